@@ -1,0 +1,33 @@
+# Every library the engine links, found through Debian's packages
+# (scripts/install-deps.sh installs them).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+
+# recastnavigation ships no pkg-config file on Debian.
+find_path(RECAST_INCLUDE_DIR DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
+find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
+find_library(DETOUR_TILECACHE_LIBRARY DetourTileCache REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+add_library(recast INTERFACE)
+target_include_directories(recast INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(recast INTERFACE ${DETOUR_CROWD_LIBRARY} ${DETOUR_TILECACHE_LIBRARY}
+                      ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
+
+set(TERN_DEPENDENCIES
+  PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::PLIST PkgConfig::XXHASH
+  PkgConfig::SDL2 PkgConfig::EGL PkgConfig::GLES2
+  PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP
+  recast)
