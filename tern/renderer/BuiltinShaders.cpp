@@ -1,5 +1,7 @@
 #include "tern/renderer/BuiltinShaders.h"
 
+#include <string>
+
 namespace tern::shaders {
 
 // ---- 2D stages -------------------------------------------------------------
@@ -362,7 +364,7 @@ void main()
 
 // The skinning palette: 60 joints of three vec4 rows each. The first
 // influence always counts; each further one only while its weight is above 0.
-#define TERN_SKINNING_PALETTE R"(
+const char* const kSkinningPalette = R"(
 const int SKINNING_JOINT_COUNT = 60;
 attribute vec4 a_blendWeight;
 attribute vec4 a_blendIndex;
@@ -403,9 +405,9 @@ vec3 skinDirection(vec3 direction)
     vec4 d = vec4(direction, 0.0);
     return vec3(dot(d, paletteRow1), dot(d, paletteRow2), dot(d, paletteRow3));
 }
-)"
+)";
 
-const char* const SKIN_POSITION_TEXTURE_3D_VERT = TERN_SKINNING_PALETTE R"(
+const std::string kSkinPositionTexture3DVert = std::string(kSkinningPalette) + R"(
 attribute vec3 a_position;
 attribute vec2 a_texCoord;
 varying mediump vec2 TextureCoordOut;
@@ -417,9 +419,10 @@ void main()
     TextureCoordOut.y = 1.0 - TextureCoordOut.y;
 }
 )";
+const char* const SKIN_POSITION_TEXTURE_3D_VERT = kSkinPositionTexture3DVert.c_str();
 
 // Lit vertex stage: eye-space light vectors (tangent space with normal mapping).
-#define TERN_LIT_VERTEX_DECLARATIONS R"(
+const char* const kLitVertexDeclarations = R"(
 #if (MAX_DIRECTIONAL_LIGHT_NUM > 0)
 uniform vec3 u_DirLightSourceDirection[MAX_DIRECTIONAL_LIGHT_NUM];
 #endif
@@ -487,9 +490,9 @@ void passLighting(vec4 ePosition, vec3 normal, vec3 tangent, vec3 binormal)
     v_normal = eNormal;
 #endif
 }
-)"
+)";
 
-const char* const POSITION_NORMAL_TEXTURE_3D_VERT = TERN_LIT_VERTEX_DECLARATIONS R"(
+const std::string kPositionNormalTexture3DVert = std::string(kLitVertexDeclarations) + R"(
 attribute vec4 a_position;
 void main()
 {
@@ -504,8 +507,10 @@ void main()
     gl_Position = TN_PMatrix * ePosition;
 }
 )";
+const char* const POSITION_NORMAL_TEXTURE_3D_VERT = kPositionNormalTexture3DVert.c_str();
 
-const char* const SKIN_POSITION_NORMAL_TEXTURE_3D_VERT = TERN_SKINNING_PALETTE TERN_LIT_VERTEX_DECLARATIONS R"(
+const std::string kSkinPositionNormalTexture3DVert =
+    std::string(kSkinningPalette) + std::string(kLitVertexDeclarations) + R"(
 attribute vec3 a_position;
 void main()
 {
@@ -521,9 +526,10 @@ void main()
     gl_Position = TN_PMatrix * ePosition;
 }
 )";
+const char* const SKIN_POSITION_NORMAL_TEXTURE_3D_VERT = kSkinPositionNormalTexture3DVert.c_str();
 
 // Lit fragment stage: ambient plus each light's diffuse term.
-#define TERN_LIT_FRAGMENT_LIGHTING R"(
+const char* const kLitFragmentLighting = R"(
 #if (MAX_DIRECTIONAL_LIGHT_NUM > 0)
 uniform vec3 u_DirLightSourceColor[MAX_DIRECTIONAL_LIGHT_NUM];
 uniform vec3 u_DirLightSourceDirection[MAX_DIRECTIONAL_LIGHT_NUM];
@@ -607,9 +613,9 @@ vec4 lightSum()
 #endif
     return combined;
 }
-)"
+)";
 
-const char* const COLOR_NORMAL_3D_FRAG = TERN_LIT_FRAGMENT_LIGHTING R"(
+const std::string kColorNormal3DFrag = std::string(kLitFragmentLighting) + R"(
 void main()
 {
 #if TERN_HAS_LIGHTS
@@ -619,8 +625,9 @@ void main()
 #endif
 }
 )";
+const char* const COLOR_NORMAL_3D_FRAG = kColorNormal3DFrag.c_str();
 
-const char* const COLOR_NORMAL_TEXTURE_3D_FRAG = TERN_LIT_FRAGMENT_LIGHTING R"(
+const std::string kColorNormalTexture3DFrag = std::string(kLitFragmentLighting) + R"(
 void main()
 {
 #if TERN_HAS_LIGHTS
@@ -630,6 +637,7 @@ void main()
 #endif
 }
 )";
+const char* const COLOR_NORMAL_TEXTURE_3D_FRAG = kColorNormalTexture3DFrag.c_str();
 
 const char* const PARTICLE_3D_VERT = R"(
 attribute vec4 a_position;
