@@ -113,8 +113,10 @@ public:
     // Stores the action (retained) and the factor; false for a null action.
     bool initWithAction(ActionInterval* action, float speed);
 
-protected:
+public:
     Speed() = default;
+
+protected:
 
     float _speed = 0.0f;
     ActionInterval* _innerAction = nullptr;

@@ -61,8 +61,10 @@ public:
     // Stores both actions (retained); false when either is null.
     bool initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo);
 
-protected:
+public:
     Sequence() = default;
+
+protected:
 
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};
     float _split = 0.0f;
@@ -90,8 +92,10 @@ public:
     // Stores both actions (retained, the shorter one padded); false when either is null.
     bool initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2);
 
-protected:
+public:
     Spawn() = default;
+
+protected:
 
     FiniteTimeAction* _one = nullptr;
     FiniteTimeAction* _two = nullptr;
@@ -119,8 +123,10 @@ public:
     // Stores the action (retained); false when it is null.
     bool initWithAction(ActionInterval* action);
 
-protected:
+public:
     RepeatForever() = default;
+
+protected:
 
     ActionInterval* _innerAction = nullptr;
 };
@@ -135,8 +141,10 @@ public:
     DelayTime* reverse() const override;
     DelayTime* clone() const override;
 
-protected:
+public:
     DelayTime() = default;
+
+protected:
 };
 
 // A zero-length action that does nothing; pads one-action sequences and spawns.
@@ -151,8 +159,10 @@ public:
     void step(float dt) override;
     bool isDone() const override { return true; }
 
-protected:
+public:
     ExtraAction() = default;
+
+protected:
 };
 
 } // namespace tern
