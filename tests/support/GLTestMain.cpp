@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/GLTestContext.h"
+#include "tern/base/Configuration.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
 
 namespace {
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create the headless GL context\n");
         return 1;
     }
+    // What the Director does when it receives its GL view.
+    tern::Configuration::getInstance()->gatherGPUInfo();
     const int result = RUN_ALL_TESTS();
     gContext.reset();
     return result;
