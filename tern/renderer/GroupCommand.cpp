@@ -1,5 +1,6 @@
 #include "tern/renderer/GroupCommand.h"
 
+#include "tern/2d/Scene.h"
 #include "tern/base/Director.h"
 #include "tern/renderer/Renderer.h"
 
