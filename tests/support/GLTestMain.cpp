@@ -32,6 +32,12 @@ std::vector<uint8_t> readPixels(int x, int y, int width, int height)
 
 } // namespace tern::test
 
+// SDL's X11 video (only under a display) leaves one libdbus buffer behind.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,6 @@
 #include "tern/platform/linux/GLViewImpl.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
@@ -100,6 +101,12 @@ bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int heig
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     };
+    // A context of another EGL display (a headless view) must not stay current
+    // while the window's context is made, or the X server refuses the switch.
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        glFlush();
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     setAttributes(attrs.multisamplingCount);
     _window = SDL_CreateWindow(viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
