@@ -174,6 +174,9 @@ public:
 protected:
     FileUtils();
 
+    // Puts the PNG signature's first bytes back over a leading resource tag (data longer than 4 bytes).
+    static void restoreResourceTag(Data& data);
+
     // Guards every member below.
     mutable std::recursive_mutex _mutex;
     ValueMap _filenameLookupDict;
