@@ -1,6 +1,8 @@
 // ATC block decoding.
 #include "tern/renderer/ATITCDecoder.h"
 
+#include <cstddef>
+
 #include "tern/renderer/BlockAlpha.h"
 
 namespace tern {

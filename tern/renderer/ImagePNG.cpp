@@ -26,8 +26,10 @@ void pngReadCallback(png_structp png, png_bytep out, png_size_t length)
     source->offset += length;
 }
 
-// Warnings would go to stderr; a damaged file is reported by the result alone.
+// libpng would print errors and warnings to stderr; a damaged file is
+// reported by the result alone, so errors only jump back.
 void pngSilentWarning(png_structp, png_const_charp) {}
+[[noreturn]] void pngSilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 } // namespace
 
@@ -35,7 +37,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
     if (dataLen < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngSilentWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {

@@ -18,10 +18,11 @@ struct Block {
     uint32_t colour;
 };
 
-// Colour A: the upper half of the colour word; 5-5-4 opaque or 3-4-4-3 translucent.
+// Colour A: the lower half of the colour word (bit 0 is the block's mode
+// flag); 5-5-4 opaque or 3-4-4-3 translucent.
 Channels colourA(uint32_t word)
 {
-    const uint32_t c = word >> 16;
+    const uint32_t c = word & 0xFFFF;
     if (c & 0x8000) {
         const int b = int((c >> 1) & 0xF);
         return {int((c >> 10) & 0x1F), int((c >> 5) & 0x1F), (b << 1) | (b >> 3), 0xF};
@@ -30,10 +31,10 @@ Channels colourA(uint32_t word)
     return {(r << 1) | (r >> 3), (g << 1) | (g >> 3), (b << 2) | (b >> 1), int((c >> 12) & 0x7) << 1};
 }
 
-// Colour B: the lower half; 5-5-5 opaque or 3-4-4-4 translucent.
+// Colour B: the upper half; 5-5-5 opaque or 3-4-4-4 translucent.
 Channels colourB(uint32_t word)
 {
-    const uint32_t c = word & 0xFFFF;
+    const uint32_t c = word >> 16;
     if (c & 0x8000) return {int((c >> 10) & 0x1F), int((c >> 5) & 0x1F), int(c & 0x1F), 0xF};
     const int r = int((c >> 8) & 0xF), g = int((c >> 4) & 0xF), b = int(c & 0xF);
     return {(r << 1) | (r >> 3), (g << 1) | (g >> 3), (b << 1) | (b >> 3), int((c >> 12) & 0x7) << 1};

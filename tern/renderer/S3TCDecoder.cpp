@@ -1,6 +1,8 @@
 // S3TC block decoding.
 #include "tern/renderer/S3TCDecoder.h"
 
+#include <cstddef>
+
 #include "tern/renderer/BlockAlpha.h"
 
 namespace tern {

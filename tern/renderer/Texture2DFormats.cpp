@@ -37,11 +37,6 @@ unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format)
     return it == table.end() ? 0 : static_cast<unsigned int>(it->second.bpp);
 }
 
-unsigned int Texture2D::getBitsPerPixelForFormat() const
-{
-    return getBitsPerPixelForFormat(_pixelFormat);
-}
-
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format)
 {
     s_defaultAlphaPixelFormat = format;
