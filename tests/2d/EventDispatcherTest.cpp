@@ -10,6 +10,7 @@
 #include "tern/2d/Node.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/AutoreleasePool.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventCustom.h"
 #include "tern/base/EventDispatcher.h"
@@ -44,6 +45,8 @@ protected:
         director->end();
         director->mainLoop(0.0f);
         Director::setExitHandler(nullptr);
+        // The purge drops the configuration; the GL tests that follow read its capabilities.
+        Configuration::getInstance()->gatherGPUInfo();
     }
 
     Node* child(Node* parent, int localZ = 0)

@@ -11,6 +11,8 @@
 #include "tern/actions/ActionInterval.h"
 #include "tern/actions/ActionManager.h"
 #include "tern/base/AutoreleasePool.h"
+#include "tern/base/Configuration.h"
+#include "tern/base/Director.h"
 #include "tern/base/Log.h"
 
 using namespace tern;
@@ -58,6 +60,8 @@ class ActionManagerTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Nodes reach the Director; this test's Director is purged again in TearDown.
+        Director::setExitHandler([](int) {});
         manager = new ActionManager();
         node = Node::create();
         node->retain();
@@ -67,6 +71,12 @@ protected:
         manager->release();
         node->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop(0.0f);
+        Director::setExitHandler(nullptr);
+        // The purge drops the configuration; the GL tests that follow read its capabilities.
+        Configuration::getInstance()->gatherGPUInfo();
     }
     ActionManager* manager = nullptr;
     Node* node = nullptr;
