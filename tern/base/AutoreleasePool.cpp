@@ -12,7 +12,9 @@ AutoreleasePool::AutoreleasePool(const std::string& name) : _name(name)
 
 AutoreleasePool::~AutoreleasePool()
 {
-    clear();
+    // Objects autoreleased by destructors during a clear land in this pool
+    // again; drain until nothing is left so that none outlives the pool.
+    while (!_managedObjects.empty()) clear();
     PoolManager::getInstance()->pop();
 }
 

@@ -21,7 +21,7 @@ class AutoreleasePool {
 public:
     // Makes a pool and pushes it onto the PoolManager's stack.
     explicit AutoreleasePool(const std::string& name);
-    // Clears the pool and pops it (it must be the top of the stack).
+    // Clears the pool until it is empty and pops it (it must be the top of the stack).
     ~AutoreleasePool();
 
     // Takes over one reference of object (no duplicate check).

@@ -75,3 +75,11 @@ TEST(PoolManager, DestroyDrainsAndRestartsWithFirstPool)
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->getName(), "tern autorelease pool");
 }
+
+TEST(PoolManager, DestroyAlsoReleasesObjectsAutoreleasedWhileDraining)
+{
+    int deaths = 0;
+    (new Spawner(&deaths))->autorelease();
+    PoolManager::destroyInstance();
+    EXPECT_EQ(deaths, 1);  // the Probe the Spawner left behind
+}

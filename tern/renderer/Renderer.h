@@ -1,0 +1,171 @@
+// Renderer: turns the commands queued during a visit into GL draw calls.
+//
+//     Renderer* renderer = Director::getInstance()->getRenderer();
+//     renderer->clear();
+//     scene->visit(renderer, Mat4::IDENTITY, 0);   // nodes call addCommand()
+//     renderer->render();                           // file, sort, draw, empty
+//
+// Commands are filed by global Z order into five lists per render queue and
+// drawn in the order: negative Z, opaque 3D, transparent 3D, Z zero (in visit
+// order), positive Z. Consecutive triangles commands with equal material ids
+// are transformed to world space on the CPU and drawn with one glDrawElements.
+// Every other kind of command flushes the pending triangles first.
+#pragma once
+
+#include <GLES2/gl2.h>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tern/base/Types.h"
+#include "tern/math/Geometry.h"
+#include "tern/math/Mat4.h"
+#include "tern/renderer/RenderCommand.h"
+#include "tern/renderer/VertexTypes.h"
+
+namespace tern {
+
+class TrianglesCommand;
+class MeshCommand;
+class GroupCommandManager;
+
+// The commands of one render queue, filed by global Z order.
+class RenderQueue {
+public:
+    enum QUEUE_GROUP {
+        GLOBALZ_NEG = 0,
+        OPAQUE_3D = 1,
+        TRANSPARENT_3D = 2,
+        GLOBALZ_ZERO = 3,
+        GLOBALZ_POS = 4,
+        QUEUE_COUNT = 5,
+    };
+
+    RenderQueue();
+    // Files a command into the list its global Z order and 3D flags select.
+    void push_back(RenderCommand* command);
+    // Number of commands in all five lists.
+    ssize_t size() const;
+    // Stable-sorts the transparent 3D list by depth and the non-zero Z lists by Z.
+    void sort();
+    // The command at an index counted over the five lists in drawing order.
+    RenderCommand* operator[](ssize_t index) const;
+    // Empties the five lists (they keep their capacity).
+    void clear();
+    // Empties the lists without keeping capacity.
+    void realClear();
+    // One of the five lists.
+    std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) { return _commands[group]; }
+    // Number of commands in one list.
+    ssize_t getSubQueueSize(QUEUE_GROUP group) const { return static_cast<ssize_t>(_commands[group].size()); }
+
+    // Remembers cull face, depth test and depth write mask as GL has them now.
+    void saveRenderState();
+    // Puts back what saveRenderState remembered, in GL and in the default state block.
+    void restoreRenderState();
+
+protected:
+    std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    bool _isCullEnabled = false;
+    bool _isDepthEnabled = false;
+    GLboolean _isDepthWrite = GL_FALSE;
+};
+
+class Renderer {
+public:
+    // Vertices and indices one upload can hold.
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+
+    Renderer();
+    ~Renderer();
+
+    // Creates the GL buffers; called once the GL view exists.
+    void initGLView();
+
+    // Files a command into the render queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    // Later addCommand calls go to the given render queue.
+    void pushGroup(int renderQueueID);
+    // Returns to the previous render queue.
+    void popGroup();
+    // Appends an empty render queue and returns its index.
+    int createRenderQueue();
+
+    // Sorts and draws everything queued, then empties the queues.
+    void render();
+    // Empties every queue and forgets pending triangles.
+    void clean();
+    // Clears colour and depth.
+    void clear();
+    // Switches depth testing for the 2D lists.
+    void setDepthTest(bool enable);
+
+    // Whether a node of the given transform and size can be seen by the default camera.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    // Draw calls counted since the last clearDrawStats.
+    size_t getDrawnBatches() const { return _drawnBatches; }
+    // Adds draw calls made outside the Renderer.
+    void addDrawnBatches(size_t number) { _drawnBatches += number; }
+    // Vertices counted since the last clearDrawStats.
+    size_t getDrawnVertices() const { return _drawnVertices; }
+    // Adds vertices drawn outside the Renderer.
+    void addDrawnVertices(size_t number) { _drawnVertices += number; }
+    // Zeroes both counters.
+    void clearDrawStats() { _drawnBatches = _drawnVertices = 0; }
+
+    // The manager of render-queue ids.
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    // The clear colour (opaque black).
+    const Color4F& getClearColor() const { return _clearColor; }
+
+protected:
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd;
+        int indicesToDraw;
+        int offset;
+    };
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+
+    void visitRenderQueue(RenderQueue& queue);
+    void processRenderCommand(RenderCommand* command);
+    void flush();
+    void drawBatchedTriangles();
+    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    void endMeshBatch();
+
+    Color4F _clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+
+    V3F_C4B_T2F* _verts = nullptr;
+    GLushort* _indices = nullptr;
+    GLuint _buffersVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+
+    TriBatchToDraw* _triBatchesToDraw = nullptr;
+    int _triBatchesToDrawCapacity = -1;
+
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+
+    bool _glViewAssigned = false;
+
+    size_t _drawnBatches = 0;
+    size_t _drawnVertices = 0;
+    bool _isRendering = false;
+    bool _isDepthTestFor2D = false;
+
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+} // namespace tern
