@@ -10,7 +10,7 @@
 #include "tern/2d/Camera.h"
 #include "tern/2d/Scene.h"
 #include "tern/actions/ActionManager.h"
-#include "tern/base/Component.h"
+#include "tern/base/ComponentContainer.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/Log.h"
