@@ -625,20 +625,20 @@ bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& w2l, 
     w2l.transformVector(Pn.x, Pn.y, Pn.z, 1.0f, &Pn);
     w2l.transformVector(Pf.x, Pf.y, Pf.z, 1.0f, &Pf);
 
-    Vec3 E = Pf - Pn;
+    Vec3 E;
+    Vec3::subtract(Pf, Pn, &E);
 
-    Vec3 A = Vec3(rect.origin.x, rect.origin.y, 0);
-    Vec3 B(rect.origin.x + rect.size.width, rect.origin.y, 0);
-    Vec3 C(rect.origin.x, rect.origin.y + rect.size.height, 0);
-    B = B - A;
-    C = C - A;
+    // The rectangle's plane: a corner and two edge vectors.
+    Vec3 A(rect.origin.x, rect.origin.y, 0);
+    Vec3 B(rect.size.width, 0, 0);
+    Vec3 C(0, rect.size.height, 0);
 
     Vec3 N;
     Vec3::cross(B, C, &N);
     float d = Vec3::dot(N, E);
     if (d == 0.0f) return false;
     float t = (Vec3::dot(N, A) - Vec3::dot(N, Pn)) / d;
-    Vec3 P = Pn + E * t;
+    Vec3 P(Pn.x + t * E.x, Pn.y + t * E.y, Pn.z + t * E.z);
     if (p) *p = P;
     return rect.containsPoint(Vec2(P.x, P.y));
 }

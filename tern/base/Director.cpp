@@ -18,7 +18,7 @@
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/GLView.h"
 #include "tern/renderer/GLProgramCache.h"
-#include "tern/renderer/GLProgramStateCache.h"
+#include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
 #include "tern/renderer/RenderState.h"
 #include "tern/renderer/Renderer.h"

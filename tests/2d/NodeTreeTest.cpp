@@ -257,7 +257,7 @@ TEST_F(NodeTreeTest, CallbacksMayRemoveSiblingsOrThemselvesDuringCascades)
     scene->removeAllChildren();
     // Only the default camera is back.
     ASSERT_EQ(scene->getChildrenCount(), 1);
-    EXPECT_EQ(scene->getChildren().at(0), scene->getDefaultCamera());
+    EXPECT_EQ(scene->getChildren().at(0), static_cast<Node*>(scene->getDefaultCamera()));
     scene->onExit();
 }
 
