@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/AutoreleasePool.h"
