@@ -1,9 +1,46 @@
-// main() of the GL test executable. The headless GL context is made once per
-// process here, before any test runs.
+// main() of the GL test executable: makes the one headless GL context of the
+// process, current on the main thread, before any test runs.
 #include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "support/GLTestContext.h"
+#include "tern/platform/linux/EGLHeadlessContext.h"
+
+namespace {
+std::unique_ptr<tern::EGLHeadlessContext> gContext;
+}
+
+namespace tern::test {
+
+EGLHeadlessContext& glContext()
+{
+    return *gContext;
+}
+
+std::vector<uint8_t> readPixels(int x, int y, int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+} // namespace tern::test
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    gContext = tern::EGLHeadlessContext::create(tern::test::kGLContextWidth, tern::test::kGLContextHeight,
+                                                tern::GLContextAttrs{});
+    if (!gContext || !gContext->makeCurrent()) {
+        std::fprintf(stderr, "cannot create the headless GL context\n");
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    gContext.reset();
+    return result;
 }

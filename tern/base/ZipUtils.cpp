@@ -1,0 +1,142 @@
+#include "tern/base/ZipUtils.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <zlib.h>
+
+namespace tern {
+
+namespace {
+
+uint16_t readBE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+uint32_t readBE32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+// Inflates into a growing buffer; returns a zlib code and the buffer, its
+// capacity and the inflated length through the out parameters.
+int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
+                   ssize_t hint)
+{
+    ssize_t capacity = hint > 0 ? hint : 1;
+    *out = static_cast<unsigned char*>(malloc(static_cast<size_t>(capacity)));
+    if (!*out) return Z_MEM_ERROR;
+    if (inLength < 0 || static_cast<uint64_t>(inLength) > UINT_MAX) return Z_DATA_ERROR;
+
+    z_stream stream{};
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inLength);
+    stream.next_out = *out;
+    stream.avail_out = static_cast<uInt>(capacity);
+
+    // 15 + 32: a zlib or a gzip header, recognised automatically.
+    int err = inflateInit2(&stream, 15 + 32);
+    if (err != Z_OK) return err;
+
+    for (;;) {
+        err = inflate(&stream, Z_NO_FLUSH);
+        if (err == Z_STREAM_END) {
+            *outLength = capacity - static_cast<ssize_t>(stream.avail_out);
+            return inflateEnd(&stream);
+        }
+        if (err == Z_NEED_DICT || err == Z_DATA_ERROR || err == Z_MEM_ERROR || err == Z_STREAM_ERROR) {
+            inflateEnd(&stream);
+            return err == Z_NEED_DICT ? Z_DATA_ERROR : err;
+        }
+        if (stream.avail_out > 0) {
+            // Room was left, yet the stream has not ended: when zlib can make
+            // no progress the input ran out (a truncated stream); growing the
+            // buffer would never help.
+            if (err == Z_BUF_ERROR) {
+                inflateEnd(&stream);
+                return Z_DATA_ERROR;
+            }
+            continue;
+        }
+        // Out of space: double the buffer and go on at its old end.
+        if (capacity > SSIZE_MAX / 2 || static_cast<uint64_t>(capacity) > UINT_MAX) {
+            inflateEnd(&stream);
+            return Z_MEM_ERROR;
+        }
+        auto* grown = static_cast<unsigned char*>(realloc(*out, static_cast<size_t>(capacity) * 2));
+        if (!grown) {
+            inflateEnd(&stream);
+            return Z_MEM_ERROR;
+        }
+        *out = grown;
+        stream.next_out = grown + capacity;
+        stream.avail_out = static_cast<uInt>(capacity);
+        capacity *= 2;
+    }
+}
+
+} // namespace
+
+ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out)
+{
+    return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
+}
+
+ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                        ssize_t hint)
+{
+    ssize_t outLength = 0;
+    int err = inflateGrowing(in, inLength, out, &outLength, hint);
+    if (err != Z_OK) {
+        free(*out);
+        *out = nullptr;
+        return 0;
+    }
+    return outLength;
+}
+
+bool ZipUtils::isTNZBuffer(const unsigned char* buffer, ssize_t length)
+{
+    return buffer && length >= kTNZHeaderSize &&
+           (memcmp(buffer, "TNZ!", 4) == 0 || memcmp(buffer, "TNZp", 4) == 0);
+}
+
+bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
+{
+    return buffer && length >= 2 && buffer[0] == 0x1F && buffer[1] == 0x8B;
+}
+
+int ZipUtils::inflateTNZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out)
+{
+    *out = nullptr;
+    // The header is checked here too: callers need not have asked isTNZBuffer.
+    if (!isTNZBuffer(buffer, length)) return -1;
+
+    uint16_t compressionType = readBE16(buffer + 4);
+    uint16_t version = readBE16(buffer + 6);
+    if (memcmp(buffer, "TNZ!", 4) == 0) {
+        if (version > 2 || compressionType != 0) return -1;
+    } else {
+        // Scrambled bodies need a key that nothing in the engine provides.
+        return -1;
+    }
+
+    uint32_t expected = readBE32(buffer + 12);
+    if (expected > static_cast<uint32_t>(INT_MAX)) return -1;
+
+    auto* data = static_cast<unsigned char*>(malloc(expected > 0 ? expected : 1));
+    if (!data) return -1;
+
+    uLongf inflated = expected;
+    int err = uncompress(data, &inflated, buffer + kTNZHeaderSize, static_cast<uLong>(length - kTNZHeaderSize));
+    // A stream that inflates to fewer bytes than the header promises would
+    // leave the tail of the buffer unset; one that needs more does not fit.
+    if (err != Z_OK || inflated != expected) {
+        free(data);
+        return -1;
+    }
+    *out = data;
+    return static_cast<int>(expected);
+}
+
+} // namespace tern

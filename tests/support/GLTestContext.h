@@ -1,0 +1,26 @@
+// The GL test executable's one headless context, made by its main() before
+// any test runs and current on the main thread for the whole run.
+//
+//     glClear(GL_COLOR_BUFFER_BIT);
+//     auto pixels = tern::test::readPixels(0, 0, 4, 4);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tern {
+class EGLHeadlessContext;
+}
+
+namespace tern::test {
+
+// Size of the context's pbuffer in pixels.
+constexpr int kGLContextWidth = 256;
+constexpr int kGLContextHeight = 256;
+
+// The process's context (never null inside a test).
+EGLHeadlessContext& glContext();
+// RGBA8 pixels of a rectangle of the current framebuffer, bottom row first.
+std::vector<uint8_t> readPixels(int x, int y, int width, int height);
+
+} // namespace tern::test
