@@ -8,10 +8,12 @@
 #include "tern/2d/Camera.h"
 #include "tern/2d/Scene.h"
 #include "tern/actions/ActionManager.h"
+#include "tern/base/AsyncTaskPool.h"
 #include "tern/base/AutoreleasePool.h"
 #include "tern/base/Configuration.h"
 #include "tern/base/EventCustom.h"
 #include "tern/base/EventDispatcher.h"
+#include "tern/base/FileUtils.h"
 #include "tern/base/Log.h"
 #include "tern/base/Scheduler.h"
 #include "tern/platform/Application.h"
@@ -133,6 +135,8 @@ bool Director::init()
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    // Work finished on the task pool's threads comes back through this scheduler.
+    AsyncTaskPool::setScheduler(_scheduler);
 
     // 4. Event dispatcher and the nine custom events.
     _eventDispatcher = new (std::nothrow) EventDispatcher();
@@ -172,6 +176,7 @@ Director::~Director()
 
     safeReleaseNull(_runningScene);
     safeReleaseNull(_notificationNode);
+    if (AsyncTaskPool::getScheduler() == _scheduler) AsyncTaskPool::setScheduler(nullptr);
     safeReleaseNull(_scheduler);
     safeReleaseNull(_actionManager);
 
@@ -478,7 +483,9 @@ void Director::reset()
     //   primitive-drawing helpers, animation cache, sprite-frame cache,
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    //   file utilities, asynchronous task pool, (one empty slot),
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    //   (one singleton slot that nothing fills),
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
 

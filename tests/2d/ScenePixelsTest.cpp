@@ -1,0 +1,65 @@
+// A scene of coloured quads rendered headless to pixels: placement through
+// the 3D default camera, children under and over their parent by z-order.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include "ColorQuadNode.h"
+#include "SceneTestSupport.h"
+#include "support/GLTestContext.h"
+
+namespace tern::test {
+namespace {
+
+class ScenePixelsTest : public DirectorTest {
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        director->setWinSize(Size(kGLContextWidth, kGLContextHeight));
+        director->setProjection(Director::Projection::_3D);
+        Camera::setDefaultViewport(experimental::Viewport(0, 0, kGLContextWidth, kGLContextHeight));
+    }
+
+    static Color3B pixel(int x, int y)
+    {
+        auto p = readPixels(x, y, 1, 1);
+        return Color3B(p[0], p[1], p[2]);
+    }
+};
+
+// Red parent at (32, 32) of 128 x 128; a blue child at z -1 reaching out of
+// its lower-left corner; a green child at z 1 inside it.
+Scene* makeScene()
+{
+    Scene* scene = Scene::create();
+    ColorQuadNode* parent = ColorQuadNode::make(Color3B::RED, Size(128, 128));
+    parent->setPosition(32, 32);
+    scene->addChild(parent);
+    ColorQuadNode* under = ColorQuadNode::make(Color3B::BLUE, Size(32, 32));
+    under->setPosition(-16, -16);
+    parent->addChild(under, -1);
+    ColorQuadNode* over = ColorQuadNode::make(Color3B::GREEN, Size(32, 32));
+    over->setPosition(64, 64);
+    parent->addChild(over, 1);
+    return scene;
+}
+
+TEST_F(ScenePixelsTest, QuadsLandWhereTheirTransformsPutThem)
+{
+    Scene* scene = makeScene();
+    scene->onEnter();
+    director->getRenderer()->clear();
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+
+    EXPECT_EQ(pixel(8, 8), Color3B::BLACK);     // nothing there
+    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);    // the child under, outside the parent
+    EXPECT_EQ(pixel(40, 40), Color3B::RED);     // the parent covers the child under it
+    EXPECT_EQ(pixel(112, 112), Color3B::GREEN); // the child over the parent
+    EXPECT_EQ(pixel(150, 150), Color3B::RED);
+    EXPECT_EQ(pixel(200, 200), Color3B::BLACK);
+    scene->onExit();
+}
+
+} // namespace
+} // namespace tern::test
