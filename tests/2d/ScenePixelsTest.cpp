@@ -7,6 +7,7 @@
 #include "ColorQuadNode.h"
 #include "SceneTestSupport.h"
 #include "support/GLTestContext.h"
+#include "tern/platform/GLView.h"
 
 namespace tern::test {
 namespace {
@@ -59,6 +60,50 @@ TEST_F(ScenePixelsTest, QuadsLandWhereTheirTransformsPutThem)
     EXPECT_EQ(pixel(150, 150), Color3B::RED);
     EXPECT_EQ(pixel(200, 200), Color3B::BLACK);
     scene->onExit();
+}
+
+// A GL view over the test's headless context.
+class HeadlessView : public GLView {
+public:
+    explicit HeadlessView(bool* ended) : _ended(ended) {}
+    void end() override
+    {
+        *_ended = true;
+        release();
+    }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override { ++swaps; }
+    void setIMEKeyboardState(bool) override {}
+    int swaps = 0;
+
+private:
+    bool* _ended;
+};
+
+TEST_F(ScenePixelsTest, TheFrameLoopDrawsThroughTheViewAndEndsThroughIt)
+{
+    bool ended = false;
+    auto* view = new HeadlessView(&ended);
+    director->setOpenGLView(view);
+    view->release();  // the Director holds it now
+    view->setFrameSize(kGLContextWidth, kGLContextHeight);
+    view->setDesignResolutionSize(kGLContextWidth, kGLContextHeight, ResolutionPolicy::EXACT_FIT);
+    EXPECT_EQ(director->getWinSize(), Size(kGLContextWidth, kGLContextHeight));
+
+    director->runWithScene(makeScene());
+    director->mainLoop(1 / 60.0f);
+    EXPECT_EQ(view->swaps, 1);
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);
+    EXPECT_EQ(pixel(40, 40), Color3B::RED);
+    EXPECT_EQ(pixel(112, 112), Color3B::GREEN);
+    EXPECT_EQ(pixel(200, 200), Color3B::BLACK);
+
+    // Ending: the next pass purges, ends the view, then leaves with status 0.
+    director->end();
+    director->mainLoop(1 / 60.0f);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(exitStatuses(), (std::vector<int>{0}));
 }
 
 } // namespace
