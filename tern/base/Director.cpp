@@ -47,12 +47,14 @@ Director::ExitHandler& exitHandler()
     return handler;
 }
 
-// Leaves the process with the status. The window and GL are gone by now
-// (GLView::end ran in the purge); the application object shuts the rest
-// (sound, pools) down in its own exit path.
+// Ends the process with the status through the platform layer: GLView::end
+// (already run by the purge) stopped the frame driver, so the application's
+// run loop returns and main leaves with its status, shutting the window, GL
+// and sound down in order. Without an application object (no run loop to
+// return from) the process exits here.
 void defaultExit(int status)
 {
-    if (Application* app = Application::getInstance()) app->terminate(status);
+    if (Application::getInstance()) return;
     std::exit(status);
 }
 

@@ -32,6 +32,8 @@ protected:
     }
     std::vector<std::string> events;
     std::vector<void*> userData;
+    // Scene lifecycle log; a member so that it outlives the purge in TearDown.
+    std::vector<std::string> log;
 };
 
 // A scene that logs its lifecycle calls.
@@ -143,11 +145,7 @@ TEST_F(DirectorFrameTest, PauseTwiceThenResumeRestoresTheInterval)
 
 TEST_F(DirectorFrameTest, SceneStackAndReplacement)
 {
-    std::vector<std::string> log;
     LoggedScene* a = LoggedScene::make(&log, "A");
-    LoggedScene* b = LoggedScene::make(&log, "B");
-    LoggedScene* c = LoggedScene::make(&log, "C");
-
     director->runWithScene(a);
     EXPECT_EQ(director->getSceneStack().size(), 1u);
     EXPECT_EQ(director->getRunningScene(), nullptr);  // switched in the next frame
@@ -156,6 +154,9 @@ TEST_F(DirectorFrameTest, SceneStackAndReplacement)
     EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "A:enterDone"}));
 
     // Replacing twice before the frame: the first pending scene is cleaned up.
+    // (Scenes are made after the frame: each frame drains the autorelease pool.)
+    LoggedScene* b = LoggedScene::make(&log, "B");
+    LoggedScene* c = LoggedScene::make(&log, "C");
     log.clear();
     director->replaceScene(b);
     director->replaceScene(b);  // already pending: nothing
@@ -173,7 +174,6 @@ TEST_F(DirectorFrameTest, SceneStackAndReplacement)
 
 TEST_F(DirectorFrameTest, ReplaceBeforeTheFirstFrameActsAsRunWithScene)
 {
-    std::vector<std::string> log;
     LoggedScene* a = LoggedScene::make(&log, "A");
     LoggedScene* b = LoggedScene::make(&log, "B");
     director->runWithScene(a);
@@ -186,19 +186,17 @@ TEST_F(DirectorFrameTest, ReplaceBeforeTheFirstFrameActsAsRunWithScene)
 
 TEST_F(DirectorFrameTest, TransitionsTakeOverTheEnterAndExitCalls)
 {
-    std::vector<std::string> log;
-    LoggedScene* a = LoggedScene::make(&log, "A");
-    LoggedScene* t = LoggedScene::make(&log, "T", true);
-    LoggedScene* b = LoggedScene::make(&log, "B");
-    director->runWithScene(a);
+    director->runWithScene(LoggedScene::make(&log, "A"));
     director->mainLoop(0.0f);
 
+    LoggedScene* t = LoggedScene::make(&log, "T", true);
     log.clear();
     director->replaceScene(t);
     director->mainLoop(0.0f);
     // The old scene is left to the transition; the transition enters.
     EXPECT_EQ(log, (std::vector<std::string>{"T:enter", "T:enterDone"}));
 
+    LoggedScene* b = LoggedScene::make(&log, "B");
     log.clear();
     director->replaceScene(b);
     director->mainLoop(0.0f);

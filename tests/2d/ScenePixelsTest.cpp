@@ -1,5 +1,6 @@
-// A scene of coloured quads rendered headless to pixels: placement through
-// the 3D default camera, children under and over their parent by z-order.
+// The frame loop renders a scene of coloured quads through a GL view on the
+// headless context: placement through the 3D default camera, children under
+// and over their parent by z-order, and ending through the view.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -14,14 +15,6 @@ namespace {
 
 class ScenePixelsTest : public DirectorTest {
 protected:
-    void SetUp() override
-    {
-        DirectorTest::SetUp();
-        director->setWinSize(Size(kGLContextWidth, kGLContextHeight));
-        director->setProjection(Director::Projection::_3D);
-        Camera::setDefaultViewport(experimental::Viewport(0, 0, kGLContextWidth, kGLContextHeight));
-    }
-
     static Color3B pixel(int x, int y)
     {
         auto p = readPixels(x, y, 1, 1);
@@ -44,22 +37,6 @@ Scene* makeScene()
     over->setPosition(64, 64);
     parent->addChild(over, 1);
     return scene;
-}
-
-TEST_F(ScenePixelsTest, QuadsLandWhereTheirTransformsPutThem)
-{
-    Scene* scene = makeScene();
-    scene->onEnter();
-    director->getRenderer()->clear();
-    scene->render(director->getRenderer(), Mat4::IDENTITY);
-
-    EXPECT_EQ(pixel(8, 8), Color3B::BLACK);     // nothing there
-    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);    // the child under, outside the parent
-    EXPECT_EQ(pixel(40, 40), Color3B::RED);     // the parent covers the child under it
-    EXPECT_EQ(pixel(112, 112), Color3B::GREEN); // the child over the parent
-    EXPECT_EQ(pixel(150, 150), Color3B::RED);
-    EXPECT_EQ(pixel(200, 200), Color3B::BLACK);
-    scene->onExit();
 }
 
 // A GL view over the test's headless context.
@@ -94,9 +71,11 @@ TEST_F(ScenePixelsTest, TheFrameLoopDrawsThroughTheViewAndEndsThroughIt)
     director->mainLoop(1 / 60.0f);
     EXPECT_EQ(view->swaps, 1);
     EXPECT_EQ(director->getTotalFrames(), 1u);
-    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);
-    EXPECT_EQ(pixel(40, 40), Color3B::RED);
-    EXPECT_EQ(pixel(112, 112), Color3B::GREEN);
+    EXPECT_EQ(pixel(8, 8), Color3B::BLACK);      // nothing there
+    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);     // the child under, outside the parent
+    EXPECT_EQ(pixel(40, 40), Color3B::RED);      // the parent covers the child under it
+    EXPECT_EQ(pixel(112, 112), Color3B::GREEN);  // the child over the parent
+    EXPECT_EQ(pixel(150, 150), Color3B::RED);
     EXPECT_EQ(pixel(200, 200), Color3B::BLACK);
 
     // Ending: the next pass purges, ends the view, then leaves with status 0.

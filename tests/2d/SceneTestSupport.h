@@ -12,6 +12,7 @@
 #include "tern/2d/Node.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/AutoreleasePool.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
 
@@ -37,6 +38,9 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
         purge();
         Director::setExitHandler(nullptr);
+        // The purge destroyed the Configuration with the GL capabilities that
+        // the test main gathered; gather them again for the tests that follow.
+        Configuration::getInstance()->gatherGPUInfo();
     }
 
     // Ends the current Director now (the next main-loop pass purges it).
