@@ -117,10 +117,10 @@ TEST_F(DirectorFrameTest, DeltaTimeIsZeroAfterStartAndNeverNegative)
         director->mainLoop(c.given);
         EXPECT_EQ(director->getDeltaTime(), c.expected) << "given " << c.given;
     }
-    // A zero frame time gives an infinite frame rate.
-    director->mainLoop(0.0f);
-    EXPECT_TRUE(std::isinf(director->getFrameRate()));
     director->mainLoop(0.25f);
+    EXPECT_EQ(director->getFrameRate(), 4.0f);
+    // A zero frame time keeps the last rate instead of an infinite one.
+    director->mainLoop(0.0f);
     EXPECT_EQ(director->getFrameRate(), 4.0f);
 
     // resume also makes the next frame's time 0.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "tern/actions/ActionInterval.h"
 #include "tern/base/Component.h"
 #include "tern/base/Scheduler.h"
 
@@ -294,10 +295,15 @@ TEST_F(NodeTreeTest, ThingsStartedOffStageStartPausedUntilEnter)
 
     node->scheduleUpdate();
     node->schedule(static_cast<ScheduleSelector>(&Counter::tick));
+    DelayTime* action = DelayTime::create(0.15f);
+    action->setTag(9);
+    node->runAction(action);
     scheduler->update(0.1f);
     scheduler->update(0.1f);
     EXPECT_EQ(node->updates, 0);
     EXPECT_EQ(node->ticks, 0);
+    EXPECT_EQ(node->getActionByTag(9), action);
+    EXPECT_EQ(action->getElapsed(), 0.0f);
 
     Scene* scene = Scene::create();
     scene->addChild(node);
@@ -306,6 +312,7 @@ TEST_F(NodeTreeTest, ThingsStartedOffStageStartPausedUntilEnter)
     scheduler->update(0.1f);
     EXPECT_EQ(node->updates, 2);
     EXPECT_EQ(node->ticks, 1);
+    EXPECT_GT(action->getElapsed(), 0.0f);
 
     // Removed without cleanup: kept, paused; re-added: continues.
     node->removeFromParentAndCleanup(false);
