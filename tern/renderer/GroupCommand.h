@@ -19,9 +19,12 @@
 namespace tern {
 
 // Hands out render-queue ids, reusing the released ones.
+class Renderer;
+
 class GroupCommandManager : public Ref {
 public:
-    GroupCommandManager();
+    // A manager that creates new render queues on the given renderer.
+    explicit GroupCommandManager(Renderer* renderer);
     ~GroupCommandManager() override;
 
     // A free render-queue id, or a new render queue when none is free.
@@ -30,6 +33,7 @@ public:
     void releaseGroupID(int groupID);
 
 protected:
+    Renderer* _renderer;
     std::unordered_map<int, bool> _groupMapping;
     std::vector<int> _unusedIDs;
 };
@@ -46,6 +50,7 @@ public:
     int getRenderQueueID() const { return _renderQueueID; }
 
 protected:
+    GroupCommandManager* _manager = nullptr;
     int _renderQueueID = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <GLES2/gl2.h>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "tern/base/Types.h"
@@ -142,7 +143,7 @@ protected:
 
     Color4F _clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
-    std::vector<RenderQueue> _renderGroups;
+    std::deque<RenderQueue> _renderGroups;  // a deque: references stay valid when a queue is added mid-render
 
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;

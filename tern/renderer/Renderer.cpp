@@ -1,0 +1,549 @@
+#include "tern/renderer/Renderer.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "tern/2d/Camera.h"
+#include "tern/2d/Scene.h"
+#include "tern/2d/Scene.h"
+#include "tern/base/Director.h"
+#include "tern/base/Log.h"
+#include "tern/renderer/CustomCommand.h"
+#include "tern/renderer/GLExtensions.h"
+#include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/GroupCommand.h"
+#include "tern/renderer/RenderState.h"
+#include "tern/renderer/TrianglesCommand.h"
+
+namespace tern {
+
+namespace {
+
+constexpr int INITIAL_BATCH_RECORDS = 500;
+
+RenderState::StateBlock* defaultBlock()
+{
+    return RenderState::StateBlock::_defaultState;
+}
+
+// Vertex-array objects and buffer mapping, as the GL state cache sees them.
+bool useVAOAndMapping()
+{
+    return glext::hasVertexArrayObjects() && glext::hasMapBuffer();
+}
+
+void setVertexPointers()
+{
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+// GL state of the 2D lists (negative, zero and positive global Z).
+void apply2DState(bool depthTest)
+{
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    if (auto* block = defaultBlock()) {
+        block->setDepthTest(depthTest);
+        block->setDepthWrite(depthTest);
+        block->setBlend(true);
+        block->setCullFace(false);
+    }
+}
+
+void apply3DState(bool transparent)
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+    if (transparent) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glEnable(GL_CULL_FACE);
+    if (auto* block = defaultBlock()) {
+        block->setDepthTest(true);
+        block->setDepthWrite(!transparent);
+        block->setBlend(transparent);
+        block->setCullFace(true);
+    }
+}
+
+} // namespace
+
+// RenderQueue
+
+RenderQueue::RenderQueue() = default;
+
+void RenderQueue::push_back(RenderCommand* command)
+{
+    const float z = command->getGlobalOrder();
+    if (z < 0) {
+        _commands[GLOBALZ_NEG].push_back(command);
+    } else if (z > 0) {
+        _commands[GLOBALZ_POS].push_back(command);
+    } else if (command->is3D()) {
+        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+    } else {
+        // Zero, and a NaN order as well.
+        _commands[GLOBALZ_ZERO].push_back(command);
+    }
+}
+
+ssize_t RenderQueue::size() const
+{
+    ssize_t result = 0;
+    for (const auto& list : _commands) result += static_cast<ssize_t>(list.size());
+    return result;
+}
+
+void RenderQueue::sort()
+{
+    // Stable: equal keys keep submission order.
+    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(),
+                     [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
+    const auto byZ = [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    };
+    std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), byZ);
+    std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), byZ);
+}
+
+RenderCommand* RenderQueue::operator[](ssize_t index) const
+{
+    for (const auto& list : _commands) {
+        const auto count = static_cast<ssize_t>(list.size());
+        if (index < count) return list[index];
+        index -= count;
+    }
+    return nullptr;
+}
+
+void RenderQueue::clear()
+{
+    for (auto& list : _commands) list.clear();
+}
+
+void RenderQueue::realClear()
+{
+    for (auto& list : _commands) std::vector<RenderCommand*>().swap(list);
+}
+
+void RenderQueue::saveRenderState()
+{
+    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    _isCullEnabled = glIsEnabled(GL_CULL_FACE) != GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+}
+
+void RenderQueue::restoreRenderState()
+{
+    if (_isCullEnabled) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    if (_isDepthEnabled) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(_isDepthWrite);
+    if (auto* block = defaultBlock()) {
+        block->setCullFace(_isCullEnabled);
+        block->setDepthTest(_isDepthEnabled);
+        block->setDepthWrite(_isDepthWrite != GL_FALSE);
+    }
+}
+
+// Renderer
+
+Renderer::Renderer()
+{
+    _commandGroupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+
+    _verts = new V3F_C4B_T2F[VBO_SIZE]();
+    _indices = new GLushort[INDEX_VBO_SIZE]();
+
+    _triBatchesToDrawCapacity = INITIAL_BATCH_RECORDS;
+    _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
+
+    _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+}
+
+Renderer::~Renderer()
+{
+    for (auto& queue : _renderGroups) queue.realClear();
+    _renderGroups.clear();
+    safeRelease(_groupCommandManager);
+
+    // GL objects exist only once the GL view was assigned.
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _buffersVBO);
+        if (glext::hasVertexArrayObjects()) {
+            glext::deleteVertexArraysOES(1, &_buffersVAO);
+            GL::bindVAO(0);
+        }
+    }
+    std::free(_triBatchesToDraw);
+    delete[] _verts;
+    delete[] _indices;
+}
+
+void Renderer::initGLView()
+{
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer()
+{
+    if (glext::hasVertexArrayObjects()) {
+        setupVBOAndVAO();
+    } else {
+        setupVBO();
+    }
+}
+
+void Renderer::setupVBOAndVAO()
+{
+    glext::genVertexArraysOES(1, &_buffersVAO);
+    GL::bindVAO(_buffersVAO);
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    setVertexPointers();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices[0]) * INDEX_VBO_SIZE, _indices, GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO()
+{
+    glGenBuffers(2, _buffersVBO);
+}
+
+void Renderer::addCommand(RenderCommand* command)
+{
+    _renderGroups[_commandGroupStack.back()].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    _commandGroupStack.push_back(renderQueueID);
+}
+
+void Renderer::popGroup()
+{
+    _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue()
+{
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render()
+{
+    _isRendering = true;
+    if (_glViewAssigned) {
+        // Queues that only group commands reach are sorted too.
+        for (auto& queue : _renderGroups) queue.sort();
+        visitRenderQueue(_renderGroups[0]);
+    }
+    clean();
+    _isRendering = false;
+}
+
+void Renderer::clean()
+{
+    for (auto& queue : _renderGroups) queue.clear();
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::clear()
+{
+    glDepthMask(GL_TRUE);
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    if (auto* block = defaultBlock()) block->setDepthWrite(false);
+}
+
+void Renderer::setDepthTest(bool enable)
+{
+    if (enable) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        if (auto* block = defaultBlock()) {
+            block->setDepthTest(true);
+            block->setDepthFunction(GL_LEQUAL);
+        }
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        if (auto* block = defaultBlock()) block->setDepthTest(false);
+    }
+    _isDepthTestFor2D = enable;
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue)
+{
+    queue.saveRenderState();
+
+    struct Pass {
+        RenderQueue::QUEUE_GROUP group;
+        void (*applyState)(bool);
+        bool argument;
+    };
+    const Pass passes[] = {
+        {RenderQueue::GLOBALZ_NEG, apply2DState, _isDepthTestFor2D},
+        {RenderQueue::OPAQUE_3D, apply3DState, false},
+        {RenderQueue::TRANSPARENT_3D, apply3DState, true},
+        {RenderQueue::GLOBALZ_ZERO, apply2DState, _isDepthTestFor2D},
+        {RenderQueue::GLOBALZ_POS, apply2DState, _isDepthTestFor2D},
+    };
+    for (const Pass& pass : passes) {
+        std::vector<RenderCommand*>& list = queue.getSubQueue(pass.group);
+        if (list.empty()) continue;
+        pass.applyState(pass.argument);
+        // By index: a command may queue further commands while it executes.
+        for (size_t i = 0; i < list.size(); ++i) processRenderCommand(list[i]);
+        flush();
+    }
+
+    queue.restoreRenderState();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command)
+{
+    switch (command->getType()) {
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+        endMeshBatch();
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        const int vertexCount = cmd->getVertexCount();
+        const int indexCount = cmd->getIndexCount();
+        if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
+            // It would not fit the client arrays even alone; drawing it would write past them.
+            log("Renderer::processRenderCommand error: triangles command of %d vertices and %d indices exceeds "
+                "%d vertices or %d indices, not drawn",
+                vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+            break;
+        }
+        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
+            drawBatchedTriangles();
+        }
+        _queuedTriangleCommands.push_back(cmd);
+        _filledVertex += vertexCount;
+        _filledIndex += indexCount;
+        break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP_COMMAND: {
+        flush();
+        const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (queueID >= 0 && queueID < static_cast<int>(_renderGroups.size())) {
+            visitRenderQueue(_renderGroups[queueID]);
+        }
+        break;
+    }
+    case RenderCommand::Type::BATCH_COMMAND:
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        // No command of these kinds exists yet; they only end the pending batch.
+        flush();
+        break;
+    case RenderCommand::Type::MESH_COMMAND:
+        drawBatchedTriangles();
+        break;
+    default:
+        break;
+    }
+}
+
+void Renderer::flush()
+{
+    drawBatchedTriangles();
+    endMeshBatch();
+}
+
+void Renderer::endMeshBatch()
+{
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
+{
+    const int vertexCount = cmd->getVertexCount();
+    const int indexCount = cmd->getIndexCount();
+
+    V3F_C4B_T2F* dst = _verts + _filledVertex;
+    std::memcpy(dst, cmd->getVertices(), sizeof(V3F_C4B_T2F) * vertexCount);
+
+    // To world space on the CPU, so that commands with different matrices share one draw.
+    const float* m = cmd->getModelView().m;
+    for (int i = 0; i < vertexCount; ++i) {
+        Vec3& p = dst[i].vertices;
+        const float x = p.x, y = p.y, z = p.z;
+        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+
+    const unsigned short* indices = cmd->getIndices();
+    for (int i = 0; i < indexCount; ++i) {
+        _indices[_filledIndex + i] = static_cast<GLushort>(indices[i] + _filledVertex);
+    }
+
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (_queuedTriangleCommands.empty()) return;
+
+    // 1. Fill the client arrays and group consecutive commands of one material.
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _triBatchesToDraw[0] = {nullptr, 0, 0};
+    int batch = 0;
+    uint32_t prevMaterialID = 0;
+    bool prevJoinable = false;
+    bool first = true;
+
+    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
+        const uint32_t materialID = cmd->getMaterialID();
+        const bool batchable = !cmd->isSkipBatching();
+        fillVerticesAndIndices(cmd);
+
+        if (batchable && (first || (prevJoinable && materialID == prevMaterialID))) {
+            // The last command of a batch supplies the material.
+            _triBatchesToDraw[batch].indicesToDraw += cmd->getIndexCount();
+            _triBatchesToDraw[batch].cmd = cmd;
+        } else {
+            if (!first) {
+                ++batch;
+                _triBatchesToDraw[batch].offset =
+                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+            }
+            _triBatchesToDraw[batch].cmd = cmd;
+            _triBatchesToDraw[batch].indicesToDraw = cmd->getIndexCount();
+        }
+
+        if (batch + 1 >= _triBatchesToDrawCapacity) {
+            _triBatchesToDrawCapacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+            _triBatchesToDraw = static_cast<TriBatchToDraw*>(
+                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
+        }
+
+        prevMaterialID = materialID;
+        prevJoinable = batchable;
+        first = false;
+    }
+
+    // 2. Upload.
+    const bool vaoPath = useVAOAndMapping();
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex;
+    if (vaoPath) {
+        GL::bindVAO(_buffersVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        // Orphan the old storage so the driver need not wait for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        void* buffer = glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (buffer) {
+            std::memcpy(buffer, _verts, vertexBytes);
+            glext::unmapBufferOES(GL_ARRAY_BUFFER);
+        } else if (vertexBytes > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(7);
+        setVertexPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
+                 GL_STATIC_DRAW);
+
+    // 3. Draw.
+    for (int i = 0; i <= batch; ++i) {
+        const TriBatchToDraw& record = _triBatchesToDraw[i];
+        record.cmd->useMaterial();
+        glDrawElements(GL_TRIANGLES, record.indicesToDraw, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(static_cast<uintptr_t>(record.offset) * sizeof(_indices[0])));
+        _drawnBatches++;
+        _drawnVertices += record.indicesToDraw;
+    }
+
+    // 4. Clean up.
+    if (vaoPath) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    const Camera* visiting = Camera::getVisitingCamera();
+    // Only the default camera culls.
+    if (scene == nullptr || scene->getDefaultCamera() != visiting) return true;
+
+    Rect visibleRect(director->getVisibleOrigin(), director->getVisibleSize());
+
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+    const float* m = transform.m;
+    const Vec3 centre(m[0] * hx + m[4] * hy + m[12], m[1] * hx + m[5] * hy + m[13], m[2] * hx + m[6] * hy + m[14]);
+    const Vec2 screen = visiting->projectGL(centre);
+
+    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    visibleRect.origin.x -= ex;
+    visibleRect.origin.y -= ey;
+    visibleRect.size.width += 2 * ex;
+    visibleRect.size.height += 2 * ey;
+    return visibleRect.containsPoint(screen);
+}
+
+} // namespace tern

@@ -1,0 +1,59 @@
+#include "tern/renderer/TrianglesCommand.h"
+
+#include <cstring>
+#include <xxhash.h>
+
+#include "tern/renderer/GLProgramState.h"
+#include "tern/renderer/GLStateCache.h"
+
+namespace tern {
+
+TrianglesCommand::TrianglesCommand()
+{
+    _type = Type::TRIANGLES_COMMAND;
+}
+
+TrianglesCommand::~TrianglesCommand() = default;
+
+void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+                            const Triangles& triangles, const Mat4& modelView, uint32_t flags)
+{
+    RenderCommand::init(globalOrder, modelView, flags);
+
+    _triangles = triangles;
+    if (_triangles.indexCount % 3 != 0) _triangles.indexCount -= _triangles.indexCount % 3;
+    _mv = modelView;
+
+    // Hash only when the material changed: re-initialising every frame costs nothing.
+    if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst ||
+        _glProgramState != glProgramState) {
+        _textureID = textureID;
+        _blendType = blendType;
+        _glProgramState = glProgramState;
+        generateMaterialID();
+    }
+}
+
+void TrianglesCommand::generateMaterialID()
+{
+    // 24 little-endian bytes: program-state pointer, texture, blend source, blend destination, zero.
+    unsigned char bytes[24] = {};
+    const auto put = [&bytes](int offset, uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(_glProgramState)), 8);
+    put(8, _textureID, 4);
+    put(12, _blendType.src, 4);
+    put(16, _blendType.dst, 4);
+    _materialID = XXH32(bytes, sizeof(bytes), 0);
+}
+
+void TrianglesCommand::useMaterial() const
+{
+    GL::bindTexture2D(_textureID);
+    if (_alphaTextureID != 0) GL::bindTexture2DN(1, _alphaTextureID);
+    GL::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState) _glProgramState->apply(_mv);
+}
+
+} // namespace tern
