@@ -29,6 +29,7 @@ protected:
         director->setProjection(Director::Projection::_3D);
         Camera::setDefaultViewport(experimental::Viewport(0, 0, W, H));
         glViewport(0, 0, W, H);
+        director->getRenderer()->initGLView();  // no GL view: draw into the test's context
     }
 
     // Renders a scene holding the node, after clearing to black.
@@ -41,6 +42,7 @@ protected:
         director->getRenderer()->clearDrawStats();
         scene->render(director->getRenderer(), Mat4::IDENTITY);
         scene->onExit();
+        scene->removeChild(node, false);  // free to be rendered again (the pool still holds it)
     }
 
     static Color4B pixel(int x, int y)

@@ -91,6 +91,7 @@ TEST_F(TransitionFadeTest, HalfSecondFadeCallsBothScenesInTheirFramesAndBlocksIn
 
     auto* fade = TransitionFade::create(0.5f, b);
     ASSERT_NE(fade, nullptr);
+    fade->retain();  // looked at after the Director lets go of it
     EXPECT_EQ(fade->getOutScene(), a);
     director->replaceScene(fade);
     frame();  // 2: the transition enters; the layer starts fading in
@@ -121,7 +122,7 @@ TEST_F(TransitionFadeTest, HalfSecondFadeCallsBothScenesInTheirFramesAndBlocksIn
     frame();  // 12: setNewScene in the timer step, then the switch
     EXPECT_EQ(director->getRunningScene(), b);
     EXPECT_TRUE(b->isVisible());
-    EXPECT_TRUE(a->isVisible() || !a->isRunning());
+    EXPECT_TRUE(a->isVisible());  // shown again for whoever still holds it
     EXPECT_EQ(fade->getChildByTag(TransitionFade::kSceneFade), nullptr);
     EXPECT_TRUE(touchReached());
 
@@ -132,6 +133,7 @@ TEST_F(TransitionFadeTest, HalfSecondFadeCallsBothScenesInTheirFramesAndBlocksIn
                        "12 A:exit", "12 B:enterDone", "12 A:cleanup",  // the transition leaves
                    }));
     EXPECT_TRUE(b->isRunning());
+    fade->release();
     b->release();
 }
 
