@@ -11,7 +11,10 @@
 #include "tern/2d/StencilStateManager.h"
 #include "tern/renderer/GLProgram.h"
 #include "tern/renderer/GLProgramCache.h"
+#include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Primitive.h"
+#include "tern/renderer/PrimitiveCommand.h"
 #include "tern/renderer/Renderer.h"
 
 namespace tern::test {
@@ -245,6 +248,48 @@ TEST_F(LayerDrawPixelsTest, NestedStencilClippersIntersectAndGiveTheirBitsBack)
         EXPECT_TRUE(near(pixel(3 * W / 4, H / 4), Color3B::BLACK));
     }
     GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+TEST_F(LayerDrawPixelsTest, PrimitiveCommandDrawsIndexedAndPlainPrimitives)
+{
+    struct Vertex {
+        float x, y;
+        Color4B color;
+    };
+    const Vertex quad[] = {
+        {-1, -1, Color4B::RED}, {0, -1, Color4B::RED}, {-1, 1, Color4B::RED}, {0, 1, Color4B::RED},
+    };
+    auto* buffer = VertexBuffer::create(sizeof(Vertex), 4);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->updateVertices(quad, 4, 0));
+    EXPECT_FALSE(buffer->updateVertices(quad, 4, 1));  // would run past the end
+    auto* data = VertexData::create();
+    data->setStream(buffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 2));
+    data->setStream(buffer, VertexStreamAttribute(8, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    auto* indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
+    indexBuffer->updateIndices(indices, 6, 0);
+
+    auto* state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionColor");
+    director->pushMatrix(Director::MatrixStackType::PROJECTION);
+    director->loadIdentityMatrix(Director::MatrixStackType::PROJECTION);
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "plain");
+        auto* primitive = Primitive::create(data, indexed ? indexBuffer : nullptr,
+                                            indexed ? GL_TRIANGLES : GL_TRIANGLE_STRIP);
+        primitive->setCount(indexed ? 6 : 4);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        director->getRenderer()->clearDrawStats();
+        PrimitiveCommand command;
+        command.init(0, 0, state, BlendFunc::DISABLE, primitive, Mat4::IDENTITY, 0);
+        command.execute();
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
+        EXPECT_EQ(director->getRenderer()->getDrawnVertices(), indexed ? 6u : 4u);
+        EXPECT_TRUE(near(pixel(W / 4, H / 2), Color3B::RED));
+        EXPECT_TRUE(near(pixel(3 * W / 4, H / 2), Color3B::BLACK));
+    }
+    director->popMatrix(Director::MatrixStackType::PROJECTION);
 }
 
 } // namespace
