@@ -377,12 +377,17 @@ Data FileUtils::getDataFromFile(const std::string& filename) const
     Data d;
     ResizableBufferAdapter<Data> buffer(&d);
     getContents(filename, &buffer);
-    if (!filename.empty() && !isAbsolutePath(filename) && d.getSize() > 4 &&
-        std::memcmp(d.getBytes(), RESOURCE_TAG, 4) == 0) {
-        static constexpr unsigned char pngStart[4] = {0x89, 0x50, 0x4E, 0x47};
-        std::memcpy(d.getBytes(), pngStart, 4);
-    }
+    if (!filename.empty() && !isAbsolutePath(filename))
+        restoreResourceTag(d);
     return d;
+}
+
+void FileUtils::restoreResourceTag(Data& data)
+{
+    if (data.getSize() > 4 && std::memcmp(data.getBytes(), RESOURCE_TAG, 4) == 0) {
+        static constexpr unsigned char pngStart[4] = {0x89, 0x50, 0x4E, 0x47};
+        std::memcpy(data.getBytes(), pngStart, 4);
+    }
 }
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* /*mode*/, ssize_t* size) const

@@ -171,8 +171,38 @@ public:
     // Appends every entry below dirPath, each directory before its contents.
     virtual void listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const;
 
+    // ---- asynchronous forms: the work runs on the task pool's I/O worker,
+    //      the callback on the main thread at the end of a Scheduler update ----
+
+    virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const;
+    virtual void getDataFromFile(const std::string& filename, std::function<void(Data)> callback) const;
+    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                   std::function<void(bool)> callback) const;
+    virtual void writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback) const;
+    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath,
+                                     std::function<void(bool)> callback) const;
+    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                        std::function<void(bool)> callback) const;
+    virtual void isFileExist(const std::string& filename, std::function<void(bool)> callback) const;
+    virtual void isDirectoryExist(const std::string& fullPath, std::function<void(bool)> callback) const;
+    virtual void createDirectory(const std::string& dirPath, std::function<void(bool)> callback) const;
+    virtual void removeDirectory(const std::string& dirPath, std::function<void(bool)> callback) const;
+    virtual void removeFile(const std::string& filepath, std::function<void(bool)> callback) const;
+    virtual void renameFile(const std::string& path, const std::string& oldname, const std::string& name,
+                            std::function<void(bool)> callback) const;
+    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                            std::function<void(bool)> callback) const;
+    virtual void getFileSize(const std::string& filepath, std::function<void(long)> callback) const;
+    virtual void listFilesAsync(const std::string& dirPath,
+                                std::function<void(std::vector<std::string>)> callback) const;
+    virtual void listFilesRecursivelyAsync(const std::string& dirPath,
+                                           std::function<void(std::vector<std::string>)> callback) const;
+
 protected:
     FileUtils();
+
+    // Puts the PNG signature's first bytes back over a leading resource tag (data longer than 4 bytes).
+    static void restoreResourceTag(Data& data);
 
     // Guards every member below.
     mutable std::recursive_mutex _mutex;

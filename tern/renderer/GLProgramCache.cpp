@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tern/base/Configuration.h"
 #include "tern/renderer/BuiltinShaders.h"
 #include "tern/renderer/GLProgram.h"
 
@@ -155,8 +156,10 @@ void GLProgramCache::loadDefaultGLPrograms()
 
 std::string GLProgramCache::lightDefines()
 {
-    // The shader light limits of the configuration: one light of each kind.
-    const int directional = 1, point = 1, spot = 1;
+    const Configuration* config = Configuration::getInstance();
+    const int directional = config->getMaxSupportDirLightInShader();
+    const int point = config->getMaxSupportPointLightInShader();
+    const int spot = config->getMaxSupportSpotLightInShader();
     char text[256];
     std::snprintf(text, sizeof(text),
                   "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n\n#define MAX_POINT_LIGHT_NUM %d \n\n"

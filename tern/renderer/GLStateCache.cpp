@@ -1,5 +1,6 @@
 #include "tern/renderer/GLStateCache.h"
 
+#include "tern/base/Configuration.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/RenderState.h"
@@ -28,7 +29,7 @@ StateCache s;
 
 bool supportsShareableVAO()
 {
-    return glext::hasVertexArrayObjects();
+    return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDirectory.h"
@@ -186,6 +187,28 @@ TEST_F(FileUtilsResolution, RelativeFilesAndLookupDictionaryFiles)
     EXPECT_EQ(files->getNewFilename("logo.png"), "sub/b2.png");
     EXPECT_EQ(files->fullPathForFilename("logo.png"), res / "sub/b2.png");
     FileUtils::destroyInstance();
+}
+
+TEST_F(FileUtilsResolution, ResolvesFromTwoThreadsAtOnce)
+{
+    // The texture loader resolves on its own thread while the main thread
+    // resolves, purges and changes the search state.
+    files->setSearchPaths({"ipad"});
+    std::thread loader([&] {
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_FALSE(files->fullPathForFilename("fonts/g.ttf").empty());
+            files->isDirectoryExist("levels");
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        files->fullPathForFilename("a.png");
+        if (i % 10 == 0) {
+            files->purgeCachedEntries();
+            files->setSearchResolutionsOrder({i % 20 == 0 ? "hd" : "sd"});
+            (void)files->getFullPathCache();
+        }
+    }
+    loader.join();
 }
 
 TEST(FileUtilsWritablePath, UsesTheDataHomeUnlessSet)

@@ -1,5 +1,6 @@
 // The GL test executable's one headless context, made by its main() before
-// any test runs and current on the main thread for the whole run.
+// any test runs and current on the main thread for the whole run. The
+// Configuration has gathered the driver's capabilities from it.
 //
 //     glClear(GL_COLOR_BUFFER_BIT);
 //     auto pixels = tern::test::readPixels(0, 0, 4, 4);

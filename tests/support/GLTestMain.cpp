@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/GLTestContext.h"
+#include "tern/base/Configuration.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
 
 namespace {
@@ -31,6 +32,12 @@ std::vector<uint8_t> readPixels(int x, int y, int width, int height)
 
 } // namespace tern::test
 
+// SDL's X11 video (only under a display) leaves one libdbus buffer behind.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -40,6 +47,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create the headless GL context\n");
         return 1;
     }
+    // What the Director does when it receives its GL view.
+    tern::Configuration::getInstance()->gatherGPUInfo();
     const int result = RUN_ALL_TESTS();
     gContext.reset();
     return result;

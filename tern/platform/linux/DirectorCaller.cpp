@@ -1,0 +1,145 @@
+#include "tern/platform/linux/DirectorCaller.h"
+
+#include <chrono>
+#include <thread>
+
+#include "tern/platform/DirectorBridge.h"
+#include "tern/platform/linux/GLViewImpl.h"
+
+namespace tern {
+
+namespace {
+
+DirectorCaller* sharedCaller = nullptr;
+
+double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepSeconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// How long an inactive application waits between looks at its input.
+constexpr double kInactivePollSeconds = 1.0 / 60;
+
+} // namespace
+
+DirectorCaller* DirectorCaller::getInstance()
+{
+    if (!sharedCaller) sharedCaller = new DirectorCaller();
+    return sharedCaller;
+}
+
+void DirectorCaller::forgetGLView(GLViewImpl* view)
+{
+    if (sharedCaller && sharedCaller->_view == view) {
+        sharedCaller->_view = nullptr;
+    }
+}
+
+void DirectorCaller::destroy()
+{
+    if (!sharedCaller) return;
+    sharedCaller->stopMainLoop();
+    if (sharedCaller->_inLoop) {
+        sharedCaller->_deleteWhenLoopEnds = true; // runMainLoop is on the stack
+    } else {
+        delete sharedCaller;
+    }
+    sharedCaller = nullptr;
+}
+
+DirectorCaller::DirectorCaller() : DirectorCaller(steadySeconds, sleepSeconds)
+{
+}
+
+DirectorCaller::DirectorCaller(Clock clock, Sleeper sleeper) : _clock(std::move(clock)), _sleeper(std::move(sleeper))
+{
+    initLastDisplayTime();
+}
+
+void DirectorCaller::startMainLoop()
+{
+    stopMainLoop();
+    _running = true;
+    _nextFrameTime = _clock();
+}
+
+void DirectorCaller::stopMainLoop()
+{
+    _running = false;
+}
+
+void DirectorCaller::setAnimationInterval(double seconds)
+{
+    stopMainLoop();
+    _interval = static_cast<int>(seconds * 60);
+    _running = true;
+    _nextFrameTime = _clock();
+}
+
+void DirectorCaller::initLastDisplayTime()
+{
+    _lastDisplayTime = _clock() - period();
+}
+
+void DirectorCaller::appDidBecomeActive()
+{
+    initLastDisplayTime();
+    _nextFrameTime = _clock();
+    _isAppActive = true;
+}
+
+void DirectorCaller::appDidBecomeInactive()
+{
+    _isAppActive = false;
+}
+
+void DirectorCaller::doCaller(double timestamp)
+{
+    if (!_isAppActive) {
+        return;
+    }
+    if (_view) {
+        _view->makeContextCurrent();
+    }
+    const float dt = static_cast<float>(timestamp - _lastDisplayTime);
+    _lastDisplayTime = timestamp;
+    if (directorBridge().mainLoop) {
+        directorBridge().mainLoop(dt);
+    }
+}
+
+void DirectorCaller::runMainLoop()
+{
+    _inLoop = true;
+    while (_running) {
+        if (_view) {
+            _view->pollEvents();
+        }
+        if (!_running) break;
+        if (!_isAppActive) {
+            _sleeper(kInactivePollSeconds);
+            continue;
+        }
+        const bool swapPaces = _view && _view->hasVsync() && _interval <= 1;
+        if (!swapPaces) {
+            const double wait = _nextFrameTime - _clock();
+            if (wait > 0) _sleeper(wait);
+        }
+        const double now = _clock();
+        // The next deadline follows this one; after a long stall it restarts from now.
+        _nextFrameTime = (now - _nextFrameTime > period()) ? now + period() : _nextFrameTime + period();
+        doCaller(now);
+    }
+    _inLoop = false;
+    if (_deleteWhenLoopEnds) {
+        delete this;
+    }
+}
+
+} // namespace tern

@@ -1,0 +1,337 @@
+#include "tern/platform/linux/GLViewImpl.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+
+#include "tern/base/EventKeyboard.h"
+#include "tern/base/Log.h"
+#include "tern/platform/Application.h"
+#include "tern/platform/DirectorBridge.h"
+#include "tern/platform/linux/DirectorCaller.h"
+#include "tern/platform/linux/EGLHeadlessContext.h"
+#include "tern/platform/linux/KeyCodeMap.h"
+
+namespace tern {
+
+namespace {
+
+enum TouchPhase { kBegan, kMoved, kEnded, kCancelled };
+
+// The platform touch id of the mouse (finger ids are SDL's, offset by one).
+constexpr intptr_t kMouseTouchId = 0;
+
+bool displayAvailable()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+} // namespace
+
+GLViewImpl::GLViewImpl() = default;
+
+GLViewImpl::~GLViewImpl()
+{
+    DirectorCaller::forgetGLView(this);
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) {
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    _headless.reset();
+}
+
+GLViewImpl* GLViewImpl::create(const std::string& viewName)
+{
+    return createWithRect(viewName, Rect(0, 0, 960, 640));
+}
+
+GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect)
+{
+    const int width = static_cast<int>(rect.size.width);
+    const int height = static_cast<int>(rect.size.height);
+    if (displayAvailable()) {
+        auto* view = new GLViewImpl();
+        if (view->initWithWindow(viewName, width, height)) {
+            view->autorelease();
+            return view;
+        }
+        delete view;
+        log("GLViewImpl: no window could be opened; rendering headless");
+    }
+    return createHeadless(viewName, width, height);
+}
+
+GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height)
+{
+    auto* view = new GLViewImpl();
+    if (view->initHeadless(viewName, width, height)) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int height)
+{
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // Touches arrive as fingers; the mouse is the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("GLViewImpl: SDL video: %s", SDL_GetError());
+        return false;
+    }
+    const GLContextAttrs attrs = getGLContextAttrs();
+    auto setAttributes = [&](int samples) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    };
+    // A context of another EGL display (a headless view) must not stay current
+    // while the window's context is made, or the X server refuses the switch.
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        glFlush();
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    setAttributes(attrs.multisamplingCount);
+    _window = SDL_CreateWindow(viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!_window && attrs.multisamplingCount > 0) {
+        setAttributes(0); // multisampling is optional
+        _window =
+            SDL_CreateWindow(viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
+    if (!_window) {
+        log("GLViewImpl: SDL_CreateWindow: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        log("GLViewImpl: OpenGL ES 2.0 is required: %s", SDL_GetError());
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    _vsync = SDL_GL_SetSwapInterval(1) == 0;
+
+    int drawableW = 0, drawableH = 0;
+    SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
+    setViewName(viewName);
+    setFrameSize(static_cast<float>(drawableW), static_cast<float>(drawableH));
+    DirectorCaller::getInstance()->setGLView(this);
+    return true;
+}
+
+bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height)
+{
+    _headless = EGLHeadlessContext::create(width, height, getGLContextAttrs());
+    if (!_headless || !_headless->makeCurrent()) {
+        _headless.reset();
+        return false;
+    }
+    setViewName(viewName);
+    setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    DirectorCaller::getInstance()->setGLView(this);
+    return true;
+}
+
+void GLViewImpl::end()
+{
+    DirectorCaller::destroy();
+    release();
+}
+
+bool GLViewImpl::isOpenGLReady()
+{
+    return _context != nullptr || _headless != nullptr;
+}
+
+void GLViewImpl::swapBuffers()
+{
+    if (_window) {
+        SDL_GL_SwapWindow(_window);
+    } else if (_headless) {
+        _headless->swapBuffers();
+    }
+}
+
+bool GLViewImpl::makeContextCurrent()
+{
+    if (_headless) {
+        if (_headless->isCurrent()) return true;
+        glFlush();
+        return _headless->makeCurrent();
+    }
+    if (!_window) return false;
+    if (SDL_GL_GetCurrentContext() == _context) return true;
+    if (SDL_GL_GetCurrentContext()) glFlush();
+    return SDL_GL_MakeCurrent(_window, _context) == 0;
+}
+
+void GLViewImpl::setIMEKeyboardState(bool open)
+{
+    if (!_window) return;
+    if (open) SDL_StartTextInput(); else SDL_StopTextInput();
+}
+
+bool GLViewImpl::setContentScaleFactor(float scaleFactor)
+{
+    _scaleX = _scaleY = scaleFactor;
+    return true;
+}
+
+float GLViewImpl::getContentScaleFactor() const
+{
+    if (!_window) return 1.0f;
+    int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+    SDL_GetWindowSize(_window, &windowW, &windowH);
+    SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
+    return windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
+}
+
+void GLViewImpl::pollInputEvents()
+{
+    if (!_window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handleEvent(event);
+    }
+}
+
+void GLViewImpl::handleEvent(const SDL_Event& event)
+{
+    const float scale = getContentScaleFactor();
+    switch (event.type) {
+    case SDL_QUIT:
+        _shouldClose = true;
+        if (directorBridge().end) {
+            directorBridge().end();
+        } else {
+            DirectorCaller::getInstance()->stopMainLoop();
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseTouch(kBegan, event.button.x * scale, event.button.y * scale);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+            mouseTouch(kMoved, event.motion.x * scale, event.motion.y * scale);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseTouch(kEnded, event.button.x * scale, event.button.y * scale);
+        }
+        break;
+    case SDL_FINGERDOWN:
+        fingerTouch(event.tfinger, kBegan);
+        break;
+    case SDL_FINGERMOTION:
+        fingerTouch(event.tfinger, kMoved);
+        break;
+    case SDL_FINGERUP:
+        fingerTouch(event.tfinger, kEnded);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        onKey(event.key);
+        break;
+    case SDL_WINDOWEVENT:
+        onWindowEvent(event.window);
+        break;
+    default:
+        break;
+    }
+}
+
+void GLViewImpl::mouseTouch(int phase, float x, float y)
+{
+    intptr_t id = kMouseTouchId;
+    if (phase == kBegan) {
+        _mouseDown = true;
+        handleTouchesBegin(1, &id, &x, &y);
+    } else if (phase == kMoved) {
+        handleTouchesMove(1, &id, &x, &y);
+    } else if (_mouseDown) {
+        _mouseDown = false;
+        handleTouchesEnd(1, &id, &x, &y);
+    }
+}
+
+void GLViewImpl::fingerTouch(const SDL_TouchFingerEvent& finger, int phase)
+{
+    // Finger positions are fractions of the window.
+    intptr_t id = static_cast<intptr_t>(finger.fingerId) + 1;
+    float x = finger.x * _screenSize.width;
+    float y = finger.y * _screenSize.height;
+    float force = finger.pressure;
+    float maxForce = 1.0f;
+    switch (phase) {
+    case kBegan: handleTouchesBegin(1, &id, &x, &y); break;
+    case kMoved: handleTouchesMove(1, &id, &x, &y, &force, &maxForce); break;
+    default: handleTouchesEnd(1, &id, &x, &y); break;
+    }
+}
+
+void GLViewImpl::onKey(const SDL_KeyboardEvent& key)
+{
+    if (key.repeat) return;
+    const EventKeyboard::KeyCode code = keyCodeFromSDL(key.keysym.sym);
+    if (code == EventKeyboard::KeyCode::KEY_NONE) return;
+    EventKeyboard event(code, key.type == SDL_KEYDOWN);
+    if (directorBridge().dispatchEvent) {
+        directorBridge().dispatchEvent(&event);
+    }
+}
+
+void GLViewImpl::onWindowEvent(const SDL_WindowEvent& event)
+{
+    Application* app = Application::getInstance();
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        DirectorCaller::getInstance()->appDidBecomeActive();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        DirectorCaller::getInstance()->appDidBecomeInactive();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        DirectorCaller::getInstance()->appDidBecomeInactive();
+        if (app) app->applicationDidEnterBackground();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (app) app->applicationWillEnterForeground();
+        DirectorCaller::getInstance()->appDidBecomeActive();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        int drawableW = static_cast<int>(_screenSize.width), drawableH = static_cast<int>(_screenSize.height);
+        if (_window) SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
+        setFrameSize(static_cast<float>(drawableW), static_cast<float>(drawableH));
+        updateDesignResolutionSize();
+        if (directorBridge().redrawIfValid) directorBridge().redrawIfValid();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace tern

@@ -1,0 +1,22 @@
+// The largest picture the decoders accept (internal header).
+//
+//     if (!tern::imageSizeAllowed(width, height)) return false;
+//
+// Sizes come from files that may be damaged or hostile; refusing absurd sizes
+// before allocating keeps a bad header from asking for gigabytes.
+#pragma once
+
+#include <cstdint>
+
+namespace tern {
+
+// 16384 x 16384 pixels: the largest texture a GL driver here can hold.
+constexpr uint64_t kMaxImagePixels = uint64_t(16384) * 16384;
+
+// Whether a width x height picture is positive and within the limit.
+inline bool imageSizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= kMaxImagePixels;
+}
+
+} // namespace tern

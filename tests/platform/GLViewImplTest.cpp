@@ -1,0 +1,218 @@
+// The Linux view draws, reads back and turns SDL input into engine events.
+// The automatic view opens a window when a display is there; by hand:
+//     xvfb-run -a build/test/tests/tern_gl_tests --gtest_filter='GLViewImplTest.*'
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/GLTestContext.h"
+#include "support/PNGFile.h"
+#include "tern/base/AutoreleasePool.h"
+#include "tern/base/EventKeyboard.h"
+#include "tern/base/EventTouch.h"
+#include "tern/base/Touch.h"
+#include "tern/math/Mat4.h"
+#include "tern/platform/Application.h"
+#include "tern/platform/DirectorBridge.h"
+#include "tern/platform/linux/DirectorCaller.h"
+#include "tern/platform/linux/EGLHeadlessContext.h"
+#include "tern/platform/linux/GLViewImpl.h"
+#include "tern/renderer/GLProgram.h"
+#include "tern/renderer/GLProgramCache.h"
+#include "tern/renderer/GLStateCache.h"
+
+using namespace tern;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// Owns a view for one test and gives the test process its own context back afterwards.
+struct ViewScope {
+    GLViewImpl* view;
+    explicit ViewScope(GLViewImpl* v) : view(v)
+    {
+        if (view) {
+            view->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        GL::invalidateStateCache(); // the cache describes the other context
+    }
+    ~ViewScope()
+    {
+        if (view) view->release();
+        test::glContext().makeCurrent();
+        GL::invalidateStateCache();
+    }
+};
+
+// Clears to blue, draws a green square over the middle with the built-in
+// "ShaderPosition_uColor" program, saves the frame as a PNG and checks the file.
+void drawReadBackAndCheck(GLViewImpl* view, const std::string& pngName)
+{
+    ASSERT_TRUE(view->makeContextCurrent());
+    const int w = static_cast<int>(view->getFrameSize().width);
+    const int h = static_cast<int>(view->getFrameSize().height);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Programs belong to a context: build this one here from the built-in sources.
+    auto* program = new GLProgram();
+    GLProgramCache sources;
+    sources.loadDefaultGLProgram(program, GLProgramCache::kShaderType_Position_uColor);
+    ASSERT_NE(program->getProgram(), 0u);
+    program->use();
+    program->setUniformsForBuiltins(Mat4::IDENTITY); // identity projection without a Director
+    program->setUniformLocationWith4f(program->getUniform("u_color")->location, 0, 1, 0, 1);
+    const GLfloat square[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, square);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    GL::enableVertexAttribs(0);
+
+    const auto pixels = test::flipRows(test::readPixels(0, 0, w, h), w, h);
+    view->swapBuffers();
+    program->release();
+
+    const std::string path = (std::filesystem::temp_directory_path() / pngName).string();
+    ASSERT_TRUE(test::writePNG(path, w, h, pixels));
+    const test::RGBAImage image = test::readPNG(path);
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    auto at = [&](int x, int y) { return &image.pixels[(static_cast<size_t>(y) * w + x) * 4]; };
+    EXPECT_EQ(at(2, 2)[2], 255);          // corner: blue
+    EXPECT_EQ(at(2, 2)[1], 0);
+    EXPECT_EQ(at(w / 2, h / 2)[1], 255);  // middle: green
+    EXPECT_EQ(at(w / 2, h / 2)[2], 0);
+    EXPECT_EQ(at(w / 4 + 2, h / 4 + 2)[1], 255);
+    EXPECT_EQ(at(w / 4 - 2, h / 4 - 2)[1], 0);
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+class CountingApp : public Application {
+public:
+    int background = 0, foreground = 0;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { ++background; }
+    void applicationWillEnterForeground() override { ++foreground; }
+};
+
+} // namespace
+
+TEST(GLViewImplTest, AHeadlessViewDrawsAndReadsBack)
+{
+    ViewScope scope(GLViewImpl::createHeadless("headless", kWidth, kHeight));
+    ASSERT_NE(scope.view, nullptr);
+    EXPECT_TRUE(scope.view->isHeadless());
+    EXPECT_TRUE(scope.view->isOpenGLReady());
+    EXPECT_EQ(scope.view->getFrameSize().width, kWidth);
+    EXPECT_EQ(scope.view->getDesignResolutionSize().height, kHeight);
+    drawReadBackAndCheck(scope.view, "tern_glview_headless.png");
+}
+
+TEST(GLViewImplTest, TheAutomaticViewIsAWindowOnADisplayAndHeadlessOtherwise)
+{
+    ViewScope scope(GLViewImpl::createWithRect("tern test", Rect(0, 0, kWidth, kHeight)));
+    ASSERT_NE(scope.view, nullptr);
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    EXPECT_EQ(scope.view->isHeadless(), !display);
+    drawReadBackAndCheck(scope.view, display ? "tern_glview_window.png" : "tern_glview_auto.png");
+}
+
+TEST(GLViewImplTest, TheMouseIsOneTouchAndEscapeIsTheBackKey)
+{
+    ViewScope scope(GLViewImpl::createHeadless("input", kWidth, kHeight));
+    ASSERT_NE(scope.view, nullptr);
+    std::vector<std::pair<EventTouch::EventCode, Vec2>> touches;
+    std::vector<std::pair<EventKeyboard::KeyCode, bool>> keys;
+    directorBridge().dispatchEvent = [&](Event* event) {
+        if (event->getType() == Event::Type::TOUCH) {
+            auto* t = static_cast<EventTouch*>(event);
+            touches.emplace_back(t->getEventCode(), t->getTouches()[0]->getLocationInView());
+        } else if (event->getType() == Event::Type::KEYBOARD) {
+            auto* k = static_cast<EventKeyboard*>(event);
+            keys.emplace_back(k->getKeyCode(), k->isPressed());
+        }
+    };
+
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 5;
+    scope.view->handleEvent(motion); // no button held: nothing
+    scope.view->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20));
+    motion.motion.x = 30;
+    motion.motion.y = 40;
+    scope.view->handleEvent(motion);
+    scope.view->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 31, 41));
+    scope.view->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 31, 41)); // no second end
+
+    ASSERT_EQ(touches.size(), 3u);
+    EXPECT_EQ(touches[0].first, EventTouch::EventCode::BEGAN);
+    EXPECT_FLOAT_EQ(touches[0].second.y, 20);
+    EXPECT_EQ(touches[1].first, EventTouch::EventCode::MOVED);
+    EXPECT_FLOAT_EQ(touches[1].second.x, 30);
+    EXPECT_EQ(touches[2].first, EventTouch::EventCode::ENDED);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    scope.view->handleEvent(key);
+    key.key.repeat = 1;
+    scope.view->handleEvent(key); // auto-repeat: ignored
+    key.type = SDL_KEYUP;
+    key.key.repeat = 0;
+    scope.view->handleEvent(key);
+    key.key.keysym.sym = SDLK_a;
+    scope.view->handleEvent(key);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], std::make_pair(EventKeyboard::KeyCode::KEY_BACK, true));
+    EXPECT_EQ(keys[1], std::make_pair(EventKeyboard::KeyCode::KEY_BACK, false));
+    EXPECT_EQ(keys[2].first, EventKeyboard::KeyCode::KEY_A);
+    directorBridge().dispatchEvent = nullptr;
+}
+
+TEST(GLViewImplTest, FocusAndMinimisingDriveTheApplicationsState)
+{
+    CountingApp app;
+    ViewScope scope(GLViewImpl::createHeadless("focus", kWidth, kHeight));
+    ASSERT_NE(scope.view, nullptr);
+    DirectorCaller* caller = DirectorCaller::getInstance();
+    auto windowEvent = [&](Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        scope.view->handleEvent(e);
+    };
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_FALSE(caller->isAppActive());
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(caller->isAppActive());
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_FALSE(caller->isAppActive());
+    EXPECT_EQ(app.background, 1);
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(caller->isAppActive());
+    EXPECT_EQ(app.foreground, 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    caller->startMainLoop();
+    scope.view->handleEvent(quit); // without a Director the frames just stop
+    EXPECT_TRUE(scope.view->windowShouldClose());
+    EXPECT_FALSE(caller->isRunning());
+}
