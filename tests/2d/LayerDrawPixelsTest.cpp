@@ -9,6 +9,7 @@
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/StencilStateManager.h"
+#include "tern/base/EventListenerTouch.h"
 #include "tern/renderer/GLProgram.h"
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLProgramState.h"
@@ -94,6 +95,34 @@ TEST_F(LayerDrawPixelsTest, ColorLayerCoversTheWindowAtItsOpacity)
     auto* veil = LayerColor::create(Color4B(255, 255, 255, 128));
     renderWith(veil);
     EXPECT_TRUE(near(pixel(128, 128), Color3B(128, 128, 128), 2));
+}
+
+TEST_F(LayerDrawPixelsTest, TouchWiringFollowsModeAndSwallowing)
+{
+    auto* layer = Layer::create();
+    EXPECT_EQ(layer->getDescription(), "<Layer | Tag = -1>");
+    layer->setTouchEnabled(true);
+    EventListener* first = layer->getTouchListener();
+    ASSERT_NE(dynamic_cast<EventListenerTouchAllAtOnce*>(first), nullptr);
+    layer->setTouchEnabled(true);  // unchanged: still the one listener
+    EXPECT_EQ(layer->getTouchListener(), first);
+
+    layer->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+    auto* oneByOne = dynamic_cast<EventListenerTouchOneByOne*>(layer->getTouchListener());
+    ASSERT_NE(oneByOne, nullptr);
+    EXPECT_TRUE(oneByOne->isSwallowTouches());
+    layer->setSwallowsTouches(false);
+    oneByOne = dynamic_cast<EventListenerTouchOneByOne*>(layer->getTouchListener());
+    ASSERT_NE(oneByOne, nullptr);
+    EXPECT_FALSE(oneByOne->isSwallowTouches());
+    EXPECT_TRUE(oneByOne->onTouchBegan(nullptr, nullptr));  // bound to the layer's onTouchBegan
+
+    layer->setTouchEnabled(false);
+    EXPECT_EQ(layer->getTouchListener(), nullptr);
+    layer->setKeyboardEnabled(true);
+    EXPECT_TRUE(layer->isKeypadEnabled());
+    layer->setKeypadEnabled(false);
+    EXPECT_FALSE(layer->isKeyboardEnabled());
 }
 
 TEST_F(LayerDrawPixelsTest, GradientCornersFollowTheVector)
