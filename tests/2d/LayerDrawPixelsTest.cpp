@@ -4,7 +4,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "SceneTestSupport.h"
+#include "DirectorFixture.h"
 #include "support/GLTestContext.h"
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Layer.h"
@@ -24,11 +24,11 @@ namespace {
 constexpr int W = kGLContextWidth;
 constexpr int H = kGLContextHeight;
 
-class LayerDrawPixelsTest : public DirectorTest {
+class LayerDrawPixelsTest : public FreshDirectorTest {
 protected:
     void SetUp() override
     {
-        DirectorTest::SetUp();
+        FreshDirectorTest::SetUp();
         director->setWinSize(Size(W, H));
         director->setProjection(Director::Projection::_3D);
         Camera::setDefaultViewport(experimental::Viewport(0, 0, W, H));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DirectorFixture.h"
 #include "tern/2d/ParallaxNode.h"
 #include "tern/2d/ProtectedNode.h"
 #include "tern/base/AutoreleasePool.h"
@@ -51,9 +52,8 @@ private:
 
 void visitRoot(Node* root) { root->visit(nullptr, Mat4::IDENTITY, 0); }
 
-class ProtectedParallaxTest : public testing::Test {
+class ProtectedParallaxTest : public test::FreshDirectorTest {
 protected:
-    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
     Trace trace;
 };
 

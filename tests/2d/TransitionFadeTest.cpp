@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneTestSupport.h"
+#include "DirectorFixture.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/Transition.h"
 #include "tern/base/EventListenerTouch.h"
@@ -42,7 +42,7 @@ private:
     std::string _label;
 };
 
-class TransitionFadeTest : public DirectorTest {
+class TransitionFadeTest : public FreshDirectorTest {
 protected:
     // One main-loop pass of 1/16 s (exact in binary, so the fade's halves end on whole frames).
     void frame()

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "2d/DirectorFixture.h"
 #include "tern/2d/Node.h"
 #include "tern/actions/ActionEase.h"
 #include "tern/actions/ActionInterval.h"
@@ -35,10 +36,13 @@ void finish(Action* action, float dt)
     for (int i = 0; i < 1000 && !action->isDone(); ++i) action->step(dt);
 }
 
-class NodeActionsTest : public testing::Test {
+class NodeActionsTest : public test::FreshDirectorTest {
 protected:
-    void SetUp() override { node = Node::create(); }
-    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
+    void SetUp() override
+    {
+        FreshDirectorTest::SetUp();
+        node = Node::create();
+    }
     Node* node = nullptr;
 };
 
