@@ -55,6 +55,9 @@ public:
     void stepPhysicsAndNavigation(float deltaTime);
     // Re-initialises the default camera after a projection change.
     void onProjectionChanged(EventCustom* event);
+    // Whether this scene is a transition between two scenes (the Director then
+    // leaves the enter and exit calls of the scenes around it to the transition).
+    bool isTransitionScene() const { return _isTransitionScene; }
 
 protected:
     friend class Camera;
@@ -62,6 +65,8 @@ protected:
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
+    // Set by the transition kinds' constructors.
+    bool _isTransitionScene = false;
     EventListenerCustom* _event = nullptr;
 
     // Hooks for physics and navigation; always null here.

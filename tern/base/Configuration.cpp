@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "tern/base/EventCustom.h"
 #include "tern/base/FileUtils.h"
 #include "tern/base/Log.h"
 #include "tern/base/Version.h"
@@ -15,8 +16,9 @@ namespace tern {
 
 Configuration* Configuration::s_sharedConfiguration = nullptr;
 
-Configuration::Configuration() = default;
-Configuration::~Configuration() = default;
+Configuration::Configuration() : _loadedEvent(new EventCustom("config_file_loaded")) {}
+
+Configuration::~Configuration() { safeReleaseNull(_loadedEvent); }
 
 Configuration* Configuration::getInstance()
 {

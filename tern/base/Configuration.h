@@ -17,6 +17,8 @@
 
 namespace tern {
 
+class EventCustom;
+
 class Configuration : public Ref {
 public:
     // What gatherGPUInfo reads from the driver.
@@ -83,6 +85,8 @@ public:
     int getMaxSupportDirLightInShader() const { return _maxDirLightInShader; }
     int getMaxSupportPointLightInShader() const { return _maxPointLightInShader; }
     int getMaxSupportSpotLightInShader() const { return _maxSpotLightInShader; }
+    // The "config_file_loaded" event, made with the object (the GL program cache listens for it).
+    EventCustom* getLoadedEvent() const { return _loadedEvent; }
 
 protected:
     Configuration();
@@ -107,6 +111,7 @@ private:
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
+    EventCustom* _loadedEvent = nullptr;
 
     static Configuration* s_sharedConfiguration;
 };

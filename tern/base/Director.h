@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tern/2d/Scene.h"
 #include "tern/base/Ref.h"
 #include "tern/base/Vector.h"
 #include "tern/math/Math.h"
@@ -33,10 +34,8 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
-class Label;
 class Node;
 class Renderer;
-class Scene;
 class Scheduler;
 class TextureCache;
 
@@ -234,9 +233,10 @@ protected:
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
-    Label* _FPSLabel = nullptr;
-    Label* _drawnBatchesLabel = nullptr;
-    Label* _drawnVerticesLabel = nullptr;
+    // The statistics labels (held as Ref so that this header needs no Label).
+    Ref* _FPSLabel = nullptr;
+    Ref* _drawnBatchesLabel = nullptr;
+    Ref* _drawnVerticesLabel = nullptr;
 
     bool _paused = false;
     unsigned int _totalFrames = 0;

@@ -6,6 +6,7 @@
 
 #include "TempDirectory.h"
 #include "tern/base/Configuration.h"
+#include "tern/base/EventCustom.h"
 #include "tern/base/FileUtils.h"
 #include "tern/base/PropertyList.h"
 
@@ -51,6 +52,9 @@ TEST_F(ConfigurationTest, StartsWithTheBuildSettingsOnly)
     EXPECT_FALSE(config->supportsShareableVAO());
     EXPECT_FALSE(config->supportsMapBuffer());
     EXPECT_EQ(config->getMaxSupportDirLightInShader(), 1);
+
+    ASSERT_NE(config->getLoadedEvent(), nullptr);
+    EXPECT_EQ(config->getLoadedEvent()->getEventName(), "config_file_loaded");
 
     config->setValue("tern.fps", Value(30));
     EXPECT_EQ(config->getValue("tern.fps", fps).asInt(), 30);

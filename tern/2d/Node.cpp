@@ -1,0 +1,640 @@
+// Node: the tree half (children, ordering, lookup, lifecycle cascades) and the
+// services half (scheduler, actions, listeners, components, program state).
+// Transforms, visiting and colours live in NodeTransform.cpp.
+#include "tern/2d/Node.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
+#include "tern/2d/Camera.h"
+#include "tern/2d/Scene.h"
+#include "tern/actions/ActionManager.h"
+#include "tern/base/ComponentContainer.h"
+#include "tern/base/Director.h"
+#include "tern/base/EventDispatcher.h"
+#include "tern/base/Log.h"
+#include "tern/base/Scheduler.h"
+#include "tern/renderer/GLProgramState.h"
+
+namespace tern {
+
+namespace {
+// Shared by every node; the first number handed out is 1.
+unsigned int s_globalOrderOfArrival = 0;
+} // namespace
+
+Node* Node::create()
+{
+    return createAutoreleased<Node>();
+}
+
+void Node::resetGlobalOrderOfArrival()
+{
+    s_globalOrderOfArrival = 0;
+}
+
+Node::Node()
+{
+    _director = Director::getInstance();
+    _scheduler = _director->getScheduler();
+    safeRetain(_scheduler);
+    _actionManager = _director->getActionManager();
+    safeRetain(_actionManager);
+    _eventDispatcher = _director->getEventDispatcher();
+    safeRetain(_eventDispatcher);
+}
+
+Node::~Node()
+{
+    safeReleaseNull(_userObject);
+    safeReleaseNull(_glProgramState);
+
+    // Children outlive nothing of ours: they only lose their parent.
+    for (Node* child : _children) child->setParent(nullptr);
+
+    if (_componentContainer) {
+        _componentContainer->removeAll();
+        delete _componentContainer;
+        _componentContainer = nullptr;
+    }
+
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    safeReleaseNull(_actionManager);
+    safeReleaseNull(_scheduler);
+
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
+    safeReleaseNull(_eventDispatcher);
+
+    delete[] _additionalTransform;
+    _additionalTransform = nullptr;
+}
+
+bool Node::init()
+{
+    return true;
+}
+
+std::string Node::getDescription() const
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "<Node | Tag = %d", _tag);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Ordering
+
+void Node::updateOrderOfArrival()
+{
+    _orderOfArrival = ++s_globalOrderOfArrival;
+}
+
+void Node::_setLocalZOrder(int z)
+{
+    _localZOrder = z;
+}
+
+void Node::setLocalZOrder(int z)
+{
+    if (getLocalZOrder() == z) return;
+    _setLocalZOrder(z);
+    if (_parent) _parent->reorderChild(this, z);
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::setGlobalZOrder(float globalZOrder)
+{
+    if (_globalZOrder == globalZOrder) return;
+    _globalZOrder = globalZOrder;
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::reorderChild(Node* child, int z)
+{
+    if (!child) return;
+    _reorderChildDirty = true;
+    child->updateOrderOfArrival();
+    child->_setLocalZOrder(z);
+}
+
+void Node::sortAllChildren()
+{
+    if (!_reorderChildDirty) return;
+    // Keys are unique among siblings, so an unstable sort gives one order.
+    std::sort(_children.begin(), _children.end(),
+              [](const Node* a, const Node* b) { return a->getSortKey() < b->getSortKey(); });
+    _reorderChildDirty = false;
+    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+}
+
+// ---------------------------------------------------------------------------
+// Adding and removing children
+
+void Node::addChild(Node* child)
+{
+    if (!child) {
+        log("Node::addChild error: child is nullptr");
+        return;
+    }
+    addChild(child, child->getLocalZOrder(), child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder)
+{
+    if (!child) {
+        log("Node::addChild error: child is nullptr");
+        return;
+    }
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag)
+{
+    addChildHelper(child, localZOrder, tag, std::string(), true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+{
+    // A second parent or a cycle would corrupt the tree: refuse both.
+    if (!child) {
+        log("Node::addChild error: child is nullptr");
+        return;
+    }
+    if (child->_parent) {
+        log("Node::addChild error: child already has a parent");
+        return;
+    }
+    for (const Node* n = this; n; n = n->_parent) {
+        if (n == child) {
+            log("Node::addChild error: a node cannot be added below itself");
+            return;
+        }
+    }
+
+    if (_children.empty()) _children.reserve(4);
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+
+    // The name may be the child's own (a reference into it): copy it first.
+    std::string childName = name;
+    _children.pushBack(child);
+    child->_setLocalZOrder(localZOrder);
+    if (setTag) child->setTag(tag);
+    else child->setName(childName);
+    child->setParent(this);
+    child->updateOrderOfArrival();
+
+    if (_running) {
+        // The child may remove itself in its callbacks: keep it alive here.
+        child->retain();
+        child->onEnter();
+        if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
+        child->release();
+    }
+
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+ssize_t Node::getChildrenCount() const
+{
+    return static_cast<ssize_t>(_children.size());
+}
+
+void Node::setParent(Node* parent)
+{
+    _parent = parent;
+    raiseTransformFlags();
+}
+
+void Node::removeFromParent()
+{
+    removeFromParentAndCleanup(true);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup)
+{
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup)
+{
+    if (_children.empty() || !child) return;
+    ptrdiff_t index = _children.getIndex(child);
+    if (index < 0) return;
+    detachChild(child, index, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup)
+{
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup)
+{
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
+{
+    // The callbacks below may change the child list (or remove the child
+    // itself): hold the child and look its index up again afterwards.
+    child->retain();
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (doCleanup) child->cleanup();
+    if (child->_parent == this) child->setParent(nullptr);
+
+    ptrdiff_t now = static_cast<ptrdiff_t>(index);
+    if (now >= static_cast<ptrdiff_t>(_children.size()) || _children.at(static_cast<size_t>(now)) != child)
+        now = _children.getIndex(child);
+    if (now >= 0 && child->_parent == nullptr) _children.erase(static_cast<size_t>(now));
+    child->release();
+}
+
+void Node::removeAllChildren()
+{
+    removeAllChildrenWithCleanup(true);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (_children.empty()) return;
+    // Work on a copy: callbacks may add or remove children meanwhile.
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot) {
+        if (child->_parent != this) continue;
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) child->cleanup();
+        if (child->_parent == this) child->setParent(nullptr);
+    }
+    // Children added by a callback during the loop stay.
+    Vector<Node*> kept;
+    for (Node* child : _children)
+        if (child->_parent == this) kept.pushBack(child);
+    _children.clear();
+    _children = std::move(kept);
+}
+
+// ---------------------------------------------------------------------------
+// Lookup
+
+Node* Node::getChildByTag(int tag) const
+{
+    for (Node* child : _children)
+        if (child->_tag == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const
+{
+    size_t hash = std::hash<std::string>()(name);
+    for (Node* child : _children)
+        if (child->_hashOfName == hash && child->_name == name) return child;
+    return nullptr;
+}
+
+void Node::setName(const std::string& name)
+{
+    _name = name;
+    _hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const
+{
+    size_t length = name.length();
+    size_t start = 0;
+    size_t count = length;
+
+    bool recursive = false;
+    if (length > 2 && name[0] == '/' && name[1] == '/') {
+        recursive = true;
+        start = 2;
+        count -= 2;
+    }
+    bool oneLevelDeeper = false;
+    if (length > 3 && name.compare(length - 3, 3, "/..") == 0) {
+        oneLevelDeeper = true;
+        count -= 3;
+    }
+
+    std::string path = name.substr(start, count);
+    if (oneLevelDeeper) path.insert(0, "[[:alnum:]]+/");
+
+    if (recursive) doEnumerateRecursive(this, path, callback);
+    else doEnumerate(path, callback);
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                std::function<bool(Node*)> callback) const
+{
+    if (node->doEnumerate(name, callback)) return true;
+    for (Node* child : node->getChildren())
+        if (doEnumerateRecursive(child, name, callback)) return true;
+    return false;
+}
+
+bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) const
+{
+    size_t slash = name.find('/');
+    std::string head = name;
+    std::string rest;
+    bool deeper = false;
+    if (slash != std::string::npos) {
+        head = name.substr(0, slash);
+        rest = name.substr(slash + 1);
+        deeper = true;
+    }
+
+    std::regex pattern;
+    try {
+        pattern = std::regex(head, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        log("Node::enumerateChildren error: invalid name pattern \"%s\"", head.c_str());
+        return true;
+    }
+
+    for (Node* child : getChildren()) {
+        if (!std::regex_match(child->_name, pattern)) continue;
+        if (!deeper) {
+            if (callback(child)) return true;
+        } else if (child->doEnumerate(rest, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Scene* Node::getScene() const
+{
+    if (!_parent) return nullptr;
+    const Node* root = _parent;
+    while (root->_parent) root = root->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+void Node::setUserObject(Ref* userObject)
+{
+    safeRetain(userObject);
+    safeRelease(_userObject);
+    _userObject = userObject;
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void Node::onEnter()
+{
+    if (_onEnterCallback) _onEnterCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
+
+    _isTransitionFinished = false;
+    // A copy keeps every child alive even when a callback removes it or a sibling.
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot)
+        if (child->_parent == this) child->onEnter();
+
+    resume();
+    _running = true;
+}
+
+void Node::onEnterTransitionDidFinish()
+{
+    if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
+    _isTransitionFinished = true;
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot)
+        if (child->_parent == this) child->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart()
+{
+    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot)
+        if (child->_parent == this) child->onExitTransitionDidStart();
+}
+
+void Node::onExit()
+{
+    if (_onExitCallback) _onExitCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
+
+    pause();
+    _running = false;
+
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot)
+        if (child->_parent == this) child->onExit();
+}
+
+void Node::cleanup()
+{
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot)
+        if (child->_parent == this) child->cleanup();
+}
+
+// ---------------------------------------------------------------------------
+// Scheduler
+
+void Node::setScheduler(Scheduler* scheduler)
+{
+    if (scheduler == _scheduler) return;
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    safeRetain(scheduler);
+    safeRelease(_scheduler);
+    _scheduler = scheduler;
+}
+
+void Node::scheduleUpdate()
+{
+    scheduleUpdateWithPriority(0);
+}
+
+void Node::scheduleUpdateWithPriority(int priority)
+{
+    _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::unscheduleUpdate()
+{
+    _scheduler->unscheduleUpdate(this);
+}
+
+void Node::schedule(ScheduleSelector selector)
+{
+    schedule(selector, 0.0f);
+}
+
+void Node::schedule(ScheduleSelector selector, float interval)
+{
+    _scheduler->schedule(selector, this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !_running);
+}
+
+void Node::unschedule(ScheduleSelector selector)
+{
+    if (!selector) return;
+    _scheduler->unschedule(selector, this);
+}
+
+void Node::update(float delta)
+{
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+}
+
+void Node::updateTransform()
+{
+    Vector<Node*> snapshot(_children);
+    for (Node* child : snapshot) child->updateTransform();
+}
+
+void Node::resume()
+{
+    _scheduler->resumeTarget(this);
+    _actionManager->resumeTarget(this);
+    _eventDispatcher->resumeEventListenersForTarget(this);
+}
+
+void Node::pause()
+{
+    _scheduler->pauseTarget(this);
+    _actionManager->pauseTarget(this);
+    _eventDispatcher->pauseEventListenersForTarget(this);
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+void Node::setActionManager(ActionManager* actionManager)
+{
+    if (actionManager == _actionManager) return;
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    safeRetain(actionManager);
+    safeRelease(_actionManager);
+    _actionManager = actionManager;
+}
+
+Action* Node::runAction(Action* action)
+{
+    _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions()
+{
+    _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action)
+{
+    _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag)
+{
+    _actionManager->removeActionByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag)
+{
+    return _actionManager->getActionByTag(tag, this);
+}
+
+ssize_t Node::getNumberOfRunningActions() const
+{
+    return static_cast<ssize_t>(_actionManager->getNumberOfRunningActionsInTarget(this));
+}
+
+// ---------------------------------------------------------------------------
+// Event dispatcher
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    if (dispatcher == _eventDispatcher) return;
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
+    safeRetain(dispatcher);
+    safeRelease(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+// ---------------------------------------------------------------------------
+// Components
+
+bool Node::addComponent(Component* component)
+{
+    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    // The update reaches the components (one per-frame entry per node).
+    scheduleUpdate();
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    if (!_componentContainer) return false;
+    return _componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component)
+{
+    if (!_componentContainer) return false;
+    return _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents()
+{
+    if (_componentContainer) _componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name)
+{
+    if (!_componentContainer) return nullptr;
+    return _componentContainer->get(name);
+}
+
+// ---------------------------------------------------------------------------
+// GL program state
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == _glProgramState) return;
+    safeRelease(_glProgramState);
+    _glProgramState = glProgramState;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+    if (_glProgramState && _glProgramState->getGLProgram() == glProgram) return;
+    safeReleaseNull(_glProgramState);
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+}
+
+} // namespace tern

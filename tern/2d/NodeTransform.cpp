@@ -1,0 +1,646 @@
+// Node: transform properties, the three cached matrices (local, inverse,
+// model-view), visiting in drawing order, space conversion and the cascading
+// of colour and opacity.
+#include <algorithm>
+#include <cmath>
+
+#include "tern/2d/Camera.h"
+#include "tern/2d/Node.h"
+#include "tern/base/Director.h"
+#include "tern/base/Touch.h"
+
+namespace tern {
+
+// ---------------------------------------------------------------------------
+// Setters
+
+void Node::setScaleX(float scaleX)
+{
+    if (_scaleX == scaleX) return;
+    _scaleX = scaleX;
+    raiseTransformFlags();
+}
+
+void Node::setScaleY(float scaleY)
+{
+    if (_scaleY == scaleY) return;
+    _scaleY = scaleY;
+    raiseTransformFlags();
+}
+
+void Node::setScaleZ(float scaleZ)
+{
+    if (_scaleZ == scaleZ) return;
+    _scaleZ = scaleZ;
+    raiseTransformFlags();
+}
+
+void Node::setScale(float scale)
+{
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    raiseTransformFlags();
+}
+
+void Node::setScale(float scaleX, float scaleY)
+{
+    if (_scaleX == scaleX && _scaleY == scaleY) return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    raiseTransformFlags();
+}
+
+void Node::setPosition(const Vec2& position)
+{
+    setPosition(position.x, position.y);
+}
+
+void Node::setPosition(float x, float y)
+{
+    if (_position.x == x && _position.y == y) return;
+    _position.x = x;
+    _position.y = y;
+    raiseTransformFlags();
+    _usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const
+{
+    *x = _position.x;
+    *y = _position.y;
+}
+
+void Node::setPositionX(float x)
+{
+    setPosition(x, _position.y);
+}
+
+void Node::setPositionY(float y)
+{
+    setPosition(_position.x, y);
+}
+
+void Node::setPosition3D(const Vec3& position)
+{
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+Vec3 Node::getPosition3D() const
+{
+    return Vec3(_position.x, _position.y, _positionZ);
+}
+
+void Node::setPositionZ(float positionZ)
+{
+    if (_positionZ == positionZ) return;
+    _positionZ = positionZ;
+    raiseTransformFlags();
+}
+
+void Node::setPositionNormalized(const Vec2& position)
+{
+    if (_normalizedPosition.equals(position)) return;
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    raiseTransformFlags();
+}
+
+void Node::setSkewX(float skewX)
+{
+    if (_skewX == skewX) return;
+    _skewX = skewX;
+    raiseTransformFlags();
+}
+
+void Node::setSkewY(float skewY)
+{
+    if (_skewY == skewY) return;
+    _skewY = skewY;
+    raiseTransformFlags();
+}
+
+void Node::setAnchorPoint(const Vec2& point)
+{
+    if (point.equals(_anchorPoint)) return;
+    _anchorPoint = point;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    raiseTransformFlags();
+}
+
+void Node::setContentSize(const Size& size)
+{
+    if (size.equals(_contentSize)) return;
+    _contentSize = size;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _contentSizeDirty = true;
+    raiseTransformFlags();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    if (ignore == _ignoreAnchorPointForPosition) return;
+    _ignoreAnchorPointForPosition = ignore;
+    raiseTransformFlags();
+}
+
+void Node::setVisible(bool visible)
+{
+    if (visible == _visible) return;
+    _visible = visible;
+    if (_visible) raiseTransformFlags();
+}
+
+void Node::setRotation(float rotation)
+{
+    if (_rotationZ_X == rotation) return;
+    _rotationZ_X = _rotationZ_Y = rotation;
+    raiseTransformFlags();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX)
+{
+    if (_rotationZ_X == rotationX) return;
+    _rotationZ_X = rotationX;
+    raiseTransformFlags();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY)
+{
+    if (_rotationZ_Y == rotationY) return;
+    _rotationZ_Y = rotationY;
+    raiseTransformFlags();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation)
+{
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    raiseTransformFlags();
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZ_X = _rotationZ_Y = rotation.z;
+    updateRotationQuat();
+}
+
+Vec3 Node::getRotation3D() const
+{
+    return Vec3(_rotationX, _rotationY, _rotationZ_X);
+}
+
+void Node::setRotationQuat(const Quaternion& quat)
+{
+    _rotationQuat = quat;
+    updateRotation3D();
+    raiseTransformFlags();
+}
+
+void Node::updateRotationQuat()
+{
+    // The Z angle is clockwise, the quaternion's is counter-clockwise.
+    float halfRadx = degreesToRadians(_rotationX / 2.f);
+    float halfRady = degreesToRadians(_rotationY / 2.f);
+    float halfRadz = _rotationZ_X == _rotationZ_Y ? -degreesToRadians(_rotationZ_X / 2.f) : 0.0f;
+    float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
+    float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
+    float coshalfRadz = std::cos(halfRadz), sinhalfRadz = std::sin(halfRadz);
+    _rotationQuat.x = sinhalfRadx * coshalfRady * coshalfRadz - coshalfRadx * sinhalfRady * sinhalfRadz;
+    _rotationQuat.y = coshalfRadx * sinhalfRady * coshalfRadz + sinhalfRadx * coshalfRady * sinhalfRadz;
+    _rotationQuat.z = coshalfRadx * coshalfRady * sinhalfRadz - sinhalfRadx * sinhalfRady * coshalfRadz;
+    _rotationQuat.w = coshalfRadx * coshalfRady * coshalfRadz + sinhalfRadx * sinhalfRady * sinhalfRadz;
+}
+
+void Node::updateRotation3D()
+{
+    float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
+    _rotationX = std::atan2(2.f * (w * x + y * z), 1.f - 2.f * (x * x + y * y));
+    float sy = 2.f * (w * y - z * x);
+    sy = std::clamp(sy, -1.0f, 1.0f);
+    _rotationY = std::asin(sy);
+    _rotationZ_X = std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (y * y + z * z));
+
+    _rotationX = radiansToDegrees(_rotationX);
+    _rotationY = radiansToDegrees(_rotationY);
+    _rotationZ_X = _rotationZ_Y = -radiansToDegrees(_rotationZ_X);
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+    _inverseDirty = true;
+    if (_additionalTransform) _additionalTransform[1] = transform;
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform)
+{
+    if (additionalTransform == nullptr) {
+        if (_additionalTransform) {
+            _transform = _additionalTransform[1];
+            delete[] _additionalTransform;
+            _additionalTransform = nullptr;
+        }
+    } else {
+        if (!_additionalTransform) {
+            _additionalTransform = new Mat4[2];
+            // The backup is the cached local matrix as it stands.
+            _additionalTransform[1] = _transform;
+        }
+        _additionalTransform[0] = *additionalTransform;
+    }
+    _transformUpdated = _additionalTransformDirty = _inverseDirty = true;
+}
+
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform)
+{
+    Mat4 tmp;
+    tmp.m[0] = additionalTransform.a;
+    tmp.m[1] = additionalTransform.b;
+    tmp.m[4] = additionalTransform.c;
+    tmp.m[5] = additionalTransform.d;
+    tmp.m[12] = additionalTransform.tx;
+    tmp.m[13] = additionalTransform.ty;
+    setAdditionalTransform(&tmp);
+}
+
+// ---------------------------------------------------------------------------
+// Matrices
+
+const Mat4& Node::getNodeToParentTransform() const
+{
+    if (_transformDirty) {
+        // T(position [+ anchor when ignored]) x R x S x K x T(-anchor).
+        float x = _position.x;
+        float y = _position.y;
+        float z = _positionZ;
+        if (_ignoreAnchorPointForPosition) {
+            x += _anchorPointInPoints.x;
+            y += _anchorPointInPoints.y;
+        }
+
+        Mat4 translation;
+        Mat4::createTranslation(x, y, z, &translation);
+        Mat4::createRotation(_rotationQuat, &_transform);
+
+        if (_rotationZ_X != _rotationZ_Y) {
+            // Rotational skew: the quaternion holds no Z rotation, so lean the
+            // X and Y axes by their own angles (clockwise).
+            float radiansX = -degreesToRadians(_rotationZ_X);
+            float radiansY = -degreesToRadians(_rotationZ_Y);
+            float cx = std::cos(radiansX);
+            float sx = std::sin(radiansX);
+            float cy = std::cos(radiansY);
+            float sy = std::sin(radiansY);
+            float* m = _transform.m;
+            for (int j = 0; j < 3; ++j) {
+                float a = m[j * 4];
+                float b = m[j * 4 + 1];
+                m[j * 4] = cy * a - sx * b;
+                m[j * 4 + 1] = sy * a + cx * b;
+            }
+        }
+        _transform = translation * _transform;
+
+        float* m = _transform.m;
+        if (_scaleX != 1.f) {
+            m[0] *= _scaleX;
+            m[1] *= _scaleX;
+            m[2] *= _scaleX;
+        }
+        if (_scaleY != 1.f) {
+            m[4] *= _scaleY;
+            m[5] *= _scaleY;
+            m[6] *= _scaleY;
+        }
+        if (_scaleZ != 1.f) {
+            m[8] *= _scaleZ;
+            m[9] *= _scaleZ;
+            m[10] *= _scaleZ;
+        }
+
+        if (_skewX != 0.0f || _skewY != 0.0f) {
+            Mat4 skew;
+            skew.m[1] = std::tan(degreesToRadians(_skewY));
+            skew.m[4] = std::tan(degreesToRadians(_skewX));
+            _transform = _transform * skew;
+            m = _transform.m;
+        }
+
+        if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+            float px = _anchorPointInPoints.x;
+            float py = _anchorPointInPoints.y;
+            m[12] += -px * m[0] - py * m[4];
+            m[13] += -px * m[1] - py * m[5];
+            m[14] += -px * m[2] - py * m[6];
+        }
+    }
+
+    if (_additionalTransform) {
+        // Re-derived from the backup each time, so a repeated extra matrix never accumulates.
+        if (_transformDirty) _additionalTransform[1] = _transform;
+        if (_transformUpdated) _transform = _additionalTransform[1] * _additionalTransform[0];
+    }
+    _transformDirty = _additionalTransformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const
+{
+    AffineTransform ret;
+    matrixToAffineTransform(getNodeToParentTransform(), &ret);
+    return ret;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const
+{
+    Mat4 t(getNodeToParentTransform());
+    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent())
+        t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
+{
+    AffineTransform t(getNodeToParentAffineTransform());
+    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent())
+        t = affineTransformConcat(t, p->getNodeToParentAffineTransform());
+    return t;
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    AffineTransform ret;
+    matrixToAffineTransform(getParentToNodeTransform(), &ret);
+    return ret;
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return affineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Mat4 Node::transform(const Mat4& parentTransform)
+{
+    return parentTransform * getNodeToParentTransform();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    Mat4 tmp = getWorldToNodeTransform();
+    Vec3 ret;
+    tmp.transformVector(worldPoint.x, worldPoint.y, 0.0f, 1.0f, &ret);
+    return Vec2(ret.x, ret.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    Mat4 tmp = getNodeToWorldTransform();
+    Vec3 ret;
+    tmp.transformVector(nodePoint.x, nodePoint.y, 0.0f, 1.0f, &ret);
+    return Vec2(ret.x, ret.y);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
+{
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Rect Node::getBoundingBox() const
+{
+    Rect rect(0, 0, _contentSize.width, _contentSize.height);
+    return rectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// ---------------------------------------------------------------------------
+// Visiting
+
+bool Node::isVisitableByVisitingCamera() const
+{
+    const Camera* camera = Camera::getVisitingCamera();
+    return camera == nullptr || (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (_usingNormalizedPosition) {
+        if ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty) {
+            // A node with a normalized position must have a parent when visited.
+            const Size& size = _parent ? _parent->getContentSize() : Size::ZERO;
+            _position.x = _normalizedPosition.x * size.width;
+            _position.y = _normalizedPosition.y * size.height;
+            raiseTransformFlags();
+            _normalizedPositionDirty = false;
+        }
+    }
+
+    if (!isVisitableByVisitingCamera()) return parentFlags;
+
+    uint32_t flags = parentFlags;
+    flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
+    flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
+
+    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = this->transform(parentTransform);
+
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible) return;
+
+    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = _director;
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+
+    bool visibleByCamera = isVisitableByVisitingCamera();
+
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Children are read by index and held while visited: a draw or visit
+        // may remove siblings or the child itself.
+        size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->_localZOrder >= 0) break;
+            child->retain();
+            child->visit(renderer, _modelViewTransform, flags);
+            child->release();
+        }
+        if (visibleByCamera) this->draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            child->retain();
+            child->visit(renderer, _modelViewTransform, flags);
+            child->release();
+        }
+    } else if (visibleByCamera) {
+        this->draw(renderer, _modelViewTransform, flags);
+    }
+
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void Node::visit()
+{
+    auto* renderer = _director->getRenderer();
+    const Mat4& parentTransform = _director->getMatrix(Director::MatrixStackType::MODELVIEW);
+    // The stack may grow during the visit: pass a copy.
+    Mat4 copy(parentTransform);
+    visit(renderer, copy, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
+
+void Node::draw()
+{
+    draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::setCameraMask(unsigned short mask, bool applyChildren)
+{
+    _cameraMask = mask;
+    if (applyChildren)
+        for (Node* child : _children) child->setCameraMask(mask, applyChildren);
+}
+
+// ---------------------------------------------------------------------------
+// Opacity and colour
+
+void Node::setOpacity(uint8_t opacity)
+{
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled)
+        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled)
+{
+    if (_cascadeOpacityEnabled == enabled) return;
+    _cascadeOpacityEnabled = enabled;
+    if (enabled) updateCascadeOpacity();
+    else disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity()
+{
+    uint8_t parentOpacity = 255;
+    if (_parent != nullptr && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity()
+{
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color)
+{
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor)
+{
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled)
+        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+}
+
+void Node::setCascadeColorEnabled(bool enabled)
+{
+    if (_cascadeColorEnabled == enabled) return;
+    _cascadeColorEnabled = enabled;
+    if (enabled) updateCascadeColor();
+    else disableCascadeColor();
+}
+
+void Node::updateCascadeColor()
+{
+    Color3B parentColor = Color3B::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor()
+{
+    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+// ---------------------------------------------------------------------------
+// Hit test
+
+bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& w2l, const Rect& rect, Vec3* p)
+{
+    if (nullptr == camera || rect.size.width <= 0 || rect.size.height <= 0) return false;
+
+    // The line of sight through the point, from the near to the far plane.
+    Vec3 Pn(pt.x, pt.y, -1), Pf(pt.x, pt.y, 1);
+    Pn = camera->unprojectGL(Pn);
+    Pf = camera->unprojectGL(Pf);
+
+    // In the node's space (as points, without a division by w).
+    w2l.transformVector(Pn.x, Pn.y, Pn.z, 1.0f, &Pn);
+    w2l.transformVector(Pf.x, Pf.y, Pf.z, 1.0f, &Pf);
+
+    Vec3 E;
+    Vec3::subtract(Pf, Pn, &E);
+
+    // The rectangle's plane: a corner and two edge vectors.
+    Vec3 A(rect.origin.x, rect.origin.y, 0);
+    Vec3 B(rect.size.width, 0, 0);
+    Vec3 C(0, rect.size.height, 0);
+
+    Vec3 N;
+    Vec3::cross(B, C, &N);
+    float d = Vec3::dot(N, E);
+    if (d == 0.0f) return false;
+    float t = (Vec3::dot(N, A) - Vec3::dot(N, Pn)) / d;
+    Vec3 P(Pn.x + t * E.x, Pn.y + t * E.y, Pn.z + t * E.z);
+    if (p) *p = P;
+    return rect.containsPoint(Vec2(P.x, P.y));
+}
+
+} // namespace tern
