@@ -109,7 +109,11 @@ void blendFunc(GLenum sfactor, GLenum dfactor)
     s.blendDst = static_cast<GLint>(dfactor);
     RenderState::StateBlock* defaults = RenderState::StateBlock::_defaultState;
     if (sfactor == GL_ONE && dfactor == GL_ZERO) {
+        // The renderer switches GL_BLEND back on for each 2D list without
+        // asking the cache; with the factors set too, an opaque draw stays
+        // opaque whatever the blend switch says.
         glDisable(GL_BLEND);
+        glBlendFunc(sfactor, dfactor);
         if (defaults) defaults->setBlend(false);
     } else {
         glEnable(GL_BLEND);

@@ -53,12 +53,12 @@ TEST_F(GLStateCacheTest, BlendFuncOneZeroDisablesBlendingAndRepeatsAreSkipped)
     GL::blendFunc(GL_ONE, GL_ZERO);
     GL::blendFunc(GL_ONE, GL_ZERO);
     EXPECT_EQ(calls.count("glDisable"), 1);
-    EXPECT_EQ(calls.count("glBlendFunc"), 0);
+    EXPECT_EQ(calls.count("glBlendFunc"), 1);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
     GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_EQ(calls.count("glBlendFunc"), 1);
+    EXPECT_EQ(calls.count("glBlendFunc"), 2);
     EXPECT_EQ(calls.count("glEnable"), 1);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     GLint dst = 0;

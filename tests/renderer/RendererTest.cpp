@@ -266,3 +266,28 @@ TEST_F(RendererTest, FrameRestoresDepthWriteAndRenderBeforeInitDrawsNothing)
     fresh.render();
     EXPECT_EQ(calls, 0);
 }
+
+// The renderer switches blending on for every 2D list by itself; an opaque
+// material drawn in a frame after a blended one must still overwrite.
+TEST_F(RendererTest, OpaqueMaterialAfterABlendedFrameStaysOpaque)
+{
+    Square translucent(0.5f, Color4B(255, 0, 0, 128));
+    Square opaque(0.5f, Color4B(0, 0, 255, 128));
+    TrianglesCommand first, second;
+
+    first.init(0, whiteTexture, programState, BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+               translucent.triangles(), Mat4::IDENTITY, 0);
+    renderer->addCommand(&first);
+    renderer->render();
+
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    second.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, opaque.triangles(),
+                Mat4::IDENTITY, 0);
+    renderer->addCommand(&second);
+    renderer->render();
+
+    const auto px = test::readPixels(test::kGLContextWidth / 2, test::kGLContextHeight / 2, 1, 1);
+    EXPECT_EQ(std::vector<int>(px.begin(), px.end()), (std::vector<int>{0, 0, 255, 128}));
+    glClearColor(0, 0, 0, 1);
+}
