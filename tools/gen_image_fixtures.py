@@ -188,6 +188,9 @@ def containers():
     # ETC1, individual mode: left half red +2 (one pixel -8), right half blue +47.
     etc_individual = struct.pack(">II", 0xF0000F1C, 0x00100010)
     write("etc1_4x4.pkm", pkm(4, 4, etc_individual))
+    # Its alpha companion (an ETC1 picture of the alpha), and a picture without one.
+    write("etc1_4x4.pkm@alpha", pkm(4, 4, struct.pack(">II", 0x88800000, 0)))
+    write("etc1_alone.pkm", pkm(4, 4, etc_individual))
     # ETC1 through PVR v3 (format 6), one level.
     write("etc1_4x4_v3.pvr", pvr_v3(4, 4, 6, 0, 1, b"", etc_individual))
 

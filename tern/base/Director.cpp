@@ -304,8 +304,9 @@ void Director::drawScene()
 
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
 
-    // A zero frame time gives an infinite frame rate, as the division says.
-    _frameRate = _deltaTime > 0.0f ? 1.0f / _deltaTime : INFINITY;
+    // A zero frame time (the first after a start or resume) measures nothing:
+    // the last rate stays rather than becoming infinite.
+    if (_deltaTime > 0.0f) _frameRate = 1.0f / _deltaTime;
 
     // Statistics display: shown here once it exists.
 

@@ -60,7 +60,7 @@ bool tgaLoadRLEImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA
     const size_t step = pixelBytes(info);
     const size_t pixels = size_t(info->width) * size_t(info->height);
     ssize_t pos = kHeaderSize;
-    unsigned char value[4] = {0, 0, 0, 0};
+    unsigned char value[256 / 8] = {};  // the widest pixel an 8-bit depth field can declare
     unsigned pending = 0;
     bool run = false;
     unsigned char* out = info->imageData;
@@ -126,6 +126,15 @@ tImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size)
     if (info->type != 10 && size_t(size - kHeaderSize) < total) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
+    }
+    // A run-length packet covers at most 128 pixels: a stream that could not
+    // cover the picture even so is refused before a huge buffer is made.
+    if (info->type == 10) {
+        const size_t packets = size_t(size - kHeaderSize) / (1 + pixelBytes(info));
+        if (size_t(info->width) * size_t(info->height) > packets * 128) {
+            info->status = TGA_ERROR_READING_FILE;
+            return info;
+        }
     }
     info->imageData = static_cast<unsigned char*>(calloc(total > 0 ? total : 1, 1));
     if (!info->imageData) {

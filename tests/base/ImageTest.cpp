@@ -383,6 +383,9 @@ TEST(ImageDamage, HostileHeadersAreRefused)
     tga[12] = 0xFE; tga[13] = 0xFF;  // width -2
     tga[14] = 0xFE; tga[15] = 0xFF;  // height -2: the product would be positive
     cases.push_back({"TGA with negative sizes", tga});
+    Bytes wideRle = readFixture("type10_24.tga");
+    wideRle[16] = 64;  // 8-byte pixels in a run-length stream
+    cases.push_back({"Run-length TGA with 64-bit pixels", wideRle});
 
     Bytes dds = readFixture("dxt1_8x4.dds");
     put32(dds, 16, 4096);  // width far beyond the blocks present

@@ -1,0 +1,268 @@
+// The renderer on a headless context: filing and sorting by global Z,
+// batching of equal materials into one draw, splitting by other commands,
+// the upload limits and the GL state it leaves behind.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/GLTestContext.h"
+#include "tern/base/Log.h"
+#include "tern/renderer/CustomCommand.h"
+#include "tern/renderer/GLProgramCache.h"
+#include "tern/renderer/GLProgramState.h"
+#include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/RenderState.h"
+#include "tern/renderer/Renderer.h"
+#include "tern/renderer/TrianglesCommand.h"
+
+using namespace tern;
+
+namespace {
+
+// A square of side 2 * half centred on the origin, in one colour.
+struct Square {
+    V3F_C4B_T2F verts[4];
+    unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+
+    Square(float half, Color4B colour)
+    {
+        const float xs[4] = {-half, -half, half, half};
+        const float ys[4] = {half, -half, half, -half};
+        for (int i = 0; i < 4; ++i) {
+            verts[i].vertices = Vec3(xs[i], ys[i], 0);
+            verts[i].colors = colour;
+            verts[i].texCoords = Tex2F(0.5f, 0.5f);
+        }
+    }
+    TrianglesCommand::Triangles triangles() { return {verts, indices, 4, 6}; }
+};
+
+Mat4 translation(float x, float y)
+{
+    Mat4 m;
+    m.m[12] = x;
+    m.m[13] = y;
+    return m;
+}
+
+class RendererTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RenderState::StateBlock::initialize();
+        glGenTextures(1, &whiteTexture);
+        GL::bindTexture2D(whiteTexture);
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        programState = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+        programState->retain();
+    }
+    static void TearDownTestSuite()
+    {
+        safeReleaseNull(programState);
+        GL::deleteTexture(whiteTexture);
+    }
+
+    void SetUp() override
+    {
+        renderer = std::make_unique<Renderer>();
+        renderer->initGLView();
+        glViewport(0, 0, test::kGLContextWidth, test::kGLContextHeight);
+    }
+
+    // A triangles command over a square at (x, y) in clip space.
+    void queueSquare(TrianglesCommand& cmd, Square& square, float z, float x, float y, GLuint texture = 0)
+    {
+        cmd.init(z, texture ? texture : whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO},
+                 square.triangles(), translation(x, y), 0);
+        renderer->addCommand(&cmd);
+    }
+
+    static GLuint whiteTexture;
+    static GLProgramState* programState;
+    std::unique_ptr<Renderer> renderer;
+};
+
+GLuint RendererTest::whiteTexture = 0;
+GLProgramState* RendererTest::programState = nullptr;
+
+} // namespace
+
+TEST_F(RendererTest, EqualMaterialsShareOneDrawAndEachSquareLandsWhereItsMatrixPutsIt)
+{
+    Square red(0.25f, Color4B(255, 0, 0, 255));
+    Square green(0.25f, Color4B(0, 255, 0, 255));
+    TrianglesCommand left, right;
+
+    renderer->clear();
+    queueSquare(left, red, 0, -0.5f, 0);
+    queueSquare(right, green, 0, 0.5f, 0);
+    renderer->render();
+
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12u);
+    const auto l = test::readPixels(test::kGLContextWidth / 4, test::kGLContextHeight / 2, 1, 1);
+    const auto r = test::readPixels(3 * test::kGLContextWidth / 4, test::kGLContextHeight / 2, 1, 1);
+    const auto mid = test::readPixels(test::kGLContextWidth / 2, test::kGLContextHeight / 2, 1, 1);
+    EXPECT_EQ(std::vector<int>(l.begin(), l.end()), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<int>(r.begin(), r.end()), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<int>(mid.begin(), mid.end()), (std::vector<int>{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, BatchesBreakOnMaterialSkipBatchingAndOtherCommands)
+{
+    GLuint otherTexture = 0;
+    glGenTextures(1, &otherTexture);
+
+    // Each letter is one command: a/b are triangles of two materials, s a
+    // triangles command that refuses batching, c a custom command.
+    struct Case {
+        std::string sequence;
+        size_t draws;
+    };
+    const std::vector<Case> cases = {
+        {"", 0},      {"aa", 1},    {"aaa", 1},  {"ab", 2},  {"aba", 3},
+        {"aca", 2},   {"asa", 3},   {"sa", 2},   {"as", 2},  {"cc", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Square> squares(c.sequence.size(), Square(0.1f, Color4B(255, 255, 255, 255)));
+        std::vector<TrianglesCommand> triangles(c.sequence.size());
+        std::vector<CustomCommand> customs(c.sequence.size());
+        int customCalls = 0;
+        renderer->clearDrawStats();
+        for (size_t i = 0; i < c.sequence.size(); ++i) {
+            const char kind = c.sequence[i];
+            if (kind == 'c') {
+                customs[i].init(0);
+                customs[i].func = [&customCalls] { ++customCalls; };
+                renderer->addCommand(&customs[i]);
+                continue;
+            }
+            triangles[i].setSkipBatching(kind == 's');
+            queueSquare(triangles[i], squares[i], 0, 0, 0, kind == 'b' ? otherTexture : 0);
+        }
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws) << "\"" << c.sequence << "\"";
+        EXPECT_EQ(customCalls, static_cast<int>(std::count(c.sequence.begin(), c.sequence.end(), 'c')));
+    }
+    glDeleteTextures(1, &otherTexture);
+}
+
+TEST_F(RendererTest, GlobalZSortsStablyAndZeroKeepsVisitOrder)
+{
+    std::vector<std::string> order;
+    const std::vector<std::pair<std::string, float>> queued = {
+        {"pos1", 1}, {"zero-a", 0}, {"neg1", -1}, {"pos1-later", 1}, {"neg5", -5}, {"zero-b", 0}, {"pos0.5", 0.5f},
+    };
+    std::vector<CustomCommand> commands(queued.size());
+    for (size_t i = 0; i < queued.size(); ++i) {
+        commands[i].init(queued[i].second);
+        const std::string name = queued[i].first;
+        commands[i].func = [&order, name] { order.push_back(name); };
+        renderer->addCommand(&commands[i]);
+    }
+    renderer->render();
+    EXPECT_EQ(order, (std::vector<std::string>{"neg5", "neg1", "zero-a", "zero-b", "pos0.5", "pos1", "pos1-later"}));
+
+    // The queues are empty after a frame.
+    order.clear();
+    renderer->render();
+    EXPECT_TRUE(order.empty());
+}
+
+TEST_F(RendererTest, QueuesThatNoGroupCommandNamesAreDiscarded)
+{
+    std::vector<std::string> order;
+    const int groupQueue = renderer->createRenderQueue();
+    CustomCommand before, inGroupLate, inGroupEarly, after;
+    const auto record = [&order](CustomCommand& c, float z, const char* name) {
+        c.init(z);
+        c.func = [&order, name] { order.push_back(name); };
+    };
+    record(before, 0, "before");
+    record(inGroupLate, 2, "group-late");
+    record(inGroupEarly, -2, "group-early");
+    record(after, 0, "after");
+
+    renderer->addCommand(&before);
+    renderer->pushGroup(groupQueue);
+    renderer->addCommand(&inGroupLate);
+    renderer->addCommand(&inGroupEarly);
+    renderer->popGroup();
+    renderer->addCommand(&after);
+    renderer->render();
+    // Without a group command naming it, the group's queue is discarded.
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
+    order.clear();
+    renderer->render();
+    EXPECT_TRUE(order.empty());
+}
+
+TEST_F(RendererTest, UploadLimitsFlushEarlyAndRefuseWhatCannotFit)
+{
+    // Two commands of 40,000 vertices exceed one upload: the first is drawn on its own.
+    const int big = 40000;
+    std::vector<V3F_C4B_T2F> verts(big);
+    std::vector<unsigned short> indices(6, 0);
+    TrianglesCommand first, second;
+    const TrianglesCommand::Triangles tris{verts.data(), indices.data(), big, 6};
+    first.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, tris, Mat4::IDENTITY, 0);
+    second.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, tris, Mat4::IDENTITY, 0);
+    renderer->addCommand(&first);
+    renderer->addCommand(&second);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+
+    // A single command larger than the client arrays is refused with a log line.
+    static std::vector<std::string> lines;
+    lines.clear();
+    setLogSink([](const char* line) { lines.push_back(line); });
+    std::vector<V3F_C4B_T2F> huge(Renderer::VBO_SIZE + 1);
+    TrianglesCommand oversized;
+    oversized.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO},
+                   TrianglesCommand::Triangles{huge.data(), indices.data(), Renderer::VBO_SIZE + 1, 6},
+                   Mat4::IDENTITY, 0);
+    renderer->clearDrawStats();
+    renderer->addCommand(&oversized);
+    renderer->render();
+    setLogSink(nullptr);
+    EXPECT_EQ(renderer->getDrawnBatches(), 0u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("exceeds"), std::string::npos);
+}
+
+TEST_F(RendererTest, FrameRestoresDepthWriteAndRenderBeforeInitDrawsNothing)
+{
+    auto* block = RenderState::StateBlock::_defaultState;
+    ASSERT_NE(block, nullptr);
+    for (GLboolean before : {GL_TRUE, GL_FALSE}) {
+        glDepthMask(before);
+        CustomCommand c;
+        c.init(-1);
+        renderer->addCommand(&c);
+        renderer->render();
+        GLboolean after = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &after);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(block->isDepthWrite(), before == GL_TRUE);
+    }
+    glDepthMask(GL_FALSE);
+
+    Renderer fresh;
+    int calls = 0;
+    CustomCommand c;
+    c.init(0);
+    c.func = [&calls] { ++calls; };
+    fresh.addCommand(&c);
+    fresh.render();
+    fresh.initGLView();
+    fresh.render();
+    EXPECT_EQ(calls, 0);
+}
