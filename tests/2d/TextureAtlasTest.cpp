@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DirectorFixture.h"
+#include "TextureFixtures.h"
 #include "support/GLCallCounter.h"
 #include "support/GLTestContext.h"
 #include "tern/renderer/GLProgram.h"
@@ -17,7 +18,7 @@
 namespace tern::test {
 namespace {
 
-using TextureAtlasTest = DirectorFixture;
+using TextureAtlasTest = FreshDirectorTest;
 
 V3F_C4B_T2F_Quad marked(float id)
 {

@@ -84,9 +84,7 @@ TEST_F(GLStateCacheTest, TextureBindsAreCachedPerUnit)
 {
     const GLuint a = makeTexture();
     const GLuint b = makeTexture();
-    // The cache keeps the active unit across invalidation: start from unit 1 so
-    // the first bind on unit 0 must switch units whatever ran before.
-    GL::bindTexture2DN(1, 0);
+    GL::bindTexture2DN(1, 0);  // a known active unit, whatever ran before
     GLCallCounter calls;
     GL::bindTexture2D(a);
     GL::bindTexture2D(a);
