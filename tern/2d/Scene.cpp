@@ -8,6 +8,7 @@
 #include "tern/base/EventCustom.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerCustom.h"
+#include "tern/navmesh/NavMesh.h"
 #include "tern/renderer/Renderer.h"
 
 namespace tern {
@@ -39,6 +40,7 @@ Scene::~Scene()
         if (EventDispatcher* dispatcher = _director->getEventDispatcher()) dispatcher->removeEventListener(_event);
         safeReleaseNull(_event);
     }
+    safeReleaseNull(_navMesh);
 }
 
 bool Scene::init()
@@ -132,7 +134,16 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
 
 void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
-    // No physics world or navigation mesh is ever attached.
+    // No 2D or 3D physics world exists in this engine; only a navigation mesh can be attached.
+    if (_navMesh) _navMesh->update(deltaTime);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh)
+{
+    if (_navMesh == navMesh) return;
+    safeRetain(navMesh);
+    safeRelease(_navMesh);
+    _navMesh = navMesh;
 }
 
 } // namespace tern

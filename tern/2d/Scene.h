@@ -55,6 +55,10 @@ public:
     void stepPhysicsAndNavigation(float deltaTime);
     // Re-initialises the default camera after a projection change.
     void onProjectionChanged(EventCustom* event);
+    // Attaches a navigation mesh (retained; null detaches), stepped every frame.
+    void setNavMesh(NavMesh* navMesh);
+    // The attached navigation mesh, or null.
+    NavMesh* getNavMesh() const { return _navMesh; }
     // Whether this scene is a transition between two scenes (the Director then
     // leaves the enter and exit calls of the scenes around it to the transition).
     bool isTransitionScene() const { return _isTransitionScene; }

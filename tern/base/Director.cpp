@@ -22,8 +22,10 @@
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Image.h"
 #include "tern/renderer/RenderState.h"
 #include "tern/renderer/Renderer.h"
+#include "tern/renderer/Texture2D.h"
 
 namespace tern {
 
@@ -126,8 +128,12 @@ bool Director::init()
     if (projection == "3d") _projection = Projection::_3D;
     else if (projection == "2d") _projection = Projection::_2D;
     else if (projection == "custom") _projection = Projection::CUSTOM;
-    // Default pixel format for PNG and PVR premultiplication: applied by the
-    // texture and image classes' own defaults (add the calls here with them).
+    std::string pngFormat = conf->getValue("tern.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pngFormat == "rgba4444") Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pngFormat == "rgba5551") Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("tern.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 
     // 2. Scene stack and timing.
     _scenesStack.reserve(15);

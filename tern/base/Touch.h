@@ -14,6 +14,12 @@ namespace tern {
 
 class Touch : public Ref {
 public:
+    // How a layer's touch listener receives touches: all in one event, or one at a time.
+    enum class DispatchMode {
+        ALL_AT_ONCE = 0,
+        ONE_BY_ONE = 1,
+    };
+
     Touch() = default;
 
     // Records a new position: the first one is also the start and previous point.
