@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tern/base/Log.h"
+#include "tern/renderer/Texture2D.h"
 
 namespace tern {
 
@@ -35,6 +36,13 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
     triangles.indices = _sharedIndices;
     triangles.indexCount = indexCount;
     TrianglesCommand::init(globalOrder, textureID, glProgramState, blendType, triangles, modelView, flags);
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                       V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView, uint32_t flags)
+{
+    init(globalOrder, texture->getName(), glProgramState, blendType, quads, quadCount, modelView, flags);
+    _alphaTextureID = texture->getAlphaTextureName();
 }
 
 void QuadCommand::reIndex(int indicesCount)

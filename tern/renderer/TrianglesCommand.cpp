@@ -5,6 +5,7 @@
 
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Texture2D.h"
 
 namespace tern {
 
@@ -32,6 +33,13 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
         _glProgramState = glProgramState;
         generateMaterialID();
     }
+}
+
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                            const Triangles& triangles, const Mat4& modelView, uint32_t flags)
+{
+    init(globalOrder, texture->getName(), glProgramState, blendType, triangles, modelView, flags);
+    _alphaTextureID = texture->getAlphaTextureName();
 }
 
 void TrianglesCommand::generateMaterialID()
