@@ -15,7 +15,9 @@
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/FileUtils.h"
 #include "tern/base/Log.h"
+#include "tern/base/ObjectFactory.h"
 #include "tern/base/Scheduler.h"
+#include "tern/base/ScriptEngineManager.h"
 #include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/GLView.h"
@@ -205,13 +207,14 @@ Director::~Director()
     safeReleaseNull(_eventDispatcher);
 
     Configuration::destroyInstance();
-    // The object factory and the script engine manager would be destroyed
-    // here; neither is built.
+    ObjectFactory::destroyInstance();
 
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
         disconnectBridge();
     }
+
+    ScriptEngineManager::destroyInstance();
 }
 
 void Director::setNotificationNode(Node* node)
