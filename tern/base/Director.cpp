@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tern/2d/AnimationCache.h"
 #include "tern/2d/Camera.h"
+#include "tern/2d/DrawPrimitives.h"
 #include "tern/2d/Scene.h"
 #include "tern/actions/ActionManager.h"
 #include "tern/base/AsyncTaskPool.h"
@@ -15,7 +17,9 @@
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/FileUtils.h"
 #include "tern/base/Log.h"
+#include "tern/base/ObjectFactory.h"
 #include "tern/base/Scheduler.h"
+#include "tern/base/ScriptEngineManager.h"
 #include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/GLView.h"
@@ -205,13 +209,14 @@ Director::~Director()
     safeReleaseNull(_eventDispatcher);
 
     Configuration::destroyInstance();
-    // The object factory and the script engine manager would be destroyed
-    // here; neither is built.
+    ObjectFactory::destroyInstance();
 
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
         disconnectBridge();
     }
+
+    ScriptEngineManager::destroyInstance();
 }
 
 void Director::setNotificationNode(Node* node)
@@ -489,7 +494,9 @@ void Director::reset()
     // Caches and singletons, in this order. The ones not built yet keep
     // their place here:
     //   bitmap-font configurations, font-atlas cache, FreeType library,
-    //   primitive-drawing helpers, animation cache, sprite-frame cache,
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    //   sprite-frame cache,
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

@@ -9,6 +9,9 @@
 
 #include "SceneTestSupport.h"
 #include "tern/base/EventCustom.h"
+#include "tern/base/EventListenerTouch.h"
+#include "tern/base/Touch.h"
+#include "tern/platform/DirectorBridge.h"
 
 namespace tern::test {
 namespace {
@@ -311,6 +314,45 @@ TEST_F(DirectorFrameTest, MatrixStacks)
     director->popProjectionMatrix(0);
     EXPECT_NE(director->getProjectionMatrix(0).m[12], 1.0f);
     EXPECT_EQ(director->getProjectionMatrixStackSize(), 1u);
+}
+
+TEST_F(DirectorFrameTest, PlatformHooksReachTheDirectorAndItsDispatcher)
+{
+    bool ended = false;
+    auto* view = new HeadlessView(&ended);
+    director->setOpenGLView(view);
+    view->release();
+    view->setFrameSize(1080, 720);
+    view->setDesignResolutionSize(1080, 720, ResolutionPolicy::EXACT_FIT);
+
+    // The frame driver's call runs a frame.
+    director->runWithScene(Scene::create());
+    directorBridge().mainLoop(1 / 60.0f);
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+    EXPECT_EQ(view->swaps, 1);
+
+    // The view's touches reach the Director's dispatcher, in GL coordinates.
+    std::vector<Vec2> began;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&began](Touch* touch, Event*) {
+        began.push_back(touch->getLocation());
+        return true;
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    intptr_t id = 1;
+    float x = 100, y = 20;
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_NEAR(began[0].x, 100, 0.01f);
+    EXPECT_NEAR(began[0].y, 700, 0.01f);
+
+    // The window's close request ends the Director through the view.
+    directorBridge().end();
+    directorBridge().mainLoop(1 / 60.0f);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(exitStatuses(), (std::vector<int>{0}));
+    EXPECT_FALSE(directorBridge().mainLoop);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "ColorQuadNode.h"
 #include "SceneTestSupport.h"
 #include "support/GLTestContext.h"
-#include "tern/platform/GLView.h"
 
 namespace tern::test {
 namespace {
@@ -38,24 +37,6 @@ Scene* makeScene()
     parent->addChild(over, 1);
     return scene;
 }
-
-// A GL view over the test's headless context.
-class HeadlessView : public GLView {
-public:
-    explicit HeadlessView(bool* ended) : _ended(ended) {}
-    void end() override
-    {
-        *_ended = true;
-        release();
-    }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override { ++swaps; }
-    void setIMEKeyboardState(bool) override {}
-    int swaps = 0;
-
-private:
-    bool* _ended;
-};
 
 TEST_F(ScenePixelsTest, TheFrameLoopDrawsThroughTheViewAndEndsThroughIt)
 {

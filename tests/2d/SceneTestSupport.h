@@ -15,6 +15,7 @@
 #include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
+#include "tern/platform/GLView.h"
 
 namespace tern::test {
 
@@ -117,6 +118,24 @@ private:
 
     std::vector<std::string>* _log = nullptr;
     std::string _label;
+};
+
+// A GL view over the test's headless context; end() records that it ran.
+class HeadlessView : public GLView {
+public:
+    explicit HeadlessView(bool* ended) : _ended(ended) {}
+    void end() override
+    {
+        *_ended = true;
+        release();
+    }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override { ++swaps; }
+    void setIMEKeyboardState(bool) override {}
+    int swaps = 0;
+
+private:
+    bool* _ended;
 };
 
 } // namespace tern::test
