@@ -106,6 +106,11 @@ bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
     return buffer && length >= 2 && buffer[0] == 0x1F && buffer[1] == 0x8B;
 }
 
+namespace {
+// The largest expansion a zlib/deflate stream can achieve, rounded up.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+}
+
 int ZipUtils::inflateTNZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out)
 {
     *out = nullptr;
@@ -123,6 +128,10 @@ int ZipUtils::inflateTNZBuffer(const unsigned char* buffer, ssize_t length, unsi
 
     uint32_t expected = readBE32(buffer + 12);
     if (expected > static_cast<uint32_t>(INT_MAX)) return -1;
+    // Deflate expands at most about 1032:1: a header promising more than the
+    // body could ever give is a lie, and must not cost us a huge allocation.
+    const uint64_t bodyLength = static_cast<uint64_t>(length - kTNZHeaderSize);
+    if (expected > bodyLength * kMaxDeflateRatio + 64) return -1;
 
     auto* data = static_cast<unsigned char*>(malloc(expected > 0 ? expected : 1));
     if (!data) return -1;

@@ -150,6 +150,14 @@ TEST(ZipUtils, InflatesTNZ)
         EXPECT_EQ(r.length, 70000);
         EXPECT_TRUE(r.text() == data) << version;
     }
+
+    // A body at deflate's best ratio still inflates: the size check allows it.
+    const Bytes zeros(4 << 20, '\0');
+    const Bytes packed = zlibOf(zeros);
+    Inflated r{0, nullptr};
+    const Bytes file = tnz("TNZ!", 0, 2, static_cast<uint32_t>(zeros.size()), packed);
+    r.length = ZipUtils::inflateTNZBuffer(u8(file), static_cast<ssize_t>(file.size()), &r.bytes);
+    EXPECT_EQ(r.length, 4 << 20);
 }
 
 // Bad headers, and headers whose length does not match the stream, give -1.
@@ -168,6 +176,7 @@ TEST(ZipUtils, RejectsBadTNZ)
         {"header promises more", tnz("TNZ!", 0, 0, n + 100, body)},
         {"header promises less", tnz("TNZ!", 0, 0, n - 1, body)},
         {"length above INT_MAX", tnz("TNZ!", 0, 0, 0x80000000u, body)},
+        {"length no stream this short can give", tnz("TNZ!", 0, 0, 0x40000000u, body.substr(0, 20))},
         {"truncated stream", good.substr(0, good.size() - 10)},
         {"no stream", good.substr(0, 16)},
         {"short header", good.substr(0, 15)},
