@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tern/2d/AnimationCache.h"
 #include "tern/2d/Camera.h"
+#include "tern/2d/DrawPrimitives.h"
 #include "tern/2d/Scene.h"
 #include "tern/actions/ActionManager.h"
 #include "tern/base/AsyncTaskPool.h"
@@ -492,7 +494,9 @@ void Director::reset()
     // Caches and singletons, in this order. The ones not built yet keep
     // their place here:
     //   bitmap-font configurations, font-atlas cache, FreeType library,
-    //   primitive-drawing helpers, animation cache, sprite-frame cache,
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    //   sprite-frame cache,
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

@@ -144,7 +144,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
     case 0x8C92: compressed = PF::ATC_RGB; blockSize = 8; break;
     case 0x8C93: compressed = PF::ATC_EXPLICIT_ALPHA; kind = ATITCDecodeFlag::ATC_EXPLICIT_ALPHA; blockSize = 16; break;
     case 0x87EE: compressed = PF::ATC_INTERPOLATED_ALPHA; kind = ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA; blockSize = 16; break;
-    default: break;
+    default: return false;  // no blocks to decode: a hostile header could ask for a huge empty picture
     }
 
     // Each level is preceded by its 4-byte size, which is skipped.

@@ -127,8 +127,11 @@ void pvrtcDecompress(const uint8_t* compressed, uint32_t width, uint32_t height,
     auto blockAt = [&](int bx, int by) {
         bx = (bx % blocksX + blocksX) % blocksX;
         by = (by % blocksY + blocksY) % blocksY;
-        const uint8_t* p = compressed + size_t(twiddle(uint32_t(blocksX), uint32_t(blocksY), uint32_t(bx),
-                                                       uint32_t(by))) * 8;
+        // Grids that are not powers of two (not valid PVRTC) could twiddle past
+        // the data; keep every index inside it.
+        const size_t index = twiddle(uint32_t(blocksX), uint32_t(blocksY), uint32_t(bx), uint32_t(by)) %
+                             (size_t(blocksX) * blocksY);
+        const uint8_t* p = compressed + index * 8;
         Block b;
         b.modulation = p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
         b.colour = p[4] | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24);

@@ -17,6 +17,8 @@
 #include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/GLStateCache.h"
 #include "tern/renderer/GroupCommand.h"
+#include "tern/renderer/MeshCommand.h"
+#include "tern/renderer/PrimitiveCommand.h"
 #include "tern/renderer/RenderState.h"
 #include "tern/renderer/TrianglesCommand.h"
 
@@ -380,13 +382,31 @@ void Renderer::processRenderCommand(RenderCommand* command)
         break;
     }
     case RenderCommand::Type::BATCH_COMMAND:
-    case RenderCommand::Type::PRIMITIVE_COMMAND:
-        // No command of these kinds exists yet; they only end the pending batch.
+        // No command of this kind exists; it only ends the pending batch.
         flush();
         break;
-    case RenderCommand::Type::MESH_COMMAND:
-        drawBatchedTriangles();
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
         break;
+    case RenderCommand::Type::MESH_COMMAND: {
+        drawBatchedTriangles();
+        auto* cmd = static_cast<MeshCommand*>(command);
+        if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
+            _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+            cmd->batchDraw();
+            break;
+        }
+        endMeshBatch();
+        if (cmd->isSkipBatching()) {
+            cmd->execute();
+        } else {
+            cmd->preBatchDraw();
+            cmd->batchDraw();
+            _lastBatchedMeshCommand = cmd;
+        }
+        break;
+    }
     default:
         break;
     }
@@ -400,6 +420,7 @@ void Renderer::flush()
 
 void Renderer::endMeshBatch()
 {
+    if (_lastBatchedMeshCommand) _lastBatchedMeshCommand->postBatchDraw();
     _lastBatchedMeshCommand = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/MeshCommand.h"
 #include "tern/renderer/Primitive.h"
 #include "tern/renderer/PrimitiveCommand.h"
 #include "tern/renderer/Renderer.h"
@@ -317,6 +318,60 @@ TEST_F(LayerDrawPixelsTest, PrimitiveCommandDrawsIndexedAndPlainPrimitives)
         EXPECT_EQ(director->getRenderer()->getDrawnVertices(), indexed ? 6u : 4u);
         EXPECT_TRUE(near(pixel(W / 4, H / 2), Color3B::RED));
         EXPECT_TRUE(near(pixel(3 * W / 4, H / 2), Color3B::BLACK));
+    }
+    director->popMatrix(Director::MatrixStackType::PROJECTION);
+}
+
+TEST_F(LayerDrawPixelsTest, MeshCommandsThroughTheRendererDrawTheirIndexedBuffers)
+{
+    struct Vertex {
+        float x, y;
+        Color4B color;
+    };
+    // A red quad over the lower-left quarter of clip space.
+    const Vertex quad[] = {
+        {-1, -1, Color4B::RED}, {0, -1, Color4B::RED}, {-1, 0, Color4B::RED}, {0, 0, Color4B::RED},
+    };
+    const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+    auto* vertices = VertexBuffer::create(sizeof(Vertex), 4);
+    vertices->updateVertices(quad, 4, 0);
+    auto* indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
+    indexBuffer->updateIndices(indices, 6, 0);
+
+    auto* state = GLProgramState::create(GLProgramCache::getInstance()->getGLProgram("ShaderPositionColor"));
+    state->setVertexAttribPointer("a_position", 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    state->setVertexAttribPointer("a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offsetof(Vertex, color)));
+    auto* block = RenderState::StateBlock::create();
+    block->setBlend(false);
+    block->setDepthTest(false);
+
+    // The same mesh twice: the second moved to the upper-right quarter.
+    Mat4 moved;
+    Mat4::createTranslation(1, 1, 0, &moved);
+    director->pushMatrix(Director::MatrixStackType::PROJECTION);
+    director->loadIdentityMatrix(Director::MatrixStackType::PROJECTION);
+    for (bool skipBatching : {false, true}) {
+        SCOPED_TRACE(skipBatching ? "each on its own" : "one batch");
+        MeshCommand first, second;
+        first.init(0, 0, state, block, vertices->getVBO(), indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT,
+                   6, Mat4::IDENTITY, 0);
+        second.init(0, 0, state, block, vertices->getVBO(), indexBuffer->getVBO(), GL_TRIANGLES,
+                    GL_UNSIGNED_SHORT, 6, moved, 0);
+        first.setSkipBatching(skipBatching);
+        second.setSkipBatching(skipBatching);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Renderer* renderer = director->getRenderer();
+        renderer->clearDrawStats();
+        renderer->addCommand(&first);
+        renderer->addCommand(&second);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+        EXPECT_EQ(renderer->getDrawnVertices(), 12u);
+        EXPECT_TRUE(near(pixel(W / 4, H / 4), Color3B::RED));
+        EXPECT_TRUE(near(pixel(3 * W / 4, 3 * H / 4), Color3B::RED));
+        EXPECT_TRUE(near(pixel(3 * W / 4, H / 4), Color3B::BLACK));
     }
     director->popMatrix(Director::MatrixStackType::PROJECTION);
 }

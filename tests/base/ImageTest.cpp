@@ -400,6 +400,11 @@ TEST(ImageDamage, HostileHeadersAreRefused)
     Bytes ktx = readFixture("atc_4x4.ktx");
     put32(ktx, 60, 0xFFFFFFF0);  // key-value data past the end
     cases.push_back({"KTX key-value length past the end", ktx});
+    Bytes ktxFormat = readFixture("atc_4x4.ktx");
+    put32(ktxFormat, 28, 0x1234);  // nothing to decode
+    put32(ktxFormat, 36, 16384);
+    put32(ktxFormat, 40, 16384);
+    cases.push_back({"KTX of an unknown format", ktxFormat});
     Bytes ktxMips = readFixture("atc_4x4.ktx");
     put32(ktxMips, 56, 3);
     cases.push_back({"KTX with levels past the data", ktxMips});
@@ -425,6 +430,18 @@ TEST(ImageDamage, HostileHeadersAreRefused)
         Decoded d(c.bytes);
         EXPECT_FALSE(d.ok) << c.what;
     }
+}
+
+TEST(ImageDamage, PvrtcGridsThatAreNotPowersOfTwoStayInTheData)
+{
+    // 12 x 12 at 4 bpp is a 3 x 3 block grid, whose Morton order reaches index 12.
+    Bytes pvr = readFixture("pvrtc4_8x8.pvr");
+    put32(pvr, 4, 12);
+    put32(pvr, 8, 12);
+    put32(pvr, 20, 72);
+    pvr.resize(52 + 72);
+    Decoded d(pvr);
+    EXPECT_TRUE(d.ok);
 }
 
 TEST(ImageDamage, PvrLevelsStopAtTheSixteenSlots)
