@@ -30,6 +30,7 @@
 #include "tern/renderer/RenderState.h"
 #include "tern/renderer/Renderer.h"
 #include "tern/renderer/Texture2D.h"
+#include "tern/renderer/TextureCache.h"
 
 namespace tern {
 
@@ -170,8 +171,8 @@ bool Director::init()
     _eventProjectionChanged->setUserData(this);
     _eventResetDirector = new (std::nothrow) EventCustom(EVENT_RESET);
 
-    // 5. Texture cache (created here once it exists), matrix stacks, renderer,
-    // default render state.
+    // 5. Texture cache, matrix stacks, renderer, default render state.
+    _textureCache = new (std::nothrow) TextureCache(_scheduler);
     initMatrixStack();
     _renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
@@ -505,7 +506,10 @@ void Director::reset()
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
 
-    // The texture cache (waits for its loader thread) once it exists.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        safeReleaseNull(_textureCache);
+    }
 }
 
 void Director::purgeDirector()
@@ -529,7 +533,7 @@ void Director::restartDirector()
 {
     reset();
     RenderState::StateBlock::initialize();
-    // A new texture cache would be created here.
+    _textureCache = new (std::nothrow) TextureCache(_scheduler);
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation();

@@ -12,6 +12,7 @@
 #include "tern/base/EventListenerTouch.h"
 #include "tern/base/Touch.h"
 #include "tern/platform/DirectorBridge.h"
+#include "tern/renderer/TextureCache.h"
 
 namespace tern::test {
 namespace {
@@ -353,6 +354,15 @@ TEST_F(DirectorFrameTest, PlatformHooksReachTheDirectorAndItsDispatcher)
     EXPECT_TRUE(ended);
     EXPECT_EQ(exitStatuses(), (std::vector<int>{0}));
     EXPECT_FALSE(directorBridge().mainLoop);
+}
+
+TEST_F(DirectorFrameTest, OwnsATextureCacheUntilReset)
+{
+    TextureCache* cache = director->getTextureCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+    director->reset();
+    EXPECT_EQ(director->getTextureCache(), nullptr);
 }
 
 } // namespace
