@@ -7,6 +7,7 @@
 
 #include "tern/2d/Camera.h"
 #include "tern/2d/Scene.h"
+#include "tern/2d/SpriteFrameCache.h"
 #include "tern/actions/ActionManager.h"
 #include "tern/base/AsyncTaskPool.h"
 #include "tern/base/AutoreleasePool.h"
@@ -28,6 +29,7 @@
 #include "tern/renderer/RenderState.h"
 #include "tern/renderer/Renderer.h"
 #include "tern/renderer/Texture2D.h"
+#include "tern/renderer/TextureCache.h"
 
 namespace tern {
 
@@ -168,8 +170,8 @@ bool Director::init()
     _eventProjectionChanged->setUserData(this);
     _eventResetDirector = new (std::nothrow) EventCustom(EVENT_RESET);
 
-    // 5. Texture cache (created here once it exists), matrix stacks, renderer,
-    // default render state.
+    // 5. Texture cache, matrix stacks, renderer, default render state.
+    _textureCache = new (std::nothrow) TextureCache();
     initMatrixStack();
     _renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
@@ -492,7 +494,8 @@ void Director::reset()
     // Caches and singletons, in this order. The ones not built yet keep
     // their place here:
     //   bitmap-font configurations, font-atlas cache, FreeType library,
-    //   primitive-drawing helpers, animation cache, sprite-frame cache,
+    //   primitive-drawing helpers, animation cache,
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
@@ -501,7 +504,11 @@ void Director::reset()
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
 
-    // The texture cache (waits for its loader thread) once it exists.
+    // The texture cache, once its loader thread has quit.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        safeReleaseNull(_textureCache);
+    }
 }
 
 void Director::purgeDirector()
