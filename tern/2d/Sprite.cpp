@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "tern/2d/Animation.h"
+#include "tern/2d/AnimationCache.h"
 #include "tern/2d/Camera.h"
 #include "tern/2d/SpriteBatchNode.h"
 #include "tern/2d/SpriteFrame.h"
@@ -615,9 +617,13 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
 {
-    // Animations are not cached by this build; nothing to show.
-    (void)animationName;
-    (void)frameIndex;
+    if (animationName.empty())
+        return;
+    // An unknown animation or an index past its frames leaves the sprite as it is.
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation || frameIndex < 0 || frameIndex >= static_cast<ssize_t>(animation->getFrames().size()))
+        return;
+    setSpriteFrame(animation->getFrames().at(frameIndex)->getSpriteFrame());
 }
 
 // --- Flags, colour and blending ---

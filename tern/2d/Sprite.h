@@ -94,7 +94,7 @@ public:
     virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
     // Same as getSpriteFrame.
     virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
-    // Shows a frame of a cached animation (the animation cache is not part of this build yet).
+    // Shows a frame of a cached animation.
     virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
     // Whether the batched quad needs recomputing.
     virtual bool isDirty() const { return _dirty; }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tern/2d/AnimationCache.h"
 #include "tern/2d/Camera.h"
+#include "tern/2d/DrawPrimitives.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/SpriteFrameCache.h"
 #include "tern/actions/ActionManager.h"
@@ -494,7 +496,8 @@ void Director::reset()
     // Caches and singletons, in this order. The ones not built yet keep
     // their place here:
     //   bitmap-font configurations, font-atlas cache, FreeType library,
-    //   primitive-drawing helpers, animation cache,
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
