@@ -27,7 +27,9 @@ Scene::Scene()
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
 
-    _event = _director->getEventDispatcher()->addCustomEventListener(
+    // Through the node's own (retained) reference to the Director's dispatcher,
+    // which stays valid even if the scene outlives the Director.
+    _event = _eventDispatcher->addCustomEventListener(
         Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
     safeRetain(_event);
 
@@ -37,7 +39,7 @@ Scene::Scene()
 Scene::~Scene()
 {
     if (_event) {
-        if (EventDispatcher* dispatcher = _director->getEventDispatcher()) dispatcher->removeEventListener(_event);
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
         safeReleaseNull(_event);
     }
     safeReleaseNull(_navMesh);
