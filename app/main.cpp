@@ -1,10 +1,17 @@
 // The program's entry point. For now a small engine program: it prints the
 // engine version, opens a window (or renders headless when there is no
-// display), clears it to a colour for a moment and exits.
+// display) and runs the demo scene through the Director; headless, it saves a
+// screenshot after two seconds and exits.
 #include <GLES2/gl2.h>
 
 #include <cstdio>
 
+#include "app/demo/Screenshot.h"
+#include "app/demo/SpriteDemo.h"
+#include "tern/2d/Scene.h"
+#include "tern/base/Director.h"
+#include "tern/base/EventDispatcher.h"
+#include "tern/base/EventListenerCustom.h"
 #include "tern/base/Version.h"
 #include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
@@ -26,6 +33,13 @@ public:
         }
         _view->retain();
         std::printf("%s\n", _view->isHeadless() ? "no display: rendering headless" : "window open");
+        auto* director = tern::Director::getInstance();
+        director->setOpenGLView(_view);
+        _view->setDesignResolutionSize(960, 640, tern::ResolutionPolicy::SHOW_ALL);
+        tern::Scene* scene = tern::Scene::create();
+        if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
+            scene->addChild(sprites);
+        director->runWithScene(scene);
         tern::directorBridge().mainLoop = [this](float dt) { frame(dt); };
         setAnimationInterval(1.0f / 60);
         return true;
@@ -37,12 +51,23 @@ private:
     void frame(float dt)
     {
         _elapsed += dt;
-        glClearColor(0.2f, 0.5f, 0.8f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        _view->swapBuffers();
-        if (_elapsed >= 1.5f || _view->windowShouldClose()) {
-            tern::DirectorCaller::getInstance()->stopMainLoop();
+        const bool last = _view->windowShouldClose() || (_view->isHeadless() && _elapsed >= 2.0f);
+        if (last && _view->isHeadless()) {
+            // Drawn but not yet swapped: read the frame back after the Director draws it.
+            auto* director = tern::Director::getInstance();
+            auto* listener = director->getEventDispatcher()->addCustomEventListener(
+                tern::Director::EVENT_AFTER_DRAW, [this](tern::EventCustom*) {
+                    const tern::Size size = _view->getFrameSize();
+                    if (demo::saveScreenshot("demo.png", int(size.width), int(size.height)))
+                        std::printf("screenshot: demo.png\n");
+                });
+            director->mainLoop(dt);
+            director->getEventDispatcher()->removeEventListener(listener);
+        } else {
+            tern::Director::getInstance()->mainLoop(dt);
         }
+        if (last)
+            tern::DirectorCaller::getInstance()->stopMainLoop();
     }
 
     tern::GLViewImpl* _view = nullptr;

@@ -21,10 +21,12 @@ find_library(DETOUR_LIBRARY Detour REQUIRED)
 find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
 find_library(DETOUR_TILECACHE_LIBRARY DetourTileCache REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
+# The navigation mesh's debug drawing (same Debian package).
+find_library(RECAST_DEBUGUTILS_LIBRARY DebugUtils REQUIRED)
 add_library(recast INTERFACE)
 target_include_directories(recast INTERFACE ${RECAST_INCLUDE_DIR})
-target_link_libraries(recast INTERFACE ${DETOUR_CROWD_LIBRARY} ${DETOUR_TILECACHE_LIBRARY}
-                      ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
+target_link_libraries(recast INTERFACE ${RECAST_DEBUGUTILS_LIBRARY} ${DETOUR_CROWD_LIBRARY}
+                      ${DETOUR_TILECACHE_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
 
 set(TERN_DEPENDENCIES
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::PLIST PkgConfig::XXHASH

@@ -43,6 +43,7 @@ Scene::~Scene()
         safeReleaseNull(_event);
     }
     safeReleaseNull(_navMesh);
+    safeReleaseNull(_navMeshDebugCamera);
 }
 
 bool Scene::init()
@@ -122,6 +123,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->clearBackground();
 
         visit(renderer, parentTransform, 0);
+        if (_navMesh && _navMeshDebugCamera == camera) _navMesh->debugDraw(renderer);
 
         renderer->render();
         camera->restore();
@@ -138,6 +140,14 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
     // No 2D or 3D physics world exists in this engine; only a navigation mesh can be attached.
     if (_navMesh) _navMesh->update(deltaTime);
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera)
+{
+    if (_navMeshDebugCamera == camera) return;
+    safeRetain(camera);
+    safeRelease(_navMeshDebugCamera);
+    _navMeshDebugCamera = camera;
 }
 
 void Scene::setNavMesh(NavMesh* navMesh)

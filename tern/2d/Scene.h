@@ -59,6 +59,8 @@ public:
     void setNavMesh(NavMesh* navMesh);
     // The attached navigation mesh, or null.
     NavMesh* getNavMesh() const { return _navMesh; }
+    // The camera after whose visit the navigation mesh draws its debug view (retained).
+    void setNavMeshDebugCamera(Camera* camera);
     // Whether this scene is a transition between two scenes (the Director then
     // leaves the enter and exit calls of the scenes around it to the transition).
     bool isTransitionScene() const { return _isTransitionScene; }

@@ -9,6 +9,7 @@
 #include "tern/2d/Camera.h"
 #include "tern/2d/DrawPrimitives.h"
 #include "tern/2d/Scene.h"
+#include "tern/2d/SpriteFrameCache.h"
 #include "tern/actions/ActionManager.h"
 #include "tern/base/AsyncTaskPool.h"
 #include "tern/base/AutoreleasePool.h"
@@ -172,7 +173,7 @@ bool Director::init()
     _eventResetDirector = new (std::nothrow) EventCustom(EVENT_RESET);
 
     // 5. Texture cache, matrix stacks, renderer, default render state.
-    _textureCache = new (std::nothrow) TextureCache(_scheduler);
+    _textureCache = new (std::nothrow) TextureCache();
     initMatrixStack();
     _renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
@@ -497,7 +498,7 @@ void Director::reset()
     //   bitmap-font configurations, font-atlas cache, FreeType library,
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
-    //   sprite-frame cache,
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
@@ -506,6 +507,7 @@ void Director::reset()
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
 
+    // The texture cache, once its loader thread has quit.
     if (_textureCache) {
         _textureCache->waitForQuit();
         safeReleaseNull(_textureCache);
@@ -533,7 +535,7 @@ void Director::restartDirector()
 {
     reset();
     RenderState::StateBlock::initialize();
-    _textureCache = new (std::nothrow) TextureCache(_scheduler);
+    // A new texture cache would be created here.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation();

@@ -12,8 +12,11 @@
 #include <cstring>
 #include <new>
 
+#include <DetourDebugDraw.h>
+
 #include "tern/2d/Node.h"
 #include "tern/base/Log.h"
+#include "tern/navmesh/NavMeshDebugDraw.h"
 
 namespace tern {
 
@@ -364,6 +367,43 @@ NavMesh::~NavMesh()
     delete _meshProcess;
     delete _compressor;
     delete _allocator;
+    delete _debugDraw;
+}
+
+void NavMesh::debugDraw(Renderer* renderer)
+{
+    if (!_isDebugDrawEnabled) return;
+    if (_debugDraw == nullptr) _debugDraw = new NavMeshDebugDraw();
+    _debugDraw->clear();
+
+    // Obstacles and the mesh do not write depth, so the agents show through them.
+    _debugDraw->depthMask(false);
+    for (NavMeshObstacle* obstacle : _obstacles) {
+        const dtTileCacheObstacle* ob = _tileCache->getObstacleByRef(obstacle->_obstacleID);
+        if (ob == nullptr || ob->state == DT_OBSTACLE_EMPTY) continue;
+        float bmin[3], bmax[3];
+        _tileCache->getObstacleBounds(ob, bmin, bmax);
+        const unsigned int color = ob->state == DT_OBSTACLE_PROCESSED ? duRGBA(255, 0, 0, 160) : duRGBA(255, 192, 0, 160);
+        duDebugDrawBoxWire(_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], color, 2.0f);
+    }
+    duDebugDrawNavMesh(_debugDraw, *_navMesh, DU_DRAWNAVMESH_OFFMESHCONS);
+    _debugDraw->depthMask(true);
+
+    for (NavMeshAgent* agent : _agents) {
+        if (agent->_agentID == -1) continue;
+        const dtCrowdAgent* ag = _crowd->getAgent(agent->_agentID);
+        if (ag == nullptr || !ag->active) continue;
+        const float* p = ag->npos;
+        const float r = ag->params.radius;
+        const float h = ag->params.height;
+        const unsigned int color = ag->state == DT_CROWDAGENT_STATE_WALKING ? duRGBA(0, 192, 255, 220)
+                                                                           : duRGBA(255, 64, 64, 220);
+        duDebugDrawCylinderWire(_debugDraw, p[0] - r, p[1] + 0.02f, p[2] - r, p[0] + r, p[1] + h, p[2] + r, color,
+                                2.0f);
+        duDebugDrawArrow(_debugDraw, p[0], p[1] + h, p[2], p[0] + ag->vel[0], p[1] + h + ag->vel[1],
+                         p[2] + ag->vel[2], 0.0f, 0.4f, duRGBA(0, 192, 255, 192), 2.0f);
+    }
+    _debugDraw->draw(renderer);
 }
 
 void NavMesh::update(float dt)

@@ -7,6 +7,7 @@
 //     character->addComponent(agent);
 //     mesh->addNavMeshAgent(agent);
 //     agent->move(Vec3(10, 0, 4));
+//     mesh->setDebugDrawEnable(true);                          // drawn after the debug camera's visit
 //
 // Each frame the scene calls update: agents and obstacles copy their nodes'
 // positions in, the crowd and the tile cache advance, and the results are
@@ -31,6 +32,8 @@ struct dtTileCacheMeshProcess;
 namespace tern {
 
 class NavMesh;
+class NavMeshDebugDraw;
+class Renderer;
 
 // Movement limits of an agent, in world units and seconds.
 struct NavMeshAgentParam {
@@ -170,9 +173,12 @@ public:
     // The straight path between two world points over the mesh; empty when none.
     std::vector<Vec3> findPath(const Vec3& start, const Vec3& end);
 
-    // Debug drawing switch (the drawing itself is not part of this engine).
+    // Turns debug drawing (mesh, obstacles, agents) on or off.
     void setDebugDrawEnable(bool enable) { _isDebugDrawEnabled = enable; }
     bool isDebugDrawEnabled() const { return _isDebugDrawEnabled; }
+
+    // Queues the debug drawing when it is on (the scene calls it after its debug camera's visit).
+    void debugDraw(Renderer* renderer);
 
     dtNavMesh* getDetourNavMesh() const { return _navMesh; }
     dtCrowd* getCrowd() const { return _crowd; }
@@ -191,6 +197,7 @@ private:
     Vector<NavMeshAgent*> _agents;
     Vector<NavMeshObstacle*> _obstacles;
     bool _isDebugDrawEnabled = false;
+    NavMeshDebugDraw* _debugDraw = nullptr;
 };
 
 } // namespace tern

@@ -13,6 +13,7 @@
 #include "tern/2d/Scene.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
+#include "tern/renderer/BatchCommand.h"
 #include "tern/renderer/CustomCommand.h"
 #include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/GLStateCache.h"
@@ -382,8 +383,8 @@ void Renderer::processRenderCommand(RenderCommand* command)
         break;
     }
     case RenderCommand::Type::BATCH_COMMAND:
-        // No command of this kind exists; it only ends the pending batch.
         flush();
+        static_cast<BatchCommand*>(command)->execute();
         break;
     case RenderCommand::Type::PRIMITIVE_COMMAND:
         flush();

@@ -10,6 +10,7 @@
 
 #include "DirectorFixture.h"
 #include "tern/navmesh/NavMesh.h"
+#include "tern/renderer/Renderer.h"
 
 namespace tern::test {
 namespace {
@@ -91,6 +92,18 @@ TEST_F(NavMeshTest, PathsAgentsAndObstaclesOnOneTile)
     EXPECT_NEAR(walker->getPositionZ(), 1.0f, 0.3f);
     EXPECT_GT(callbacks, 0);
     EXPECT_FLOAT_EQ(rock->getPositionX(), 5.0f);  // obstacles only follow their node here
+
+    // Debug drawing follows the debug camera's visit and counts its draw calls.
+    director->getRenderer()->initGLView();
+    scene->setNavMeshDebugCamera(scene->getDefaultCamera());
+    scene->onEnter();
+    director->getRenderer()->clearDrawStats();
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0u);  // off by default
+    mesh->setDebugDrawEnable(true);
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+    EXPECT_GT(director->getRenderer()->getDrawnBatches(), 0u);
+    scene->onExit();
 
     scene->setNavMesh(nullptr);
     scene->stepPhysicsAndNavigation(1.0f / 30);  // nothing attached: nothing moves

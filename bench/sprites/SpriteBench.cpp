@@ -1,0 +1,377 @@
+// Sprite benchmark: N sprites of 26x37 pixels (and the same scaled to 0.1) from
+// one texture, each moving at its own constant velocity and bouncing off the
+// edges of an 800x600 view, drawn headless (no vsync). Each run warms up for
+// one second, then measures. Runs:
+//   engine    the sprites drawn through the Director, scene and renderer
+//   baseline  the same quads from hand-written GLES2: one streamed vertex
+//             buffer, one draw call per frame
+// Prints one line per run (name, N, frames, fps, ms per frame), the engine's
+// main-thread CPU time, draw calls and heap allocations per steady frame, and
+// the engine/baseline frame-time ratio.
+//
+//   build/release/bench/tern_sprite_bench [--seconds S] [N ...]
+#include <GLES2/gl2.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tern/2d/Scene.h"
+#include "tern/2d/Sprite.h"
+#include "tern/base/AutoreleasePool.h"
+#include "tern/base/Director.h"
+#include "tern/platform/linux/GLViewImpl.h"
+#include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Image.h"
+#include "tern/renderer/Renderer.h"
+#include "tern/renderer/Texture2D.h"
+#include "tern/renderer/VertexTypes.h"
+
+// --- Heap allocation counting ---
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace tern;
+
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+constexpr int kSpriteWidth = 26;
+constexpr int kSpriteHeight = 37;
+constexpr int kTextureSize = 64;
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+// The moving sprites' state, shared by both renderers.
+struct Swarm {
+    std::vector<float> x, y, vx, vy;
+    float halfW = 0.0f, halfH = 0.0f;
+
+    void reset(int n, float scale)
+    {
+        std::mt19937 rng(1234);
+        std::uniform_real_distribution<float> px(0.0f, kViewWidth), py(0.0f, kViewHeight), v(-200.0f, 200.0f);
+        x.resize(n), y.resize(n), vx.resize(n), vy.resize(n);
+        for (int i = 0; i < n; ++i) {
+            x[i] = px(rng), y[i] = py(rng), vx[i] = v(rng), vy[i] = v(rng);
+        }
+        halfW = kSpriteWidth * scale / 2, halfH = kSpriteHeight * scale / 2;
+    }
+
+    void step(float dt)
+    {
+        const size_t n = x.size();
+        for (size_t i = 0; i < n; ++i) {
+            x[i] += vx[i] * dt;
+            y[i] += vy[i] * dt;
+            if (x[i] < halfW) x[i] = halfW, vx[i] = -vx[i];
+            if (x[i] > kViewWidth - halfW) x[i] = kViewWidth - halfW, vx[i] = -vx[i];
+            if (y[i] < halfH) y[i] = halfH, vy[i] = -vy[i];
+            if (y[i] > kViewHeight - halfH) y[i] = kViewHeight - halfH, vy[i] = -vy[i];
+        }
+    }
+};
+
+// A 64x64 texture holding a 26x37 opaque picture at its origin (premultiplied).
+Texture2D* makeSpriteTexture()
+{
+    std::vector<unsigned char> pixels(kTextureSize * kTextureSize * 4, 0);
+    for (int y = 0; y < kSpriteHeight; ++y)
+        for (int x = 0; x < kSpriteWidth; ++x) {
+            unsigned char* p = &pixels[(y * kTextureSize + x) * 4];
+            p[0] = static_cast<unsigned char>(40 + x * 8), p[1] = static_cast<unsigned char>(60 + y * 5);
+            p[2] = 200, p[3] = 255;
+        }
+    auto* image = new Image();
+    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kTextureSize, kTextureSize, 8, true);
+    auto* texture = new Texture2D();
+    texture->initWithImage(image, Texture2D::PixelFormat::RGBA8888);
+    image->release();
+    return texture;
+}
+
+struct RunResult {
+    int frames = 0;
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+    long long allocations = 0;
+    double drawCalls = 0.0;
+    double fps() const { return frames / seconds; }
+    double msPerFrame() const { return seconds * 1000.0 / frames; }
+};
+
+// Runs frame() for a warm-up second, then for `seconds`, and measures the latter.
+template <typename Frame, typename Calls>
+RunResult measure(double seconds, Frame&& frame, Calls&& drawCalls)
+{
+    const double warmEnd = wallSeconds() + 1.0;
+    while (wallSeconds() < warmEnd)
+        frame();
+    RunResult r;
+    const long long alloc0 = g_allocations.load();
+    const double cpu0 = threadCpuSeconds();
+    const double t0 = wallSeconds();
+    double calls = 0.0;
+    while (wallSeconds() - t0 < seconds) {
+        frame();
+        calls += drawCalls();
+        ++r.frames;
+    }
+    r.seconds = wallSeconds() - t0;
+    r.cpuSeconds = threadCpuSeconds() - cpu0;
+    r.allocations = g_allocations.load() - alloc0;
+    r.drawCalls = calls / r.frames;
+    return r;
+}
+
+// --- Hand-written GLES2 baseline ---
+
+const char* kVertexShader = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+})";
+
+const char* kFragmentShader = R"(
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+})";
+
+GLuint compile(GLenum type, const char* source)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+class Baseline {
+public:
+    explicit Baseline(GLuint texture) : _texture(texture)
+    {
+        _program = glCreateProgram();
+        glAttachShader(_program, compile(GL_VERTEX_SHADER, kVertexShader));
+        glAttachShader(_program, compile(GL_FRAGMENT_SHADER, kFragmentShader));
+        glBindAttribLocation(_program, 0, "a_position");
+        glBindAttribLocation(_program, 1, "a_color");
+        glBindAttribLocation(_program, 2, "a_texCoord");
+        glLinkProgram(_program);
+        glGenBuffers(1, &_vbo);
+    }
+
+    void frame(const Swarm& swarm, float scale, GLViewImpl* view)
+    {
+        const size_t n = swarm.x.size();
+        _verts.resize(n * 6);
+        const float w = kSpriteWidth * scale / 2, h = kSpriteHeight * scale / 2;
+        const float u1 = float(kSpriteWidth) / kTextureSize, v1 = float(kSpriteHeight) / kTextureSize;
+        const Color4B white(255, 255, 255, 255);
+        for (size_t i = 0; i < n; ++i) {
+            const float x0 = swarm.x[i] - w, x1 = swarm.x[i] + w, y0 = swarm.y[i] - h, y1 = swarm.y[i] + h;
+            V3F_C4B_T2F* v = &_verts[i * 6];
+            v[0] = {Vec3(x0, y1, 0), white, Tex2F(0, 0)};
+            v[1] = {Vec3(x0, y0, 0), white, Tex2F(0, v1)};
+            v[2] = {Vec3(x1, y1, 0), white, Tex2F(u1, 0)};
+            v[3] = {Vec3(x1, y0, 0), white, Tex2F(u1, v1)};
+            v[4] = v[2];
+            v[5] = v[1];
+        }
+        glViewport(0, 0, kViewWidth, kViewHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(_program);
+        const float proj[16] = {2.0f / kViewWidth, 0, 0, 0, 0, 2.0f / kViewHeight, 0, 0,
+                                0, 0, -1, 0, -1, -1, 0, 1};
+        glUniformMatrix4fv(glGetUniformLocation(_program, "u_projection"), 1, GL_FALSE, proj);
+        glUniform1i(glGetUniformLocation(_program, "u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        const auto bytes = static_cast<GLsizeiptr>(_verts.size() * sizeof(V3F_C4B_T2F));
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _verts.data());
+        const GLsizei stride = sizeof(V3F_C4B_T2F);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_verts.size()));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        view->swapBuffers();
+    }
+
+private:
+    GLuint _texture;
+    GLuint _program = 0;
+    GLuint _vbo = 0;
+    std::vector<V3F_C4B_T2F> _verts;
+};
+
+void printRun(const char* name, int n, float scale, const RunResult& r)
+{
+    std::printf("%-9s scale=%-4.1f N=%-6d frames=%-6d fps=%8.1f ms/frame=%7.3f\n", name, scale, n, r.frames, r.fps(),
+                r.msPerFrame());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 3.0;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else
+            counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty())
+        counts = {1000, 5000, 20000};
+    const float scales[] = {1.0f, 0.1f};
+    const float dt = 1.0f / 60.0f;
+
+    GLViewImpl* view = GLViewImpl::createHeadless("sprite bench", kViewWidth, kViewHeight);
+    if (!view) {
+        std::printf("no OpenGL ES 2.0 context\n");
+        return 1;
+    }
+    view->retain();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(kViewWidth, kViewHeight, ResolutionPolicy::EXACT_FIT);
+    director->setProjection(Director::Projection::_2D);
+    Texture2D* texture = makeSpriteTexture();
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    struct Pair {
+        int n;
+        float scale;
+        RunResult baseline, engine;
+    };
+    std::vector<Pair> results;
+
+    // Baselines first: their raw GL calls bypass the engine's state cache.
+    {
+        Baseline baseline(texture->getName());
+        Swarm swarm;
+        for (int n : counts)
+            for (float scale : scales) {
+                swarm.reset(n, scale);
+                RunResult r = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
+                                      [] { return 1.0; });
+                printRun("baseline", n, scale, r);
+                results.push_back({n, scale, r, {}});
+            }
+    }
+    GL::invalidateStateCache();
+    director->setProjection(Director::Projection::_2D);
+
+    Renderer* renderer = director->getRenderer();
+    size_t k = 0;
+    for (int n : counts)
+        for (float scale : scales) {
+            Swarm swarm;
+            swarm.reset(n, scale);
+            Scene* scene = Scene::create();
+            std::vector<Sprite*> sprites(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                Sprite* s = Sprite::createWithTexture(texture, Rect(0, 0, kSpriteWidth, kSpriteHeight));
+                s->setScale(scale);
+                s->setPosition(swarm.x[i], swarm.y[i]);
+                scene->addChild(s);
+                sprites[static_cast<size_t>(i)] = s;
+            }
+            if (director->getRunningScene())
+                director->replaceScene(scene);
+            else
+                director->runWithScene(scene);
+            RunResult r = measure(
+                seconds,
+                [&] {
+                    swarm.step(dt);
+                    for (size_t i = 0; i < sprites.size(); ++i)
+                        sprites[i]->setPosition(swarm.x[i], swarm.y[i]);
+                    renderer->clearDrawStats();
+                    director->mainLoop(dt);
+                },
+                [&] { return static_cast<double>(renderer->getDrawnBatches()); });
+            printRun("engine", n, scale, r);
+            std::printf("          engine cpu ms/frame=%.3f (baseline %.3f)  draw calls/frame=%.2f  "
+                        "heap allocations/frame=%.3f\n",
+                        r.cpuSeconds * 1000.0 / r.frames,
+                        results[k].baseline.cpuSeconds * 1000.0 / results[k].baseline.frames, r.drawCalls,
+                        static_cast<double>(r.allocations) / r.frames);
+            results[k].engine = r;
+            ++k;
+        }
+
+    std::printf("\nengine/baseline frame time:\n");
+    for (const auto& p : results)
+        std::printf("  N=%-6d scale=%-4.1f %.2fx\n", p.n, p.scale, p.engine.msPerFrame() / p.baseline.msPerFrame());
+
+    texture->release();
+    director->end();
+    director->mainLoop(0.0f);
+    view->release();
+    return 0;
+}
