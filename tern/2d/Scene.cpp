@@ -102,8 +102,9 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     const Mat4& parentTransform = Mat4::IDENTITY;
 
     // Copy the list: a camera may leave (or join) the scene during its visit.
-    std::vector<Camera*> cameras = getCameras();
-    for (Camera* camera : cameras) {
+    // The copy reuses a member's storage, so a steady frame allocates nothing.
+    _renderCameras.assign(getCameras().begin(), getCameras().end());
+    for (Camera* camera : _renderCameras) {
         if (!camera->isVisible()) continue;
         camera->retain();
 

@@ -69,6 +69,8 @@ protected:
     friend class Camera;
 
     std::vector<Camera*> _cameras;
+    // Scratch copy of the cameras for one render (its storage is reused).
+    std::vector<Camera*> _renderCameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     // Set by the transition kinds' constructors.

@@ -24,10 +24,14 @@ void AutoreleasePool::clear()
 {
     // Move the list out first: objects autoreleased by destructors during the
     // releases below land in the (now empty) pool for the next clear.
+    // The two lists trade places each time, so a steady frame allocates nothing.
     std::vector<Ref*> releasing;
+    releasing.swap(_releasing);
     releasing.swap(_managedObjects);
-    _managedObjects.reserve(150);
+    if (_managedObjects.capacity() < 150) _managedObjects.reserve(150);
     for (Ref* object : releasing) object->release();
+    releasing.clear();
+    if (_releasing.empty() && releasing.capacity() > _releasing.capacity()) _releasing.swap(releasing);
 }
 
 bool AutoreleasePool::contains(Ref* object) const

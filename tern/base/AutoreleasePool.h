@@ -36,6 +36,8 @@ public:
 
 private:
     std::vector<Ref*> _managedObjects;
+    // The emptied list of the last clear, kept for its capacity.
+    std::vector<Ref*> _releasing;
     std::string _name;
 };
 

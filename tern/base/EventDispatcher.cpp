@@ -30,24 +30,31 @@ EventDispatcher::DirtyFlag operator|(EventDispatcher::DirtyFlag a, EventDispatch
     return static_cast<EventDispatcher::DirtyFlag>(static_cast<int>(a) | static_cast<int>(b));
 }
 
-// The listener id that receives events of the event's type.
-std::string listenerIDForEvent(Event* event)
+// The listener id that receives events of the event's type (a reference: a
+// dispatch makes no string).
+const std::string& listenerIDForEvent(Event* event)
 {
+    static const std::string keyboard = "__tn_keyboard";
+    static const std::string acceleration = "__tn_acceleration";
+    static const std::string mouse = "__tn_mouse";
+    static const std::string focus = "__tn_focus_event";
+    static const std::string controller = "__tn_controller";
+    static const std::string none;
     switch (event->getType()) {
     case Event::Type::KEYBOARD:
-        return "__tn_keyboard";
+        return keyboard;
     case Event::Type::ACCELERATION:
-        return "__tn_acceleration";
+        return acceleration;
     case Event::Type::MOUSE:
-        return "__tn_mouse";
+        return mouse;
     case Event::Type::FOCUS:
-        return "__tn_focus_event";
+        return focus;
     case Event::Type::GAME_CONTROLLER:
-        return "__tn_controller";
+        return controller;
     case Event::Type::CUSTOM:
         return static_cast<EventCustom*>(event)->getEventName();
     default:
-        return std::string();
+        return none;
     }
 }
 
@@ -642,7 +649,7 @@ void EventDispatcher::dispatchEvent(Event* event)
         return;
     }
 
-    const ListenerID listenerID = listenerIDForEvent(event);
+    const ListenerID& listenerID = listenerIDForEvent(event);
     sortEventListeners(listenerID);
     if (EventListenerVector* listeners = getListeners(listenerID)) {
         const auto onEvent = [event](EventListener* listener) {
