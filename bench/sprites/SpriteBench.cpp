@@ -7,11 +7,13 @@
 //             buffer, one draw call per frame
 // Prints one line per run (name, N, frames, fps, ms per frame), the engine's
 // main-thread CPU time, draw calls and heap allocations per steady frame, and
-// the engine/baseline frame-time ratio.
+// the engine/baseline frame-time ratio of the best run of each (the machine may
+// be shared, so each case alternates the two twice).
 //
 //   build/release/bench/tern_sprite_bench [--seconds S] [N ...]
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -212,25 +214,33 @@ public:
         glBindAttribLocation(_program, 1, "a_color");
         glBindAttribLocation(_program, 2, "a_texCoord");
         glLinkProgram(_program);
+        _projectionLocation = glGetUniformLocation(_program, "u_projection");
+        _textureLocation = glGetUniformLocation(_program, "u_texture");
         glGenBuffers(1, &_vbo);
+        glGenBuffers(1, &_ibo);
+        const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        _uintIndices = extensions && std::strstr(extensions, "GL_OES_element_index_uint");
     }
 
     void frame(const Swarm& swarm, float scale, GLViewImpl* view)
     {
         const size_t n = swarm.x.size();
-        _verts.resize(n * 6);
+        const size_t perQuad = _uintIndices ? 4 : 6;
+        _verts.resize(n * perQuad);
         const float w = kSpriteWidth * scale / 2, h = kSpriteHeight * scale / 2;
         const float u1 = float(kSpriteWidth) / kTextureSize, v1 = float(kSpriteHeight) / kTextureSize;
         const Color4B white(255, 255, 255, 255);
         for (size_t i = 0; i < n; ++i) {
             const float x0 = swarm.x[i] - w, x1 = swarm.x[i] + w, y0 = swarm.y[i] - h, y1 = swarm.y[i] + h;
-            V3F_C4B_T2F* v = &_verts[i * 6];
+            V3F_C4B_T2F* v = &_verts[i * perQuad];
             v[0] = {Vec3(x0, y1, 0), white, Tex2F(0, 0)};
             v[1] = {Vec3(x0, y0, 0), white, Tex2F(0, v1)};
             v[2] = {Vec3(x1, y1, 0), white, Tex2F(u1, 0)};
             v[3] = {Vec3(x1, y0, 0), white, Tex2F(u1, v1)};
-            v[4] = v[2];
-            v[5] = v[1];
+            if (!_uintIndices) {
+                v[4] = v[2];
+                v[5] = v[1];
+            }
         }
         glViewport(0, 0, kViewWidth, kViewHeight);
         glClearColor(0, 0, 0, 1);
@@ -238,16 +248,15 @@ public:
         glUseProgram(_program);
         const float proj[16] = {2.0f / kViewWidth, 0, 0, 0, 0, 2.0f / kViewHeight, 0, 0,
                                 0, 0, -1, 0, -1, -1, 0, 1};
-        glUniformMatrix4fv(glGetUniformLocation(_program, "u_projection"), 1, GL_FALSE, proj);
-        glUniform1i(glGetUniformLocation(_program, "u_texture"), 0);
+        glUniformMatrix4fv(_projectionLocation, 1, GL_FALSE, proj);
+        glUniform1i(_textureLocation, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _texture);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
         const auto bytes = static_cast<GLsizeiptr>(_verts.size() * sizeof(V3F_C4B_T2F));
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _verts.data());
+        glBufferData(GL_ARRAY_BUFFER, bytes, _verts.data(), GL_STREAM_DRAW);
         const GLsizei stride = sizeof(V3F_C4B_T2F);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
@@ -255,15 +264,46 @@ public:
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_verts.size()));
+        if (_uintIndices) {
+            ensureIndices(n);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_verts.size()));
+        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         view->swapBuffers();
     }
 
+    // Whether quads are drawn indexed (32-bit indices) rather than as six vertices each.
+    bool indexed() const { return _uintIndices; }
+
 private:
+    void ensureIndices(size_t quads)
+    {
+        if (quads <= _indexedQuads)
+            return;
+        std::vector<GLuint> indices(quads * 6);
+        for (size_t i = 0; i < quads; ++i) {
+            const auto b = static_cast<GLuint>(i * 4);
+            const GLuint q[6] = {b, b + 1, b + 2, b + 3, b + 2, b + 1};
+            std::copy(q, q + 6, &indices[i * 6]);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
+        _indexedQuads = quads;
+    }
+
     GLuint _texture;
     GLuint _program = 0;
     GLuint _vbo = 0;
+    GLuint _ibo = 0;
+    GLint _projectionLocation = -1;
+    GLint _textureLocation = -1;
+    bool _uintIndices = false;
+    size_t _indexedQuads = 0;
     std::vector<V3F_C4B_T2F> _verts;
 };
 
@@ -303,31 +343,19 @@ int main(int argc, char** argv)
     Texture2D* texture = makeSpriteTexture();
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
+    Baseline baseline(texture->getName());
+    std::printf("baseline draws %s\n", baseline.indexed() ? "indexed quads (32-bit indices)" : "six vertices per quad");
+    Renderer* renderer = director->getRenderer();
+
     struct Pair {
         int n;
         float scale;
         RunResult baseline, engine;
     };
     std::vector<Pair> results;
-
-    // Baselines first: their raw GL calls bypass the engine's state cache.
-    {
-        Baseline baseline(texture->getName());
-        Swarm swarm;
-        for (int n : counts)
-            for (float scale : scales) {
-                swarm.reset(n, scale);
-                RunResult r = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
-                                      [] { return 1.0; });
-                printRun("baseline", n, scale, r);
-                results.push_back({n, scale, r, {}});
-            }
-    }
-    GL::invalidateStateCache();
-    director->setProjection(Director::Projection::_2D);
-
-    Renderer* renderer = director->getRenderer();
-    size_t k = 0;
+    // The machine may be shared: each case alternates baseline and engine runs
+    // and keeps the best of each.
+    constexpr int kRounds = 2;
     for (int n : counts)
         for (float scale : scales) {
             Swarm swarm;
@@ -345,29 +373,44 @@ int main(int argc, char** argv)
                 director->replaceScene(scene);
             else
                 director->runWithScene(scene);
-            RunResult r = measure(
-                seconds,
-                [&] {
-                    swarm.step(dt);
-                    for (size_t i = 0; i < sprites.size(); ++i)
-                        sprites[i]->setPosition(swarm.x[i], swarm.y[i]);
-                    renderer->clearDrawStats();
-                    director->mainLoop(dt);
-                },
-                [&] { return static_cast<double>(renderer->getDrawnBatches()); });
-            printRun("engine", n, scale, r);
-            std::printf("          engine cpu ms/frame=%.3f (baseline %.3f)  draw calls/frame=%.2f  "
-                        "heap allocations/frame=%.3f\n",
-                        r.cpuSeconds * 1000.0 / r.frames,
-                        results[k].baseline.cpuSeconds * 1000.0 / results[k].baseline.frames, r.drawCalls,
-                        static_cast<double>(r.allocations) / r.frames);
-            results[k].engine = r;
-            ++k;
+
+            Pair best{n, scale, {}, {}};
+            for (int round = 0; round < kRounds; ++round) {
+                RunResult b = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
+                                      [] { return 1.0; });
+                printRun("baseline", n, scale, b);
+                // The baseline's raw GL calls bypassed the engine's state cache.
+                GL::invalidateStateCache();
+                director->setProjection(Director::Projection::_2D);
+
+                RunResult e = measure(
+                    seconds,
+                    [&] {
+                        swarm.step(dt);
+                        for (size_t i = 0; i < sprites.size(); ++i)
+                            sprites[i]->setPosition(swarm.x[i], swarm.y[i]);
+                        renderer->clearDrawStats();
+                        director->mainLoop(dt);
+                    },
+                    [&] { return static_cast<double>(renderer->getDrawnBatches()); });
+                printRun("engine", n, scale, e);
+                std::printf("          cpu ms/frame engine=%.3f baseline=%.3f  engine draw calls/frame=%.2f  "
+                            "engine heap allocations/frame=%.2f\n",
+                            e.cpuSeconds * 1000.0 / e.frames, b.cpuSeconds * 1000.0 / b.frames, e.drawCalls,
+                            static_cast<double>(e.allocations) / e.frames);
+                if (round == 0 || b.msPerFrame() < best.baseline.msPerFrame())
+                    best.baseline = b;
+                if (round == 0 || e.msPerFrame() < best.engine.msPerFrame())
+                    best.engine = e;
+            }
+            results.push_back(best);
         }
 
-    std::printf("\nengine/baseline frame time:\n");
+    std::printf("\nbest of %d runs: engine/baseline frame time (cpu ms/frame engine, baseline):\n", kRounds);
     for (const auto& p : results)
-        std::printf("  N=%-6d scale=%-4.1f %.2fx\n", p.n, p.scale, p.engine.msPerFrame() / p.baseline.msPerFrame());
+        std::printf("  N=%-6d scale=%-4.1f %.2fx  (%.3f, %.3f)\n", p.n, p.scale,
+                    p.engine.msPerFrame() / p.baseline.msPerFrame(), p.engine.cpuSeconds * 1000.0 / p.engine.frames,
+                    p.baseline.cpuSeconds * 1000.0 / p.baseline.frames);
 
     texture->release();
     director->end();
