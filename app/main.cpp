@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/demo/LayerDemo.h"
 #include "app/demo/Screenshot.h"
 #include "app/demo/SpriteDemo.h"
 #include "tern/2d/Scene.h"
@@ -37,6 +38,11 @@ public:
         director->setOpenGLView(_view);
         _view->setDesignResolutionSize(960, 640, tern::ResolutionPolicy::SHOW_ALL);
         tern::Scene* scene = tern::Scene::create();
+        scene->addChild(demo::createLayerDemo(director->getVisibleSize()), -1);
+        demo::fadeToSecondScene(scene, 0.75f, [](tern::Scene* next) {
+            if (tern::Node* sprites = demo::createSpriteDemo(tern::Director::getInstance()->getVisibleSize()))
+                next->addChild(sprites);
+        });
         if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
             scene->addChild(sprites);
         director->runWithScene(scene);

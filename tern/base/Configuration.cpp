@@ -11,6 +11,7 @@
 #include "tern/base/FileUtils.h"
 #include "tern/base/Log.h"
 #include "tern/base/Version.h"
+#include "tern/platform/DirectorBridge.h"
 
 namespace tern {
 
@@ -148,6 +149,10 @@ bool Configuration::loadConfigFile(const std::string& filename)
     }
     for (const auto& [key, value] : data->second.asValueMap())
         _valueDict[key] = value;
+    // Tell the Director's listeners (the GL program cache rebuilds its lit
+    // programs); without a Director nobody can be listening.
+    if (const auto& dispatch = directorBridge().dispatchEvent)
+        dispatch(_loadedEvent);
     return true;
 }
 

@@ -53,7 +53,9 @@ public:
     const Value& getValue(const std::string& key, const Value& defaultValue = Value::Null) const;
     // Stores value under key, replacing an existing one.
     void setValue(const std::string& key, const Value& value);
-    // Merges the "data" dictionary of a settings property list; false when the file is unusable.
+    // Merges the "data" dictionary of a settings property list and sends the
+    // "config_file_loaded" event through the Director's dispatcher (when a
+    // Director exists); false when the file is unusable.
     bool loadConfigFile(const std::string& filename);
     // The settings as text, one entry a line.
     std::string getInfo() const;

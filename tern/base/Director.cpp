@@ -78,6 +78,7 @@ void connectBridge(Director* director)
     bridge.dispatchEvent = [director](Event* event) {
         if (EventDispatcher* dispatcher = director->getEventDispatcher()) dispatcher->dispatchEvent(event);
     };
+    bridge.getEventDispatcher = [director]() { return director->getEventDispatcher(); };
     bridge.designResolutionChanged = [director]() {
         if (GLView* view = director->getOpenGLView()) {
             director->setWinSize(view->getDesignResolutionSize());

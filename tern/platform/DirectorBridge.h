@@ -15,6 +15,7 @@
 namespace tern {
 
 class Event;
+class EventDispatcher;
 class Mat4;
 class Rect;
 
@@ -27,6 +28,8 @@ struct DirectorBridge {
     std::function<void()> end;
     // The Director's EventDispatcher::dispatchEvent (touch and keyboard events).
     std::function<void(Event* event)> dispatchEvent;
+    // The Director's EventDispatcher (listeners of services the Director does not own).
+    std::function<EventDispatcher*()> getEventDispatcher;
     // The GL view's design resolution changed: the Director takes the view's
     // design size as its window size, marks its statistics stale and applies
     // its current projection again.

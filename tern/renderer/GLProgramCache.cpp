@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "tern/base/Configuration.h"
+#include "tern/base/EventDispatcher.h"
+#include "tern/base/EventListenerCustom.h"
+#include "tern/platform/DirectorBridge.h"
 #include "tern/renderer/BuiltinShaders.h"
 #include "tern/renderer/GLProgram.h"
 
@@ -49,6 +52,13 @@ const char* const GLProgramCache::KEYS[kShaderType_MAX] = {
 namespace {
 
 GLProgramCache* sharedCache = nullptr;
+
+// The Director's dispatcher, or null while there is no Director.
+EventDispatcher* directorDispatcher()
+{
+    const auto& get = directorBridge().getEventDispatcher;
+    return get ? get() : nullptr;
+}
 
 struct Sources {
     const char* vert;
@@ -134,12 +144,28 @@ void GLProgramCache::destroyInstance()
 
 GLProgramCache::~GLProgramCache()
 {
+    if (_configListener) {
+        // The Director's reset has usually dropped every listener already;
+        // removing an unknown listener does nothing.
+        if (EventDispatcher* dispatcher = directorDispatcher()) dispatcher->removeEventListener(_configListener);
+        safeReleaseNull(_configListener);
+    }
     for (auto& entry : _programs) entry.second->release();
 }
 
 bool GLProgramCache::init()
 {
     loadDefaultGLPrograms();
+    // Listen through the Director's dispatcher; a cache made without a
+    // Director has nobody to hear from (and makes no Director for it).
+    if (EventDispatcher* dispatcher = directorDispatcher()) {
+        _configListener = EventListenerCustom::create(
+            "config_file_loaded", [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
+        if (_configListener) {
+            _configListener->retain();
+            dispatcher->addEventListenerWithFixedPriority(_configListener, -1);
+        }
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 //
 // The first getInstance compiles and links all 35 built-in programs and
 // keeps them under their keys until destroyInstance (the Director's reset).
+// A cache made while a Director exists listens on its dispatcher for
+// "config_file_loaded" and rebuilds the lit programs when it arrives.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@
 
 namespace tern {
 
+class EventListenerCustom;
 class GLProgram;
 
 class GLProgramCache : public Ref {
@@ -69,7 +72,7 @@ public:
     GLProgramCache() = default;
     ~GLProgramCache() override;
 
-    // Loads the built-in programs.
+    // Loads the built-in programs and listens for "config_file_loaded".
     bool init();
     // Compiles, links and stores every built-in program (existing keys are kept).
     void loadDefaultGLPrograms();
@@ -85,6 +88,8 @@ public:
 
 private:
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Our "config_file_loaded" listener on the Director's dispatcher (retained), or null.
+    EventListenerCustom* _configListener = nullptr;
 };
 
 } // namespace tern

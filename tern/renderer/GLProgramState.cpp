@@ -4,6 +4,7 @@
 
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Texture2D.h"
 
 namespace tern {
 
@@ -36,6 +37,8 @@ UniformValue& UniformValue::operator=(const UniformValue& other)
         _value.callback = new std::function<void(GLProgram*, Uniform*)>(*other._value.callback);
     } else {
         std::memcpy(&_value, &other._value, sizeof(_value));
+        _holdsTexture = other._holdsTexture;
+        if (_holdsTexture) safeRetain(_value.tex.texture);
     }
     return *this;
 }
@@ -51,6 +54,12 @@ void UniformValue::clearCallback()
         delete _value.callback;
         _value.callback = nullptr;
         _type = Type::VALUE;
+    }
+    if (_holdsTexture) {
+        _holdsTexture = false;
+        Texture2D* texture = _value.tex.texture;
+        _value.tex.texture = nullptr;
+        safeRelease(texture);
     }
 }
 
@@ -195,6 +204,23 @@ void UniformValue::setTexture(GLuint textureId, GLuint textureUnit)
     _type = Type::VALUE;
 }
 
+void UniformValue::setTexture(Texture2D* texture, GLuint textureUnit)
+{
+    // Retained before the old one goes: it may be the same texture.
+    safeRetain(texture);
+    clearCallback();
+    _value.tex.textureId = texture ? texture->getName() : 0;
+    _value.tex.textureUnit = textureUnit;
+    _value.tex.texture = texture;
+    _holdsTexture = texture != nullptr;
+    _type = Type::VALUE;
+}
+
+Texture2D* UniformValue::getTexture() const
+{
+    return _holdsTexture ? _value.tex.texture : nullptr;
+}
+
 void UniformValue::setCallback(const std::function<void(GLProgram*, Uniform*)>& callback)
 {
     clearCallback();
@@ -287,6 +313,20 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& 
     GLProgramCache* cache = GLProgramCache::getInstance();
     GLProgram* program = cache ? cache->getGLProgram(key) : nullptr;
     return program ? getOrCreateWithGLProgram(program) : nullptr;
+}
+
+GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& key, Texture2D* texture)
+{
+    if (texture && texture->getAlphaTexture()) {
+        // The two-texture programs sample colour from unit 0 and alpha from unit 1.
+        if (key == "ShaderPositionTextureColor")
+            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor");
+        if (key == "ShaderPositionTextureColor_noMVP")
+            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor_noMVP");
+        if (key == "ShaderUIGrayScale")
+            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureGray_noMVP");
+    }
+    return getOrCreateWithGLProgramName(key);
 }
 
 GLProgramState::~GLProgramState()

@@ -23,6 +23,7 @@
 namespace tern {
 
 class Node;
+class Texture2D;
 
 // The value of one user uniform.
 class UniformValue {
@@ -51,6 +52,10 @@ public:
     void setVec4v(ssize_t count, const Vec4* pointer);
     // A sampler: the texture name bound on textureUnit when applied.
     void setTexture(GLuint textureId, GLuint textureUnit);
+    // A sampler: the texture (retained while held) bound on textureUnit when applied.
+    void setTexture(Texture2D* texture, GLuint textureUnit);
+    // The texture held by setTexture, or null.
+    Texture2D* getTexture() const;
     // Calls the function with the program and the uniform when applied.
     void setCallback(const std::function<void(GLProgram*, Uniform*)>& callback);
 
@@ -59,11 +64,14 @@ public:
 
 private:
     friend class GLProgramState;
+    // Frees what the value owns: a function object or a held texture.
     void clearCallback();
 
     Uniform* _uniform = nullptr;
     GLProgram* _glprogram = nullptr;
     Type _type = Type::VALUE;
+    // Whether _value.tex.texture holds a reference.
+    bool _holdsTexture = false;
     union U {
         int intValue;
         float floatValue;
@@ -74,6 +82,7 @@ private:
         struct {
             GLuint textureId;
             GLuint textureUnit;
+            Texture2D* texture;
         } tex;
         struct {
             const float* pointer;
@@ -130,6 +139,9 @@ public:
     static GLProgramState* getOrCreateWithGLProgram(GLProgram* program);
     // The shared state of the built-in program of that key, or null.
     static GLProgramState* getOrCreateWithGLProgramName(const std::string& key);
+    // As above; for a texture with an ETC1 alpha companion the texture-colour
+    // and grey keys become their two-texture forms.
+    static GLProgramState* getOrCreateWithGLProgramName(const std::string& key, Texture2D* texture);
 
     GLProgramState() = default;
     ~GLProgramState() override;

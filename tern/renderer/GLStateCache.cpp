@@ -4,6 +4,7 @@
 #include "tern/platform/DirectorBridge.h"
 #include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/RenderState.h"
+#include "tern/renderer/Texture2D.h"
 
 namespace tern::GL {
 
@@ -67,6 +68,16 @@ void deleteProgram(GLuint program)
 void bindTexture2D(GLuint textureId)
 {
     bindTexture2DN(0, textureId);
+}
+
+void bindTexture2D(Texture2D* texture)
+{
+    if (!texture) return;
+    bindTexture2DN(0, texture->getName());
+    const GLuint alphaName = texture->getAlphaTextureName();
+    if (alphaName != 0) {
+        bindTexture2DN(1, alphaName);
+    }
 }
 
 void bindTexture2DN(GLuint unit, GLuint textureId)

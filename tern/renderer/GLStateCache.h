@@ -14,6 +14,10 @@
 #include <GLES2/gl2.h>
 #include <cstdint>
 
+namespace tern {
+class Texture2D;
+}
+
 namespace tern::GL {
 
 // Attribute-array bits of enableVertexAttribs.
@@ -37,6 +41,8 @@ void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 // bindTexture2DN(0, textureId).
 void bindTexture2D(GLuint textureId);
+// The texture on unit 0 and its ETC1 alpha companion, when it has one, on unit 1.
+void bindTexture2D(Texture2D* texture);
 // Binds textureId to GL_TEXTURE_2D on unit (0..15) unless already bound there.
 void bindTexture2DN(GLuint unit, GLuint textureId);
 // As bindTexture2DN with an explicit target; the cache does not record the target.

@@ -1,6 +1,7 @@
 #include "tern/renderer/RenderState.h"
 
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Texture2D.h"
 
 namespace tern {
 
@@ -178,6 +179,15 @@ RenderState::~RenderState()
 {
     safeRelease(_state);
     safeRelease(_parent);
+    safeRelease(_texture);
+}
+
+void RenderState::setTexture(Texture2D* texture)
+{
+    if (texture == _texture) return;
+    safeRetain(texture);
+    safeRelease(_texture);
+    _texture = texture;
 }
 
 RenderState::StateBlock* RenderState::getStateBlock()
@@ -207,6 +217,8 @@ void RenderState::setParent(RenderState* parent)
 
 void RenderState::bind(Pass* pass)
 {
+    if (_texture) GL::bindTexture2D(_texture->getName());
+
     long overrideBits = _state ? _state->getBits() : 0;
     for (RenderState* rs = _parent; rs; rs = rs->_parent) {
         if (rs->_state) overrideBits |= rs->_state->getBits();

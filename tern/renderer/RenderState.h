@@ -6,7 +6,8 @@
 //
 // One process-wide default block mirrors what is set in GL, so binding a
 // block changes only what differs and a later restore resets only what was
-// changed. A RenderState chains blocks through its parents.
+// changed. A RenderState chains blocks through its parents and may carry a
+// texture, bound on unit 0 when the state is bound.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -16,6 +17,7 @@
 namespace tern {
 
 class Pass;
+class Texture2D;
 
 class RenderState : public Ref {
 public:
@@ -110,6 +112,9 @@ public:
     // The parent in the chain (retained).
     void setParent(RenderState* parent);
     RenderState* getParent() const { return _parent; }
+    // The texture bound when this state is bound (retained; null for none).
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
 
 protected:
     // The topmost ancestor below 'below' (the chain's root when below is null).
@@ -117,6 +122,7 @@ protected:
 
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
+    Texture2D* _texture = nullptr;
 };
 
 } // namespace tern

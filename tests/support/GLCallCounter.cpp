@@ -44,6 +44,7 @@ TERN_COUNTED(void, glUniform1f, (GLint l, GLfloat v), (l, v))
 TERN_COUNTED(void, glUniform4f, (GLint l, GLfloat a, GLfloat b, GLfloat c, GLfloat d), (l, a, b, c, d))
 TERN_COUNTED(void, glUniform4fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, v))
 TERN_COUNTED(void, glUniformMatrix4fv, (GLint l, GLsizei n, GLboolean t, const GLfloat* v), (l, n, t, v))
+TERN_COUNTED(void, glLinkProgram, (GLuint p), (p))
 
 namespace tern::test {
 
