@@ -6,7 +6,9 @@
 
 #include "SpriteTestSupport.h"
 #include "tern/2d/Sprite.h"
+#include "tern/2d/SpriteBase64.h"
 #include "tern/2d/SpriteFrame.h"
+#include "tern/renderer/TextureCache.h"
 
 namespace tern::test {
 namespace {
@@ -227,6 +229,27 @@ TEST_F(SpriteGeometryTest, FactoriesFailWithoutWhatTheyNeed)
     SpriteFrame* a = sprite->getSpriteFrame();
     EXPECT_NE(a, sprite->getSpriteFrame());
     EXPECT_TRUE(a->getRect().equals(Rect(0, 0, 8, 8)));
+}
+
+TEST_F(SpriteGeometryTest, SpritesFromBase64Text)
+{
+    // A 3x2 red PNG.
+    const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAAE0lEQVR4nGP8z8DwnwEKmBiQAAAvHwICobBLewAAAABJRU5ErkJggg==";
+    Sprite* cached = utils::createSpriteFromBase64Cached(png, "/base64/red");
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->getContentSize(), Size(3, 2));
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey("/base64/red"), cached->getTexture());
+    // The cached texture is used again, whatever the text.
+    EXPECT_EQ(utils::createSpriteFromBase64Cached("", "/base64/red")->getTexture(), cached->getTexture());
+
+    Sprite* single = utils::createSpriteFromBase64(png);
+    ASSERT_NE(single, nullptr);
+    EXPECT_NE(single->getTexture(), cached->getTexture());
+    EXPECT_FALSE(single->getTexture()->isAntialiased());
+    EXPECT_EQ(single->getTexture()->getReferenceCount(), 1u);
+
+    EXPECT_EQ(utils::createSpriteFromBase64("bm90IGFuIGltYWdl"), nullptr);  // "not an image"
+    EXPECT_EQ(utils::createSpriteFromBase64Cached("bm90IGFuIGltYWdl", "/base64/none"), nullptr);
 }
 
 } // namespace
