@@ -83,10 +83,9 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
 
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!_textureAtlas)
+    if (!_textureAtlas || !_textureAtlas->getTexture())
         return;
-    Texture2D* texture = _textureAtlas->getTexture();
-    _quadCommand.init(_globalZOrder, texture ? texture->getName() : 0, getGLProgramState(), _blendFunc,
+    _quadCommand.init(_globalZOrder, _textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
                       _textureAtlas->getQuads(), _quadsToDraw, transform, flags);
     renderer->addCommand(&_quadCommand);
 }
