@@ -174,6 +174,8 @@ public:
     // Describes an attribute array when the program has the attribute; otherwise nothing.
     void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
                                 GLsizei stride, GLvoid* pointer);
+    // The value of the named attribute, or null when the program has none.
+    VertexAttribValue* getVertexAttribValue(const std::string& name);
 
     // Remembers the node this state draws (not retained).
     void setNodeBinding(Node* node) { _nodeBinding = node; }
@@ -181,7 +183,6 @@ public:
 
 protected:
     void updateUniformsAndAttributes();
-    VertexAttribValue* getVertexAttribValue(const std::string& name);
 
     bool _uniformAttributeValueDirty = true;
     std::unordered_map<std::string, GLint> _uniformsByName;

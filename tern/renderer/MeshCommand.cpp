@@ -6,6 +6,7 @@
 #include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Material.h"
 #include "tern/renderer/Renderer.h"
 
 namespace tern {
@@ -19,29 +20,60 @@ void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glP
                        GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags)
 {
     RenderCommand::init(globalZOrder, mv, flags);
+    _material = nullptr;
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
-    if (_vertexBuffer != vertexBuffer || _indexBuffer != indexBuffer) releaseVAO();
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
+    setBuffers(vertexBuffer, indexBuffer);
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;
     _mv = mv;
 }
 
+void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
+                       GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags)
+{
+    RenderCommand::init(globalZOrder, mv, flags);
+    _material = material;
+    _textureID = 0;
+    _glProgramState = nullptr;
+    _stateBlock = nullptr;
+    setBuffers(vertexBuffer, indexBuffer);
+    _primitive = primitive;
+    _indexFormat = indexFormat;
+    _indexCount = indexCount;
+    _mv = mv;
+}
+
+void MeshCommand::setBuffers(GLuint vertexBuffer, GLuint indexBuffer)
+{
+    if (_vertexBuffer != vertexBuffer || _indexBuffer != indexBuffer) releaseVAO();
+    _vertexBuffer = vertexBuffer;
+    _indexBuffer = indexBuffer;
+}
+
+GLProgramState* MeshCommand::vaoProgramState() const
+{
+    if (_material) {
+        return _material->getPasses().empty() ? nullptr : _material->getPasses().front()->getGLProgramState();
+    }
+    return _glProgramState;
+}
+
 void MeshCommand::buildVAO()
 {
     releaseVAO();
+    GLProgramState* state = vaoProgramState();
+    if (!state) return;
     glext::genVertexArraysOES(1, &_vao);
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    const uint32_t flags = _glProgramState->getVertexAttribsFlags();
+    const uint32_t flags = state->getVertexAttribsFlags();
     for (int i = 0; flags >> i; ++i) {
         if (flags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
     }
-    _glProgramState->applyAttributes(false);
+    state->applyAttributes(false);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -59,7 +91,8 @@ void MeshCommand::releaseVAO()
 
 void MeshCommand::preBatchDraw()
 {
-    if (_glProgramState == nullptr) return;
+    // With a material each pass binds its own buffers and attributes.
+    if (_material || _glProgramState == nullptr) return;
     if (Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects() && _vao == 0) {
         buildVAO();
     }
@@ -82,6 +115,14 @@ void MeshCommand::draw()
 
 void MeshCommand::batchDraw()
 {
+    if (_material) {
+        for (Pass* pass : _material->getPasses()) {
+            pass->bind(_mv);
+            draw();
+            pass->unbind();
+        }
+        return;
+    }
     if (_glProgramState == nullptr) return;
     _glProgramState->applyGLProgram(_mv);
     GL::bindTexture2D(_textureID);
@@ -91,6 +132,7 @@ void MeshCommand::batchDraw()
 
 void MeshCommand::postBatchDraw()
 {
+    if (_material) return;
     if (_vao) {
         GL::bindVAO(0);
     } else {
@@ -102,13 +144,21 @@ void MeshCommand::postBatchDraw()
 
 void MeshCommand::execute()
 {
-    if (_glProgramState == nullptr) return;
+    if (!_material && _glProgramState == nullptr) return;
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    _glProgramState->apply(_mv);
-    GL::bindTexture2D(_textureID);
-    if (_stateBlock) _stateBlock->bind();
-    draw();
+    if (_material) {
+        for (Pass* pass : _material->getPasses()) {
+            pass->bind(_mv, true);
+            draw();
+            pass->unbind();
+        }
+    } else {
+        _glProgramState->apply(_mv);
+        GL::bindTexture2D(_textureID);
+        if (_stateBlock) _stateBlock->bind();
+        draw();
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

@@ -6,8 +6,8 @@
 //
 // Consecutive commands of one material id share the set-up (preBatchDraw once,
 // batchDraw each, postBatchDraw at the end); a command that skips batching
-// runs execute on its own. Materials (lists of passes) are not part of this
-// engine: a mesh command always draws with its program state and state block.
+// runs execute on its own. A command given a material draws the mesh once per
+// pass, each pass binding its own buffers, program and render state.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -20,6 +20,7 @@
 namespace tern {
 
 class GLProgramState;
+class Material;
 
 class MeshCommand : public RenderCommand {
 public:
@@ -29,6 +30,9 @@ public:
     // Sets what to draw; the program state and state block are not retained.
     void init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
               RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+              GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags);
+    // Sets what to draw through the passes of a material (not retained).
+    void init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
               GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags);
 
     // Sets up the buffers and attributes shared by a batch (builds a vertex-array object when supported).
@@ -48,10 +52,14 @@ private:
     void buildVAO();
     void releaseVAO();
     void draw();
+    void setBuffers(GLuint vertexBuffer, GLuint indexBuffer);
+    // The program state whose attributes a vertex-array object records.
+    GLProgramState* vaoProgramState() const;
 
     uint32_t _materialID = 0;
     GLuint _vao = 0;
     GLuint _textureID = 0;
+    Material* _material = nullptr;
     GLProgramState* _glProgramState = nullptr;
     RenderState::StateBlock* _stateBlock = nullptr;
     GLuint _vertexBuffer = 0;
