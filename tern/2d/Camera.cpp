@@ -176,8 +176,11 @@ void Camera::setAdditionalProjection(const Mat4& mat)
 
 Vec2 Camera::projectGL(const Vec3& src) const
 {
+    // While this camera is visiting, the scene has just refreshed its view-projection:
+    // read it directly instead of re-deriving the world matrix for every culled node.
+    const Mat4& viewProjection = this == _visitingCamera ? _viewProjection : getViewProjectionMatrix();
     Vec4 clipPos;
-    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clipPos);
+    viewProjection.transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clipPos);
 
     const Size& viewport = Director::getInstance()->getWinSize();
     float ndcX = clipPos.x / clipPos.w;

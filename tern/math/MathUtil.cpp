@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace tern {
 
 void MathUtil::multiplyMatrix(const float* m, float scalar, float* dst)
@@ -14,12 +18,26 @@ void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst)
     // Element (row r, column c) is the dot product of row r of m1 with column c
     // of m2, summed in column order; a temporary lets dst alias an input.
     float product[16];
+#if defined(__SSE__)
+    // Four rows at once; each lane sums its products in the same order as the
+    // scalar form below, so the results are bit-identical.
+    const __m128 a0 = _mm_loadu_ps(m1), a1 = _mm_loadu_ps(m1 + 4), a2 = _mm_loadu_ps(m1 + 8), a3 = _mm_loadu_ps(m1 + 12);
+    for (int c = 0; c < 4; ++c) {
+        const float* col = m2 + c * 4;
+        __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(col[0]));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(col[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(col[2])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(col[3])));
+        _mm_storeu_ps(product + c * 4, sum);
+    }
+#else
     for (int c = 0; c < 4; ++c) {
         const float* col = m2 + c * 4;
         for (int r = 0; r < 4; ++r) {
             product[c * 4 + r] = m1[r] * col[0] + m1[4 + r] * col[1] + m1[8 + r] * col[2] + m1[12 + r] * col[3];
         }
     }
+#endif
     std::memcpy(dst, product, sizeof(product));
 }
 
