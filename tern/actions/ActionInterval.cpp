@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "tern/actions/ActionCreate.h"
 #include "tern/actions/ActionInstant.h"
 #include "tern/base/Log.h"
 
@@ -15,16 +16,22 @@ namespace {
 // Durations this close to zero become this value, so that t = elapsed / duration stays finite.
 constexpr float MIN_DURATION = 0.000001f;
 
-template <typename T, typename Init>
-T* createWith(Init init)
+// Folds a null-terminated list of actions into nested pairs, left to right;
+// a single action is paired with an ExtraAction.
+template <typename T>
+T* createPairChain(FiniteTimeAction* action1, va_list args)
 {
-    T* result = new (std::nothrow) T();
-    if (result && init(result)) {
-        result->autorelease();
-        return result;
+    if (action1 == nullptr) return nullptr;
+    FiniteTimeAction* prev = action1;
+    bool oneAction = true;
+    while (true) {
+        FiniteTimeAction* now = va_arg(args, FiniteTimeAction*);
+        if (now == nullptr) break;
+        prev = T::createWithTwoActions(prev, now);
+        oneAction = false;
     }
-    delete result;
-    return nullptr;
+    if (oneAction) prev = T::createWithTwoActions(prev, ExtraAction::create());
+    return static_cast<T*>(prev);
 }
 
 } // namespace
@@ -76,7 +83,7 @@ void ActionInterval::step(float dt)
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo)
 {
-    return createWith<Sequence>([&](Sequence* s) { return s->initWithTwoActions(actionOne, actionTwo); });
+    return createAction<Sequence>([&](Sequence* s) { return s->initWithTwoActions(actionOne, actionTwo); });
 }
 
 Sequence* Sequence::create(FiniteTimeAction* action1, ...)
@@ -90,17 +97,7 @@ Sequence* Sequence::create(FiniteTimeAction* action1, ...)
 
 Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list args)
 {
-    if (action1 == nullptr) return nullptr;
-    FiniteTimeAction* prev = action1;
-    bool oneAction = true;
-    while (true) {
-        FiniteTimeAction* now = va_arg(args, FiniteTimeAction*);
-        if (now == nullptr) break;
-        prev = createWithTwoActions(prev, now);
-        oneAction = false;
-    }
-    if (oneAction) prev = createWithTwoActions(prev, ExtraAction::create());
-    return static_cast<Sequence*>(prev);
+    return createPairChain<Sequence>(action1, args);
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo)
@@ -206,7 +203,7 @@ void Sequence::update(float t)
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2)
 {
-    return createWith<Spawn>([&](Spawn* s) { return s->initWithTwoActions(action1, action2); });
+    return createAction<Spawn>([&](Spawn* s) { return s->initWithTwoActions(action1, action2); });
 }
 
 Spawn* Spawn::create(FiniteTimeAction* action1, ...)
@@ -220,17 +217,7 @@ Spawn* Spawn::create(FiniteTimeAction* action1, ...)
 
 Spawn* Spawn::createWithVariableList(FiniteTimeAction* action1, va_list args)
 {
-    if (action1 == nullptr) return nullptr;
-    FiniteTimeAction* prev = action1;
-    bool oneAction = true;
-    while (true) {
-        FiniteTimeAction* now = va_arg(args, FiniteTimeAction*);
-        if (now == nullptr) break;
-        prev = createWithTwoActions(prev, now);
-        oneAction = false;
-    }
-    if (oneAction) prev = createWithTwoActions(prev, ExtraAction::create());
-    return static_cast<Spawn*>(prev);
+    return createPairChain<Spawn>(action1, args);
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2)
@@ -309,7 +296,7 @@ void Spawn::update(float time)
 
 RepeatForever* RepeatForever::create(ActionInterval* action)
 {
-    return createWith<RepeatForever>([&](RepeatForever* r) { return r->initWithAction(action); });
+    return createAction<RepeatForever>([&](RepeatForever* r) { return r->initWithAction(action); });
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action)
@@ -370,7 +357,7 @@ bool RepeatForever::isDone() const { return false; }
 
 DelayTime* DelayTime::create(float d)
 {
-    return createWith<DelayTime>([&](DelayTime* a) { return a->initWithDuration(d); });
+    return createAction<DelayTime>([&](DelayTime* a) { return a->initWithDuration(d); });
 }
 
 void DelayTime::update(float) {}
@@ -383,7 +370,7 @@ DelayTime* DelayTime::clone() const { return DelayTime::create(_duration); }
 
 ExtraAction* ExtraAction::create()
 {
-    return createWith<ExtraAction>([](ExtraAction*) { return true; });
+    return createAction<ExtraAction>([](ExtraAction*) { return true; });
 }
 
 ExtraAction* ExtraAction::clone() const { return ExtraAction::create(); }
