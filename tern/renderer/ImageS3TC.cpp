@@ -55,6 +55,20 @@ bool planLevels(uint32_t width, uint32_t height, uint32_t count, uint32_t blockS
 
 } // namespace
 
+// Copies the compressed levels, which lie back to back from base, into one
+// buffer for the GPU; fills the image's slots.
+static unsigned char* copyCompressedLevels(const unsigned char* data, uint64_t base, const Level* levels, int count,
+                                           MipmapInfo* slots, ssize_t* outLen)
+{
+    const ssize_t length = ssize_t(levels[count - 1].offset + levels[count - 1].size - base);
+    auto* pixels = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
+    if (!pixels) return nullptr;
+    memcpy(pixels, data + base, length);
+    for (int i = 0; i < count; ++i) slots[i] = {pixels + (levels[i].offset - base), int(levels[i].size)};
+    *outLen = length;
+    return pixels;
+}
+
 // Decodes planned levels into one zeroed RGBA buffer; fills the image's slots.
 static unsigned char* decodeLevels(const unsigned char* data, const Level* levels, int count, MipmapInfo* slots,
                                    ssize_t* outLen, void (*decode)(const uint8_t*, uint8_t*, int, int, int),
@@ -101,12 +115,8 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
     ssize_t length = 0;
     PF renderFormat = PF::RGBA8888;
     if (Configuration::getInstance()->supportsS3TC() && compressed != PF::NONE) {
-        length = ssize_t(levels[count - 1].offset + levels[count - 1].size - kDDSHeaderSize);
-        pixels = static_cast<unsigned char*>(malloc(length));
+        pixels = copyCompressedLevels(data, kDDSHeaderSize, levels, count, slots, &length);
         if (!pixels) return false;
-        memcpy(pixels, data + kDDSHeaderSize, length);
-        for (int i = 0; i < count; ++i)
-            slots[i] = {pixels + (levels[i].offset - kDDSHeaderSize), int(levels[i].size)};
         renderFormat = compressed;
     } else {
         auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
@@ -159,11 +169,8 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
     ssize_t length = 0;
     PF renderFormat = PF::RGBA8888;
     if (Configuration::getInstance()->supportsATITC() && compressed != PF::NONE) {
-        length = ssize_t(levels[count - 1].offset + levels[count - 1].size - firstLevel);
-        pixels = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
+        pixels = copyCompressedLevels(data, firstLevel, levels, count, slots, &length);
         if (!pixels) return false;
-        memcpy(pixels, data + firstLevel, length);
-        for (int i = 0; i < count; ++i) slots[i] = {pixels + (levels[i].offset - firstLevel), int(levels[i].size)};
         renderFormat = compressed;
     } else {
         auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
