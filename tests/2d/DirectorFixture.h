@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SceneTestSupport.h"
 #include "support/GLTestContext.h"
 #include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
@@ -16,31 +17,17 @@
 
 namespace tern::test {
 
-class FreshDirectorTest : public ::testing::Test {
+// DirectorTest on a window the size of the GL test context, leaving the GL
+// state cache forgotten after the purge.
+class FreshDirectorTest : public DirectorTest {
 protected:
-    void SetUp() override
-    {
-        Director::setExitHandler([](int) {});
-        director = Director::getInstance();
-        director->setWinSize(Size(kGLContextWidth, kGLContextHeight));
-        director->setProjection(Director::Projection::_3D);
-        director->getEventDispatcher()->setEnabled(true);
-        Node::resetGlobalOrderOfArrival();
-    }
+    FreshDirectorTest() { winSize = Size(kGLContextWidth, kGLContextHeight); }
 
     void TearDown() override
     {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        director->end();
-        director->mainLoop(0.0f);  // the purge
-        Director::setExitHandler(nullptr);
-        // The purge drops the configuration; read the driver's capabilities
-        // again so later tests see the same GL as before.
-        Configuration::getInstance()->gatherGPUInfo();
+        DirectorTest::TearDown();
         GL::invalidateStateCache();
     }
-
-    Director* director = nullptr;
 };
 
 } // namespace tern::test

@@ -40,31 +40,6 @@ protected:
     std::vector<std::string> log;
 };
 
-// A scene that logs its lifecycle calls.
-class LoggedScene : public Scene {
-public:
-    static LoggedScene* make(std::vector<std::string>* log, const std::string& label, bool transition = false)
-    {
-        auto* scene = new LoggedScene();
-        scene->init();
-        scene->_log = log;
-        scene->_label = label;
-        scene->_isTransitionScene = transition;
-        scene->autorelease();
-        return scene;
-    }
-    void onEnter() override { record("enter"), Scene::onEnter(); }
-    void onEnterTransitionDidFinish() override { record("enterDone"), Scene::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { record("exitStart"), Scene::onExitTransitionDidStart(); }
-    void onExit() override { record("exit"), Scene::onExit(); }
-    void cleanup() override { record("cleanup"), Scene::cleanup(); }
-
-private:
-    void record(const char* what) { _log->push_back(_label + ":" + what); }
-    std::vector<std::string>* _log = nullptr;
-    std::string _label;
-};
-
 const std::vector<std::string> kFullFrame = {
     "director_before_update",         "director_after_update", "director_before_draw",
     "director_before_set_next_scene", "director_after_set_next_scene", "director_after_visit",

@@ -19,7 +19,7 @@
 
 namespace tern::test {
 
-// A fresh Director per test with a window of 1080 x 720 points; TearDown
+// A fresh Director per test with a window of winSize points; TearDown
 // drains the pool and purges the Director without ending the process.
 class DirectorTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         exitStatuses().clear();
         Director::setExitHandler([](int status) { exitStatuses().push_back(status); });
         director = Director::getInstance();
-        director->setWinSize(Size(1080, 720));
+        director->setWinSize(winSize);
         director->setProjection(Director::Projection::_3D);
         director->getEventDispatcher()->setEnabled(true);
         Node::resetGlobalOrderOfArrival();
@@ -59,6 +59,41 @@ protected:
     }
 
     Director* director = nullptr;
+    // The window in points; set it in a derived fixture's constructor.
+    Size winSize{1080, 720};
+};
+
+// A scene that appends "<label>:<call>" to a log for each lifecycle call, with
+// "<frame> " in front when it is given a frame counter.
+class LoggedScene : public Scene {
+public:
+    static LoggedScene* make(std::vector<std::string>* log, const std::string& label, bool transition = false,
+                             const int* frame = nullptr)
+    {
+        auto* scene = new LoggedScene();
+        scene->init();
+        scene->_log = log;
+        scene->_label = label;
+        scene->_frame = frame;
+        scene->_isTransitionScene = transition;
+        scene->autorelease();
+        return scene;
+    }
+    void onEnter() override { record("enter"), Scene::onEnter(); }
+    void onEnterTransitionDidFinish() override { record("enterDone"), Scene::onEnterTransitionDidFinish(); }
+    void onExitTransitionDidStart() override { record("exitStart"), Scene::onExitTransitionDidStart(); }
+    void onExit() override { record("exit"), Scene::onExit(); }
+    void cleanup() override { record("cleanup"), Scene::cleanup(); }
+
+private:
+    void record(const char* what)
+    {
+        std::string line = _label + ":" + what;
+        _log->push_back(_frame ? std::to_string(*_frame) + " " + line : line);
+    }
+    std::vector<std::string>* _log = nullptr;
+    const int* _frame = nullptr;
+    std::string _label;
 };
 
 // A node that appends "<name>:<call>" to a log for each lifecycle call and

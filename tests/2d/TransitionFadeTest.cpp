@@ -16,32 +16,6 @@
 namespace tern::test {
 namespace {
 
-// A scene that logs "<label>:<call>" with the frame number in front.
-class FrameLoggedScene : public Scene {
-public:
-    static FrameLoggedScene* make(std::vector<std::string>* log, const int* frame, const std::string& label)
-    {
-        auto* scene = new FrameLoggedScene();
-        scene->init();
-        scene->_log = log;
-        scene->_frame = frame;
-        scene->_label = label;
-        scene->autorelease();
-        return scene;
-    }
-    void onEnter() override { record("enter"), Scene::onEnter(); }
-    void onEnterTransitionDidFinish() override { record("enterDone"), Scene::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { record("exitStart"), Scene::onExitTransitionDidStart(); }
-    void onExit() override { record("exit"), Scene::onExit(); }
-    void cleanup() override { record("cleanup"), Scene::cleanup(); }
-
-private:
-    void record(const char* what) { _log->push_back(std::to_string(*_frame) + " " + _label + ":" + what); }
-    std::vector<std::string>* _log = nullptr;
-    const int* _frame = nullptr;
-    std::string _label;
-};
-
 class TransitionFadeTest : public FreshDirectorTest {
 protected:
     // One main-loop pass of 1/16 s (exact in binary, so the fade's halves end on whole frames).
@@ -81,8 +55,8 @@ protected:
 
 TEST_F(TransitionFadeTest, HalfSecondFadeCallsBothScenesInTheirFramesAndBlocksInput)
 {
-    auto* a = FrameLoggedScene::make(&log, &frameNumber, "A");
-    auto* b = FrameLoggedScene::make(&log, &frameNumber, "B");
+    auto* a = LoggedScene::make(&log, "A", false, &frameNumber);
+    auto* b = LoggedScene::make(&log, "B", false, &frameNumber);
     b->retain();  // kept by the test as well, like a scene the game holds
     director->runWithScene(a);
     frame();  // 1: A runs
