@@ -63,6 +63,19 @@ bool isDeliverable(const EventListener* listener)
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
+// Offers the deliverable listeners of list from index i up to end, in order,
+// advancing i; true when one of them stopped the event. Indexes, not
+// iterators: a nested dispatch may re-sort the list.
+bool offerInOrder(const std::vector<EventListener*>& list, size_t& i, size_t end,
+                  const std::function<bool(EventListener*)>& onEvent)
+{
+    for (; i < end && i < list.size(); ++i) {
+        EventListener* listener = list[i];
+        if (isDeliverable(listener) && onEvent(listener)) return true;
+    }
+    return false;
+}
+
 // A NaN global Z files like 0, so that the ordering of the groups stays strict.
 float zKey(float z)
 {
@@ -562,27 +575,11 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
-    // Indexes, not iterators: a nested dispatch may re-sort the lists.
     size_t i = 0;
-    if (fixed) {
-        const size_t negatives = std::min(static_cast<size_t>(listeners->getGt0Index()), fixed->size());
-        for (; i < negatives && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
-    if (sceneGraph) {
-        for (size_t j = 0; j < sceneGraph->size(); ++j) {
-            EventListener* listener = (*sceneGraph)[j];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
-    if (fixed) {
-        for (; i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
+    if (fixed && offerInOrder(*fixed, i, static_cast<size_t>(listeners->getGt0Index()), onEvent)) return;
+    size_t j = 0;
+    if (sceneGraph && offerInOrder(*sceneGraph, j, sceneGraph->size(), onEvent)) return;
+    if (fixed) offerInOrder(*fixed, i, fixed->size(), onEvent);
 }
 
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
@@ -592,13 +589,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
     size_t i = 0;
-    if (fixed) {
-        const size_t negatives = std::min(static_cast<size_t>(listeners->getGt0Index()), fixed->size());
-        for (; i < negatives && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
+    if (fixed && offerInOrder(*fixed, i, static_cast<size_t>(listeners->getGt0Index()), onEvent)) return;
 
     Scene* scene = Director::getInstance()->getRunningScene();
     if (scene && sceneGraph) {
@@ -628,12 +619,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         if (stopped) return;
     }
 
-    if (fixed) {
-        for (; i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isDeliverable(listener) && onEvent(listener)) return;
-        }
-    }
+    if (fixed) offerInOrder(*fixed, i, fixed->size(), onEvent);
 }
 
 void EventDispatcher::dispatchEvent(Event* event)
