@@ -2,13 +2,15 @@
 // one texture, each moving at its own constant velocity and bouncing off the
 // edges of an 800x600 view, drawn headless (no vsync). Each run warms up for
 // one second, then measures. Runs:
-//   engine    the sprites drawn through the Director, scene and renderer
+//   engine    the sprites as children of the scene, drawn through the Director
+//             and the renderer's automatic batching
+//   batched   the same sprites under one SpriteBatchNode (one atlas)
 //   baseline  the same quads from hand-written GLES2: one streamed vertex
 //             buffer, one draw call per frame
-// Prints one line per run (name, N, frames, fps, ms per frame), the engine's
-// main-thread CPU time, draw calls and heap allocations per steady frame, and
-// the engine/baseline frame-time ratio of the best run of each (the machine may
-// be shared, so each case alternates the two twice).
+// Prints one line per run (name, N, frames, fps, ms per frame), each engine
+// run's main-thread CPU time, draw calls and heap allocations per steady frame,
+// and the engine/baseline frame-time ratios of the best run of each (the
+// machine may be shared, so each case alternates the runs three times).
 //
 //   build/release/bench/tern_sprite_bench [--seconds S] [N ...]
 #include <GLES2/gl2.h>
@@ -27,6 +29,7 @@
 
 #include "tern/2d/Scene.h"
 #include "tern/2d/Sprite.h"
+#include "tern/2d/SpriteBatchNode.h"
 #include "tern/base/AutoreleasePool.h"
 #include "tern/base/Director.h"
 #include "tern/platform/linux/GLViewImpl.h"
@@ -313,6 +316,36 @@ void printRun(const char* name, int n, float scale, const RunResult& r)
                 r.msPerFrame());
 }
 
+// A scene of n sprites at the swarm's positions, straight under it or under `batch`.
+Scene* makeScene(Texture2D* texture, const Swarm& swarm, float scale, Node* batch, std::vector<Sprite*>& sprites)
+{
+    Scene* scene = Scene::create();
+    Node* parent = scene;
+    if (batch) {
+        scene->addChild(batch);
+        parent = batch;
+    }
+    sprites.resize(swarm.x.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        Sprite* s = Sprite::createWithTexture(texture, Rect(0, 0, kSpriteWidth, kSpriteHeight));
+        s->setScale(scale);
+        s->setPosition(swarm.x[i], swarm.y[i]);
+        parent->addChild(s);
+        sprites[i] = s;
+    }
+    return scene;
+}
+
+void showScene(Director* director, Scene* scene)
+{
+    if (director->getRunningScene() == scene)
+        return;
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -347,43 +380,29 @@ int main(int argc, char** argv)
     std::printf("baseline draws %s\n", baseline.indexed() ? "indexed quads (32-bit indices)" : "six vertices per quad");
     Renderer* renderer = director->getRenderer();
 
-    struct Pair {
+    struct Case {
         int n;
         float scale;
-        RunResult baseline, engine;
+        RunResult baseline, engine, batched;
     };
-    std::vector<Pair> results;
-    // The machine may be shared: each case alternates baseline and engine runs
-    // and keeps the best of each.
-    constexpr int kRounds = 2;
+    std::vector<Case> results;
+    constexpr int kRounds = 3;
     for (int n : counts)
         for (float scale : scales) {
             Swarm swarm;
             swarm.reset(n, scale);
-            Scene* scene = Scene::create();
-            std::vector<Sprite*> sprites(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) {
-                Sprite* s = Sprite::createWithTexture(texture, Rect(0, 0, kSpriteWidth, kSpriteHeight));
-                s->setScale(scale);
-                s->setPosition(swarm.x[i], swarm.y[i]);
-                scene->addChild(s);
-                sprites[static_cast<size_t>(i)] = s;
-            }
-            if (director->getRunningScene())
-                director->replaceScene(scene);
-            else
-                director->runWithScene(scene);
+            // Two scenes over one swarm: sprites straight under the scene, and
+            // the same under one batch node.
+            std::vector<Sprite*> loose, batched;
+            Scene* looseScene = makeScene(texture, swarm, scale, nullptr, loose);
+            auto* batch = SpriteBatchNode::create(texture, n);
+            Scene* batchScene = makeScene(texture, swarm, scale, batch, batched);
+            looseScene->retain();
+            batchScene->retain();
 
-            Pair best{n, scale, {}, {}};
-            for (int round = 0; round < kRounds; ++round) {
-                RunResult b = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
-                                      [] { return 1.0; });
-                printRun("baseline", n, scale, b);
-                // The baseline's raw GL calls bypassed the engine's state cache.
-                GL::invalidateStateCache();
-                director->setProjection(Director::Projection::_2D);
-
-                RunResult e = measure(
+            const auto engineRun = [&](const char* name, Scene* scene, std::vector<Sprite*>& sprites) {
+                showScene(director, scene);
+                RunResult r = measure(
                     seconds,
                     [&] {
                         swarm.step(dt);
@@ -393,24 +412,43 @@ int main(int argc, char** argv)
                         director->mainLoop(dt);
                     },
                     [&] { return static_cast<double>(renderer->getDrawnBatches()); });
-                printRun("engine", n, scale, e);
-                std::printf("          cpu ms/frame engine=%.3f baseline=%.3f  engine draw calls/frame=%.2f  "
-                            "engine heap allocations/frame=%.2f\n",
-                            e.cpuSeconds * 1000.0 / e.frames, b.cpuSeconds * 1000.0 / b.frames, e.drawCalls,
-                            static_cast<double>(e.allocations) / e.frames);
-                if (round == 0 || b.msPerFrame() < best.baseline.msPerFrame())
-                    best.baseline = b;
-                if (round == 0 || e.msPerFrame() < best.engine.msPerFrame())
-                    best.engine = e;
+                printRun(name, n, scale, r);
+                std::printf("          cpu ms/frame=%.3f  draw calls/frame=%.2f  heap allocations/frame=%.2f\n",
+                            r.cpuSeconds * 1000.0 / r.frames, r.drawCalls,
+                            static_cast<double>(r.allocations) / r.frames);
+                return r;
+            };
+            const auto keepBest = [](RunResult& best, const RunResult& r, int round) {
+                if (round == 0 || r.msPerFrame() < best.msPerFrame())
+                    best = r;
+            };
+
+            Case best{n, scale, {}, {}, {}};
+            for (int round = 0; round < kRounds; ++round) {
+                keepBest(best.engine, engineRun("engine", looseScene, loose), round);
+                keepBest(best.batched, engineRun("batched", batchScene, batched), round);
+                RunResult b = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
+                                      [] { return 1.0; });
+                printRun("baseline", n, scale, b);
+                std::printf("          cpu ms/frame=%.3f\n", b.cpuSeconds * 1000.0 / b.frames);
+                keepBest(best.baseline, b, round);
+                // The baseline's raw GL calls bypassed the engine's state cache.
+                GL::invalidateStateCache();
+                director->setProjection(Director::Projection::_2D);
             }
             results.push_back(best);
+            looseScene->release();
+            batchScene->release();
         }
 
-    std::printf("\nbest of %d runs: engine/baseline frame time (cpu ms/frame engine, baseline):\n", kRounds);
-    for (const auto& p : results)
-        std::printf("  N=%-6d scale=%-4.1f %.2fx  (%.3f, %.3f)\n", p.n, p.scale,
-                    p.engine.msPerFrame() / p.baseline.msPerFrame(), p.engine.cpuSeconds * 1000.0 / p.engine.frames,
-                    p.baseline.cpuSeconds * 1000.0 / p.baseline.frames);
+    std::printf("\nbest of %d runs: frame time / baseline's (ms per frame; main-thread cpu ms per frame):\n", kRounds);
+    for (const auto& c : results) {
+        const auto cpu = [](const RunResult& r) { return r.cpuSeconds * 1000.0 / r.frames; };
+        std::printf("  N=%-6d scale=%-4.1f engine %.2fx (%.3f; %.3f)  batched %.2fx (%.3f; %.3f)  baseline (%.3f; %.3f)\n",
+                    c.n, c.scale, c.engine.msPerFrame() / c.baseline.msPerFrame(), c.engine.msPerFrame(),
+                    cpu(c.engine), c.batched.msPerFrame() / c.baseline.msPerFrame(), c.batched.msPerFrame(),
+                    cpu(c.batched), c.baseline.msPerFrame(), cpu(c.baseline));
+    }
 
     texture->release();
     director->end();

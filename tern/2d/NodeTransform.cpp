@@ -282,61 +282,67 @@ const Mat4& Node::getNodeToParentTransform() const
             y += _anchorPointInPoints.y;
         }
 
-        Mat4 translation;
-        Mat4::createTranslation(x, y, z, &translation);
-        Mat4::createRotation(_rotationQuat, &_transform);
+        // The columns are built in scalars and stored once: reading back a
+        // matrix just written float by float stalls on the store buffer.
+        // Rotation from the quaternion.
+        const Quaternion& q = _rotationQuat;
+        const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+        const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
+        const float xy2 = q.x * y2, xz2 = q.x * z2, yz2 = q.y * z2;
+        const float wx2 = q.w * x2, wy2 = q.w * y2, wz2 = q.w * z2;
+        // Columns: a (x axis), b (y axis), c (z axis).
+        float a0 = 1.0f - yy2 - zz2, a1 = xy2 + wz2, a2 = xz2 - wy2;
+        float b0 = xy2 - wz2, b1 = 1.0f - xx2 - zz2, b2 = yz2 + wx2;
+        float c0 = xz2 + wy2, c1 = yz2 - wx2, c2 = 1.0f - xx2 - yy2;
 
         if (_rotationZ_X != _rotationZ_Y) {
             // Rotational skew: the quaternion holds no Z rotation, so lean the
             // X and Y axes by their own angles (clockwise).
-            float radiansX = -degreesToRadians(_rotationZ_X);
-            float radiansY = -degreesToRadians(_rotationZ_Y);
-            float cx = std::cos(radiansX);
-            float sx = std::sin(radiansX);
-            float cy = std::cos(radiansY);
-            float sy = std::sin(radiansY);
-            float* m = _transform.m;
-            for (int j = 0; j < 3; ++j) {
-                float a = m[j * 4];
-                float b = m[j * 4 + 1];
-                m[j * 4] = cy * a - sx * b;
-                m[j * 4 + 1] = sy * a + cx * b;
-            }
+            const float radiansX = -degreesToRadians(_rotationZ_X);
+            const float radiansY = -degreesToRadians(_rotationZ_Y);
+            const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+            const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+            const auto lean = [&](float& u, float& v) {
+                const float p = u, q = v;
+                u = cy * p - sx * q;
+                v = sy * p + cx * q;
+            };
+            lean(a0, a1);
+            lean(b0, b1);
+            lean(c0, c1);
         }
-        _transform = translation * _transform;
+
+        // Scale.
+        a0 *= _scaleX, a1 *= _scaleX, a2 *= _scaleX;
+        b0 *= _scaleY, b1 *= _scaleY, b2 *= _scaleY;
+        c0 *= _scaleZ, c1 *= _scaleZ, c2 *= _scaleZ;
+
+        // Skew: the first two columns lean on each other.
+        if (_skewX != 0.0f || _skewY != 0.0f) {
+            const float tanX = std::tan(degreesToRadians(_skewX));
+            const float tanY = std::tan(degreesToRadians(_skewY));
+            const auto skew = [&](float& u, float& v) {
+                const float p = u, q = v;
+                u = p + q * tanY;
+                v = p * tanX + q;
+            };
+            skew(a0, b0);
+            skew(a1, b1);
+            skew(a2, b2);
+        }
+
+        // Translation x the rest: the position is the last column, moved back
+        // by the anchor point.
+        const float px = _anchorPointInPoints.x, py = _anchorPointInPoints.y;
+        const float t0 = x + (-px * a0 - py * b0);
+        const float t1 = y + (-px * a1 - py * b1);
+        const float t2 = z + (-px * a2 - py * b2);
 
         float* m = _transform.m;
-        if (_scaleX != 1.f) {
-            m[0] *= _scaleX;
-            m[1] *= _scaleX;
-            m[2] *= _scaleX;
-        }
-        if (_scaleY != 1.f) {
-            m[4] *= _scaleY;
-            m[5] *= _scaleY;
-            m[6] *= _scaleY;
-        }
-        if (_scaleZ != 1.f) {
-            m[8] *= _scaleZ;
-            m[9] *= _scaleZ;
-            m[10] *= _scaleZ;
-        }
-
-        if (_skewX != 0.0f || _skewY != 0.0f) {
-            Mat4 skew;
-            skew.m[1] = std::tan(degreesToRadians(_skewY));
-            skew.m[4] = std::tan(degreesToRadians(_skewX));
-            _transform = _transform * skew;
-            m = _transform.m;
-        }
-
-        if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
-            float px = _anchorPointInPoints.x;
-            float py = _anchorPointInPoints.y;
-            m[12] += -px * m[0] - py * m[4];
-            m[13] += -px * m[1] - py * m[5];
-            m[14] += -px * m[2] - py * m[6];
-        }
+        m[0] = a0, m[1] = a1, m[2] = a2, m[3] = 0.0f;
+        m[4] = b0, m[5] = b1, m[6] = b2, m[7] = 0.0f;
+        m[8] = c0, m[9] = c1, m[10] = c2, m[11] = 0.0f;
+        m[12] = t0, m[13] = t1, m[14] = t2, m[15] = 1.0f;
     }
 
     if (_additionalTransform) {

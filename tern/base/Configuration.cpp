@@ -73,6 +73,11 @@ void Configuration::gatherGPUInfo()
     applyGPUInfo(info);
 }
 
+bool Configuration::isSoftwareRasterizer(const std::string& renderer)
+{
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+}
+
 bool Configuration::hasExtension(const std::string& extensions, const char* name)
 {
     const size_t length = std::strlen(name);
@@ -91,6 +96,7 @@ void Configuration::applyGPUInfo(const GPUInfo& info)
 {
     _valueDict["gl.vendor"] = Value(info.vendor);
     _valueDict["gl.renderer"] = Value(info.renderer);
+    _prefersBufferOrphaning = !isSoftwareRasterizer(info.renderer);
     _valueDict["gl.version"] = Value(info.version);
     _glExtensions = info.extensions;
 

@@ -48,6 +48,8 @@ public:
     void applyGPUInfo(const GPUInfo& info);
     // Whether the extension list names the extension (whole names only).
     static bool hasExtension(const std::string& extensions, const char* name);
+    // Whether the GL_RENDERER text names one of Mesa's software rasterisers.
+    static bool isSoftwareRasterizer(const std::string& renderer);
 
     // The stored value of key, or defaultValue itself when there is none.
     const Value& getValue(const std::string& key, const Value& defaultValue = Value::Null) const;
@@ -79,6 +81,13 @@ public:
     bool supportsShareableVAO() const { return _supportsShareableVAO; }
     // Buffer mapping (GL_OES_mapbuffer).
     bool supportsMapBuffer() const { return _supportsOESMapBuffer; }
+    // Whether a streamed vertex buffer is orphaned (glBufferData without data)
+    // before it is refilled. True on GPUs, where the driver then hands out fresh
+    // storage instead of waiting for draws still reading the old one; false on
+    // Mesa's software rasterisers, which run the vertex stage inside each draw
+    // call, so a buffer is never busy and orphaning only costs a fresh
+    // allocation (and, at an unchanged size, a flush of the pending frame).
+    bool prefersBufferOrphaning() const { return _prefersBufferOrphaning; }
     bool supportsOESDepth24() const { return _supportsOESDepth24; }
     bool supportsOESPackedDepthStencil() const { return _supportsOESPackedDepthStencil; }
     // The extension list last gathered (a copy of the driver's text).
@@ -104,6 +113,7 @@ private:
     bool _supportsDiscardFramebuffer = false;
     bool _supportsShareableVAO = false;
     bool _supportsOESMapBuffer = false;
+    bool _prefersBufferOrphaning = true;
     bool _supportsOESDepth24 = false;
     bool _supportsOESPackedDepthStencil = false;
     int _maxSamplesAllowed = 0;

@@ -10,7 +10,7 @@
 
 #include "tern/2d/Camera.h"
 #include "tern/2d/Scene.h"
-#include "tern/2d/Scene.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
 #include "tern/renderer/BatchCommand.h"
@@ -501,8 +501,15 @@ void Renderer::drawBatchedTriangles()
     if (vaoPath) {
         GL::bindVAO(_buffersVAO);
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // Orphan the old storage so the driver need not wait for the previous draw.
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        if (Configuration::getInstance()->prefersBufferOrphaning()) {
+            // Orphan the old storage so the driver need not wait for the previous draw.
+            glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+            _vertexBufferBytes = vertexBytes;
+        } else if (_vertexBufferBytes < vertexBytes) {
+            // Refilled in place: sized once for the whole client array.
+            _vertexBufferBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * VBO_SIZE;
+            glBufferData(GL_ARRAY_BUFFER, _vertexBufferBytes, nullptr, GL_STATIC_DRAW);
+        }
         void* buffer = glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (buffer) {
             std::memcpy(buffer, _verts, vertexBytes);

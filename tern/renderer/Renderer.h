@@ -152,6 +152,8 @@ protected:
     GLushort* _indices = nullptr;
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
+    // Bytes of storage buffer 0 has now (it is refilled in place when not orphaned).
+    GLsizeiptr _vertexBufferBytes = 0;
 
     TriBatchToDraw* _triBatchesToDraw = nullptr;
     int _triBatchesToDrawCapacity = -1;

@@ -216,7 +216,10 @@ void TextureAtlas::uploadQuadsIfDirty(bool useMapping)
     if (!_dirty)
         return;
     if (useMapping) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(QUAD_BYTES * _capacity), nullptr, GL_DYNAMIC_DRAW);
+        // The buffer holds the whole capacity since creation or the last resize;
+        // orphaning it only helps on GPUs (see Configuration).
+        if (Configuration::getInstance()->prefersBufferOrphaning())
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(QUAD_BYTES * _capacity), nullptr, GL_DYNAMIC_DRAW);
         void* buffer = glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (buffer) {
             std::memcpy(buffer, _quads, QUAD_BYTES * static_cast<size_t>(_totalQuads));

@@ -2,6 +2,7 @@
 // propagation, normalized positions, space conversion and colour cascading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -85,6 +86,79 @@ TEST_F(NodeTransformTest, LocalMatrixMapsPointsAsComputedByHand)
         Vec2 back = apply(node->getParentToNodeTransform(), p.x, p.y);
         EXPECT_NEAR(back.x, c.local.x, 1e-4f);
         EXPECT_NEAR(back.y, c.local.y, 1e-4f);
+    }
+}
+
+struct CombinedCase {
+    const char* what;
+    Vec3 position;
+    Vec2 anchor;
+    bool ignoreAnchor;
+    Vec3 rotation3D;
+    Vec2 rotationSkew;  // used instead of rotation3D when not zero
+    Vec3 scale;
+    Vec2 skew;
+};
+
+// The local matrix built as the product of its parts:
+// T(position [+ anchor when ignored]) x Lean x R x S x K x T(-anchor).
+Mat4 composedLocalMatrix(const Node* node, const CombinedCase& c)
+{
+    const Vec2 anchor = node->getAnchorPointInPoints();
+    Mat4 translate, rotate, scale, toAnchor;
+    Vec3 origin = c.position;
+    if (c.ignoreAnchor) origin = Vec3(origin.x + anchor.x, origin.y + anchor.y, origin.z);
+    Mat4::createTranslation(origin.x, origin.y, origin.z, &translate);
+    Mat4::createRotation(node->getRotationQuat(), &rotate);
+    Mat4 lean;
+    if (c.rotationSkew.x != c.rotationSkew.y) {
+        const float ax = -c.rotationSkew.x * 3.14159265f / 180.0f, ay = -c.rotationSkew.y * 3.14159265f / 180.0f;
+        lean.m[0] = std::cos(ay), lean.m[1] = std::sin(ay);
+        lean.m[4] = -std::sin(ax), lean.m[5] = std::cos(ax);
+    }
+    scale.m[0] = c.scale.x, scale.m[5] = c.scale.y, scale.m[10] = c.scale.z;
+    Mat4 skew;
+    skew.m[1] = std::tan(c.skew.y * 3.14159265f / 180.0f);
+    skew.m[4] = std::tan(c.skew.x * 3.14159265f / 180.0f);
+    Mat4::createTranslation(-anchor.x, -anchor.y, 0, &toAnchor);
+    return translate * lean * rotate * scale * skew * toAnchor;
+}
+
+TEST_F(NodeTransformTest, CombinedPropertiesMatchTheProductOfTheirMatrices)
+{
+    const CombinedCase cases[] = {
+        {"everything 2D at once", {40, -25, 0}, {0.25f, 0.75f}, false, {0, 0, 33}, {0, 0}, {1.5f, -0.5f, 1}, {10, -20}},
+        {"ignored anchor with rotation and scale", {7, 9, 0}, {0.5f, 0.5f}, true, {0, 0, -120}, {0, 0}, {2, 3, 1},
+         {0, 0}},
+        {"3D rotation with depth and z scale", {1, 2, 3}, {0.5f, 0.5f}, false, {20, -35, 50}, {0, 0}, {1, 2, 4},
+         {0, 0}},
+        {"rotational skew with scale, skew and anchor", {-8, 4, 0}, {1, 0}, false, {0, 0, 0}, {15, -40},
+         {0.5f, 2, 1}, {5, 0}},
+        {"negative scale mirrors", {3, 3, 0}, {0.5f, 0.5f}, false, {0, 0, 90}, {0, 0}, {-1, 1, 1}, {0, 0}},
+    };
+    for (const CombinedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* node = Node::create();
+        node->setContentSize(Size(30, 20));
+        node->setAnchorPoint(c.anchor);
+        node->setPosition3D(c.position);
+        node->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        if (c.rotationSkew.x != 0 || c.rotationSkew.y != 0) {
+            node->setRotationSkewX(c.rotationSkew.x);
+            node->setRotationSkewY(c.rotationSkew.y);
+        } else {
+            node->setRotation3D(c.rotation3D);
+        }
+        node->setScaleX(c.scale.x);
+        node->setScaleY(c.scale.y);
+        node->setScaleZ(c.scale.z);
+        node->setSkewX(c.skew.x);
+        node->setSkewY(c.skew.y);
+
+        const Mat4 expected = composedLocalMatrix(node, c);
+        const Mat4& actual = node->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4f * std::max(1.0f, std::fabs(expected.m[i]))) << "m[" << i << "]";
     }
 }
 

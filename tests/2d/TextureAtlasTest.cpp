@@ -8,6 +8,7 @@
 #include "TextureFixtures.h"
 #include "support/GLCallCounter.h"
 #include "support/GLTestContext.h"
+#include "tern/base/Configuration.h"
 #include "tern/renderer/GLProgram.h"
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLStateCache.h"
@@ -63,8 +64,9 @@ TEST_F(TextureAtlasTest, InsertRemoveAndResize)
         std::vector<float> actual = marks(atlas);
         ASSERT_EQ(actual.size(), step.expected.size()) << step.what;
         for (size_t i = 0; i < actual.size(); ++i)
-            if (step.expected[i] >= 0)
+            if (step.expected[i] >= 0) {
                 EXPECT_EQ(actual[i], step.expected[i]) << step.what << " at " << i;
+            }
         EXPECT_EQ(atlas->getCapacity(), step.capacity) << step.what;
     }
     EXPECT_EQ(atlas->getDescription(), "<TextureAtlas | totalQuads = 0>");
@@ -113,6 +115,69 @@ TEST_F(TextureAtlasTest, QuadsPastTheSixteenBitIndexRangeDrawWhereTheyAre)
     EXPECT_EQ(inside[0], 255);
     EXPECT_EQ(outside[0], 0);
     atlas->release();
+}
+
+// A white quad over the square [l, l + 0.5] x [b, b + 0.5] in clip space.
+V3F_C4B_T2F_Quad whiteSquare(float l, float b)
+{
+    V3F_C4B_T2F_Quad quad{};
+    quad.tl.vertices = Vec3(l, b + 0.5f, 0);
+    quad.bl.vertices = Vec3(l, b, 0);
+    quad.tr.vertices = Vec3(l + 0.5f, b + 0.5f, 0);
+    quad.br.vertices = Vec3(l + 0.5f, b, 0);
+    quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = Color4B::WHITE;
+    return quad;
+}
+
+TEST_F(TextureAtlasTest, ChangedQuadsReachTheNextDrawWhetherOrphanedOrRefilledInPlace)
+{
+    auto* config = Configuration::getInstance();
+    const auto redAt = [](int x, int y) { return readPixels(x, y, 1, 1)[0]; };
+    const int upperRight[2] = {kGLContextWidth * 5 / 8, kGLContextHeight * 5 / 8};
+    const int lowerLeft[2] = {kGLContextWidth * 3 / 8, kGLContextHeight * 3 / 8};
+    for (const char* rendererName : {"llvmpipe (LLVM 15.0.6, 256 bits)", "A GPU"}) {
+        SCOPED_TRACE(rendererName);
+        // This context's facts under another renderer's name.
+        Configuration::GPUInfo info;
+        info.renderer = rendererName;
+        info.extensions = config->getExtensions();
+        info.maxTextureSize = config->getMaxTextureSize();
+        info.maxTextureUnits = config->getMaxTextureUnits();
+        config->applyGPUInfo(info);
+
+        auto* atlas = new TextureAtlas();
+        ASSERT_TRUE(atlas->initWithTexture(makeTexture(2, 2, true), 4));
+        V3F_C4B_T2F_Quad quad = whiteSquare(0.0f, 0.0f);
+        atlas->insertQuad(&quad, 0);
+        GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor");
+        ASSERT_NE(program, nullptr);
+        const auto draw = [&] {
+            glViewport(0, 0, kGLContextWidth, kGLContextHeight);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            program->use();
+            program->setUniformsForBuiltins(Mat4::IDENTITY);
+            GL::blendFunc(GL_ONE, GL_ZERO);
+            atlas->drawQuads();
+        };
+        director->loadMatrix(Director::MatrixStackType::PROJECTION, Mat4::IDENTITY);
+        director->loadMatrix(Director::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
+
+        draw();
+        EXPECT_EQ(redAt(upperRight[0], upperRight[1]), 255);
+        EXPECT_EQ(redAt(lowerLeft[0], lowerLeft[1]), 0);
+
+        quad = whiteSquare(-0.5f, -0.5f);
+        atlas->updateQuad(&quad, 0);
+        draw();
+        EXPECT_EQ(redAt(upperRight[0], upperRight[1]), 0);
+        EXPECT_EQ(redAt(lowerLeft[0], lowerLeft[1]), 255);
+
+        draw();  // unchanged quads are drawn from what was uploaded
+        EXPECT_EQ(redAt(lowerLeft[0], lowerLeft[1]), 255);
+        atlas->release();
+    }
+    config->gatherGPUInfo();
 }
 
 class TileNode : public AtlasNode {

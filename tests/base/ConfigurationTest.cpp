@@ -19,7 +19,12 @@ const char* const kMesaExtensions =
 
 class ConfigurationTest : public ::testing::Test {
 protected:
-    void SetUp() override { config = Configuration::getInstance(); }
+    void SetUp() override
+    {
+        // Start from a fresh object whatever an earlier suite left behind.
+        Configuration::destroyInstance();
+        config = Configuration::getInstance();
+    }
     void TearDown() override
     {
         Configuration::destroyInstance();
@@ -108,6 +113,25 @@ TEST_F(ConfigurationTest, ParsesMesaCapabilities)
     EXPECT_FALSE(config->supportsShareableVAO());
     EXPECT_FALSE(config->supportsMapBuffer());
     EXPECT_TRUE(config->getValue("gl.vendor").asString().empty());
+}
+
+TEST_F(ConfigurationTest, OrphansStreamedBuffersOnlyOnGPUs)
+{
+    // Before any driver is known the buffers are orphaned, as on a GPU.
+    EXPECT_TRUE(config->prefersBufferOrphaning());
+    const std::pair<const char*, bool> renderers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"softpipe", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true},
+        {"", true},
+    };
+    for (const auto& [renderer, orphans] : renderers) {
+        Configuration::GPUInfo info;
+        info.renderer = renderer;
+        config->applyGPUInfo(info);
+        EXPECT_EQ(config->prefersBufferOrphaning(), orphans) << renderer;
+    }
 }
 
 TEST(ConfigurationExtensions, MatchesWholeNamesOnly)

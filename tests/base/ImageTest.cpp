@@ -163,7 +163,7 @@ TEST(ImageFixtures, PvrtcLevelsPassThroughWithDeviceSupport)
     config->applyGPUInfo(info);
     Bytes bytes = readFixture("pvrtc4_8x8.pvr");
     Decoded d(bytes);
-    config->applyGPUInfo(tern::Configuration::GPUInfo());
+    tern::Configuration::destroyInstance();  // later tests start without these facts
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.image->getRenderFormat(), PF::PVRTC4A);
     EXPECT_TRUE(d.image->isCompressed());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/GLTestContext.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/Log.h"
 #include "tern/renderer/CustomCommand.h"
 #include "tern/renderer/GLProgramCache.h"
@@ -236,6 +237,57 @@ TEST_F(RendererTest, UploadLimitsFlushEarlyAndRefuseWhatCannotFit)
     EXPECT_EQ(renderer->getDrawnBatches(), 0u);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("exceeds"), std::string::npos);
+}
+
+TEST_F(RendererTest, StreamedVerticesArriveWhetherOrphanedOrRefilledInPlace)
+{
+    const auto pixel = [](int x, int y) {
+        const auto p = test::readPixels(x, y, 1, 1);
+        return std::vector<int>(p.begin(), p.end());
+    };
+    const int w = test::kGLContextWidth, h = test::kGLContextHeight;
+    // Two fillers of 40,000 vertices (degenerate triangles) force a second
+    // upload within the frame, after the first upload has been drawn.
+    std::vector<V3F_C4B_T2F> fillerVerts(40000);
+    std::vector<unsigned short> fillerIndices(6, 0);
+    const TrianglesCommand::Triangles filler{fillerVerts.data(), fillerIndices.data(), 40000, 6};
+    auto* config = Configuration::getInstance();
+    for (const char* renderer : {"llvmpipe (LLVM 15.0.6, 256 bits)", "A GPU"}) {
+        SCOPED_TRACE(renderer);
+        // This context's facts under another renderer's name.
+        Configuration::GPUInfo info;
+        info.renderer = renderer;
+        info.extensions = config->getExtensions();
+        info.maxTextureSize = config->getMaxTextureSize();
+        info.maxTextureUnits = config->getMaxTextureUnits();
+        config->applyGPUInfo(info);
+        EXPECT_EQ(config->prefersBufferOrphaning(), std::string(renderer) == "A GPU");
+
+        Square red(0.25f, Color4B(255, 0, 0, 255)), green(0.25f, Color4B(0, 255, 0, 255));
+        TrianglesCommand left, fill1, fill2, right;
+        this->renderer->clear();
+        queueSquare(left, red, 0, -0.5f, 0);
+        fill1.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, filler, Mat4::IDENTITY, 0);
+        fill2.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, filler, Mat4::IDENTITY, 0);
+        this->renderer->addCommand(&fill1);
+        this->renderer->addCommand(&fill2);
+        queueSquare(right, green, 0, 0.5f, 0);
+        this->renderer->clearDrawStats();
+        this->renderer->render();
+        EXPECT_EQ(this->renderer->getDrawnBatches(), 2u);
+        EXPECT_EQ(pixel(w / 4, h / 2), (std::vector<int>{255, 0, 0, 255}));
+        EXPECT_EQ(pixel(3 * w / 4, h / 2), (std::vector<int>{0, 255, 0, 255}));
+
+        // A smaller next frame replaces the contents.
+        Square blue(0.25f, Color4B(0, 0, 255, 255));
+        TrianglesCommand centre;
+        this->renderer->clear();
+        queueSquare(centre, blue, 0, 0, 0);
+        this->renderer->render();
+        EXPECT_EQ(pixel(w / 2, h / 2), (std::vector<int>{0, 0, 255, 255}));
+        EXPECT_EQ(pixel(w / 4, h / 2), (std::vector<int>{0, 0, 0, 255}));
+    }
+    config->gatherGPUInfo();
 }
 
 TEST_F(RendererTest, FrameRestoresDepthWriteAndRenderBeforeInitDrawsNothing)
