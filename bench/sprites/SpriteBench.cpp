@@ -14,6 +14,7 @@
 //
 //   build/release/bench/tern_sprite_bench [--seconds S] [N ...]
 #include <GLES2/gl2.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -362,6 +363,13 @@ int main(int argc, char** argv)
         counts = {1000, 5000, 20000};
     const float scales[] = {1.0f, 0.1f};
     const float dt = 1.0f / 60.0f;
+
+    // The software rasteriser allocates and frees large blocks in every draw.
+    // With glibc's default trimming those pages go back to the system and fault
+    // in again, which made whole runs (mostly the baseline's) about three times
+    // slower at random. Every renderer here runs with these settings.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
     GLViewImpl* view = GLViewImpl::createHeadless("sprite bench", kViewWidth, kViewHeight);
     if (!view) {
