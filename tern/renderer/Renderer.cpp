@@ -232,6 +232,7 @@ void Renderer::setupVBOAndVAO()
     GL::bindVAO(_buffersVAO);
 
     glGenBuffers(2, _buffersVBO);
+    _vertexBufferBytes = 0;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -249,6 +250,7 @@ void Renderer::setupVBOAndVAO()
 void Renderer::setupVBO()
 {
     glGenBuffers(2, _buffersVBO);
+    _vertexBufferBytes = 0;
 }
 
 void Renderer::addCommand(RenderCommand* command)

@@ -37,6 +37,24 @@ std::vector<float> marks(TextureAtlas* atlas)
     return out;
 }
 
+// Clears the context to black and draws the atlas's quads with their positions
+// taken as clip-space coordinates, opaque.
+void drawInClipSpace(TextureAtlas* atlas)
+{
+    Director* director = Director::getInstance();
+    director->loadMatrix(Director::MatrixStackType::PROJECTION, Mat4::IDENTITY);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor");
+    ASSERT_NE(program, nullptr);
+    glViewport(0, 0, kGLContextWidth, kGLContextHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    program->use();
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    atlas->drawQuads();
+}
+
 TEST_F(TextureAtlasTest, InsertRemoveAndResize)
 {
     auto* atlas = new TextureAtlas();
@@ -98,17 +116,7 @@ TEST_F(TextureAtlasTest, QuadsPastTheSixteenBitIndexRangeDrawWhereTheyAre)
     quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = Color4B::WHITE;
     atlas->updateQuad(&quad, 16386);
 
-    director->loadMatrix(Director::MatrixStackType::PROJECTION, Mat4::IDENTITY);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor");
-    ASSERT_NE(program, nullptr);
-    glViewport(0, 0, kGLContextWidth, kGLContextHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    program->use();
-    program->setUniformsForBuiltins(Mat4::IDENTITY);
-    GL::blendFunc(GL_ONE, GL_ZERO);
-    atlas->drawQuads();
+    drawInClipSpace(atlas);
 
     const auto inside = readPixels(kGLContextWidth * 5 / 8, kGLContextHeight * 5 / 8, 1, 1);
     const auto outside = readPixels(kGLContextWidth / 4, kGLContextHeight / 4, 1, 1);
@@ -137,31 +145,13 @@ TEST_F(TextureAtlasTest, ChangedQuadsReachTheNextDrawWhetherOrphanedOrRefilledIn
     const int lowerLeft[2] = {kGLContextWidth * 3 / 8, kGLContextHeight * 3 / 8};
     for (const char* rendererName : {"llvmpipe (LLVM 15.0.6, 256 bits)", "A GPU"}) {
         SCOPED_TRACE(rendererName);
-        // This context's facts under another renderer's name.
-        Configuration::GPUInfo info;
-        info.renderer = rendererName;
-        info.extensions = config->getExtensions();
-        info.maxTextureSize = config->getMaxTextureSize();
-        info.maxTextureUnits = config->getMaxTextureUnits();
-        config->applyGPUInfo(info);
+        applyRendererName(rendererName);
 
         auto* atlas = new TextureAtlas();
         ASSERT_TRUE(atlas->initWithTexture(makeTexture(2, 2, true), 4));
         V3F_C4B_T2F_Quad quad = whiteSquare(0.0f, 0.0f);
         atlas->insertQuad(&quad, 0);
-        GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor");
-        ASSERT_NE(program, nullptr);
-        const auto draw = [&] {
-            glViewport(0, 0, kGLContextWidth, kGLContextHeight);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            program->use();
-            program->setUniformsForBuiltins(Mat4::IDENTITY);
-            GL::blendFunc(GL_ONE, GL_ZERO);
-            atlas->drawQuads();
-        };
-        director->loadMatrix(Director::MatrixStackType::PROJECTION, Mat4::IDENTITY);
-        director->loadMatrix(Director::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
+        const auto draw = [&] { drawInClipSpace(atlas); };
 
         draw();
         EXPECT_EQ(redAt(upperRight[0], upperRight[1]), 255);

@@ -254,13 +254,7 @@ TEST_F(RendererTest, StreamedVerticesArriveWhetherOrphanedOrRefilledInPlace)
     auto* config = Configuration::getInstance();
     for (const char* renderer : {"llvmpipe (LLVM 15.0.6, 256 bits)", "A GPU"}) {
         SCOPED_TRACE(renderer);
-        // This context's facts under another renderer's name.
-        Configuration::GPUInfo info;
-        info.renderer = renderer;
-        info.extensions = config->getExtensions();
-        info.maxTextureSize = config->getMaxTextureSize();
-        info.maxTextureUnits = config->getMaxTextureUnits();
-        config->applyGPUInfo(info);
+        test::applyRendererName(renderer);
         EXPECT_EQ(config->prefersBufferOrphaning(), std::string(renderer) == "A GPU");
 
         Square red(0.25f, Color4B(255, 0, 0, 255)), green(0.25f, Color4B(0, 255, 0, 255));

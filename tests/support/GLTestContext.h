@@ -23,5 +23,8 @@ constexpr int kGLContextHeight = 256;
 EGLHeadlessContext& glContext();
 // RGBA8 pixels of a rectangle of the current framebuffer, bottom row first.
 std::vector<uint8_t> readPixels(int x, int y, int width, int height);
+// Gives the Configuration this context's facts under another GL_RENDERER name
+// (what the engine tunes by); Configuration::gatherGPUInfo restores the truth.
+void applyRendererName(const char* renderer);
 
 } // namespace tern::test

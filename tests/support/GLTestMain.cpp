@@ -30,6 +30,17 @@ std::vector<uint8_t> readPixels(int x, int y, int width, int height)
     return pixels;
 }
 
+void applyRendererName(const char* renderer)
+{
+    auto* config = Configuration::getInstance();
+    Configuration::GPUInfo info;
+    info.renderer = renderer;
+    info.extensions = config->getExtensions();
+    info.maxTextureSize = config->getMaxTextureSize();
+    info.maxTextureUnits = config->getMaxTextureUnits();
+    config->applyGPUInfo(info);
+}
+
 } // namespace tern::test
 
 // SDL's X11 video (only under a display) leaves one libdbus buffer behind.
