@@ -33,6 +33,10 @@ void* operator new[](std::size_t size)
 {
     return operator new(size);
 }
+// GCC takes these replacements' free() for a mismatch with the operator new
+// it inlined (which mallocs); the pairing is right.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -49,6 +53,7 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 

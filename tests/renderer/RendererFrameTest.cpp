@@ -39,7 +39,8 @@ struct Triangle {
 struct SeenState {
     std::string name;
     bool depthTest, depthWrite, blend, cull;
-    bool blockDepthTest, blockDepthWrite, blockBlend, blockCull;
+    // What the default state block said; expectations leave these out.
+    bool blockDepthTest = false, blockDepthWrite = false, blockBlend = false, blockCull = false;
 
     static SeenState now(const std::string& name)
     {
