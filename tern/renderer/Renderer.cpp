@@ -367,9 +367,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
         if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
             drawBatchedTriangles();
         }
-        _queuedTriangleCommands.push_back(cmd);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+        queueTriangles(cmd);
         break;
     }
     case RenderCommand::Type::CUSTOM_COMMAND:
@@ -454,50 +452,55 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     _filledIndex += indexCount;
 }
 
+void Renderer::queueTriangles(TrianglesCommand* cmd)
+{
+    // Filled while the command is at hand, rather than in a second pass over
+    // every queued command when the batch is drawn.
+    const bool first = _queuedTriangleCommands.empty();
+    if (first) {
+        _filledVertex = 0;
+        _filledIndex = 0;
+        _triBatchesToDraw[0] = {nullptr, 0, 0};
+        _lastBatch = 0;
+    }
+    const uint32_t materialID = cmd->getMaterialID();
+    const bool batchable = !cmd->isSkipBatching();
+    fillVerticesAndIndices(cmd);
+
+    int& batch = _lastBatch;
+    if (batchable && (first || (_lastJoinable && materialID == _lastMaterialID))) {
+        // The last command of a batch supplies the material.
+        _triBatchesToDraw[batch].indicesToDraw += cmd->getIndexCount();
+        _triBatchesToDraw[batch].cmd = cmd;
+    } else {
+        if (!first) {
+            ++batch;
+            _triBatchesToDraw[batch].offset =
+                _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+        }
+        _triBatchesToDraw[batch].cmd = cmd;
+        _triBatchesToDraw[batch].indicesToDraw = cmd->getIndexCount();
+    }
+
+    if (batch + 1 >= _triBatchesToDrawCapacity) {
+        _triBatchesToDrawCapacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+        _triBatchesToDraw = static_cast<TriBatchToDraw*>(
+            std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
+    }
+
+    _lastMaterialID = materialID;
+    _lastJoinable = batchable;
+    _queuedTriangleCommands.push_back(cmd);
+}
+
 void Renderer::drawBatchedTriangles()
 {
     if (_queuedTriangleCommands.empty()) return;
 
-    // 1. Fill the client arrays and group consecutive commands of one material.
-    _filledVertex = 0;
-    _filledIndex = 0;
-    _triBatchesToDraw[0] = {nullptr, 0, 0};
-    int batch = 0;
-    uint32_t prevMaterialID = 0;
-    bool prevJoinable = false;
-    bool first = true;
+    // The client arrays were filled and the batches grouped as the commands arrived.
+    const int batch = _lastBatch;
 
-    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
-        const uint32_t materialID = cmd->getMaterialID();
-        const bool batchable = !cmd->isSkipBatching();
-        fillVerticesAndIndices(cmd);
-
-        if (batchable && (first || (prevJoinable && materialID == prevMaterialID))) {
-            // The last command of a batch supplies the material.
-            _triBatchesToDraw[batch].indicesToDraw += cmd->getIndexCount();
-            _triBatchesToDraw[batch].cmd = cmd;
-        } else {
-            if (!first) {
-                ++batch;
-                _triBatchesToDraw[batch].offset =
-                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[batch].cmd = cmd;
-            _triBatchesToDraw[batch].indicesToDraw = cmd->getIndexCount();
-        }
-
-        if (batch + 1 >= _triBatchesToDrawCapacity) {
-            _triBatchesToDrawCapacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
-            _triBatchesToDraw = static_cast<TriBatchToDraw*>(
-                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
-        }
-
-        prevMaterialID = materialID;
-        prevJoinable = batchable;
-        first = false;
-    }
-
-    // 2. Upload.
+    // Upload.
     const bool vaoPath = useVAOAndMapping();
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex;
     if (vaoPath) {
@@ -530,7 +533,7 @@ void Renderer::drawBatchedTriangles()
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
                  GL_STATIC_DRAW);
 
-    // 3. Draw.
+    // Draw.
     for (int i = 0; i <= batch; ++i) {
         const TriBatchToDraw& record = _triBatchesToDraw[i];
         record.cmd->useMaterial();
@@ -540,7 +543,7 @@ void Renderer::drawBatchedTriangles()
         _drawnVertices += record.indicesToDraw;
     }
 
-    // 4. Clean up.
+    // Clean up.
     if (vaoPath) {
         GL::bindVAO(0);
     } else {

@@ -138,6 +138,8 @@ protected:
     void processRenderCommand(RenderCommand* command);
     void flush();
     void drawBatchedTriangles();
+    // Appends a command's geometry to the client arrays and to the batch records.
+    void queueTriangles(TrianglesCommand* cmd);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void endMeshBatch();
 
@@ -160,6 +162,10 @@ protected:
 
     int _filledVertex = 0;
     int _filledIndex = 0;
+    // The batch record being grown, and the material and batching flag of the last queued command.
+    int _lastBatch = 0;
+    uint32_t _lastMaterialID = 0;
+    bool _lastJoinable = false;
 
     bool _glViewAssigned = false;
 
