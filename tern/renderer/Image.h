@@ -104,6 +104,12 @@ private:
     void releaseData();
     // Copies a PVR payload and fills the slots as the level reader (internal) says.
     bool takePVRLevels(const unsigned char* source, uint64_t length, const void* levelReader);
+    // Takes planned block levels (internal) of a DDS or KTX file: copied as they are when the
+    // device reads the compressed format, else decoded into one RGBA8888 buffer.
+    bool takeBlockLevels(const unsigned char* data, uint64_t firstLevel, const void* levels, int count,
+                         bool deviceReads, Texture2D::PixelFormat compressed,
+                         void (*decode)(const uint8_t*, uint8_t*, int, int, int), int kind, uint32_t width,
+                         uint32_t height);
 
     unsigned char* _data;
     ssize_t _dataLen;

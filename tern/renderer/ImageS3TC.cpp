@@ -89,6 +89,34 @@ static unsigned char* decodeLevels(const unsigned char* data, const Level* level
     return pixels;
 }
 
+bool Image::takeBlockLevels(const unsigned char* data, uint64_t firstLevel, const void* plannedLevels, int count,
+                            bool deviceReads, PF compressed, void (*decode)(const uint8_t*, uint8_t*, int, int, int),
+                            int kind, uint32_t width, uint32_t height)
+{
+    const auto* levels = static_cast<const Level*>(plannedLevels);
+    MipmapInfo slots[MIPMAP_MAX];
+    ssize_t length = 0;
+    PF renderFormat = PF::RGBA8888;
+    unsigned char* pixels = nullptr;
+    if (deviceReads && compressed != PF::NONE) {
+        pixels = copyCompressedLevels(data, firstLevel, levels, count, slots, &length);
+        renderFormat = compressed;
+    } else {
+        // An unknown format has no blocks to decode: its levels stay zeroed.
+        pixels = decodeLevels(data, levels, count, slots, &length, compressed == PF::NONE ? nullptr : decode, kind);
+    }
+    if (!pixels) return false;
+    releaseData();
+    for (int i = 0; i < count; ++i) _mipmaps[i] = slots[i];
+    _numberOfMipmaps = count;
+    _data = pixels;
+    _dataLen = length;
+    _width = int(width);
+    _height = int(height);
+    _renderFormat = renderFormat;
+    return true;
+}
+
 bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
 {
     if (dataLen < kDDSHeaderSize) return false;
@@ -110,31 +138,11 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
     if (!planLevels(width, height, mipmapCount, blockSize, kDDSHeaderSize, 0, uint64_t(dataLen), levels, &count))
         return false;
 
-    MipmapInfo slots[MIPMAP_MAX];
-    unsigned char* pixels = nullptr;
-    ssize_t length = 0;
-    PF renderFormat = PF::RGBA8888;
-    if (Configuration::getInstance()->supportsS3TC() && compressed != PF::NONE) {
-        pixels = copyCompressedLevels(data, kDDSHeaderSize, levels, count, slots, &length);
-        if (!pixels) return false;
-        renderFormat = compressed;
-    } else {
-        auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
-            s3tcDecode(in, out, w, h, S3TCDecodeFlag(k));
-        };
-        pixels = decodeLevels(data, levels, count, slots, &length, compressed == PF::NONE ? nullptr : +decode,
-                              int(kind));
-        if (!pixels) return false;
-    }
-    releaseData();
-    for (int i = 0; i < count; ++i) _mipmaps[i] = slots[i];
-    _numberOfMipmaps = count;
-    _data = pixels;
-    _dataLen = length;
-    _width = int(width);
-    _height = int(height);
-    _renderFormat = renderFormat;
-    return true;
+    auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
+        s3tcDecode(in, out, w, h, S3TCDecodeFlag(k));
+    };
+    return takeBlockLevels(data, kDDSHeaderSize, levels, count, Configuration::getInstance()->supportsS3TC(),
+                           compressed, +decode, int(kind), width, height);
 }
 
 bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
@@ -164,31 +172,11 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
     if (!planLevels(width, height, mipmapCount, blockSize, firstLevel, 4, uint64_t(dataLen), levels, &count))
         return false;
 
-    MipmapInfo slots[MIPMAP_MAX];
-    unsigned char* pixels = nullptr;
-    ssize_t length = 0;
-    PF renderFormat = PF::RGBA8888;
-    if (Configuration::getInstance()->supportsATITC() && compressed != PF::NONE) {
-        pixels = copyCompressedLevels(data, firstLevel, levels, count, slots, &length);
-        if (!pixels) return false;
-        renderFormat = compressed;
-    } else {
-        auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
-            atitcDecode(in, out, w, h, ATITCDecodeFlag(k));
-        };
-        pixels = decodeLevels(data, levels, count, slots, &length, compressed == PF::NONE ? nullptr : +decode,
-                              int(kind));
-        if (!pixels) return false;
-    }
-    releaseData();
-    for (int i = 0; i < count; ++i) _mipmaps[i] = slots[i];
-    _numberOfMipmaps = count;
-    _data = pixels;
-    _dataLen = length;
-    _width = int(width);
-    _height = int(height);
-    _renderFormat = renderFormat;
-    return true;
+    auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
+        atitcDecode(in, out, w, h, ATITCDecodeFlag(k));
+    };
+    return takeBlockLevels(data, firstLevel, levels, count, Configuration::getInstance()->supportsATITC(),
+                           compressed, +decode, int(kind), width, height);
 }
 
 } // namespace tern
