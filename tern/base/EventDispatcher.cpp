@@ -700,21 +700,17 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                         if (listener->onTouchMoved) listener->onTouchMoved(touch, event);
                         break;
                     case EventTouch::EventCode::ENDED:
-                        if (listener->onTouchEnded) {
-                            listener->onTouchEnded(touch, event);
+                    case EventTouch::EventCode::CANCELLED: {
+                        const auto& callback = code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
+                                                                                    : listener->onTouchCancelled;
+                        if (callback) {
+                            callback(touch, event);
                             if (listener->isRegistered()) forget();
                         } else {
                             forget();
                         }
                         break;
-                    case EventTouch::EventCode::CANCELLED:
-                        if (listener->onTouchCancelled) {
-                            listener->onTouchCancelled(touch, event);
-                            if (listener->isRegistered()) forget();
-                        } else {
-                            forget();
-                        }
-                        break;
+                    }
                     default:
                         break;
                     }
