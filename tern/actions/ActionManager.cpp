@@ -160,16 +160,15 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     }
 }
 
-void ActionManager::removeAllActionsByTag(int tag, Node* target)
+void ActionManager::removeActionsWhere(Node* target, bool (*matches)(const Action*, unsigned int), unsigned int key)
 {
-    if (target == nullptr) return;
     TargetElement* element = findElement(target);
     if (element == nullptr || element->actions == nullptr) return;
 
     int64_t limit = element->actions->count;
     for (int64_t i = 0; i < limit;) {
         auto* action = static_cast<Action*>(element->actions->items[i]);
-        if (action->getTag() == tag && action->getOriginalTarget() == target) {
+        if (matches(action, key) && action->getOriginalTarget() == target) {
             // The element may go away with its last action.
             const bool last = limit == 1;
             removeActionAtIndex(i, element);
@@ -181,24 +180,19 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
     }
 }
 
+void ActionManager::removeAllActionsByTag(int tag, Node* target)
+{
+    if (target == nullptr) return;
+    removeActionsWhere(
+        target, [](const Action* action, unsigned int key) { return action->getTag() == static_cast<int>(key); },
+        static_cast<unsigned int>(tag));
+}
+
 void ActionManager::removeActionsByFlags(unsigned int flags, Node* target)
 {
     if (flags == 0 || target == nullptr) return;
-    TargetElement* element = findElement(target);
-    if (element == nullptr || element->actions == nullptr) return;
-
-    int64_t limit = element->actions->count;
-    for (int64_t i = 0; i < limit;) {
-        auto* action = static_cast<Action*>(element->actions->items[i]);
-        if ((action->getFlags() & flags) != 0 && action->getOriginalTarget() == target) {
-            const bool last = limit == 1;
-            removeActionAtIndex(i, element);
-            if (last) return;
-            --limit;
-        } else {
-            ++i;
-        }
-    }
+    removeActionsWhere(
+        target, [](const Action* action, unsigned int key) { return (action->getFlags() & key) != 0; }, flags);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const

@@ -78,6 +78,8 @@ protected:
     void actionAllocWithHashElement(TargetElement* element);
     TargetElement* findElement(const Node* target) const;
     TargetElement* createElement(Node* target, bool paused);
+    // Removes every action of target whose original target is target and that matches.
+    void removeActionsWhere(Node* target, bool (*matches)(const Action* action, unsigned int key), unsigned int key);
 
     std::unordered_map<const Node*, TargetElement*> _targets;
     TargetElement* _first = nullptr;
