@@ -100,17 +100,8 @@ Value& Value::operator=(bool v) { reset(Type::BOOLEAN); _field.boolVal = v; retu
 
 Value& Value::operator=(const char* v)
 {
-    if (!v) v = "";
-    if (holdsContainer(_type)) {
-        // v may point into a string inside our container: copy it out first.
-        std::string text(v);
-        reset(Type::STRING);
-        *_field.strVal = std::move(text);
-    } else {
-        reset(Type::STRING);
-        *_field.strVal = v; // keeps the string's memory; assign() copes with aliasing
-    }
-    return *this;
+    // A copy first: v may point into a string inside our container.
+    return *this = std::string(v ? v : "");
 }
 
 Value& Value::operator=(const std::string& v)
