@@ -14,6 +14,14 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+find_package(nlohmann_json REQUIRED)
+# Only the game calls Box2D.
+find_package(box2d REQUIRED)
 
 # recastnavigation ships no pkg-config file on Debian.
 find_path(RECAST_INCLUDE_DIR DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
@@ -32,4 +40,6 @@ set(TERN_DEPENDENCIES
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::PLIST PkgConfig::XXHASH
   PkgConfig::SDL2 PkgConfig::EGL PkgConfig::GLES2
   PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP
+  PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::OPENAL PkgConfig::MPG123 PkgConfig::CURL
+  nlohmann_json::nlohmann_json
   recast)

@@ -16,8 +16,16 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
   # navigation meshes
   librecast-dev
-  # resource generators
-  python3 python3-pil
+  # text: FreeType faces, system fonts through fontconfig, free fonts
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-wqy-microhei
+  # sound: OpenAL Soft and MP3 decoding
+  libopenal-dev libmpg123-dev
+  # network: HTTP(S) and JSON
+  libcurl4-openssl-dev nlohmann-json3-dev openssl
+  # the game's physics
+  libbox2d-dev
+  # resource generators (art, fonts, sounds)
+  python3 python3-pil python3-fonttools python3-cairo sox libsox-fmt-mp3 lame
 )
 
 missing=()
