@@ -8,8 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/BodyNode.h"
-#include "gameplay/CommandBridge.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
 #include "tern/2d/Node.h"
@@ -216,7 +216,7 @@ bool GameManager::refreshMyRecords()
     if (secondsBetween(lastRecordsQuery, now) < 60)
         return false;
     lastRecordsQuery = now;
-    platformCall(PlatformCode::QUERY_MY_RECORDS);
+    platformCommand(PlatformCode::QUERY_MY_RECORDS);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gameplay/CommandBridge.h"
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/WritableFile.h"
 #include "tern/base/AtomicFileWriter.h"
@@ -225,19 +225,19 @@ bool GameState::backupToCloud()
     backupValues(values);
     for (int i = 0; i < kBackupValues; ++i)
         platformCall(PlatformCode::SET_BACKUP_VALUE, i, values[i]);
-    platformCall(PlatformCode::BACKUP_GAME_INFO);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
     return true;
 }
 
 bool GameState::requestRestore()
 {
-    platformCall(PlatformCode::RESTORE_GAME_INFO);
+    platformCommand(PlatformCode::RESTORE_GAME_INFO);
     return true;
 }
 
 bool GameState::applyRestore()
 {
-    if (platformCall(PlatformCode::GET_RESTORE_STATUS) != 1)
+    if (platformCommand(PlatformCode::GET_RESTORE_STATUS) != 1)
         return false;
     int32_t values[kBackupValues];
     for (int i = 0; i < kBackupValues; ++i)

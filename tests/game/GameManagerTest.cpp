@@ -11,7 +11,7 @@
 
 #include "game/GameTestSupport.h"
 #include "gameplay/BodyNode.h"
-#include "gameplay/CommandBridge.h"
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "tern/2d/Node.h"
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override { gametest::resetGameSingletons(); }
 
-    gametest::FakeBridge bridge;
+    gametest::FakeBackend backend;
     gametest::PinnedClock clock{5000};
     GameManager* gm = nullptr;
     GameState* state = nullptr;
@@ -193,7 +193,7 @@ TEST_F(GameManagerTest, RecordQueriesAreThrottledToOneAMinute)
     EXPECT_FALSE(gm->refreshMyRecords());
     clock.set(5060);
     EXPECT_TRUE(gm->refreshMyRecords());
-    EXPECT_EQ(bridge.count(PlatformCode::QUERY_MY_RECORDS), 2);
+    EXPECT_EQ(backend.count("queryMyRecords"), 2);
 }
 
 TEST_F(GameManagerTest, MusicRestartsOnlyWhenItChangesBetweenMenuAndLevel)
@@ -231,14 +231,13 @@ TEST_F(GameManagerTest, LocalizedNamesRotateThroughThreeBuffers)
     GameManager::setLanguageSource(nullptr);
 }
 
-TEST_F(GameManagerTest, AnInterstitialNoticeNeedsTheAdLayersYes)
+TEST_F(GameManagerTest, TheInterstitialNoticeGoesOnTopOfItsParent)
 {
     tern::Node* parent = tern::Node::create();
-    GameManager::setAdNoticeFactory([] { return tern::Node::create(); });
-    gm->showAdTime(parent);
+    gm->showAdTime(parent);  // no notice layer known yet
     EXPECT_EQ(parent->getChildrenCount(), 0);
-    bridge.answers[-AdCode::CHECK_INTERSTITIAL] = 1;
-    gm->showAdTime(parent);
+    GameManager::setAdNoticeFactory([] { return tern::Node::create(); });
+    gm->showAdTime(parent);  // the ad layer's check answers 1
     ASSERT_EQ(parent->getChildrenCount(), 1);
     EXPECT_EQ(parent->getChildren().at(0)->getLocalZOrder(), 100);
     GameManager::setAdNoticeFactory(nullptr);

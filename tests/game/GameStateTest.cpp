@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/GameTestSupport.h"
-#include "gameplay/CommandBridge.h"
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameState.h"
 #include "tern/base/FileUtils.h"
 
@@ -79,7 +79,7 @@ protected:
         gametest::removeWritable("profiledata");
         gametest::resetGameSingletons();
     }
-    gametest::FakeBridge bridge;
+    gametest::FakeBackend backend;
     gametest::PinnedClock clock{1000};
 };
 
@@ -101,8 +101,12 @@ TEST_F(GameStateTest, ANewPlayerSavesTheDefaultProfileAndBacksItUpAtOnce)
     EXPECT_EQ(bytes.size(), 676u);
     EXPECT_EQ(hex(bytes), expected);
 
-    EXPECT_EQ(bridge.count(PlatformCode::SET_BACKUP_VALUE), 138);
-    EXPECT_EQ(bridge.count(PlatformCode::BACKUP_GAME_INFO), 1);
+    const auto& staged = bridgeState().backupValues;
+    EXPECT_EQ(staged[0], 1);
+    EXPECT_EQ(staged[10], 1);
+    EXPECT_EQ(staged[67], 500);
+    EXPECT_EQ(staged[68], 0xffff);
+    EXPECT_EQ(backend.count("backupGameInfo"), 1);
     EXPECT_EQ(state.lastBackupTime, 1000);
 }
 
@@ -196,27 +200,27 @@ TEST_F(GameStateTest, BackupsAreSentAtMostOnceIn300Seconds)
     state.save();           // t 1000: first save backs up
     clock.set(1300);
     state.save();           // 300 s later: not yet
-    EXPECT_EQ(bridge.count(PlatformCode::BACKUP_GAME_INFO), 1);
+    EXPECT_EQ(backend.count("backupGameInfo"), 1);
     clock.set(1301);
     state.save();
-    EXPECT_EQ(bridge.count(PlatformCode::BACKUP_GAME_INFO), 2);
+    EXPECT_EQ(backend.count("backupGameInfo"), 2);
 }
 
 TEST_F(GameStateTest, TheBackupSplitsTheCoinsAndTheRestoreJoinsThem)
 {
     GameState state = played();
     state.backupToCloud();
-    std::vector<int32_t> sent(GameState::kBackupValues, INT_MIN);
-    for (const auto& call : bridge.calls)
-        if (call.code == PlatformCode::SET_BACKUP_VALUE)
-            sent.at(call.a) = call.b;
+    const auto& staged = bridgeState().backupValues;
+    const std::vector<int32_t> sent(staged.begin(), staged.begin() + GameState::kBackupValues);
     EXPECT_EQ(sent[0], 1);
     EXPECT_EQ(sent[64], 13);
     EXPECT_EQ(sent[65], 7);
     EXPECT_EQ(sent[66], 12);
     EXPECT_EQ(sent[67], 3456);
     EXPECT_EQ(sent[69], 207);  // level 2
-    ASSERT_EQ(bridge.calls.back().code, PlatformCode::BACKUP_GAME_INFO);
+    EXPECT_EQ(sent[137], 0);   // level 70
+    EXPECT_EQ(staged[138], 0);  // nothing beyond the array
+    EXPECT_EQ(backend.count("backupGameInfo"), 1);
 
     int32_t values[GameState::kBackupValues];
     GameState negative;
@@ -226,9 +230,9 @@ TEST_F(GameStateTest, TheBackupSplitsTheCoinsAndTheRestoreJoinsThem)
     EXPECT_EQ(values[67], -5);
 
     // Restored into a new player, the values give the same progress; misc stays.
-    bridge.restored = sent;
+    std::copy(sent.begin(), sent.end(), bridgeState().restoredValues.begin());
     GameState restored;
-    bridge.answers[PlatformCode::GET_RESTORE_STATUS] = 1;
+    bridgeState().restoreStatus = 1;
     ASSERT_TRUE(restored.applyRestore());
     GameState expected = played();
     const GameState fresh;
@@ -240,16 +244,17 @@ TEST_F(GameStateTest, ARestoreIsTakenOnlyWhenReadyAndNeverOverflows)
 {
     GameState state;
     for (int status : {0, -1}) {
-        bridge.answers[PlatformCode::GET_RESTORE_STATUS] = status;
+        bridgeState().restoreStatus = status;
         EXPECT_FALSE(state.applyRestore());
         EXPECT_EQ(hex(image(state)), hex(image(GameState())));
     }
-    bridge.restored.assign(GameState::kBackupValues, 0);
-    bridge.restored[66] = INT_MAX;  // coins far beyond what 32 bits hold
-    bridge.restored[67] = 9999;
-    bridge.restored[65] = 50;       // no such truck
-    bridge.restored[68] = -3;       // no such record
-    bridge.answers[PlatformCode::GET_RESTORE_STATUS] = 1;
+    auto& restored = bridgeState().restoredValues;
+    restored.fill(0);
+    restored[66] = INT_MAX;  // coins far beyond what 32 bits hold
+    restored[67] = 9999;
+    restored[65] = 50;       // no such truck
+    restored[68] = -3;       // no such record
+    bridgeState().restoreStatus = 1;
     ASSERT_TRUE(state.applyRestore());
     EXPECT_EQ(state.coins, GameState::kMaxCoins);
     EXPECT_EQ(state.selectedTruck, 0);

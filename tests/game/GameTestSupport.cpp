@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "gameplay/CommandBridge.h"
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
@@ -42,24 +42,37 @@ public:
 [[maybe_unused]] testing::Environment* const s_environment =
     testing::AddGlobalTestEnvironment(new WritableDirEnvironment());
 
-FakeBridge* s_bridge = nullptr;
 SoundLog* s_sounds = nullptr;
 int32_t s_now = 0;
 
-int fakePlatform(int code, int a, int b)
-{
-    s_bridge->calls.push_back({code, a, b});
-    if (code == PlatformCode::GET_RESTORED_VALUE)
-        return b >= 0 && b < static_cast<int>(s_bridge->restored.size()) ? s_bridge->restored[b] : 0;
-    auto it = s_bridge->answers.find(code);
-    return it == s_bridge->answers.end() ? 0 : it->second;
-}
+class CountingBackend final : public BackendClient {
+public:
+    FakeBackend* owner = nullptr;
+    void note(const char* name) { ++owner->started[name]; }
+    void initBackend() override { note("initBackend"); }
+    void requestTrackingThenConfig() override { note("requestTracking"); }
+    void signUp(const std::string&, const std::string&) override { note("signUp"); }
+    void logIn(const std::string&, const std::string&) override { note("logIn"); }
+    void logOut() override { note("logOut"); }
+    bool isAnonymous() override { return true; }
+    std::string currentUserName() override { return ""; }
+    void requestBeatPercent(int, int) override { note("requestBeatPercent"); }
+    void uploadTruckInfo(int level, int timeValue) override
+    {
+        note("uploadTruckInfo");
+        owner->uploads.emplace_back(level, timeValue);
+    }
+    void downloadTruckInfo(int level, int myTime) override
+    {
+        note("downloadTruckInfo");
+        owner->downloads.emplace_back(level, myTime);
+    }
+    void queryMyRecords() override { note("queryMyRecords"); }
+    void backupGameInfo() override { note("backupGameInfo"); }
+    void restoreGameInfo() override { note("restoreGameInfo"); }
+};
 
-int fakeAd(int code)
-{
-    auto it = s_bridge->answers.find(-code);  // ad codes answer from negative keys
-    return it == s_bridge->answers.end() ? 0 : it->second;
-}
+CountingBackend s_backend;
 
 } // namespace
 
@@ -90,24 +103,24 @@ std::string hex(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-FakeBridge::FakeBridge()
+FakeBackend::FakeBackend()
 {
-    s_bridge = this;
-    setCommandHandlers(fakePlatform, fakeAd);
+    resetBridgeState();
+    s_backend.owner = this;
+    setBackendClient(&s_backend);
 }
 
-FakeBridge::~FakeBridge()
+FakeBackend::~FakeBackend()
 {
-    setCommandHandlers(nullptr, nullptr);
-    s_bridge = nullptr;
+    setBackendClient(nullptr);
+    s_backend.owner = nullptr;
+    resetBridgeState();
 }
 
-int FakeBridge::count(int code) const
+int FakeBackend::count(const std::string& operation) const
 {
-    int n = 0;
-    for (const Call& call : calls)
-        n += call.code == code;
-    return n;
+    auto it = started.find(operation);
+    return it == started.end() ? 0 : it->second;
 }
 
 SoundLog::SoundLog()

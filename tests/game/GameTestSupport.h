@@ -20,18 +20,15 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 // Lower-case hex of bytes.
 std::string hex(const std::vector<uint8_t>& bytes);
 
-// A command bridge that records platform calls and answers from a table.
-struct FakeBridge {
-    struct Call {
-        int code, a, b;
-    };
-    std::vector<Call> calls;
-    std::map<int, int> answers;              // code -> answer
-    std::vector<int32_t> restored;           // GET_RESTORED_VALUE answers by index
-    int count(int code) const;
+// A backend client behind the real command bridge that counts what it is
+// asked to start; the bridge state starts fresh and is read and set directly.
+struct FakeBackend {
+    std::map<std::string, int> started;  // operation name -> times
+    std::vector<std::pair<int, int>> uploads, downloads;
+    int count(const std::string& operation) const;
 
-    FakeBridge();   // installs itself
-    ~FakeBridge();  // uninstalls
+    FakeBackend();   // resets the bridge state and installs itself
+    ~FakeBackend();  // back to offline
 };
 
 // Records the sounds the game asks for.
