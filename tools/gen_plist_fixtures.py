@@ -76,6 +76,12 @@ def main():
     write("nul_key_binary.plist",
           bplist([("dict", [(1, 2)]), ("string", "k\u0000\u00e9"), ("string", "value")]))
 
+    # Found by fuzzing: a key whose offset points into the "bplist00" header,
+    # where the parser reads a UTF-16 string holding a NUL.
+    write("nul_key_in_header_binary.plist", bytes.fromhex(
+        "62706c6973743030d1000000010000000263003c4a000000000000007565000000080000000200000000"
+        "00000011f9000018000000000000040400000000000000030000000000000000000000000000001e"))
+
     # 20,000 nested arrays, in both forms.
     write("deep_arrays.plist", XML_HEAD + b"<array>" * 20000 + b"</array>" * 20000 + XML_TAIL)
     write("deep_arrays_binary.plist", bplist(nested_arrays(20000)))

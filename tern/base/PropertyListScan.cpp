@@ -93,8 +93,9 @@ private:
     // Where object i starts; false when out of the data.
     bool objectAt(uint64_t index, size_t& offset) const
     {
+        // The parser takes any offset before the table (even inside the header).
         const uint64_t at = readBE(_data + _table + index * _offsetSize, _offsetSize);
-        if (at < 8 || at >= _table) return false;
+        if (at >= _table) return false;
         offset = static_cast<size_t>(at);
         return true;
     }
@@ -140,30 +141,30 @@ private:
             out.push_back(ref);
         }
         // Dictionary keys are strings; one with a NUL cannot be read back.
-        for (uint64_t i = 0; type == 0xD && i < count; ++i) {
-            if (keyHoldsNul(out[static_cast<size_t>(i)])) {
+        for (uint64_t i = 0; type == 0xD && i < count; ++i)
+            if (!keyIsReadable(out[static_cast<size_t>(i)])) return false;
+        return true;
+    }
+
+    // False (reason kept) for a string key holding a NUL, or one that cannot
+    // be measured here; keys of other types the parser refuses itself.
+    bool keyIsReadable(uint64_t index)
+    {
+        size_t pos = 0;
+        if (!objectAt(index, pos)) return false;
+        const unsigned type = _data[pos] >> 4;
+        if (type != 0x5 && type != 0x6) return true;
+        uint64_t length = 0;
+        const uint64_t unit = type == 0x6 ? 2 : 1;
+        if (!readCount(pos, length) || length > (_table - pos) / unit) return false;
+        for (uint64_t i = 0; i < length; ++i) {
+            const unsigned char* c = _data + pos + i * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0)) {
                 _why = "a dictionary key holds a NUL byte";
                 return false;
             }
         }
         return true;
-    }
-
-    bool keyHoldsNul(uint64_t index) const
-    {
-        size_t pos = 0;
-        if (!objectAt(index, pos)) return false;
-        const unsigned type = _data[pos] >> 4;
-        if (type != 0x5 && type != 0x6) return false;
-        uint64_t length = 0;
-        if (!readCount(pos, length)) return false;
-        const uint64_t unit = type == 0x6 ? 2 : 1;
-        if (length > (_table - pos) / unit) return false;  // the parser refuses it
-        for (uint64_t i = 0; i < length; ++i) {
-            const unsigned char* c = _data + pos + i * unit;
-            if (c[0] == 0 && (unit == 1 || c[1] == 0)) return true;
-        }
-        return false;
     }
 
     // Depth-first with an explicit stack. Each container is walked once and

@@ -214,6 +214,7 @@ TEST(PropertyList, HostileShapesAreRefusedWithALogLine)
         {"shared_deep_binary.plist", "nesting deeper than 512"},
         {"cycle_binary.plist", "contains itself"},
         {"nul_key_binary.plist", "key holds a NUL"},
+        {"nul_key_in_header_binary.plist", "key holds a NUL"},
     };
     FileUtils* files = FileUtils::getInstance();
     for (const auto& [file, reason] : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "tern/platform/DirectorBridge.h"
@@ -107,4 +109,85 @@ TEST(DirectorCallerTest, DestroyFromInsideAFrameEndsTheLoopSafely)
     frames.afterFrame = [] { DirectorCaller::destroy(); }; // as the Director's purge does
     caller->runMainLoop();
     EXPECT_EQ(frames.dts.size(), 1u); // and no use of the deleted driver (sanitizers)
+}
+
+namespace {
+
+// A display refreshing at rate Hz on a clock that moves only when the driver
+// sleeps or a frame runs: each frame works 2 ms, then swaps; with vsync on the
+// swap waits for the display's next refresh.
+struct SimulatedDisplay {
+    int rate;
+    bool vsync = true;
+    double now = 0.0;
+    std::vector<double> frameTimes;
+    std::vector<float> dts;
+    DirectorCaller caller{[this] { return now; }, [this](double s) { now += s; }};
+
+    explicit SimulatedDisplay(int hz) : rate(hz)
+    {
+        caller.setDisplay({[this] { return rate; }, [this] { return vsync; }, [this](bool on) { vsync = on; }});
+    }
+
+    // Runs the loop for one simulated second from its start.
+    void runOneSecond(double intervalSeconds)
+    {
+        caller.setAnimationInterval(intervalSeconds);
+        const double start = now;
+        directorBridge().mainLoop = [&](float dt) {
+            frameTimes.push_back(now);
+            dts.push_back(dt);
+            now += 0.002;
+            if (vsync) now = (std::floor(now * rate + 1e-9) + 1) / rate;
+            if (now - start >= 1.0) caller.stopMainLoop();
+        };
+        caller.runMainLoop();
+        directorBridge().mainLoop = nullptr;
+        while (!frameTimes.empty() && frameTimes.back() - start >= 1.0) frameTimes.pop_back();
+    }
+};
+
+} // namespace
+
+// The frame comes 60 times a second (4 at 0.25 s) on displays of 144, 120, 60
+// and 50 Hz; vsync stays on except where it would make frames late.
+TEST(DirectorCallerTest, FramesComeAtSixtyHertzWhateverTheDisplayRefreshes)
+{
+    const struct {
+        int hz;
+        bool vsyncAfter;
+    } displays[] = {{144, true}, {120, true}, {60, true}, {50, false}};
+    for (const auto& d : displays) {
+        for (const auto& [interval, frames] : {std::pair{1.0 / 60, 60}, std::pair{0.25, 4}}) {
+            SimulatedDisplay display(d.hz);
+            display.runOneSecond(interval);
+            const int counted = static_cast<int>(display.frameTimes.size());
+            EXPECT_NEAR(counted, frames, 1) << d.hz << " Hz, interval " << interval;
+            EXPECT_EQ(display.vsync, d.vsyncAfter) << d.hz << " Hz";
+            // The delta time is the measured time between frames.
+            for (size_t i = 1; i < display.dts.size() && i < display.frameTimes.size(); ++i)
+                EXPECT_NEAR(display.dts[i], display.frameTimes[i] - display.frameTimes[i - 1], 1e-4);
+        }
+    }
+}
+
+// A frame that misses its deadline by more than a period restarts the
+// schedule from now instead of running the missed frames back to back.
+TEST(DirectorCallerTest, ALateFrameDropsTheMissedOnesAndGoesOn)
+{
+    SimulatedDisplay display(144);
+    display.caller.setAnimationInterval(1.0 / 60);
+    int frame = 0;
+    directorBridge().mainLoop = [&](float) {
+        display.frameTimes.push_back(display.now);
+        display.now += ++frame == 3 ? 0.1 : 0.002;  // the third frame stalls for 100 ms
+        if (frame == 6) display.caller.stopMainLoop();
+    };
+    display.caller.runMainLoop();
+    directorBridge().mainLoop = nullptr;
+    ASSERT_EQ(display.frameTimes.size(), 6u);
+    // After the stall: the next frame at once, then one period apart again.
+    EXPECT_NEAR(display.frameTimes[3], display.frameTimes[2] + 0.1, 1e-9);
+    EXPECT_NEAR(display.frameTimes[4] - display.frameTimes[3], 1.0 / 60, 1e-9);
+    EXPECT_NEAR(display.frameTimes[5] - display.frameTimes[4], 1.0 / 60, 1e-9);
 }

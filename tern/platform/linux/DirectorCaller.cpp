@@ -26,6 +26,10 @@ void sleepSeconds(double seconds)
 // How long an inactive application waits between looks at its input.
 constexpr double kInactivePollSeconds = 1.0 / 60;
 
+// Refresh rates that count as 60 Hz (displays report 59.94 Hz as 59 or 60).
+constexpr int kSlowestSixtyHertz = 59;
+constexpr int kFastestSixtyHertz = 61;
+
 } // namespace
 
 DirectorCaller* DirectorCaller::getInstance()
@@ -114,6 +118,36 @@ void DirectorCaller::doCaller(double timestamp)
     }
 }
 
+bool DirectorCaller::swapPacesFrame()
+{
+    int rate = 0;
+    bool vsync = false;
+    std::function<void(bool)> setVsync;
+    if (_display.refreshRate) {
+        rate = _display.refreshRate();
+        vsync = _display.vsync && _display.vsync();
+        setVsync = _display.setVsync;
+    } else if (_view) {
+        rate = _view->getDisplayRefreshRate();
+        vsync = _view->hasVsync();
+        setVsync = [view = _view](bool on) { view->setVsync(on); };
+    }
+    // A display slower than 60 Hz: waiting for its refresh makes frames late.
+    if (rate > 0 && rate < kSlowestSixtyHertz) {
+        if (vsync && setVsync) {
+            setVsync(false);
+            _vsyncTurnedOff = true;
+        }
+        return false;
+    }
+    if (_vsyncTurnedOff && rate >= kSlowestSixtyHertz && setVsync) {
+        setVsync(true);  // back on a display where a swap waits less than a frame
+        _vsyncTurnedOff = false;
+        vsync = true;
+    }
+    return vsync && _interval <= 1 && rate >= kSlowestSixtyHertz && rate <= kFastestSixtyHertz;
+}
+
 void DirectorCaller::runMainLoop()
 {
     _inLoop = true;
@@ -126,8 +160,7 @@ void DirectorCaller::runMainLoop()
             _sleeper(kInactivePollSeconds);
             continue;
         }
-        const bool swapPaces = _view && _view->hasVsync() && _interval <= 1;
-        if (!swapPaces) {
+        if (!swapPacesFrame()) {
             const double wait = _nextFrameTime - _clock();
             if (wait > 0) _sleeper(wait);
         }

@@ -5,10 +5,19 @@
 //     DirectorCaller::getInstance()->runMainLoop();                   // until stopMainLoop
 //
 // The interval is counted in 60 Hz refreshes: (int)(seconds x 60), so 1/60 s
-// gives 1 and the paused Director's 0.25 s gives 15. Frames run only while
-// the application is active. With a vsynced window and an interval of 1 the
-// buffer swap paces the loop; otherwise the loop sleeps to the next frame's
-// deadline. The clock and the sleep can be replaced (tests).
+// gives 1 and the paused Director's 0.25 s gives 15: frames come at 60 Hz /
+// interval whatever the display's own refresh rate, since the game steps its
+// world once per frame. Frames run only while the application is active.
+//
+// Pacing: on a 60 Hz display (59-61 Hz as reported) with vsync and interval
+// 1 the buffer swap paces the loop. Everywhere else the loop sleeps to each
+// frame's deadline; vsync stays on where a swap waits less than a frame
+// (displays of 61 Hz and more), and is turned off on slower displays, where
+// waiting for their refresh would make every frame late. Deadlines follow
+// one another a period apart, so the average rate is exact; a frame more than
+// a whole period late drops the missed frames and starts again from now (no
+// burst of catch-up frames). The delta time is always the measured time
+// between frames. The clock, the sleep and the display can be replaced (tests).
 #pragma once
 
 #include <functional>
@@ -23,6 +32,13 @@ public:
     using Clock = std::function<double()>;
     // Sleeps for the given seconds.
     using Sleeper = std::function<void(double seconds)>;
+
+    // The display side of pacing; by default the view's window.
+    struct Display {
+        std::function<int()> refreshRate;    // Hz, 0 when unknown
+        std::function<bool()> vsync;         // whether swaps wait for the refresh
+        std::function<void(bool)> setVsync;  // turns that on or off
+    };
 
     // The shared driver, made on first use.
     static DirectorCaller* getInstance();
@@ -55,6 +71,8 @@ public:
 
     // The view whose events are polled and whose context is made current.
     void setGLView(GLViewImpl* view) { _view = view; }
+    // Replaces the view's window as the display that pacing asks (tests).
+    void setDisplay(Display display) { _display = std::move(display); }
     GLViewImpl* getGLView() const { return _view; }
 
     // One refresh at timestamp (seconds): when active, makes the view's
@@ -66,10 +84,16 @@ public:
 private:
     void initLastDisplayTime();
     double period() const { return _interval / 60.0; }
+    // Whether this frame's swap paces the loop (turning vsync off or back on
+    // as the display's rate asks).
+    bool swapPacesFrame();
 
     Clock _clock;
     Sleeper _sleeper;
     GLViewImpl* _view = nullptr;
+    Display _display;
+    // Vsync that this driver turned off for a slow display.
+    bool _vsyncTurnedOff = false;
     int _interval = 1;
     bool _isAppActive = true;
     bool _running = false;

@@ -265,6 +265,23 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
     }
 }
 
+bool GLViewImpl::setVsync(bool on)
+{
+    if (!_window) return false;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) return false;
+    _vsync = on;
+    return true;
+}
+
+int GLViewImpl::getDisplayRefreshRate() const
+{
+    if (!_window) return 0;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 bool GLViewImpl::admitTouch(intptr_t id, int phase)
 {
     if (_multipleTouchEnabled) return true;

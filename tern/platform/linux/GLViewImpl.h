@@ -55,6 +55,10 @@ public:
     bool makeContextCurrent();
     // Whether buffer swaps wait for the display's refresh.
     bool hasVsync() const { return _vsync; }
+    // Makes swaps wait for the refresh (or not); false when the driver refuses.
+    bool setVsync(bool on);
+    // The refresh rate (Hz) of the display the window is on; 0 when unknown or headless.
+    int getDisplayRefreshRate() const;
     // Whether this view renders into a pbuffer instead of a window.
     bool isHeadless() const { return _headless != nullptr; }
     // Turns one SDL event into engine input (pollInputEvents uses it).
