@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "tern/audio/GCControllerConnectionEventHandler.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/Log.h"
 #include "tern/platform/Application.h"
@@ -259,6 +260,10 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT:
         onWindowEvent(event.window);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        TernSound::postControllerDeviceEvent(event);
         break;
     default:
         break;
