@@ -1,1 +1,1 @@
-// Keeps the game library non-empty before its first source file lands.
+// Keeps the game and shell libraries non-empty before their first sources land.

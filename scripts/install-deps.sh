@@ -2,6 +2,7 @@
 # Installs every Debian package the project builds, tests and runs with.
 # Quiet and idempotent: does nothing when all packages are already present.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PACKAGES=(
   # toolchain
@@ -24,6 +25,8 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev openssl
   # the game's physics
   libbox2d-dev
+  # the backend for tests and local play: PostgreSQL and Parse Server on Node.js
+  postgresql curl nodejs
   # resource generators (art, fonts, sounds)
   python3 python3-pil python3-fonttools python3-cairo sox libsox-fmt-mp3 lame
 )
@@ -35,13 +38,16 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The backend's own packages (Parse Server), pinned in server/package.json.
+if [ ! -d server/node_modules/parse-server ]; then
+  (cd server && npm install --silent --no-audit --no-fund >/dev/null)
+fi

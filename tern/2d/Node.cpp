@@ -160,23 +160,29 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name)
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+bool Node::canAddChild(const Node* child) const
 {
     // A second parent or a cycle would corrupt the tree: refuse both.
     if (!child) {
         log("Node::addChild error: child is nullptr");
-        return;
+        return false;
     }
     if (child->_parent) {
         log("Node::addChild error: child already has a parent");
-        return;
+        return false;
     }
     for (const Node* n = this; n; n = n->_parent) {
         if (n == child) {
             log("Node::addChild error: a node cannot be added below itself");
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+{
+    if (!canAddChild(child)) return;
 
     if (_children.empty()) _children.reserve(4);
     _transformUpdated = true;

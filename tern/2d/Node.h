@@ -509,6 +509,10 @@ public:
     }
 
 protected:
+    // Whether the child may be added here (not null, no parent yet, not this
+    // node or one of its ancestors); logs the refusal. Subclasses that keep
+    // their own records of children check this before recording.
+    bool canAddChild(const Node* child) const;
     // Shared by the tag and name forms of addChild.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     // Takes the child at the index out (exit, cleanup, unparent, release).

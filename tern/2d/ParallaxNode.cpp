@@ -55,7 +55,8 @@ void ParallaxNode::addChild(Node*, int, const std::string&) {}
 
 void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset)
 {
-    if (child == nullptr) return;
+    // Record only a child the base will take: a refused child's record would outlive it.
+    if (!canAddChild(child)) return;
     PointObject* point = PointObject::create(ratio, offset);
     point->setChild(child);
     tnArrayAppendObjectWithResize(_parallaxArray, point);

@@ -25,15 +25,19 @@ ProtectedNode::~ProtectedNode()
     removeAllProtectedChildrenWithCleanup(true);
 }
 
-void ProtectedNode::addProtectedChild(Node* child) { addProtectedChild(child, child->getLocalZOrder(), child->getTag()); }
+void ProtectedNode::addProtectedChild(Node* child)
+{
+    if (child) addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder)
 {
-    addProtectedChild(child, localZOrder, child->getTag());
+    if (child) addProtectedChild(child, localZOrder, child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
 {
+    if (!canAddChild(child)) return;
     if (_protectedChildren.empty()) _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;
     _protectedChildren.pushBack(child);

@@ -224,7 +224,7 @@ void Sprite::setTexture(const std::string& filename)
 void Sprite::setTexture(Texture2D* texture)
 {
     if (!_glProgramState)
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP", texture));
 
     if (!texture) {
         TextureCache* cache = textureCache();
@@ -841,7 +841,7 @@ void Sprite::setContentSize(const Size& size)
 
 void Sprite::addChild(Node* child, int zOrder, int tag)
 {
-    if (!child)
+    if (!canAddChild(child))
         return;
     if (_batchNode) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) {
@@ -855,7 +855,7 @@ void Sprite::addChild(Node* child, int zOrder, int tag)
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name)
 {
-    if (!child)
+    if (!canAddChild(child))
         return;
     if (_batchNode) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) {

@@ -48,7 +48,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
     updateBlendFunc();
     _children.reserve(static_cast<size_t>(capacity));
     _descendants.reserve(static_cast<size_t>(capacity));
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor", texture));
     return true;
 }
 
@@ -134,6 +134,7 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, int tag)
         log("SpriteBatchNode: only sprites can be added");
         return;
     }
+    if (!canAddChild(child)) return;
     Node::addChild(child, zOrder, tag);
     appendChild(sprite);
 }
@@ -145,6 +146,7 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
         log("SpriteBatchNode: only sprites can be added");
         return;
     }
+    if (!canAddChild(child)) return;
     Node::addChild(child, zOrder, name);
     appendChild(sprite);
 }

@@ -1,7 +1,10 @@
 #include "tern/base/Data.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "tern/base/Log.h"
 
 namespace tern {
 
@@ -33,6 +36,14 @@ Data& Data::operator=(Data&& other) noexcept
 ssize_t Data::copy(const unsigned char* bytes, ssize_t size)
 {
     if (size <= 0 || !bytes) return 0;
+    // A source inside our own buffer must end inside it too.
+    const auto from = reinterpret_cast<uintptr_t>(bytes);
+    const auto begin = reinterpret_cast<uintptr_t>(_bytes);
+    const auto end = begin + static_cast<uintptr_t>(_size);
+    if (_bytes && from >= begin && from < end && static_cast<uintptr_t>(size) > end - from) {
+        log("Data::copy: %zd bytes from inside the buffer run past its end; refused", size);
+        return 0;
+    }
     // Allocate and copy before freeing: bytes may lie inside our own buffer.
     auto* fresh = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
     if (!fresh) return 0; // out of memory: keep the old contents

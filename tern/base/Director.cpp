@@ -536,7 +536,8 @@ void Director::restartDirector()
 {
     reset();
     RenderState::StateBlock::initialize();
-    // A new texture cache would be created here.
+    // reset released the texture cache: sprites made from files need a new one.
+    _textureCache = new (std::nothrow) TextureCache();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation();

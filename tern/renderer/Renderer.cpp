@@ -34,10 +34,18 @@ RenderState::StateBlock* defaultBlock()
     return RenderState::StateBlock::_defaultState;
 }
 
-// Vertex-array objects and buffer mapping, as the GL state cache sees them.
+// Shareable vertex-array objects: the Configuration decides (a driver may
+// export the entry points without the extension), and the state cache, which
+// binds them, follows the same answer.
+bool useVAO()
+{
+    return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects();
+}
+
+// Vertex-array objects and buffer mapping together.
 bool useVAOAndMapping()
 {
-    return glext::hasVertexArrayObjects() && glext::hasMapBuffer();
+    return useVAO() && Configuration::getInstance()->supportsMapBuffer() && glext::hasMapBuffer();
 }
 
 void setVertexPointers()
@@ -201,7 +209,7 @@ Renderer::~Renderer()
     // GL objects exist only once the GL view was assigned.
     if (_glViewAssigned) {
         glDeleteBuffers(2, _buffersVBO);
-        if (glext::hasVertexArrayObjects()) {
+        if (_buffersVAO != 0) {
             glext::deleteVertexArraysOES(1, &_buffersVAO);
             GL::bindVAO(0);
         }
@@ -219,7 +227,7 @@ void Renderer::initGLView()
 
 void Renderer::setupBuffer()
 {
-    if (glext::hasVertexArrayObjects()) {
+    if (useVAO()) {
         setupVBOAndVAO();
     } else {
         setupVBO();
@@ -501,7 +509,7 @@ void Renderer::drawBatchedTriangles()
     const int batch = _lastBatch;
 
     // Upload.
-    const bool vaoPath = useVAOAndMapping();
+    const bool vaoPath = _buffersVAO != 0 && useVAOAndMapping();
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex;
     if (vaoPath) {
         GL::bindVAO(_buffersVAO);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tern/base/EventListenerTouch.h"
 #include "tern/base/Touch.h"
 #include "tern/platform/DirectorBridge.h"
+#include "tern/2d/Sprite.h"
 #include "tern/renderer/TextureCache.h"
 
 namespace tern::test {
@@ -338,6 +340,23 @@ TEST_F(DirectorFrameTest, OwnsATextureCacheUntilReset)
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
     director->reset();
     EXPECT_EQ(director->getTextureCache(), nullptr);
+}
+
+// A restart resets everything and starts again with a new texture cache, so
+// sprites from files load as before.
+TEST_F(DirectorFrameTest, RestartMakesANewTextureCache)
+{
+    const char* root = std::getenv("TERN_TEST_DATA");
+    const std::string picture = std::string(root ? root : "tests/data") + "/images/rgba.png";
+    ASSERT_NE(Sprite::create(picture), nullptr);
+    director->restart();
+    director->mainLoop();
+    ASSERT_NE(director->getTextureCache(), nullptr);
+    EXPECT_EQ(director->getTextureCache()->getDescription(), "<TextureCache | Number of textures = 0>");
+    Sprite* sprite = Sprite::create(picture);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_GT(sprite->getContentSize().width, 0);
+    EXPECT_TRUE(director->isValid());  // animating again
 }
 
 } // namespace

@@ -174,3 +174,37 @@ TEST_F(ProtectedParallaxTest, ParallaxRepositionsOnlyWhenMovedAndForgetsRemovedC
 }
 
 } // namespace
+
+namespace {
+
+// A child that already has a parent is refused before anything records it: no
+// parallax record or protected entry outlives it, and later visits touch no
+// freed memory (AddressSanitizer would say so).
+TEST_F(ProtectedParallaxTest, ChildrenOfAnotherParentAreRefusedBeforeAnyRecord)
+{
+    auto* parallax = ParallaxNode::create();
+    auto* widget = ProtectedNode::create();
+    parallax->retain();
+    widget->retain();
+    {
+        auto* owner = Node::create();
+        auto* child = Node::create();
+        owner->addChild(child);
+        parallax->addChild(child, 0, Vec2(0.5f, 0.5f), Vec2::ZERO);
+        widget->addProtectedChild(child);
+        EXPECT_EQ(child->getParent(), owner);
+        EXPECT_EQ(parallax->getParallaxArray()->count, 0);
+        EXPECT_EQ(parallax->getChildrenCount(), 0);
+        EXPECT_TRUE(widget->getProtectedChildren().empty());
+        parallax->addChild(parallax, 0, Vec2(1, 1), Vec2::ZERO);  // itself
+        EXPECT_EQ(parallax->getParallaxArray()->count, 0);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();  // owner and child die
+    parallax->setPosition(50, 0);
+    visitRoot(parallax);
+    visitRoot(widget);
+    widget->release();
+    parallax->release();
+}
+
+} // namespace

@@ -52,6 +52,26 @@ TEST_F(SpriteBatchTest, AtlasGrowthAndAppendOrder)
     EXPECT_EQ(letter->getAtlasIndex(), 29);
 }
 
+// A sprite with another parent is refused by the batch and by a batched
+// sprite before either puts it into the atlas.
+TEST_F(SpriteBatchTest, ASpriteWithAnotherParentStaysOutOfTheAtlas)
+{
+    Texture2D* texture = makeTexture(32, 32, true);
+    SpriteBatchNode* batch = SpriteBatchNode::create(texture);
+    Sprite* batched = Sprite::createWithTexture(texture);
+    batch->addChild(batched);
+    Node* owner = Node::create();
+    Sprite* stray = Sprite::createWithTexture(texture);
+    owner->addChild(stray);
+
+    batch->addChild(stray);
+    batched->addChild(stray);
+    EXPECT_EQ(stray->getParent(), owner);
+    EXPECT_EQ(stray->getBatchNode(), nullptr);
+    EXPECT_EQ(batch->getDescendants().size(), 1u);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 1);
+}
+
 TEST_F(SpriteBatchTest, RemovalShiftsLaterIndices)
 {
     Texture2D* texture = makeTexture(32, 32, true);

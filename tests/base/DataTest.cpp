@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tern/base/Data.h"
+#include "tern/base/Log.h"
 
 using tern::Data;
 
@@ -81,4 +83,22 @@ TEST(Data, CopyFromItsOwnBuffer)
 
     d.copy(d.getBytes(), d.getSize()); // the whole buffer onto itself
     EXPECT_EQ(contents(d), "678");
+}
+
+// A slice of the Data's own buffer that runs past its end is refused with a
+// log line, and the contents stay as they were.
+TEST(Data, CopyPastTheEndOfItsOwnBufferIsRefused)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    tern::setLogSink([](const char* line) { lines.emplace_back(line); });
+    Data d;
+    d.copy(bytesOf("0123456789"), 10);
+    EXPECT_EQ(d.copy(d.getBytes() + 6, 5), 0);
+    EXPECT_EQ(d.copy(d.getBytes(), 11), 0);
+    tern::setLogSink(nullptr);
+    EXPECT_EQ(contents(d), "0123456789");
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(d.copy(d.getBytes() + 6, 4), 4); // exactly to the end is fine
+    EXPECT_EQ(contents(d), "6789");
 }

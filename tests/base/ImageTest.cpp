@@ -280,6 +280,24 @@ TEST(BlockDecoders, AtcThreeColourModeAndExplicitAlpha)
     EXPECT_EQ(out[15], 255);
 }
 
+// Equal alpha endpoints select the six-value mode (indices 6 and 7 are 0 and
+// 255), as GPUs decode it and encoders expect; the eight-value reading would
+// give the endpoint for every index.
+TEST(BlockDecoders, EqualAlphaEndpointsUseTheSixValueMode)
+{
+    // a0 = a1 = 100; 3-bit indices from the lowest bit: 0 | 6 << 3 | 7 << 6 | 2 << 9 = 0x05F0.
+    const unsigned char alphaBlock[8] = {100, 100, 0xF0, 0x05, 0, 0, 0, 0};
+    const unsigned char white[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    unsigned char block[16];
+    std::memcpy(block, alphaBlock, 8);
+    std::memcpy(block + 8, white, 8);
+    Bytes out(64);
+    tern::s3tcDecode(block, out.data(), 4, 4, tern::S3TCDecodeFlag::DXT5);
+    EXPECT_EQ((Bytes{out[3], out[7], out[11], out[15]}), (Bytes{100, 0, 255, 100}));
+    tern::atitcDecode(block, out.data(), 4, 4, tern::ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA);
+    EXPECT_EQ((Bytes{out[3], out[7], out[11], out[15]}), (Bytes{100, 0, 255, 100}));
+}
+
 TEST(BlockDecoders, S3tcLeavesPixelsOutsideWholeBlocks)
 {
     const unsigned char block[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};  // white: 5-bit red and blue widen to 248

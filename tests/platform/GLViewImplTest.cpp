@@ -216,3 +216,47 @@ TEST(GLViewImplTest, FocusAndMinimisingDriveTheApplicationsState)
     EXPECT_TRUE(scope.view->windowShouldClose());
     EXPECT_FALSE(caller->isRunning());
 }
+
+// With multiple touch off (the default) only the first finger down is a touch
+// until it lifts; the others never reach the game. With it on, each finger is one.
+TEST(GLViewImplTest, OneFingerAtATimeUnlessMultipleTouchIsOn)
+{
+    ViewScope scope(GLViewImpl::createHeadless("fingers", kWidth, kHeight));
+    ASSERT_NE(scope.view, nullptr);
+    EXPECT_FALSE(scope.view->isMultipleTouchEnabled());
+    std::vector<std::pair<EventTouch::EventCode, int>> touches;
+    directorBridge().dispatchEvent = [&](Event* event) {
+        if (event->getType() != Event::Type::TOUCH) return;
+        auto* t = static_cast<EventTouch*>(event);
+        for (Touch* touch : t->getTouches()) touches.emplace_back(t->getEventCode(), touch->getId());
+    };
+    // Two fingers: both down, both move, the first lifts, the second moves and
+    // lifts, then the second goes down alone.
+    const std::pair<Uint32, SDL_FingerID> script[] = {
+        {SDL_FINGERDOWN, 1}, {SDL_FINGERDOWN, 2},   {SDL_FINGERMOTION, 1}, {SDL_FINGERMOTION, 2}, {SDL_FINGERUP, 1},
+        {SDL_FINGERMOTION, 2}, {SDL_FINGERUP, 2}, {SDL_FINGERDOWN, 2},   {SDL_FINGERUP, 2},
+    };
+    auto play = [&] {
+        touches.clear();
+        for (const auto& [type, finger] : script) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.fingerId = finger;
+            e.tfinger.x = e.tfinger.y = 0.5f;
+            scope.view->handleEvent(e);
+        }
+    };
+    using C = EventTouch::EventCode;
+    play();
+    const std::vector<C> single = {C::BEGAN, C::MOVED, C::ENDED, C::BEGAN, C::ENDED};
+    ASSERT_EQ(touches.size(), single.size());
+    for (size_t i = 0; i < single.size(); ++i) EXPECT_EQ(touches[i].first, single[i]) << i;
+
+    scope.view->setMultipleTouchEnabled(true);
+    play();
+    ASSERT_EQ(touches.size(), 9u);
+    // The second finger's began came while the first was down: two touches at once.
+    EXPECT_EQ(touches[1].first, C::BEGAN);
+    EXPECT_NE(touches[0].second, touches[1].second);
+    directorBridge().dispatchEvent = nullptr;
+}

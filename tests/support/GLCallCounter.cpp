@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -14,6 +16,13 @@ std::map<std::string, int>& counts()
 {
     static std::map<std::string, int> table;
     return table;
+}
+
+// The extension hidden from glGetString, empty when none.
+std::string& hiddenExtension()
+{
+    static std::string name;
+    return name;
 }
 
 template <typename Fn> Fn real(const char* name)
@@ -46,7 +55,25 @@ TERN_COUNTED(void, glUniform4fv, (GLint l, GLsizei n, const GLfloat* v), (l, n, 
 TERN_COUNTED(void, glUniformMatrix4fv, (GLint l, GLsizei n, GLboolean t, const GLfloat* v), (l, n, t, v))
 TERN_COUNTED(void, glLinkProgram, (GLuint p), (p))
 
+// The driver's answer without the hidden extension's name.
+extern "C" const GLubyte* glGetString(GLenum name)
+{
+    static auto fn = real<const GLubyte*(GL_APIENTRY*)(GLenum)>("glGetString");
+    const GLubyte* answer = fn(name);
+    if (name != GL_EXTENSIONS || hiddenExtension().empty() || !answer) return answer;
+    static std::string filtered;
+    std::istringstream words(reinterpret_cast<const char*>(answer));
+    filtered.clear();
+    for (std::string word; words >> word;)
+        if (word != hiddenExtension()) filtered += (filtered.empty() ? "" : " ") + word;
+    return reinterpret_cast<const GLubyte*>(filtered.c_str());
+}
+
 namespace tern::test {
+
+HiddenGLExtension::HiddenGLExtension(const std::string& name) { hiddenExtension() = name; }
+
+HiddenGLExtension::~HiddenGLExtension() { hiddenExtension().clear(); }
 
 GLCallCounter::GLCallCounter()
 {

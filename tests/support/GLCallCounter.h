@@ -22,4 +22,13 @@ public:
     void reset();
 };
 
+// Hides one extension name from glGetString(GL_EXTENSIONS) while it lives.
+class HiddenGLExtension {
+public:
+    explicit HiddenGLExtension(const std::string& name);
+    ~HiddenGLExtension();
+    HiddenGLExtension(const HiddenGLExtension&) = delete;
+    HiddenGLExtension& operator=(const HiddenGLExtension&) = delete;
+};
+
 } // namespace tern::test

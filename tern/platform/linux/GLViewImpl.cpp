@@ -46,7 +46,9 @@ GLViewImpl::~GLViewImpl()
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName)
 {
-    return createWithRect(viewName, Rect(0, 0, 960, 640));
+    GLViewImpl* view = createWithRect(viewName, Rect(0, 0, 960, 640));
+    if (view) view->setMultipleTouchEnabled(true);
+    return view;
 }
 
 GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect)
@@ -263,24 +265,40 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
     }
 }
 
+bool GLViewImpl::admitTouch(intptr_t id, int phase)
+{
+    if (_multipleTouchEnabled) return true;
+    if (phase == kBegan) {
+        if (_soloTouchActive) return false;
+        _soloTouchActive = true;
+        _soloTouchId = id;
+        return true;
+    }
+    if (!_soloTouchActive || id != _soloTouchId) return false;
+    if (phase == kEnded || phase == kCancelled) _soloTouchActive = false;
+    return true;
+}
+
 void GLViewImpl::mouseTouch(int phase, float x, float y)
 {
     intptr_t id = kMouseTouchId;
     if (phase == kBegan) {
+        if (!admitTouch(id, kBegan)) return;
         _mouseDown = true;
         handleTouchesBegin(1, &id, &x, &y);
     } else if (phase == kMoved) {
-        handleTouchesMove(1, &id, &x, &y);
+        if (admitTouch(id, kMoved)) handleTouchesMove(1, &id, &x, &y);
     } else if (_mouseDown) {
         _mouseDown = false;
-        handleTouchesEnd(1, &id, &x, &y);
+        if (admitTouch(id, kEnded)) handleTouchesEnd(1, &id, &x, &y);
     }
 }
 
 void GLViewImpl::fingerTouch(const SDL_TouchFingerEvent& finger, int phase)
 {
-    // Finger positions are fractions of the window.
+    // Finger positions are fractions of the window; id 0 is the mouse's.
     intptr_t id = static_cast<intptr_t>(finger.fingerId) + 1;
+    if (!admitTouch(id, phase)) return;
     float x = finger.x * _screenSize.width;
     float y = finger.y * _screenSize.height;
     float force = finger.pressure;

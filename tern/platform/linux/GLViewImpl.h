@@ -6,7 +6,7 @@
 //     // ... frames: draw, then view->swapBuffers() ...
 //
 // Input becomes engine events: the left mouse button as one touch at a time,
-// touch-screen fingers as touches, keys as keyboard events (Escape is the
+// touch-screen fingers as touches (one at a time unless multiple touch is on), keys as keyboard events (Escape is the
 // back key); focus and minimising make the application inactive/active and
 // send it to the background and back. A headless view renders into an EGL
 // pbuffer of the given size and has no input.
@@ -59,6 +59,11 @@ public:
     bool isHeadless() const { return _headless != nullptr; }
     // Turns one SDL event into engine input (pollInputEvents uses it).
     void handleEvent(const SDL_Event& event);
+    // Whether several fingers are delivered at once. Off (the default for
+    // createWithRect and createHeadless): only the first finger down is a
+    // touch, the others are ignored until it lifts. On for views from create.
+    void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
+    bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
 
 protected:
     GLViewImpl();
@@ -67,6 +72,8 @@ protected:
 
     void mouseTouch(int phase, float x, float y);
     void fingerTouch(const SDL_TouchFingerEvent& finger, int phase);
+    // Whether the touch with this id passes the single-touch rule in this phase.
+    bool admitTouch(intptr_t id, int phase);
     void onWindowEvent(const SDL_WindowEvent& event);
     void onKey(const SDL_KeyboardEvent& key);
 
@@ -76,6 +83,10 @@ protected:
     bool _vsync = false;
     bool _shouldClose = false;
     bool _mouseDown = false;
+    bool _multipleTouchEnabled = false;
+    // The one touch delivered while multiple touch is off.
+    bool _soloTouchActive = false;
+    intptr_t _soloTouchId = 0;
 };
 
 } // namespace tern

@@ -1,0 +1,29 @@
+// GameSound: the sound requests of the gameplay code (preloading, effects and
+// background music by file path).
+//
+//     GameSound::playEffect("audio/expose.mp3");
+//     GameSound::playBackgroundMusic("audio/bgaudio.mp3", true);
+//
+// The sound facade installs itself with setBackend; until then every request is
+// ignored, as the facade itself ignores requests before its first preload.
+// Tests install a recording backend.
+#pragma once
+
+namespace GameSound {
+
+struct Backend {
+    void (*preloadEffect)(const char* path) = nullptr;
+    void (*preloadBackgroundMusic)(const char* path) = nullptr;
+    void (*playEffect)(const char* path) = nullptr;
+    void (*playBackgroundMusic)(const char* path, bool loop) = nullptr;
+};
+
+// Installs the backend; a default Backend (all null) silences the game.
+void setBackend(const Backend& backend);
+
+void preloadEffect(const char* path);
+void preloadBackgroundMusic(const char* path);
+void playEffect(const char* path);
+void playBackgroundMusic(const char* path, bool loop);
+
+} // namespace GameSound
