@@ -95,6 +95,13 @@ def library_formats():
     rgba.save(buffer, "TIFF")
     write("rgba.tif", buffer.getvalue())
 
+    # Grey with unassociated alpha: grey 200 at alphas 0, 128 and 255.
+    grey_alpha = Image.new("LA", (3, 1))
+    grey_alpha.putdata([(200, 0), (200, 128), (200, 255)])
+    buffer = io.BytesIO()
+    grey_alpha.save(buffer, "TIFF")
+    write("grey_alpha.tif", buffer.getvalue())
+
     buffer = io.BytesIO()
     rgba.save(buffer, "WEBP", lossless=True, exact=True)
     write("rgba.webp", buffer.getvalue())
@@ -161,9 +168,17 @@ def ktx(width, height, internal_format, key_values, levels):
     return bytes(header) + key_values + body
 
 
-def tga(image_type, width, height, depth, descriptor, pixels):
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, image_type, 0, 0, 0, 0, 0, width, height, depth, descriptor)
-    return header + pixels
+def tga(image_type, width, height, depth, descriptor, pixels, image_id=b"", colour_map=None):
+    """colour_map: (entry bits, entries) to store before the pixels, as some
+    writers do even for true-colour pictures."""
+    map_type, map_length, map_bits, map_bytes = 0, 0, 0, b""
+    if colour_map:
+        map_bits, entries = colour_map
+        map_type, map_length = 1, len(entries)
+        map_bytes = b"".join(entry.to_bytes((map_bits + 7) // 8, "little") for entry in entries)
+    header = struct.pack("<BBBHHBHHHHBB", len(image_id), map_type, image_type, 0, map_length, map_bits, 0, 0,
+                         width, height, depth, descriptor)
+    return header + image_id + map_bytes + pixels
 
 
 def dxt5_alpha(a0, a1, indices):
@@ -218,6 +233,21 @@ def containers():
     write("type3_8.tga", tga(3, 3, 1, 8, 0, bytes([7, 8, 9])))
     # Run-length: 0x83 repeats one pixel 4 times, then a raw packet of 2 pixels.
     write("type10_24.tga", tga(10, 6, 1, 24, 0, bytes([0x83, 3, 2, 1, 0x01, 6, 5, 4, 9, 8, 7])))
+    # The same pixels after an identification field and a colour map: both are skipped.
+    write("type2_24_id_map.tga", tga(2, 2, 2, 24, 0, bytes([3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10]),
+                                      image_id=b"tern fixture", colour_map=(24, [0x0000FF, 0x00FF00, 0xFF0000])))
+    write("type10_24_id.tga", tga(10, 6, 1, 24, 0, bytes([0x83, 3, 2, 1, 0x01, 6, 5, 4, 9, 8, 7]),
+                                  image_id=b"run-length"))
+    # 16-bit A1R5G5B5 words: opaque red, then transparent green with a little blue.
+    # With one attribute bit declared the alpha bit counts; without, every pixel is opaque.
+    argb1555 = struct.pack("<HH", 0x8000 | 31 << 10, 31 << 5 | 1)
+    write("type2_16.tga", tga(2, 2, 1, 16, 0x01, argb1555))
+    write("type2_16_no_alpha.tga", tga(2, 2, 1, 16, 0x00, argb1555))
+
+    # A gzip wrapper around a valid, transparent 5800 x 5800 RGBA picture
+    # (128.3 MiB): past the unwrapping limit.
+    huge = tga(2, 5800, 5800, 32, 0x08, bytes(5800 * 5800 * 4))
+    write("transparent_5800.tga.gz", gzip.compress(huge, compresslevel=9, mtime=0))
 
 
 def main():

@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include "tern/base/PropertyListScan.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -20,11 +22,11 @@ Value valueFromNode(plist_t node)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        Value value(text ? std::string(text) : std::string());
-        std::free(text);
-        return value;
+        // Read through the pointer and length: a string may hold a NUL, which
+        // the copying accessor aborts on. The NUL and what follows it are kept.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return Value(text ? std::string(text, static_cast<size_t>(length)) : std::string());
     }
     case PLIST_BOOLEAN: {
         uint8_t flag = 0;
@@ -62,11 +64,19 @@ Value valueFromNode(plist_t node)
         return Value(std::move(map));
     }
     case PLIST_ARRAY: {
+        // The iterator walks the items in order; indexing would start from
+        // the front for each item.
         ValueVector vector;
-        uint32_t count = plist_array_get_size(node);
-        vector.reserve(count);
-        for (uint32_t i = 0; i < count; ++i)
-            vector.push_back(valueFromNode(plist_array_get_item(node, i)));
+        vector.reserve(plist_array_get_size(node));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
+            if (!item) break;
+            vector.push_back(valueFromNode(item));
+        }
+        std::free(it);
         return Value(std::move(vector));
     }
     default:
@@ -122,6 +132,9 @@ plist_t nodeFromValue(const Value& value)
 bool propertyListToValue(const char* bytes, size_t size, Value& out)
 {
     if (!bytes || size == 0 || size > std::numeric_limits<uint32_t>::max())
+        return false;
+    // The parser and the conversion below recurse: check the nesting first.
+    if (!checkPropertyListShape(bytes, size))
         return false;
     plist_t root = nullptr;
     plist_from_memory(bytes, static_cast<uint32_t>(size), &root);

@@ -5,6 +5,10 @@
 //     std::string xml;
 //     bool ok = valueToPropertyList(Value(map), xml);
 //
+// Reading refuses lists nested deeper than 512 containers (see
+// PropertyListScan.h). A string keeps a NUL it holds and the bytes after it;
+// writing stops a string at its first NUL.
+//
 // Reading: strings, booleans, integers (as 32-bit INTEGER), reals (as DOUBLE),
 // dictionaries and arrays map to Value; dates and data become NONE. Writing
 // maps every Value except NONE and INT_KEY_MAP, which a property list cannot

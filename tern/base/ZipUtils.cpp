@@ -20,10 +20,12 @@ uint32_t readBE32(const unsigned char* p)
 
 // Inflates into a growing buffer; returns a zlib code and the buffer, its
 // capacity and the inflated length through the out parameters.
+// A stream that needs more than limit bytes fails with Z_BUF_ERROR.
 int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
-                   ssize_t hint)
+                   ssize_t hint, ssize_t limit = SSIZE_MAX)
 {
     ssize_t capacity = hint > 0 ? hint : 1;
+    if (capacity > limit) capacity = limit > 0 ? limit : 1;
     *out = static_cast<unsigned char*>(malloc(static_cast<size_t>(capacity)));
     if (!*out) return Z_MEM_ERROR;
     if (inLength < 0 || static_cast<uint64_t>(inLength) > UINT_MAX) return Z_DATA_ERROR;
@@ -58,20 +60,25 @@ int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** ou
             }
             continue;
         }
-        // Out of space: double the buffer and go on at its old end.
+        // Out of space: double the buffer (up to the limit) and go on at its old end.
+        if (capacity >= limit) {
+            inflateEnd(&stream);
+            return Z_BUF_ERROR;
+        }
         if (capacity > SSIZE_MAX / 2 || static_cast<uint64_t>(capacity) > UINT_MAX) {
             inflateEnd(&stream);
             return Z_MEM_ERROR;
         }
-        auto* grown = static_cast<unsigned char*>(realloc(*out, static_cast<size_t>(capacity) * 2));
+        const ssize_t grownCapacity = capacity * 2 < limit ? capacity * 2 : limit;
+        auto* grown = static_cast<unsigned char*>(realloc(*out, static_cast<size_t>(grownCapacity)));
         if (!grown) {
             inflateEnd(&stream);
             return Z_MEM_ERROR;
         }
         *out = grown;
         stream.next_out = grown + capacity;
-        stream.avail_out = static_cast<uInt>(capacity);
-        capacity *= 2;
+        stream.avail_out = static_cast<uInt>(grownCapacity - capacity);
+        capacity = grownCapacity;
     }
 }
 
@@ -87,6 +94,29 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
 {
     ssize_t outLength = 0;
     int err = inflateGrowing(in, inLength, out, &outLength, hint);
+    if (err != Z_OK) {
+        free(*out);
+        *out = nullptr;
+        return 0;
+    }
+    return outLength;
+}
+
+ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                         ssize_t limit)
+{
+    *out = nullptr;
+    // A gzip stream ends with its length modulo 2^32: an honest one that is
+    // too long is refused before anything is inflated.
+    if (isGZipBuffer(in, inLength) && inLength >= 18) {
+        const unsigned char* size = in + inLength - 4;
+        const uint32_t declared = static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
+                                  static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
+        if (static_cast<int64_t>(declared) > static_cast<int64_t>(limit)) return 0;
+    }
+    ssize_t outLength = 0;
+    const ssize_t hint = kDefaultInflateHint < limit ? kDefaultInflateHint : limit;
+    int err = inflateGrowing(in, inLength, out, &outLength, hint, limit);
     if (err != Z_OK) {
         free(*out);
         *out = nullptr;

@@ -28,6 +28,11 @@ public:
     // (bad or truncated data, no memory).
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t hint);
+    // As inflateMemory, but a stream that inflates to more than limit bytes
+    // fails (0, *out null) once it passes the limit, or at once when its gzip
+    // trailer already says so.
+    static ssize_t inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                          ssize_t limit);
     // At least a TNZ header long and starting "TNZ!" or "TNZp".
     static bool isTNZBuffer(const unsigned char* buffer, ssize_t length);
     // At least two bytes long and starting 0x1F 0x8B.

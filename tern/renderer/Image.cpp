@@ -6,6 +6,7 @@
 
 #include "tern/base/Data.h"
 #include "tern/base/FileUtils.h"
+#include "tern/base/Log.h"
 #include "tern/base/ZipUtils.h"
 #include "tern/renderer/ETC1Decoder.h"
 #include "tern/renderer/ImageLimits.h"
@@ -72,7 +73,9 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     if (ZipUtils::isTNZBuffer(data, dataLen)) {
         unpackedLen = ZipUtils::inflateTNZBuffer(data, dataLen, &unpacked);
     } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
-        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
+        unpackedLen = ZipUtils::inflateMemoryWithLimit(data, dataLen, &unpacked, kMaxUnwrappedImageBytes);
+        if (unpackedLen <= 0) log("Image: the gzip-wrapped data is damaged or unwraps past %lld bytes",
+                                  static_cast<long long>(kMaxUnwrappedImageBytes));
     } else {
         unpacked = const_cast<unsigned char*>(data);
         unpackedLen = dataLen;

@@ -80,6 +80,14 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planarConfig);
+    // libtiff premultiplies unassociated alpha on its colour paths only; a
+    // grey picture with unassociated alpha comes back straight.
+    uint16_t photometric = 0, extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool straightGreyAlpha = grey && extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
 
     if (!imageSizeAllowed(width, height)) {
         TIFFClose(tif);
@@ -112,8 +120,9 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     _renderFormat = Texture2D::PixelFormat::RGBA8888;
     _data = pixels;
     _dataLen = ssize_t(pixelCount * 4);
-    // libtiff hands back associated (premultiplied) alpha.
+    // libtiff hands back associated (premultiplied) alpha, except on its grey path.
     _hasPremultipliedAlpha = true;
+    if (straightGreyAlpha) premultipliedAlpha();
     return true;
 }
 

@@ -13,6 +13,9 @@ constexpr ssize_t kHeaderSize = 18;
 
 size_t pixelBytes(const tImageTGA* info) { return info->pixelDepth / 8; }
 
+// Where the pixels start (a record not filled by tgaLoadHeader: after the header).
+ssize_t pixelStart(const tImageTGA* info) { return info->dataOffset > kHeaderSize ? info->dataOffset : kHeaderSize; }
+
 size_t imageBytes(const tImageTGA* info)
 {
     return size_t(info->width) * size_t(info->height) * pixelBytes(info);
@@ -36,6 +39,16 @@ bool tgaLoadHeader(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info
     info->height = int16_t(buffer[14] | (buffer[15] << 8));
     info->pixelDepth = buffer[16];
     info->flipped = (buffer[17] & 0x20) ? 1 : 0;
+    info->attributeBits = buffer[17] & 0x0F;
+    // The identification field and a colour map (present even on true-colour
+    // pictures) come before the pixels.
+    const ssize_t idLength = buffer[0];
+    const ssize_t mapLength = buffer[1] == 1 ? (buffer[5] | (buffer[6] << 8)) * ((buffer[7] + 7) / 8) : 0;
+    info->dataOffset = kHeaderSize + idLength + mapLength;
+    if (info->dataOffset > bufSize) {
+        info->status = TGA_ERROR_READING_FILE;
+        return false;
+    }
     // Negative sizes would multiply to a positive buffer size.
     if (!imageSizeAllowed(info->width, info->height)) {
         info->status = TGA_ERROR_MEMORY;
@@ -47,8 +60,9 @@ bool tgaLoadHeader(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info
 bool tgaLoadImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info)
 {
     const size_t total = imageBytes(info);
-    if (bufSize < kHeaderSize || size_t(bufSize - kHeaderSize) < total) return false;
-    memcpy(info->imageData, buffer + kHeaderSize, total);
+    const ssize_t start = pixelStart(info);
+    if (bufSize < start || size_t(bufSize - start) < total) return false;
+    memcpy(info->imageData, buffer + start, total);
     const size_t step = pixelBytes(info);
     if (info->pixelDepth > 23 && step >= 3)
         for (size_t i = 0; i + step <= total; i += step) swapRedBlue(info->imageData + i);
@@ -59,7 +73,7 @@ bool tgaLoadRLEImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA
 {
     const size_t step = pixelBytes(info);
     const size_t pixels = size_t(info->width) * size_t(info->height);
-    ssize_t pos = kHeaderSize;
+    ssize_t pos = pixelStart(info);
     unsigned char value[256 / 8] = {};  // the widest pixel an 8-bit depth field can declare
     unsigned pending = 0;
     bool run = false;
@@ -123,14 +137,14 @@ tImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size)
     }
     const size_t total = imageBytes(info);
     // Uncompressed pixels must all be present; refuse before allocating.
-    if (info->type != 10 && size_t(size - kHeaderSize) < total) {
+    if (info->type != 10 && size_t(size - info->dataOffset) < total) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }
     // A run-length packet covers at most 128 pixels: a stream that could not
     // cover the picture even so is refused before a huge buffer is made.
     if (info->type == 10) {
-        const size_t packets = size_t(size - kHeaderSize) / (1 + pixelBytes(info));
+        const size_t packets = size_t(size - info->dataOffset) / (1 + pixelBytes(info));
         if (size_t(info->width) * size_t(info->height) > packets * 128) {
             info->status = TGA_ERROR_READING_FILE;
             return info;
@@ -148,8 +162,23 @@ tImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size)
         return info;
     }
     info->status = TGA_OK;
+    if (info->pixelDepth == 16 && info->type != 3) tgaConvert16BitPixels(info);
     if (info->flipped) tgaFlipImage(info);
     return info;
+}
+
+void tgaConvert16BitPixels(tImageTGA* info)
+{
+    const size_t pixels = size_t(info->width) * size_t(info->height);
+    const bool alpha = info->attributeBits > 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        unsigned char* p = info->imageData + i * 2;
+        const unsigned word = p[0] | (p[1] << 8);  // little-endian A1R5G5B5
+        const unsigned r = (word >> 10) & 0x1F, g = (word >> 5) & 0x1F, b = word & 0x1F;
+        const unsigned a = alpha ? (word >> 15) & 1 : 1;
+        const uint16_t out = static_cast<uint16_t>(r << 11 | g << 6 | b << 1 | a);
+        memcpy(p, &out, 2);  // GL reads the words in the machine's order
+    }
 }
 
 void tgaDestroy(tImageTGA* info)

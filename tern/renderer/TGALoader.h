@@ -30,9 +30,15 @@ struct tImageTGA {
     int16_t height;
     unsigned char* imageData;  // malloc'd
     int flipped;
+    // Where the pixels start: after the header, the identification field and
+    // any colour map.
+    ssize_t dataOffset;
+    // Alpha (attribute) bits per pixel that the descriptor declares.
+    unsigned char attributeBits;
 };
 
-// Reads type, size, depth and the row-order flag; false (status set) when short or unusable.
+// Reads type, size, depth, the row-order flag and where the pixels start;
+// false (status set) when short or unusable.
 bool tgaLoadHeader(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info);
 // Copies the pixels of types 2 and 3, swapping BGR to RGB; false on short data.
 bool tgaLoadImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info);
@@ -40,6 +46,9 @@ bool tgaLoadImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA* i
 bool tgaLoadRLEImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info);
 // Reverses the rows in place.
 void tgaFlipImage(tImageTGA* info);
+// Turns 16-bit pixels from the file's A1R5G5B5 words into RGB5A1 words
+// (red in the top bits, alpha in bit 0); opaque when no alpha bit is declared.
+void tgaConvert16BitPixels(tImageTGA* info);
 // Loads a whole TGA; a malloc'd record (null only for null bytes) that the caller frees.
 tImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size);
 // Frees the pixels and the record.

@@ -117,6 +117,17 @@ std::vector<FixtureCase> fixtureCases()
         {"type3_8.tga", Image::Format::TGA, PF::I8, 3, 1, false, 0, {7, 8, 9}, 0},
         {"type10_24.tga", Image::Format::TGA, PF::RGB888, 6, 1, false, 0,
          {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        // An identification field and a colour map before the pixels change nothing.
+        {"type2_24_id_map.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
+        {"type10_24_id.tga", Image::Format::TGA, PF::RGB888, 6, 1, false, 0,
+         {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        // 16-bit pixels as RGB5A1 words (red high, alpha in bit 0), in memory order.
+        {"type2_16.tga", Image::Format::TGA, PF::RGB5A1, 2, 1, false, 0, {0x01, 0xF8, 0xC2, 0x07}, 0},
+        {"type2_16_no_alpha.tga", Image::Format::TGA, PF::RGB5A1, 2, 1, false, 0, {0x01, 0xF8, 0xC3, 0x07}, 0},
+        // Grey with straight alpha, premultiplied here as the flag says.
+        {"grey_alpha.tif", Image::Format::TIFF, PF::RGBA8888, 3, 1, true, 0,
+         {0, 0, 0, 0, 100, 100, 100, 128, 200, 200, 200, 255}, 0},
     };
 }
 
@@ -351,13 +362,23 @@ void expectConsistent(const Image* image)
     EXPECT_GE(image->getDataLen(), ssize_t(image->getWidth()) * image->getHeight() * it->second.bpp / 8);
 }
 
+// A gzip wrapper around a valid picture of 128.3 MiB is refused from its
+// trailer, before anything is inflated.
+TEST(ImageDamage, GzipWrappersUnwrapOnlySoFar)
+{
+    const Bytes bomb = readFixture("transparent_5800.tga.gz");
+    ASSERT_FALSE(bomb.empty());
+    Decoded d(bomb);
+    EXPECT_FALSE(d.ok);
+}
+
 TEST(ImageDamage, TruncatedFilesFail)
 {
     for (const FixtureCase& c : fixtureCases()) {
         SCOPED_TRACE(c.file);
         const Bytes whole = readFixture(c.file);
         // JPEG decodes what it has; a run-length TGA stops where its data ends.
-        const bool partialAllowed = c.type == Image::Format::JPG || std::string(c.file) == "type10_24.tga";
+        const bool partialAllowed = c.type == Image::Format::JPG || std::string(c.file).rfind("type10_", 0) == 0;
         for (size_t length = 0; length < whole.size(); ++length) {
             Decoded d(Bytes(whole.begin(), whole.begin() + length));
             if (d.ok) expectConsistent(d.image);

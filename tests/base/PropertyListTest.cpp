@@ -1,10 +1,14 @@
 // Property lists to Value and back, XML and binary, through FileUtils.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TempDirectory.h"
 #include "tern/base/FileUtils.h"
+#include "tern/base/Log.h"
 #include "tern/base/PropertyList.h"
 
 namespace tern {
@@ -163,6 +167,83 @@ TEST(PropertyList, FileUtilsReadsAndWritesFiles)
     EXPECT_EQ(nested[0].asValueVector().size(), 1u);
     EXPECT_TRUE(nested[1].asValueMap().empty());
     FileUtils::destroyInstance();
+}
+
+std::string plistFixture(const std::string& name)
+{
+    const char* root = std::getenv("TERN_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/plists/" + name;
+}
+
+// Collects log lines while it lives.
+struct LogLines {
+    static std::vector<std::string>& lines()
+    {
+        static std::vector<std::string> collected;
+        return collected;
+    }
+    LogLines()
+    {
+        lines().clear();
+        setLogSink([](const char* line) { lines().emplace_back(line); });
+    }
+    ~LogLines() { setLogSink(nullptr); }
+};
+
+// Strings holding a NUL (a CDATA section, a binary UTF-16 string) are read
+// whole: the NUL and the bytes after it stay in the string.
+TEST(PropertyList, AStringKeepsItsNulAndWhatFollows)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const ValueMap xml = files->getValueMapFromFile(plistFixture("nul_string.plist"));
+    ASSERT_EQ(xml.count("text"), 1u);
+    EXPECT_EQ(xml.at("text").asString(), std::string("a\0b", 3));
+    const ValueMap binary = files->getValueMapFromFile(plistFixture("nul_string_binary.plist"));
+    ASSERT_EQ(binary.count("text"), 1u);
+    EXPECT_EQ(binary.at("text").asString(), std::string("a\0\xC3\xA9", 4));
+    FileUtils::destroyInstance();
+}
+
+// Whole files that would overflow the stack or abort inside the library are
+// refused with one log line each, before anything recurses on them.
+TEST(PropertyList, HostileShapesAreRefusedWithALogLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"deep_arrays.plist", "nesting deeper than 512"},
+        {"deep_arrays_binary.plist", "nesting deeper than 512"},
+        {"shared_deep_binary.plist", "nesting deeper than 512"},
+        {"cycle_binary.plist", "contains itself"},
+        {"nul_key_binary.plist", "key holds a NUL"},
+    };
+    FileUtils* files = FileUtils::getInstance();
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file);
+        LogLines log;
+        EXPECT_TRUE(files->getValueVectorFromFile(plistFixture(file)).empty());
+        ASSERT_EQ(LogLines::lines().size(), 1u);
+        EXPECT_NE(LogLines::lines()[0].find(reason), std::string::npos) << LogLines::lines()[0];
+    }
+    // The hand-built binary writer of the fixtures agrees with a real one.
+    EXPECT_EQ(files->getValueMapFromFile(plistFixture("plain_binary.plist")).at("list").asValueVector().size(), 3u);
+    FileUtils::destroyInstance();
+}
+
+// 512 nested containers are read, 513 are not, in both forms.
+TEST(PropertyList, NestingLimitIsFiveHundredTwelve)
+{
+    for (int depth : {512, 513}) {
+        Value nested(ValueMap{{"leaf", Value(1)}});
+        for (int i = 1; i < depth; ++i) nested = Value(ValueVector{nested});
+        std::string xml, binary;
+        ASSERT_TRUE(valueToPropertyList(nested, xml));
+        ASSERT_TRUE(valueToBinaryPropertyList(nested, binary));
+        for (const std::string* bytes : {&xml, &binary}) {
+            LogLines log;
+            Value read;
+            EXPECT_EQ(propertyListToValue(bytes->data(), bytes->size(), read), depth == 512) << depth;
+            if (depth == 512) EXPECT_TRUE(read == nested);
+        }
+    }
 }
 
 } // namespace

@@ -188,3 +188,28 @@ TEST(ZipUtils, RejectsBadTNZ)
         EXPECT_EQ(out, nullptr) << name;
     }
 }
+
+// A limit stops a stream that inflates past it, whether its gzip trailer says
+// so (refused before inflating) or lies about it (stopped at the limit).
+TEST(ZipUtils, InflateStopsAtTheLimit)
+{
+    const Bytes data = sample(100 * 1024);
+    Bytes lying = gzipOf(data);
+    const size_t isize = lying.size() - 4;
+    lying[isize] = 10, lying[isize + 1] = lying[isize + 2] = lying[isize + 3] = 0;  // "10 bytes"
+    const std::pair<const char*, Bytes> cases[] = {
+        {"gzip", gzipOf(data)}, {"zlib", zlibOf(data)}, {"lying gzip trailer", lying}};
+    for (const auto& [name, packed] : cases) {
+        for (ssize_t limit : {ssize_t{1000}, ssize_t{100 * 1024 - 1}}) {
+            Inflated r{0, nullptr};
+            r.length = ZipUtils::inflateMemoryWithLimit(u8(packed), ssize_t(packed.size()), &r.bytes, limit);
+            EXPECT_EQ(r.length, 0) << name << " " << limit;
+            EXPECT_EQ(r.bytes, nullptr) << name;
+        }
+    }
+    // Exactly at the limit is fine.
+    Inflated r{0, nullptr};
+    const Bytes packed = gzipOf(data);
+    r.length = ZipUtils::inflateMemoryWithLimit(u8(packed), ssize_t(packed.size()), &r.bytes, 100 * 1024);
+    EXPECT_TRUE(r.text() == data);
+}

@@ -156,6 +156,8 @@ void PinnedClock::set(int32_t seconds)
 
 void resetGameSingletons()
 {
+    // A Director purge drops the file service with its writable path: point it here again.
+    tern::FileUtils::getInstance()->setWritablePath(s_dir);
     *GameState::getInstance() = GameState();
     *GameManager::getInstance() = GameManager();
 }

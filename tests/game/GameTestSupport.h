@@ -46,7 +46,8 @@ struct PinnedClock {
     void set(int32_t seconds);
 };
 
-// Puts the singletons back to a new player's state.
+// Puts the singletons back to a new player's state and the writable path
+// back to the run's directory.
 void resetGameSingletons();
 
 } // namespace gametest
