@@ -56,6 +56,8 @@ async function main() {
     databaseURI: required('TERN_DATABASE_URI'),
     appId: required('TERN_APP_ID'),
     clientKey: required('TERN_CLIENT_KEY'),
+    // Web and JavaScript clients present the same client key.
+    javascriptKey: required('TERN_CLIENT_KEY'),
     masterKey: required('TERN_MASTER_KEY'),
     // The master key only works from this machine.
     masterKeyIps: ['127.0.0.1', '::1'],

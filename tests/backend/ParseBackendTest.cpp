@@ -372,3 +372,37 @@ TEST_F(ParseBackendTest, AServerThatGoesAwayGivesNegativeStatusesUntilItIsBack)
 }
 
 } // namespace
+
+namespace {
+
+// What our client writes, the JavaScript SDK reads, and the other way round.
+TEST_F(ParseBackendTest, AnotherClientReadsAndWritesTheSameRecords)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const std::string name = signUp(device, "interop-pw");
+    for (int i = 0; i < 138; ++i)
+        platformCall(PlatformCode::SET_BACKUP_VALUE, i, 0);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 66, 3);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 42);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([&] { return !call("GET", "/classes/GHGameInfo2?where=" +
+        nlohmann::json({{"Coins", 30042}}).dump(), nullptr, true)["results"].empty(); }));
+    upload(device, 11, 321, 5, "run of level eleven");
+
+    const std::string command = "node \"" + std::string(TERN_SOURCE_DIR) + "/tests/backend/interop.js\" \"" +
+                                server().url + "\" " + server().appId + " " + server().clientKey + " " + name +
+                                " interop-pw 30042 11 \"run of level eleven\" 12 \"run of level twelve\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    EXPECT_EQ(download(device, 12, 1000), 1);
+    EXPECT_EQ(device.readRun(12), "run of level twelve");
+    EXPECT_EQ(platformCommand(PlatformCode::GET_GHOST_INFO), 10000 + 6 * 100 + 2);
+    platformCommand(PlatformCode::RESTORE_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 1);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66), 3);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67), 43);
+}
+
+} // namespace
