@@ -23,6 +23,31 @@ function required(name) {
   return value;
 }
 
+// Parse Server stops with an uncaught error when a cloud trigger sees a file
+// value given by name only, so object writes must name files with their url.
+function refuseUnaddressedFiles() {
+  const router = express.Router();
+  const bodies = express.json({ type: () => true, limit: '4mb' });
+  const unaddressed = (body) => {
+    const pending = [body];
+    while (pending.length) {
+      const value = pending.pop();
+      if (!value || typeof value !== 'object') continue;
+      if (value.__type === 'File' && typeof value.url !== 'string') return true;
+      for (const item of Object.values(value)) pending.push(item);
+    }
+    return false;
+  };
+  router.use(['/classes', '/batch', '/users'], bodies, (req, res, next) => {
+    if (unaddressed(req.body)) {
+      res.status(400).json({ code: 111, error: 'a file must be given with its url' });
+      return;
+    }
+    next();
+  });
+  return router;
+}
+
 async function main() {
   const host = process.env.TERN_HOST || '127.0.0.1';
   const port = Number(process.env.TERN_PORT || 1337);
@@ -31,6 +56,8 @@ async function main() {
     databaseURI: required('TERN_DATABASE_URI'),
     appId: required('TERN_APP_ID'),
     clientKey: required('TERN_CLIENT_KEY'),
+    // Web and JavaScript clients present the same client key.
+    javascriptKey: required('TERN_CLIENT_KEY'),
     masterKey: required('TERN_MASTER_KEY'),
     // The master key only works from this machine.
     masterKeyIps: ['127.0.0.1', '::1'],
@@ -48,7 +75,7 @@ async function main() {
   });
   await server.start();
   const app = express();
-  app.use(mount, server.app);
+  app.use(mount, refuseUnaddressedFiles(), server.app);
   app.get('/health', (req, res) => res.send('ok'));
   app.listen(port, host, () => console.log(`backend listening on ${host}:${port}${mount}`));
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "tern/2d/Layer.h"
 #include "tern/math/Mat4.h"
@@ -72,6 +73,10 @@ public:
     // The game scene of GameManager's current level: ground (z 2), level (z 5)
     // and HUD (z 6); null when no level layer can be built for the level.
     static tern::Scene* createScene();
+
+    // Tenths of a displayed second after a number of frames: the clock runs
+    // at 0.9 of real time (computed in single precision).
+    static int timeValueOf(int frames);
 
     mainSceneLayer();
     ~mainSceneLayer() override;
@@ -257,4 +262,7 @@ protected:
     tern::Mat4 debugTransform;
     tern::CustomCommand debugCommand;
     GLESDebugDraw* debugDraw = nullptr;
+    // Reused buffers, sized at set-up so that steady frames allocate nothing.
+    std::vector<tern::Vec2> outlineScratch;
+    std::vector<b2Body*> pickupScratch;
 };

@@ -21,7 +21,9 @@ Parse.Cloud.define('beatPercent', async (request) => {
 });
 
 // Rows of a player's own: a client may only write rows that name itself as
-// "User", and the row's access list follows from the class.
+// "User" and whose access list is the one of the class: the owner writes, and
+// everyone (runs) or nobody else (backups) reads. The trigger checks rather
+// than rewrites the row, so that a row holding a file is stored as sent.
 function ownRow(className, publicRead) {
   Parse.Cloud.beforeSave(className, (request) => {
     if (request.master) return;
@@ -30,10 +32,21 @@ function ownRow(className, publicRead) {
     if (!user || !owner || owner.id !== user.id) {
       throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, 'a row must belong to its writer');
     }
-    const acl = new Parse.ACL(user);
-    acl.setPublicReadAccess(publicRead);
-    request.object.setACL(acl);
+    const acl = request.object.getACL();
+    const expected = { [user.id]: { read: true, write: true } };
+    if (publicRead) expected['*'] = { read: true };
+    if (!acl || JSON.stringify(sorted(acl.toJSON())) !== JSON.stringify(sorted(expected))) {
+      throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, 'a row must carry its owner\'s access list');
+    }
   });
 }
+
+function sorted(object) {
+  return Object.keys(object).sort().reduce((out, key) => {
+    out[key] = object[key];
+    return out;
+  }, {});
+}
+
 ownRow('GHTruckInfo3', true);
 ownRow('GHGameInfo2', false);

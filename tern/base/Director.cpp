@@ -25,6 +25,9 @@
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/GLView.h"
 #include "tern/renderer/GLProgramCache.h"
+#include "tern/text/FontAtlasCache.h"
+#include "tern/text/FontFNT.h"
+#include "tern/text/FontFreeType.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
 #include "tern/renderer/Image.h"
@@ -495,8 +498,10 @@ void Director::reset()
     safeReleaseNull(_drawnVerticesLabel);
 
     // Caches and singletons, in this order. The ones not built yet keep
-    // their place here:
-    //   bitmap-font configurations, font-atlas cache, FreeType library,
+    // their place here.
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

@@ -1,0 +1,209 @@
+#include "app/backend/ParseRest.h"
+
+#include <curl/curl.h>
+
+#include "tern/base/Director.h"
+#include "tern/base/Scheduler.h"
+
+namespace {
+
+// scheme://host[:port] of an address, lower-cased scheme and host.
+std::string originOf(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return {};
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    std::string origin = url.substr(0, end);
+    for (char& c : origin)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
+std::string hostOf(const std::string& origin)
+{
+    std::string host = origin.substr(origin.find("://") + 3);
+    if (const size_t at = host.rfind('@'); at != std::string::npos)
+        host = host.substr(at + 1);
+    if (!host.empty() && host[0] == '[')
+        return host.substr(1, host.find(']') - 1);
+    return host.substr(0, host.find(':'));
+}
+
+bool isLoopback(const std::string& host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* answer = static_cast<std::string*>(user);
+    const size_t bytes = size * count;
+    if (answer->size() + bytes > ParseRest::kMaxAnswerBytes)
+        return 0; // aborts the transfer
+    answer->append(data, bytes);
+    return bytes;
+}
+
+void mainThread(std::function<void()> work)
+{
+    tern::Director::getInstance()->getScheduler()->performFunctionInEngineThread(std::move(work));
+}
+
+} // namespace
+
+ParseRest::ParseRest(Config config, Poster poster)
+    : _config(std::move(config)), _poster(poster ? std::move(poster) : Poster(mainThread))
+{
+    while (!_config.serverURL.empty() && _config.serverURL.back() == '/')
+        _config.serverURL.pop_back();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    _worker = std::thread([this] { run(); });
+}
+
+ParseRest::~ParseRest()
+{
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _stopping = true;
+        _jobs.clear();
+    }
+    _wake.notify_all();
+    _worker.join();
+}
+
+bool ParseRest::acceptableServer(const std::string& url, std::string* why)
+{
+    const std::string origin = originOf(url);
+    if (origin.rfind("https://", 0) == 0)
+        return true;
+    if (origin.rfind("http://", 0) == 0 && isLoopback(hostOf(origin)))
+        return true;
+    if (why)
+        *why = "the server address must use https (plain http only on this machine's loopback)";
+    return false;
+}
+
+void ParseRest::setSessionToken(const std::string& token) { _sessionToken = token; }
+
+void ParseRest::request(const std::string& method, const std::string& path, const nlohmann::json& body,
+                        Callback done)
+{
+    enqueue({method, _config.serverURL + path, body.is_null() ? std::string() : body.dump(), "application/json",
+             _sessionToken, std::move(done)});
+}
+
+void ParseRest::uploadFile(const std::string& name, const std::string& bytes, Callback done)
+{
+    enqueue({"POST", _config.serverURL + "/files/" + name, bytes, "application/octet-stream", _sessionToken,
+             std::move(done)});
+}
+
+void ParseRest::download(const std::string& url, Callback done)
+{
+    if (originOf(url) != originOf(_config.serverURL)) {
+        ParseReply refused;
+        refused.code = kOtherError;
+        refused.error = "the file is not on the game's server";
+        _poster([done = std::move(done), refused] { done(refused); });
+        return;
+    }
+    enqueue({"GET", url, {}, {}, {}, std::move(done)});
+}
+
+void ParseRest::enqueue(Job job)
+{
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _jobs.push_back(std::move(job));
+    }
+    _wake.notify_one();
+}
+
+void ParseRest::run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> guard(_lock);
+            _wake.wait(guard, [this] { return _stopping || !_jobs.empty(); });
+            if (_stopping)
+                return;
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        ParseReply reply = perform(job);
+        _poster([done = std::move(job.done), reply = std::move(reply)] {
+            if (done)
+                done(reply);
+        });
+    }
+}
+
+ParseReply ParseRest::perform(const Job& job)
+{
+    ParseReply reply;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        reply.code = kConnectionFailed;
+        reply.error = "no HTTP client";
+        return reply;
+    }
+    curl_slist* headers = nullptr;
+    const std::string appId = "X-Parse-Application-Id: " + _config.appId;
+    const std::string clientKey = "X-Parse-Client-Key: " + _config.clientKey;
+    headers = curl_slist_append(headers, appId.c_str());
+    headers = curl_slist_append(headers, clientKey.c_str());
+    std::string token;
+    if (!job.sessionToken.empty()) {
+        token = "X-Parse-Session-Token: " + job.sessionToken;
+        headers = curl_slist_append(headers, token.c_str());
+    }
+    std::string contentType;
+    if (!job.contentType.empty()) {
+        contentType = "Content-Type: " + job.contentType;
+        headers = curl_slist_append(headers, contentType.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, job.method.c_str());
+    if (job.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+    }
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, _config.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.bytes);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.httpStatus);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    if (result != CURLE_OK) {
+        reply.code = result == CURLE_WRITE_ERROR ? kOtherError : kConnectionFailed;
+        reply.error = result == CURLE_WRITE_ERROR ? "the answer is too large" : curl_easy_strerror(result);
+        reply.bytes.clear();
+        return reply;
+    }
+    reply.body = nlohmann::json::parse(reply.bytes, nullptr, false);
+    if (reply.body.is_discarded())
+        reply.body = nullptr;
+    if (reply.httpStatus < 200 || reply.httpStatus >= 300) {
+        reply.code = kOtherError;
+        if (reply.body.is_object()) {
+            if (reply.body.contains("code") && reply.body["code"].is_number_integer())
+                reply.code = reply.body["code"].get<int>();
+            if (reply.body.contains("error") && reply.body["error"].is_string())
+                reply.error = reply.body["error"].get<std::string>();
+        }
+        if (reply.error.empty())
+            reply.error = "HTTP " + std::to_string(reply.httpStatus);
+        if (reply.code == 0)
+            reply.code = kOtherError;
+    }
+    return reply;
+}

@@ -1,0 +1,92 @@
+// FontFNT: a bitmap font described by an AngelCode BMFont file (.fnt, text
+// or binary form) next to one page image.
+//
+//     auto* font = tern::FontFNT::create("fonts/stats.fnt", tern::Vec2::ZERO);
+//     FontAtlas* atlas = font->createFontAtlas();
+//
+// Parsed configurations are kept per path until FontFNT::purgeCachedData.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tern/base/Ref.h"
+#include "tern/math/Geometry.h"
+#include "tern/math/Vec2.h"
+#include "tern/text/Font.h"
+
+namespace tern {
+
+struct BMFontDef {
+    unsigned int charID = 0;
+    Rect rect;
+    short xOffset = 0;
+    short yOffset = 0;
+    short xAdvance = 0;
+};
+
+struct BMFontPadding {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+class BMFontConfiguration : public Ref {
+public:
+    // Parses the file; null when it cannot be read.
+    static BMFontConfiguration* create(const std::string& fntFile);
+    // Parses bytes as if read from path (page names resolve next to it).
+    static BMFontConfiguration* createWithContents(const std::string& contents, const std::string& path);
+
+    ~BMFontConfiguration() override;
+
+    std::map<unsigned int, BMFontDef> _fontDefDictionary;
+    int _commonHeight = 0;
+    BMFontPadding _padding;
+    std::string _atlasName;
+    std::map<uint64_t, int> _kerningDictionary;
+    std::set<unsigned int>* _characterSet = nullptr;
+    int _fontSize = 0;
+
+    std::set<unsigned int>* getCharacterSet() const { return _characterSet; }
+    const std::string& getAtlasName() const { return _atlasName; }
+
+private:
+    std::set<unsigned int>* parseConfigFile(const std::string& contents, const std::string& path);
+    std::set<unsigned int>* parseBinaryConfigFile(const unsigned char* data, size_t size, const std::string& path);
+    void parseCharacterDefinition(const char* line);
+    void parseInfoArguments(const char* line);
+    void parseCommonArguments(const char* line);
+    void parseImageFileName(const char* line, const std::string& fntFile);
+    void parseKerningEntry(const char* line);
+};
+
+// The configuration of a .fnt path, parsed once and kept.
+BMFontConfiguration* FNTConfigLoadFile(const std::string& file);
+
+class FontFNT : public Font {
+public:
+    static FontFNT* create(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO);
+    // Forgets every parsed configuration.
+    static void purgeCachedData();
+
+    int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const override;
+    FontAtlas* createFontAtlas() override;
+    void setFontSize(float fontSize) { _fontSize = fontSize; }
+    int getOriginalFontSize() const;
+    BMFontConfiguration* getConfiguration() const { return _configuration; }
+
+protected:
+    FontFNT(BMFontConfiguration* config, const Vec2& imageOffset);
+    ~FontFNT() override;
+
+private:
+    BMFontConfiguration* _configuration;
+    Vec2 _imageOffset;
+    float _fontSize;
+};
+
+} // namespace tern

@@ -1,0 +1,44 @@
+// The backend the tests talk to: a real PostgreSQL and Parse Server on
+// loopback, started once for the whole test program by scripts/backend.sh.
+// Also a loop that delivers the client's completions, and raw REST calls
+// for set-up with the master key or as another player.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/backend/ParseRest.h"
+
+namespace backendtest {
+
+struct Server {
+    std::string url, appId, clientKey, masterKey;
+    std::string folder;
+};
+// The running server (started on first use, stopped at exit).
+const Server& server();
+// Stops Parse Server only / starts it again on the same address.
+void pauseServer();
+void resumeServer();
+
+// A poster whose work runs when the test pumps it, like frames of the game.
+class Loop {
+public:
+    ParseRest::Poster poster();
+    // Runs queued work until done() is true or the time (seconds) runs out.
+    bool runUntil(const std::function<bool()>& done, double seconds = 15);
+
+private:
+    std::mutex _lock;
+    std::vector<std::function<void()>> _queue;
+};
+
+// One blocking REST call; master uses the master key, else the session token (may be "").
+nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body,
+                    bool master, const std::string& sessionToken = "", long* status = nullptr);
+
+} // namespace backendtest

@@ -1,0 +1,408 @@
+// The backend client against a real Parse Server on PostgreSQL: accounts,
+// permissions, recorded runs, backups, the percentile and the remote
+// configuration, a server that goes away, and hostile rows.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "BackendServer.h"
+#include "app/ads/ADManager.h"
+#include "app/backend/ParseBackend.h"
+#include "app/bridge/CommandBridge.h"
+
+namespace {
+
+using backendtest::call;
+using backendtest::Loop;
+using backendtest::server;
+
+std::vector<std::pair<std::string, std::string>>& alerts()
+{
+    static std::vector<std::pair<std::string, std::string>> shown;
+    return shown;
+}
+
+std::string uniqueName(const char* stem)
+{
+    static std::mt19937 random(std::random_device{}());
+    return std::string(stem) + std::to_string(random() % 1000000000);
+}
+
+// One installation of the game: its own writable folder and client.
+struct Device {
+    explicit Device(Loop& loop, const std::string& version = "1.10")
+    {
+        char path[] = "/tmp/tern-device-XXXXXX";
+        folder = mkdtemp(path);
+        ParseBackend::Options options;
+        options.server = {server().url, server().appId, server().clientKey, 10};
+        options.appVersion = version;
+        options.dataFolder = folder;
+        client = std::make_unique<ParseBackend>(options, loop.poster());
+    }
+    ~Device()
+    {
+        if (backendClient() == client.get())
+            setBackendClient(nullptr);
+        client.reset();
+        std::system(("rm -rf " + folder).c_str());
+    }
+    // Makes this the game's backend and starts it; true once the user is ready.
+    bool start(Loop& loop)
+    {
+        use();
+        bridgeState().userReady = false;
+        platformCommand(PlatformCode::INIT_BACKEND);
+        return loop.runUntil([] { return bridgeState().userReady; });
+    }
+    void use() { setBackendClient(client.get()); }
+    void writeRun(int level, const std::string& bytes) const
+    {
+        std::ofstream(folder + "/TruckInfo_" + std::to_string(level), std::ios::binary) << bytes;
+    }
+    std::string readRun(int level) const
+    {
+        std::ifstream file(folder + "/TruckInfo_" + std::to_string(level), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    std::string sessionToken() const
+    {
+        std::ifstream file(folder + "/backend_session");
+        std::ostringstream text;
+        text << file.rdbuf();
+        return nlohmann::json::parse(text.str())["sessionToken"];
+    }
+
+    std::string folder;
+    std::unique_ptr<ParseBackend> client;
+};
+
+class ParseBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetBridgeState();
+        alerts().clear();
+        setAlertPresenter([](const std::string& title, const std::string& message) {
+            alerts().emplace_back(title, message);
+        });
+    }
+    void TearDown() override
+    {
+        setBackendClient(nullptr);
+        setAlertPresenter(nullptr);
+        resetBridgeState();
+        ADManager::destroyInstance();
+    }
+    // Signs a started device up under a fresh name; returns the name.
+    std::string signUp(Device& device, const std::string& password = "pw-secret-1")
+    {
+        const std::string name = uniqueName("driver");
+        device.use();
+        accountCall(2, name.c_str(), password.c_str());
+        EXPECT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_LOGIN_STATUS) != 0; }));
+        EXPECT_EQ(platformCommand(PlatformCode::GET_LOGIN_STATUS), 1);
+        return name;
+    }
+    // Uploads a run of the given score from a device (started and ready).
+    void upload(Device& device, int level, int score, int truck, const std::string& bytes)
+    {
+        device.use();
+        device.writeRun(level, bytes);
+        platformCall(PlatformCode::SET_UPLOAD_TRUCK, truck, truck % 14);
+        platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, score);
+        ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
+        ASSERT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 1);
+    }
+    int download(Device& device, int level, int myTime)
+    {
+        device.use();
+        platformCall(PlatformCode::DOWNLOAD_TRUCK_INFO, level, myTime);
+        EXPECT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_DOWNLOAD_STATUS) != 0; }));
+        return platformCommand(PlatformCode::GET_DOWNLOAD_STATUS);
+    }
+
+    Loop loop;
+};
+
+TEST_F(ParseBackendTest, AnAutomaticUserIsMadeWithThisDevicesIdentifier)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    EXPECT_EQ(platformCommand(PlatformCode::IS_ANONYMOUS), 1);
+    const auto user = call("GET", "/users/" + device.client->userId(), nullptr, true);
+    EXPECT_EQ(user.value("UUID", ""), device.client->deviceIdentifier());
+    // The session is the player's alone.
+    struct stat info {};
+    ASSERT_EQ(stat((device.folder + "/backend_session").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A second start finds the stored session and keeps the same user.
+    const std::string id = device.client->userId();
+    Device again(loop);
+    again.folder.swap(device.folder); // same writable folder, a new client
+    ParseBackend::Options options;
+    options.server = {server().url, server().appId, server().clientKey, 10};
+    options.dataFolder = again.folder;
+    again.client = std::make_unique<ParseBackend>(options, loop.poster());
+    ASSERT_TRUE(again.start(loop));
+    EXPECT_EQ(again.client->userId(), id);
+}
+
+TEST_F(ParseBackendTest, SignUpLogInAndLogOut)
+{
+    Device first(loop), second(loop);
+    ASSERT_TRUE(first.start(loop));
+    const std::string firstId = first.client->userId();
+    const std::string name = signUp(first);
+    EXPECT_EQ(first.client->userId(), firstId); // the automatic user became the named one
+    EXPECT_EQ(platformCommand(PlatformCode::IS_ANONYMOUS), 0);
+    EXPECT_EQ(getUserName(1), name);
+    EXPECT_EQ(alerts().back().first, "Welcome!");
+
+    // The same name from another device: refused, the current user unchanged.
+    ASSERT_TRUE(second.start(loop));
+    const std::string secondId = second.client->userId();
+    accountCall(2, name.c_str(), "another");
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_LOGIN_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_LOGIN_STATUS), -1);
+    EXPECT_EQ(alerts().back().second, "Sign up failed! Name available or network error!");
+    EXPECT_EQ(second.client->userId(), secondId);
+
+    accountCall(3, name.c_str(), "wrong password");
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_LOGIN_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_LOGIN_STATUS), -1);
+    EXPECT_EQ(alerts().back().second, "Invalid username or password!");
+
+    accountCall(3, name.c_str(), "pw-secret-1");
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_LOGIN_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_LOGIN_STATUS), 2);
+    EXPECT_EQ(alerts().back(), std::make_pair(std::string("Warning!"),
+                                              std::string("You just log in the same account with multiple devices!")));
+    EXPECT_EQ(second.client->userId(), firstId);
+
+    // Logging out leaves a fresh automatic user, ready once its identifier is stored.
+    platformCommand(PlatformCode::LOG_OUT);
+    EXPECT_FALSE(bridgeState().userReady);
+    EXPECT_EQ(platformCommand(PlatformCode::IS_ANONYMOUS), 1);
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().userReady; }));
+    EXPECT_NE(second.client->userId(), firstId);
+    EXPECT_EQ(alerts().back().second, "You just log out or renew the game successfully!");
+}
+
+TEST_F(ParseBackendTest, BackupsBelongToTheirOwnerAndConfigurationIsReadOnly)
+{
+    Device owner(loop), other(loop);
+    ASSERT_TRUE(owner.start(loop));
+    for (int i = 0; i < 138; ++i)
+        platformCall(PlatformCode::SET_BACKUP_VALUE, i, i % 2);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 66, 12);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 3456);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    nlohmann::json rows;
+    ASSERT_TRUE(loop.runUntil([&] {
+        rows = call("GET", "/classes/GHGameInfo2?where=" +
+                               nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"},
+                                                         {"objectId", owner.client->userId()}}}})
+                                   .dump(),
+                    nullptr, true)["results"];
+        return rows.size() == 1;
+    }));
+    EXPECT_EQ(rows[0]["Coins"], 123456);
+    const std::string rowId = rows[0]["objectId"];
+
+    ASSERT_TRUE(other.start(loop));
+    const std::string token = other.sessionToken();
+    long status = 0;
+    call("GET", "/classes/GHGameInfo2/" + rowId, nullptr, false, token, &status);
+    EXPECT_EQ(status, 404);
+    EXPECT_TRUE(call("GET", "/classes/GHGameInfo2", nullptr, false, token)["results"].empty());
+    call("PUT", "/classes/GHGameInfo2/" + rowId, {{"Coins", 999999}}, false, token, &status);
+    EXPECT_GE(status, 400);
+    EXPECT_EQ(call("GET", "/classes/GHGameInfo2/" + rowId, nullptr, true)["Coins"], 123456);
+    // Nobody writes the configuration or makes rows in another's name.
+    call("POST", "/classes/SystemConfig2", {{"GameName", "Gravelhoppers"}}, false, token, &status);
+    EXPECT_GE(status, 400);
+    call("POST", "/classes/GHTruckInfo3",
+         {{"Level", 1}, {"Score", 1}, {"User", {{"__type", "Pointer"}, {"className", "_User"},
+                                                {"objectId", owner.client->userId()}}}},
+         false, token, &status);
+    EXPECT_GE(status, 400);
+    call("POST", "/classes/NewClass", {{"a", 1}}, false, token, &status);
+    EXPECT_GE(status, 400);
+
+    // The owner's backup comes back whole; a second backup updates the same row.
+    owner.use();
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 68, 777);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + rowId, nullptr, true)["Scores"][0] == 777; }));
+    platformCommand(PlatformCode::RESTORE_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 1);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 1), 1);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66), 12);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67), 3456);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 68), 777);
+    EXPECT_EQ(call("GET", "/classes/GHGameInfo2", nullptr, true)["results"].size(), 1u);
+}
+
+TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
+{
+    const int level = 5;
+    Device a(loop), b(loop), c(loop), me(loop);
+    ASSERT_TRUE(a.start(loop));
+    upload(a, level, 900, 1, std::string(64, 'a'));
+    ASSERT_TRUE(b.start(loop));
+    upload(b, level, 700, 2, std::string(64, 'b'));
+    ASSERT_TRUE(c.start(loop));
+    upload(c, level, 500, 3, std::string(64, 'c'));
+    EXPECT_EQ(platformCall(PlatformCode::HAS_MY_RECORD, level, 0), 1);
+
+    ASSERT_TRUE(me.start(loop));
+    const struct { int myTime; int truck; char bytes; } cases[] = {{800, 2, 'b'}, {400, 3, 'c'}, {1000, 1, 'a'}};
+    for (const auto& each : cases) {
+        ASSERT_EQ(download(me, level, each.myTime), 1) << each.myTime;
+        EXPECT_EQ(platformCommand(PlatformCode::GET_GHOST_INFO), each.truck * 100 + each.truck % 14) << each.myTime;
+        EXPECT_EQ(me.readRun(level), std::string(64, each.bytes)) << each.myTime;
+    }
+    EXPECT_EQ(download(me, 6, 500), -2); // nobody ran level 6
+
+    // The player's own run: the ghost is marked as its own.
+    c.use();
+    ASSERT_EQ(download(c, level, 400), 1);
+    EXPECT_GE(platformCommand(PlatformCode::GET_GHOST_INFO), 10000);
+
+    // 600 beats the 700 and 900 runs of three.
+    platformCall(PlatformCode::REQUEST_BEAT_PERCENT, level, 600);
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_BEAT_PERCENT) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_BEAT_PERCENT), 66);
+
+    // My records: flags for the levels with a stored run of mine.
+    b.use();
+    bridgeState().myRecords.fill(0);
+    platformCommand(PlatformCode::QUERY_MY_RECORDS);
+    ASSERT_TRUE(loop.runUntil([=] { return platformCall(PlatformCode::HAS_MY_RECORD, level, 0) == 1; }));
+}
+
+TEST_F(ParseBackendTest, AnUploadWithoutAReadyUserFailsAtOnce)
+{
+    Device device(loop);
+    device.use();
+    device.writeRun(4, "run");
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 4, 100);
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), -1);
+}
+
+TEST_F(ParseBackendTest, RemoteConfigurationComparesVersionsAsVersions)
+{
+    const nlohmann::json base = {{"GameName", "Gravelhoppers"}, {"FunId", 1}, {"ParaInt1", 2},
+                                 {"ParaInt3", 45}, {"ParaInt4", 0}, {"ParaStr1", "p1"}, {"ParaStr2", "p2"},
+                                 {"ParaStr3", "p3"}, {"ParaStr4", "p4"}};
+    auto row = [&](double low, double high, const nlohmann::json& order) {
+        nlohmann::json r = base;
+        r["MinVer"] = low;
+        r["MaxVer"] = high;
+        r["ParaInt2"] = order;
+        call("POST", "/classes/SystemConfig2", r, true);
+    };
+    row(1.0, 1.9, 24);     // 1.10 is newer than 1.9: not this row
+    row(1.0, 2.0, "45");   // hostile: the order is text
+    row(1.0, 2.0, 5);
+    Device device(loop, "1.10");
+    device.use();
+    platformCommand(PlatformCode::REQUEST_TRACKING);
+    ASSERT_TRUE(loop.runUntil([] { return getADManager()->adIndex() != ADManager::kUnconfigured; }));
+    EXPECT_EQ(getADManager()->adIndex(), 5);
+    EXPECT_EQ(getADManager()->minimumInterval(), 45);
+
+    // No row for this version: the built-in order.
+    ADManager::destroyInstance();
+    Device old(loop, "0.5");
+    old.use();
+    platformCommand(PlatformCode::REQUEST_TRACKING);
+    ASSERT_TRUE(loop.runUntil([] { return getADManager()->adIndex() != ADManager::kUnconfigured; }));
+    EXPECT_EQ(getADManager()->adIndex(), 0);
+}
+
+TEST_F(ParseBackendTest, HostileRowsChangeNothing)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
+    // Runs with wrong types or a file off the server are never chosen.
+    call("POST", "/classes/GHTruckInfo3", {{"Level", 9}, {"Score", 100}, {"TruckIndex", "x"}, {"WheelIndex", 1},
+                                          {"DeviceType", "iPad"}}, true);
+    EXPECT_EQ(download(device, 9, 500), -2);
+    device.writeRun(9, "my own run");
+    EXPECT_EQ(device.readRun(9), "my own run");
+
+    // A backup too large for the game's arrays is refused and nothing is restored.
+    bridgeState().restoredValues[0] = 42;
+    call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"}, {"GetProducts", std::vector<int>(64, 1)},
+                                         {"WheelIndex", 1}, {"TruckIndex", 1}, {"Coins", 5},
+                                         {"Scores", std::vector<int>(2000, 1)}}, true);
+    platformCommand(PlatformCode::RESTORE_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), -1);
+    EXPECT_EQ(bridgeState().restoredValues[0], 42);
+}
+
+TEST_F(ParseBackendTest, AServerThatGoesAwayGivesNegativeStatusesUntilItIsBack)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    device.writeRun(7, std::string(40, 'r'));
+    backendtest::pauseServer();
+    EXPECT_EQ(download(device, 7, 500), -1);
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 7, 300);
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), -1);
+    EXPECT_EQ(device.readRun(7), std::string(40, 'r')); // nothing local is lost
+    backendtest::resumeServer();
+    upload(device, 7, 300, 4, std::string(40, 'r'));
+}
+
+} // namespace
+
+namespace {
+
+// What our client writes, the JavaScript SDK reads, and the other way round.
+TEST_F(ParseBackendTest, AnotherClientReadsAndWritesTheSameRecords)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const std::string name = signUp(device, "interop-pw");
+    for (int i = 0; i < 138; ++i)
+        platformCall(PlatformCode::SET_BACKUP_VALUE, i, 0);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 66, 3);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 42);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([&] { return !call("GET", "/classes/GHGameInfo2?where=" +
+        nlohmann::json({{"Coins", 30042}}).dump(), nullptr, true)["results"].empty(); }));
+    upload(device, 11, 321, 5, "run of level eleven");
+
+    const std::string command = "node \"" + std::string(TERN_SOURCE_DIR) + "/tests/backend/interop.js\" \"" +
+                                server().url + "\" " + server().appId + " " + server().clientKey + " " + name +
+                                " interop-pw 30042 11 \"run of level eleven\" 12 \"run of level twelve\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    EXPECT_EQ(download(device, 12, 1000), 1);
+    EXPECT_EQ(device.readRun(12), "run of level twelve");
+    EXPECT_EQ(platformCommand(PlatformCode::GET_GHOST_INFO), 10000 + 6 * 100 + 2);
+    platformCommand(PlatformCode::RESTORE_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 1);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66), 3);
+    EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67), 43);
+}
+
+} // namespace
