@@ -10,6 +10,7 @@ every run (no randomness, no timestamps).
 
   /usr/bin/python3 tools/gen_game_art.py                 # rewrite resources/
   /usr/bin/python3 tools/gen_game_art.py --contact-sheet build/art_contact_sheet.png
+  /usr/bin/python3 tools/gen_game_art.py --check         # exit 1 if resources/ differ
 """
 import argparse
 import os
@@ -32,6 +33,9 @@ MANIFEST = os.path.join(ROOT, "tests", "data", "game_art_manifest.txt")
 FOLDERS = (("ipad", 1.0), ("iphone", 0.5))
 SHEET_WIDTH = 1024
 PAD = 4  # design pixels between frames (2 in the half set)
+
+
+OUT = RES  # where generate() writes; --check points it at a scratch folder
 
 
 def save_png(img, path):
@@ -88,36 +92,61 @@ def build_sheet(sheet, items, out_folders):
                 "rotated": False,
                 "sourceSize": "{%d,%d}" % (w * s, h * s),
             }
-        save_png(img, os.path.join(RES, folder, base + ".png"))
+        save_png(img, os.path.join(OUT, folder, base + ".png"))
         plist = {"frames": frames,
                  "metadata": {"format": 2, "size": "{%d,%d}" % img.size, "textureFileName": base + ".png"}}
-        with open(os.path.join(RES, folder, sheet), "wb") as f:
+        with open(os.path.join(OUT, folder, sheet), "wb") as f:
             plistlib.dump(plist, f)
 
 
 def generate(entries):
     import shutil
     for folder, _ in FOLDERS:  # these two folders hold nothing but what is drawn here
-        shutil.rmtree(os.path.join(RES, folder), ignore_errors=True)
+        shutil.rmtree(os.path.join(OUT, folder), ignore_errors=True)
     sheets = {}
     for e in entries:
         if e.kind == "file":
             for name, lang in variants(e):
                 fn = drawing(name if name in DRAWINGS else e.name)
                 for folder, s in FOLDERS:
-                    save_png(render(fn, e.w, e.h, s, lang), os.path.join(RES, folder, name))
+                    save_png(render(fn, e.w, e.h, s, lang), os.path.join(OUT, folder, name))
         elif e.kind == "root":
-            save_png(render(drawing(e.name), e.w, e.h, 1.0), os.path.join(RES, e.name))
+            save_png(render(drawing(e.name), e.w, e.h, 1.0), os.path.join(OUT, e.name))
         elif e.kind == "frame":
             for name, lang in variants(e):
                 fn = drawing(name if name in DRAWINGS else e.name)
                 sheets.setdefault(e.sheet, []).append((name, e.w, e.h, fn, lang))
         elif e.kind == "particle":
             for folder, s in FOLDERS:
-                save_png(render(drawing(e.texture), e.w, e.h, s), os.path.join(RES, folder, e.texture))
-                particles.write(e.name, e.texture, os.path.join(RES, folder, e.name))
+                save_png(render(drawing(e.texture), e.w, e.h, s), os.path.join(OUT, folder, e.texture))
+                particles.write(e.name, e.texture, os.path.join(OUT, folder, e.name))
     for sheet in sorted(sheets):
         build_sheet(sheet, sheets[sheet], FOLDERS)
+
+
+def check(entries):
+    """Draws everything into a scratch folder and compares it with resources/."""
+    import filecmp
+    import tempfile
+    global OUT
+    with tempfile.TemporaryDirectory() as scratch:
+        OUT = scratch
+        generate(entries)
+        OUT = RES
+        differ = []
+        for dirpath, _, files in os.walk(scratch):
+            for f in files:
+                rel = os.path.relpath(os.path.join(dirpath, f), scratch)
+                mine = os.path.join(RES, rel)
+                if not os.path.exists(mine) or not filecmp.cmp(os.path.join(dirpath, f), mine, shallow=False):
+                    differ.append(rel)
+        for folder, _ in FOLDERS:
+            for f in os.listdir(os.path.join(RES, folder)):
+                if not os.path.exists(os.path.join(scratch, folder, f)):
+                    differ.append(os.path.join(folder, f) + " (not drawn)")
+    for d in sorted(differ):
+        print("differs: " + d)
+    return not differ
 
 
 def contact_sheet(entries, out):
@@ -183,8 +212,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--contact-sheet", metavar="PNG", help="write one review page of all art instead")
     ap.add_argument("--only", metavar="NAME", action="append", help="contact sheet of these names only")
+    ap.add_argument("--check", action="store_true", help="compare a fresh drawing with resources/")
     args = ap.parse_args()
     entries = mf.read(MANIFEST)
+    if args.check:
+        sys.exit(0 if check(entries) else 1)
     if args.contact_sheet:
         if args.only:
             entries = [e for e in entries if any(o in e.name or o == e.sheet for o in args.only)]
