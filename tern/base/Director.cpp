@@ -14,6 +14,7 @@
 #include "tern/base/AsyncTaskPool.h"
 #include "tern/base/AutoreleasePool.h"
 #include "tern/base/Configuration.h"
+#include "tern/base/Console.h"
 #include "tern/base/EventCustom.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/FileUtils.h"
@@ -149,7 +150,9 @@ bool Director::init()
     _scenesStack.reserve(15);
     _lastUpdate = std::chrono::steady_clock::now();
 
-    // 3. Console (not built: it would never listen), scheduler, action manager.
+    // 3. Console (it never listens: its commands run only when called), scheduler, action manager.
+    _console = new (std::nothrow) Console();
+    Console::setLogConsole(_console);
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
@@ -210,7 +213,8 @@ Director::~Director()
 
     delete _renderer;
     _renderer = nullptr;
-    // The console would be deleted here (not built).
+    Console::setLogConsole(nullptr);
+    safeReleaseNull(_console);
 
     safeReleaseNull(_eventDispatcher);
 

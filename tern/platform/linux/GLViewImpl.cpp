@@ -4,11 +4,14 @@
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "tern/audio/GCControllerConnectionEventHandler.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/Log.h"
 #include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
+#include "tern/platform/IMEDispatcher.h"
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
 #include "tern/platform/linux/KeyCodeMap.h"
@@ -257,8 +260,16 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
     case SDL_KEYUP:
         onKey(event.key);
         break;
+    case SDL_TEXTINPUT:
+        // One committed run of UTF-8 text (SDL sends it while text input is on).
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        break;
     case SDL_WINDOWEVENT:
         onWindowEvent(event.window);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        TernSound::postControllerDeviceEvent(event);
         break;
     default:
         break;
@@ -329,6 +340,15 @@ void GLViewImpl::fingerTouch(const SDL_TouchFingerEvent& finger, int phase)
 
 void GLViewImpl::onKey(const SDL_KeyboardEvent& key)
 {
+    // While the keyboard is open for a text field, backspace deletes (repeating
+    // when held) and return ends the input as a typed line feed.
+    if (key.type == SDL_KEYDOWN && SDL_IsTextInputActive()) {
+        const SDL_Keycode sym = key.keysym.sym;
+        if (sym == SDLK_BACKSPACE) IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+        if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !key.repeat) {
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+        }
+    }
     if (key.repeat) return;
     const EventKeyboard::KeyCode code = keyCodeFromSDL(key.keysym.sym);
     if (code == EventKeyboard::KeyCode::KEY_NONE) return;

@@ -1,0 +1,169 @@
+#include "app/ads/AdOverlay.h"
+
+#include <cmath>
+
+#include "app/ads/HouseAds.h"
+#include "tern/2d/DrawNode.h"
+#include "tern/2d/Layer.h"
+#include "tern/2d/Sprite.h"
+#include "tern/base/Director.h"
+#include "tern/base/EventDispatcher.h"
+#include "tern/base/EventListenerTouch.h"
+#include "tern/base/Touch.h"
+
+namespace {
+// Full-screen ads are asked before anything else and keep every touch.
+constexpr int kTouchPriority = -100000;
+constexpr int kBannerTag = 1;
+} // namespace
+
+AdOverlay* AdOverlay::create()
+{
+    auto* overlay = new AdOverlay();
+    if (overlay->init()) {
+        overlay->autorelease();
+        return overlay;
+    }
+    delete overlay;
+    return nullptr;
+}
+
+AdOverlay::~AdOverlay()
+{
+    if (_touches) {
+        if (auto* director = tern::Director::getInstance())
+            director->getEventDispatcher()->removeEventListener(_touches);
+        _touches->release();
+    }
+}
+
+bool AdOverlay::init()
+{
+    if (!Node::init())
+        return false;
+    _bannerLayer = tern::Node::create();
+    addChild(_bannerLayer);
+    _touches = tern::EventListenerTouchOneByOne::create();
+    _touches->retain();
+    _touches->setSwallowTouches(true);
+    _touches->onTouchBegan = [this](tern::Touch* touch, tern::Event*) { return onTouchBegan(touch); };
+    _touches->onTouchEnded = [this](tern::Touch* touch, tern::Event*) {
+        auto& presented = houseads::Service::instance().presented;
+        if (presented && closeButtonRect().containsPoint(touch->getLocation()) && _closeButton &&
+            _closeButton->isVisible())
+            presented->close();
+    };
+    tern::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touches, kTouchPriority);
+    return true;
+}
+
+bool AdOverlay::onTouchBegan(tern::Touch*)
+{
+    // Claimed (and so swallowed) only while a full-screen ad covers the game.
+    const auto& presented = houseads::Service::instance().presented;
+    return presented && presented->isPresented();
+}
+
+tern::Rect AdOverlay::closeButtonRect() const
+{
+    const tern::Size win = tern::Director::getInstance()->getWinSize();
+    const float size = std::round(win.height * 0.09f);
+    return tern::Rect(win.width - size * 1.5f, win.height - size * 1.5f, size, size);
+}
+
+void AdOverlay::visit(tern::Renderer* renderer, const tern::Mat4& parentTransform, uint32_t parentFlags)
+{
+    houseads::Service::instance().tick();
+    syncBanners();
+    syncFullScreen();
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void AdOverlay::syncBanners()
+{
+    auto& banners = houseads::Service::instance().banners;
+    std::erase_if(banners, [](const std::weak_ptr<houseads::BannerView>& view) { return view.expired(); });
+    // One sprite per banner view, in the order of the views.
+    while (static_cast<size_t>(_bannerLayer->getChildrenCount()) < banners.size()) {
+        tern::Sprite* sprite = tern::Sprite::create("ads/house_banner.png");
+        if (!sprite)
+            sprite = tern::Sprite::create();
+        sprite->setTag(kBannerTag);
+        _bannerLayer->addChild(sprite);
+    }
+    while (static_cast<size_t>(_bannerLayer->getChildrenCount()) > banners.size())
+        _bannerLayer->removeChild(_bannerLayer->getChildren().back(), true);
+    const float winHeight = tern::Director::getInstance()->getWinSize().height;
+    for (size_t i = 0; i < banners.size(); ++i) {
+        auto view = banners[i].lock();
+        auto* sprite = static_cast<tern::Sprite*>(_bannerLayer->getChildren().at(i));
+        const tern::Rect& f = view->frame;
+        const tern::Size image = sprite->getContentSize();
+        sprite->setVisible(view->loaded() && !view->hidden);
+        sprite->setAnchorPoint(tern::Vec2(0, 0));
+        sprite->setPosition(f.origin.x, winHeight - f.origin.y - f.size.height);
+        if (image.width > 0 && image.height > 0)
+            sprite->setScale(f.size.width / image.width, f.size.height / image.height);
+    }
+}
+
+void AdOverlay::syncFullScreen()
+{
+    auto& service = houseads::Service::instance();
+    const bool showing = service.presented && service.presented->isPresented();
+    if (!showing) {
+        if (_shade) {
+            _shade->removeFromParent();
+            _shade = nullptr;
+            _adImage = nullptr;
+            _closeButton = nullptr;
+            _countdown = nullptr;
+        }
+        return;
+    }
+    const tern::Size win = tern::Director::getInstance()->getWinSize();
+    if (!_shade) {
+        _shade = tern::LayerColor::create(tern::Color4B(0, 0, 0, 210));
+        addChild(_shade, 10);
+        _adImage = tern::Sprite::create(service.presented->kind() == houseads::FullScreenAd::Kind::REWARDED
+                                            ? "ads/house_reward.png"
+                                            : "ads/house_interstitial.png");
+        if (_adImage) {
+            _adImage->setPosition(win.width / 2, win.height / 2);
+            const tern::Size size = _adImage->getContentSize();
+            _adImage->setScale(std::min(win.width * 0.8f / size.width, win.height * 0.8f / size.height));
+            _shade->addChild(_adImage);
+        }
+        _closeButton = tern::Sprite::create("ads/house_close.png");
+        if (!_closeButton)
+            _closeButton = tern::Sprite::create();
+        const tern::Rect close = closeButtonRect();
+        _closeButton->setPosition(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
+        const tern::Size closeSize = _closeButton->getContentSize();
+        if (closeSize.width > 0)
+            _closeButton->setScale(close.size.width / closeSize.width);
+        _shade->addChild(_closeButton);
+        _countdown = tern::DrawNode::create();
+        _shade->addChild(_countdown);
+    }
+    // A rewarded video shows its time as a shrinking ring; it can be closed at once
+    // (no reward) or after the ring has run out.
+    const double left = service.presented->secondsLeft();
+    _closeButton->setOpacity(left > 0 ? 110 : 255);
+    _countdown->clear();
+    _countdown->setLineWidth(4.0f);
+    if (left > 0) {
+        const tern::Rect close = closeButtonRect();
+        const float fraction = static_cast<float>(left / service.rewardSeconds());
+        const int segments = std::max(2, static_cast<int>(48 * fraction));
+        const tern::Vec2 centre(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
+        const float radius = close.size.width * 0.75f;
+        for (int i = 0; i < segments; ++i) {
+            const float a0 = static_cast<float>(M_PI / 2 - 2 * M_PI * fraction * i / segments);
+            const float a1 = static_cast<float>(M_PI / 2 - 2 * M_PI * fraction * (i + 1) / segments);
+            _countdown->drawLine(centre + tern::Vec2(std::cos(a0), std::sin(a0)) * radius,
+                                 centre + tern::Vec2(std::cos(a1), std::sin(a1)) * radius,
+                                 tern::Color4F(1.0f, 0.85f, 0.2f, 1.0f));
+        }
+    }
+}

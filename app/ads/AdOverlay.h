@@ -1,0 +1,39 @@
+// AdOverlay: the node the Director draws over every scene for the house ads:
+// the banner views where they are framed and, while one is presented, a
+// full-screen ad that swallows every touch. It runs the ad service's pending
+// work each frame and animates from its own clock, so it goes on while the
+// Director is paused.
+#pragma once
+
+#include "tern/2d/Node.h"
+
+namespace tern {
+class DrawNode;
+class EventListenerTouchOneByOne;
+class LayerColor;
+class Sprite;
+} // namespace tern
+
+class AdOverlay : public tern::Node {
+public:
+    static AdOverlay* create();
+    AdOverlay() = default;
+    ~AdOverlay() override;
+    bool init() override;
+    void visit(tern::Renderer* renderer, const tern::Mat4& parentTransform, uint32_t parentFlags) override;
+
+    // The close button's rectangle in GL points (tests tap it).
+    tern::Rect closeButtonRect() const;
+
+private:
+    void syncBanners();
+    void syncFullScreen();
+    bool onTouchBegan(tern::Touch* touch);
+
+    tern::Node* _bannerLayer = nullptr;
+    tern::LayerColor* _shade = nullptr;
+    tern::Sprite* _adImage = nullptr;
+    tern::Sprite* _closeButton = nullptr;
+    tern::DrawNode* _countdown = nullptr;
+    tern::EventListenerTouchOneByOne* _touches = nullptr;
+};

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tern/audio/AudioDecoding.h"
+#include "tests/audio/AudioTestSupport.h"
+
+using namespace TernSound;
+namespace ta = tern::test::audio;
+
+namespace {
+
+struct Decoded {
+    void* data = nullptr;
+    int size = 0, format = 0, frequency = 0;
+    ~Decoded() { std::free(data); }
+};
+
+void load(const std::string& path, Decoded& out) { out.data = TSLoadPCMData(path, &out.size, &out.format, &out.frequency); }
+
+std::string writeBytes(const std::string& name, const std::string& bytes)
+{
+    const std::string path = ta::scratchDirectory() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+} // namespace
+
+TEST(AudioDecoding, Mp3DecodesGaplessToItsSynthesisedLength)
+{
+    // The click is 20 ms at 44.1 kHz: 882 frames once the encoder's delay and padding are gone.
+    Decoded click;
+    load(ta::resourcesDirectory() + "audio/click.mp3", click);
+    ASSERT_NE(click.data, nullptr);
+    EXPECT_EQ(click.format, kFormatMono16);
+    EXPECT_EQ(click.frequency, 44100);
+    EXPECT_EQ(click.size, 882 * 2);
+    EXPECT_GT(ta::peak(std::vector<int16_t>(static_cast<int16_t*>(click.data), static_cast<int16_t*>(click.data) + 882), 0, 882), 8000);
+
+    Decoded music;
+    load(ta::resourcesDirectory() + "audio/menubgaudio.mp3", music);
+    ASSERT_NE(music.data, nullptr);
+    EXPECT_EQ(music.format, kFormatStereo16);
+    EXPECT_EQ(music.size, 4 * 44100 * 4);  // four seconds of stereo
+}
+
+TEST(AudioDecoding, WaveReaderAcceptsPcmAndRefusesTheRest)
+{
+    Decoded mono;
+    load(ta::writeWave("mono.wav", {1, -2, 3, -4}), mono);
+    ASSERT_NE(mono.data, nullptr);
+    EXPECT_EQ(mono.format, kFormatMono16);
+    EXPECT_EQ(mono.size, 8);
+    EXPECT_EQ(static_cast<int16_t*>(mono.data)[3], -4);
+
+    Decoded stereo;
+    load(ta::writeWave("STEREO.WAV", {1, 2, 3, 4}, 2, 22050), stereo);  // upper-case extension: still a wave
+    ASSERT_NE(stereo.data, nullptr);
+    EXPECT_EQ(stereo.format, kFormatStereo16);
+    EXPECT_EQ(stereo.frequency, 22050);
+
+    // Three channels, a truncated file, an MP3 named .wav and a wave named .mp3 are all refused.
+    Decoded three, truncated, mp3AsWave, waveAsMp3;
+    load(ta::writeWave("three.wav", {1, 2, 3}, 3), three);
+    EXPECT_EQ(three.data, nullptr);
+    std::ifstream src(ta::writeWave("whole.wav", ta::squareWave(1000, 100)), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+    load(writeBytes("truncated.wav", bytes.substr(0, 60)), truncated);
+    EXPECT_EQ(truncated.data, nullptr);
+    std::ifstream mp3(ta::resourcesDirectory() + "audio/click.mp3", std::ios::binary);
+    std::string mp3Bytes((std::istreambuf_iterator<char>(mp3)), std::istreambuf_iterator<char>());
+    load(writeBytes("click.wav", mp3Bytes), mp3AsWave);
+    EXPECT_EQ(mp3AsWave.data, nullptr);
+    load(writeBytes("whole.mp3", bytes), waveAsMp3);
+    EXPECT_EQ(waveAsMp3.data, nullptr);
+}
+
+TEST(AudioDecoding, MissingOrCorruptMp3GivesNothing)
+{
+    Decoded missing, garbage, empty;
+    load(ta::scratchDirectory() + "nothing-here.mp3", missing);
+    EXPECT_EQ(missing.data, nullptr);
+    load(writeBytes("garbage.mp3", std::string(4096, '\x5a')), garbage);
+    EXPECT_EQ(garbage.data, nullptr);
+    load(writeBytes("empty.mp3", ""), empty);
+    EXPECT_EQ(empty.data, nullptr);
+}
+
+TEST(AudioDecoding, StreamReadsInChunksAndSeeks)
+{
+    Mp3Stream stream;
+    ASSERT_TRUE(stream.open(ta::resourcesDirectory() + "audio/engine.mp3"));
+    EXPECT_EQ(stream.channels(), 1);
+    EXPECT_EQ(stream.lengthInFrames(), 44100);
+    ASSERT_TRUE(stream.seek(0));
+    std::vector<int16_t> first(1000), again(1000);
+    long total = 0, n;
+    ASSERT_EQ(stream.read(first.data(), 1000), 1000);
+    total += 1000;
+    std::vector<int16_t> rest(4096);
+    while ((n = stream.read(rest.data(), 4096)) > 0) total += n;
+    EXPECT_EQ(total, 44100);
+    ASSERT_TRUE(stream.seek(0));
+    ASSERT_EQ(stream.read(again.data(), 1000), 1000);
+    EXPECT_EQ(first, again);
+}

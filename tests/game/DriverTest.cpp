@@ -1,0 +1,146 @@
+// Whole runs played by the scripted driver through the touch path: a finish,
+// a crash, a time-out, and a recorded run raced as the ghost.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "gameplay/GameManager.h"
+#include "gameplay/GameState.h"
+#include "gameplay/ScriptedDriver.h"
+#include "gameplay/Truck.h"
+#include "gameplay/TruckInfo.h"
+#include "gameplay/mainSceneLayer.h"
+#include "support/LevelSceneFixture.h"
+#include "tern/2d/Scene.h"
+
+namespace levelscene {
+namespace {
+
+class DriverTest : public LevelSceneTest {};
+
+// Three boxes of gentle rolling ground.
+void rolling(mainSceneLayer* l)
+{
+    for (int k = 0; k < 3; ++k) {
+        const tern::Vec2 pts[] = {{-15, 0}, {-8, 0.5f}, {0, 0}, {8, -0.5f}, {15, 0}};
+        l->addTerrainSegment(pts, 5, kBox);
+    }
+}
+
+TEST_F(DriverTest, FullThrottleReachesTheFinish)
+{
+    tern::Scene* scene = makeScene(rolling);
+    ASSERT_NE(scene, nullptr);
+    ScriptedDriver driver({{0, Pedal::ACCELERATE}});
+    const ScriptedDriver::Outcome out = driver.run(levelOf(scene), 60 * 60);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_GT(out.timeValue, 0);
+    EXPECT_EQ(GameManager::getInstance()->runTime, out.timeValue);
+    EXPECT_EQ(GameState::getInstance()->getLevelRecord(1), out.timeValue);
+    EXPECT_EQ(GameState::getInstance()->getLevelRecord(2), 0xffff);   // unlocked
+}
+
+TEST_F(DriverTest, LevelOneToTheFinish)
+{
+    GameManager::getInstance()->level = 1;
+    tern::Scene* scene = makeScene([](mainSceneLayer* l) { dataTerrain(1, l); },
+                                   [](mainSceneLayer* l) { dataModules(1, l); });
+    ASSERT_NE(scene, nullptr);
+    ScriptedDriver driver(levelOnePlan());
+    const ScriptedDriver::Outcome out = driver.run(levelOf(scene), 60 * 100);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.result, 0) << "reason " << out.failReason << " at frame " << out.frames;
+    std::printf("level 1: time value %d, stars %d, coins %d\n", out.timeValue, out.stars, out.runCoins);
+    EXPECT_GE(out.stars, 1);
+}
+
+TEST_F(DriverTest, DrivingIntoAWallCrashes)
+{
+    // A module standing upright across the road: the chassis hits it at speed.
+    tern::Scene* scene = makeScene(
+        [](mainSceneLayer* l) {
+            for (int k = 0; k < 2; ++k) {
+                const auto flat = flatSegment(0.0f);
+                l->addTerrainSegment(flat.data(), int(flat.size()), kBox);
+            }
+        },
+        [](mainSceneLayer* l) {
+            const tern::Vec2 wall[] = {{0.0f, -1.0f}, {0.0f, 10.0f}};
+            l->addModule(wall, 2, kBox, 2, tern::Vec2(2000.0f, 0.0f));
+        });
+    ASSERT_NE(scene, nullptr);
+    ScriptedLevel* level = levelOf(scene);
+    ScriptedDriver driver({{0, Pedal::ACCELERATE}});
+    const ScriptedDriver::Outcome out = driver.run(level, 60 * 30);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.failReason, 1);
+    EXPECT_TRUE(level->getTruck()->isCrashed());
+    EXPECT_GE(level->damage, GameManager::getInstance()->getCrashLimit());
+}
+
+TEST_F(DriverTest, StandingStillTimesOutAt1500)
+{
+    tern::Scene* scene = makeScene(rolling);
+    ASSERT_NE(scene, nullptr);
+    ScriptedLevel* level = levelOf(scene);
+    // One tap starts the clock; then nothing.
+    ScriptedDriver driver({{0, Pedal::BRAKE}, {1, Pedal::NONE}});
+    driver.setDrawing(false);
+    const ScriptedDriver::Outcome out = driver.run(level, 11000 + 150);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.failReason, 2);
+    EXPECT_EQ(out.timeValue, 1500);
+}
+
+TEST_F(DriverTest, ARecordedRunIsRacedAsTheGhostPoseForPose)
+{
+    const std::vector<PedalStep> plan = {{0, Pedal::ACCELERATE}, {200, Pedal::NONE}, {230, Pedal::ACCELERATE}};
+    std::vector<TruckInfoSample> recorded;
+    {
+        tern::Scene* scene = makeScene(rolling);
+        ASSERT_NE(scene, nullptr);
+        ScriptedLevel* level = levelOf(scene);
+        ScriptedDriver driver(plan);
+        const ScriptedDriver::Outcome out = driver.run(level, 60 * 60);
+        ASSERT_TRUE(out.ended);
+        ASSERT_EQ(out.result, 0);
+        // The first pass of a level always beats the missing ghost (0xffff).
+        EXPECT_EQ(level->saveReplay(), 0);
+        EXPECT_EQ(level->getReplaySaveStatus(), 1);
+        TruckInfo* rec = level->getRunRecorder();
+        for (int i = 0; i < rec->count; ++i)
+            recorded.push_back(rec->samples[i]);
+    }
+    ASSERT_GE(recorded.size(), 10u);
+
+    // The next run reads the file back and poses the ghost from it.
+    std::srand(1);
+    tern::Scene* scene = makeScene(rolling);
+    ASSERT_NE(scene, nullptr);
+    ScriptedLevel* level = levelOf(scene);
+    ASSERT_NE(level->getGhost(), nullptr);
+    EXPECT_EQ(level->getGhostRecorder()->count, int(recorded.size()));
+    const TruckInfoSample& first = recorded[0];
+    EXPECT_EQ(level->getGhost()->getPosition(), first.chassisPosition);
+    ScriptedDriver driver(plan);
+    int checked = 0;
+    driver.run(level, 60 * 60, [&](int) {
+        const int f = level->getFrameCount();
+        // On every 5th frame the ghost stands exactly on a sample.
+        if (f % 5 != 0 || f / 5 < 1 || f / 5 >= int(recorded.size()) - 1)
+            return;
+        const TruckInfoSample& s = recorded[size_t(f / 5 - 1)];
+        EXPECT_EQ(level->getGhost()->getPosition(), s.chassisPosition) << f;
+        EXPECT_EQ(level->getGhost()->getRotation(), s.chassisAngle) << f;
+        EXPECT_EQ(level->getGhost()->rearWheel->getPosition(), s.rearPosition) << f;
+        ++checked;
+    });
+    EXPECT_GT(checked, 5);
+}
+
+} // namespace
+} // namespace levelscene
