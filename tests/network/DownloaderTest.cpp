@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ struct Finish {
 struct Recorder {
     std::vector<Finish> finishes;
     std::vector<std::string> events;  // "progress:<id>" and "finish:<id>"
-    int64_t lastTotalExpected = 0;
+    std::map<std::string, int64_t> totalExpected;  // the last one reported, by task
     std::unique_ptr<DownloaderImpl> downloader;
 
     Recorder(const DownloaderHints& hints, const std::string& root)
@@ -64,7 +65,7 @@ struct Recorder {
                                       const DownloaderImpl::TransferDataToBuffer&) {
             if (events.empty() || events.back() != "progress:" + task.identifier)
                 events.push_back("progress:" + task.identifier);
-            lastTotalExpected = expected;
+            totalExpected[task.identifier] = expected;
         };
         owner.onTaskFinish = [this](const DownloadTask& task, int code, int internal, const std::string& message,
                                     Bytes& data) {
@@ -178,7 +179,8 @@ TEST_F(DownloaderTest, DownloadsToMemoryAndToFiles)
     EXPECT_EQ(r.finished("file").code, kDownloadNoError) << r.finished("file").message;
     EXPECT_EQ(readFile(storage / "sub/dir/level.bin"), servedBytes(300000));
     EXPECT_FALSE(exists(storage / "sub/dir/level.bin.tmp"));  // renamed into place
-    EXPECT_EQ(r.lastTotalExpected, 300000);
+    EXPECT_EQ(r.totalExpected["file"], 300000);
+    EXPECT_EQ(r.totalExpected["memory"], 100000);
 }
 
 // Answers of 400 and above fail both kinds of download, with the status in
