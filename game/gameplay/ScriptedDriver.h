@@ -64,3 +64,6 @@ private:
     PedalTouches _pedals;
     bool _drawing = true;
 };
+
+// A plan that takes level 1 to the finish.
+std::vector<PedalStep> levelOnePlan();

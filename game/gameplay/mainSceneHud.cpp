@@ -22,6 +22,7 @@
 #include "tern/base/EventListenerTouch.h"
 #include "tern/menus/Menu.h"
 #include "tern/menus/MenuItem.h"
+#include "tern/text/Label.h"
 
 using tern::Vec2;
 
@@ -383,10 +384,13 @@ void mainSceneHud::hideHint() {}
 
 tern::Node* mainSceneHud::createNotice(const char* text, float size, const tern::Color3B& colour, const Vec2& at)
 {
-    // Text needs the TrueType labels of the text module; without them the
-    // HUD shows no notices.
-    (void)text, (void)size, (void)colour, (void)at;
-    return nullptr;
+    auto* label = tern::Label::createWithTTF(text, kFont, size);
+    if (!label)
+        return nullptr;
+    label->setColor(colour);
+    label->setPosition(at);
+    addChild(label, 0);
+    return label;
 }
 
 void mainSceneHud::showReadyMessage(const char* text)

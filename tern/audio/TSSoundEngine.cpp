@@ -1,5 +1,6 @@
 #include "tern/audio/TSSoundEngine.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -71,6 +72,13 @@ TSSoundEngine::~TSSoundEngine()
 void TSSoundEngine::_lazyInitOpenAL()
 {
     if (_functioning) return;
+    // A failed start is tried again by later loads, but not more often than
+    // every kRetryInterval: on a machine without sound each attempt makes the
+    // system's audio libraries print a burst of errors, and the game loads
+    // a dozen sounds at start.
+    const auto now = std::chrono::steady_clock::now();
+    if (_lastStartAttempt && now - *_lastStartAttempt < kRetryInterval) return;
+    _lastStartAttempt = now;
     if (!_initOpenAL()) {
         _functioning = false;
         if (!s_reportedNoDevice) {

@@ -12,7 +12,8 @@
 // A play answers the OpenAL source name that plays the sound, kSoundNotPlayed
 // when nothing was played because the engine is off or the buffer is not
 // loaded, or kSoundNoSource when no source could play it. With no sound device
-// the engine stays "not functioning": every play answers kSoundNotPlayed.
+// the engine stays "not functioning": every play answers kSoundNotPlayed, and
+// loads try to start OpenAL again at most every kRetryInterval.
 // Main thread, except loadBuffer, which loadBuffersAsynchronously runs on a worker.
 #pragma once
 
@@ -20,6 +21,8 @@
 #include <AL/alc.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +49,8 @@ public:
     static constexpr int kMaxSources = 32;
     static constexpr int kInitialBuffers = 64;
     static constexpr int kBufferGrowth = 16;
+    // The shortest time between two attempts to start OpenAL after a failure.
+    static constexpr std::chrono::seconds kRetryInterval{30};
 
     // The mixer rate for the next OpenAL start (44100 without it).
     static void setMixerSampleRate(float hertz);
@@ -150,6 +155,7 @@ private:
     void _testGetGain();
     bool isValidGroup(int group) const { return group >= 0 && group < static_cast<int>(_sourceGroups.size()); }
 
+    std::optional<std::chrono::steady_clock::time_point> _lastStartAttempt;
     std::vector<BufferInfo> _buffers;
     std::vector<SourceInfo> _sources;
     std::vector<SourceGroup> _sourceGroups;

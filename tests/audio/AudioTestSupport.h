@@ -3,6 +3,7 @@
 // for the written file.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tern/audio/SimpleAudioEngine.h"
+#include "tern/audio/TSSoundEngine.h"
 
 namespace tern::test::audio {
 
@@ -141,5 +145,22 @@ inline void sleepFor(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(seconds * 1e6)));
 }
+
+// A fresh effect engine on the wave backend for each test. The facade's own
+// device is closed first: two open devices would write the same file.
+class FreshEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { useWaveBackend(); }
+    void SetUp() override
+    {
+        TernSound::SimpleAudioEngine::end();
+        engine = new TernSound::TSSoundEngine();
+        engine->init();
+        ASSERT_TRUE(engine->functioning());
+    }
+    void TearDown() override { engine->release(); }
+
+    TernSound::TSSoundEngine* engine = nullptr;
+};
 
 } // namespace tern::test::audio

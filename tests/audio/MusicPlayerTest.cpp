@@ -16,21 +16,17 @@ namespace {
 
 // A device (through an effect engine, whose context the player shares) and a
 // main-thread scheduler that receives the players' completions.
-class MusicPlayerTest : public ::testing::Test {
+class MusicPlayerTest : public ta::FreshEngineTest {
 protected:
-    static void SetUpTestSuite() { ta::useWaveBackend(); }
     void SetUp() override
     {
-        SimpleAudioEngine::end();
-        engine = new TSSoundEngine();
-        engine->init();
-        ASSERT_TRUE(engine->functioning());
+        ta::FreshEngineTest::SetUp();
         tern::AsyncTaskPool::setScheduler(&scheduler);
     }
     void TearDown() override
     {
         tern::AsyncTaskPool::setScheduler(nullptr);
-        engine->release();
+        ta::FreshEngineTest::TearDown();
     }
 
     // Runs the main loop's scheduler until pred holds or seconds pass.
@@ -46,7 +42,6 @@ protected:
         return true;
     }
 
-    TSSoundEngine* engine = nullptr;
     tern::Scheduler scheduler;
     const std::string click = ta::resourcesDirectory() + "audio/click.mp3";      // 20 ms
     const std::string music = ta::resourcesDirectory() + "audio/menubgaudio.mp3";  // 4 s

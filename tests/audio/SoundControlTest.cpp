@@ -29,21 +29,18 @@ namespace {
 
 void drainPool() { tern::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
-class SoundControlTest : public ::testing::Test {
+// A fresh engine with a one-second tone in buffer 0.
+class SoundControlTest : public ta::FreshEngineTest {
 protected:
-    static void SetUpTestSuite() { ta::useWaveBackend(); }
     void SetUp() override
     {
-        SimpleAudioEngine::end();
-        engine = new TSSoundEngine();
-        engine->init();
-        ASSERT_TRUE(engine->functioning());
+        ta::FreshEngineTest::SetUp();
         ASSERT_TRUE(engine->loadBuffer(0, ta::writeWave("control-tone.wav", ta::squareWave(44100, 3000))));
     }
     void TearDown() override
     {
         drainPool();
-        engine->release();
+        ta::FreshEngineTest::TearDown();
     }
     // A held source on buffer 0, retained by the caller.
     TSSoundSource* holdSource()
@@ -52,8 +49,6 @@ protected:
         if (source) source->retain();
         return source;
     }
-
-    TSSoundEngine* engine = nullptr;
 };
 
 } // namespace

@@ -15,21 +15,15 @@ namespace ta = tern::test::audio;
 
 namespace {
 
-// A fresh engine on the wave backend (the facade's own engine is closed first:
-// two devices would write the same file).
-class SoundEngineTest : public ::testing::Test {
+// A fresh engine with a 0.1 s tone in buffer 0.
+class SoundEngineTest : public ta::FreshEngineTest {
 protected:
-    static void SetUpTestSuite() { ta::useWaveBackend(); }
     void SetUp() override
     {
-        SimpleAudioEngine::end();
-        engine = new TSSoundEngine();
-        engine->init();
-        ASSERT_TRUE(engine->functioning());
+        ta::FreshEngineTest::SetUp();
         tone = ta::writeWave("tone.wav", ta::squareWave(4410, 10000));
         ASSERT_TRUE(engine->loadBuffer(0, tone));
     }
-    void TearDown() override { engine->release(); }
 
     ALint stateOf(unsigned int source)
     {
@@ -38,7 +32,6 @@ protected:
         return state;
     }
 
-    TSSoundEngine* engine = nullptr;
     std::string tone;
 };
 

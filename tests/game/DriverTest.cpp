@@ -2,6 +2,7 @@
 // a crash, a time-out, and a recorded run raced as the ghost.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "gameplay/GameManager.h"
@@ -41,15 +42,34 @@ TEST_F(DriverTest, FullThrottleReachesTheFinish)
     EXPECT_EQ(GameState::getInstance()->getLevelRecord(2), 0xffff);   // unlocked
 }
 
-TEST_F(DriverTest, AFallOnTheRoofCrashes)
+TEST_F(DriverTest, LevelOneToTheFinish)
 {
-    // A high shelf, then a drop deep enough to flip the truck and hurt it.
-    tern::Scene* scene = makeScene([](mainSceneLayer* l) {
-        const tern::Vec2 shelf[] = {{-15, 12}, {0, 12}, {2, 12.4f}, {2.01f, -8}, {15, -8}};
-        l->addTerrainSegment(shelf, 5, kBox);
-        const auto flat = flatSegment(-8.0f);
-        l->addTerrainSegment(flat.data(), int(flat.size()), kBox);
-    });
+    GameManager::getInstance()->level = 1;
+    tern::Scene* scene = makeScene([](mainSceneLayer* l) { dataTerrain(1, l); },
+                                   [](mainSceneLayer* l) { dataModules(1, l); });
+    ASSERT_NE(scene, nullptr);
+    ScriptedDriver driver(levelOnePlan());
+    const ScriptedDriver::Outcome out = driver.run(levelOf(scene), 60 * 100);
+    ASSERT_TRUE(out.ended);
+    EXPECT_EQ(out.result, 0) << "reason " << out.failReason << " at frame " << out.frames;
+    std::printf("level 1: time value %d, stars %d, coins %d\n", out.timeValue, out.stars, out.runCoins);
+    EXPECT_GE(out.stars, 1);
+}
+
+TEST_F(DriverTest, DrivingIntoAWallCrashes)
+{
+    // A module standing upright across the road: the chassis hits it at speed.
+    tern::Scene* scene = makeScene(
+        [](mainSceneLayer* l) {
+            for (int k = 0; k < 2; ++k) {
+                const auto flat = flatSegment(0.0f);
+                l->addTerrainSegment(flat.data(), int(flat.size()), kBox);
+            }
+        },
+        [](mainSceneLayer* l) {
+            const tern::Vec2 wall[] = {{0.0f, -1.0f}, {0.0f, 10.0f}};
+            l->addModule(wall, 2, kBox, 2, tern::Vec2(2000.0f, 0.0f));
+        });
     ASSERT_NE(scene, nullptr);
     ScriptedLevel* level = levelOf(scene);
     ScriptedDriver driver({{0, Pedal::ACCELERATE}});

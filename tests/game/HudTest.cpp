@@ -10,6 +10,7 @@
 #include "tern/2d/Layer.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/Sprite.h"
+#include "tern/text/Label.h"
 
 namespace levelscene {
 namespace {
@@ -56,6 +57,39 @@ TEST_F(HudTest, StatusShowsHealthClockAndCoinsPast99999)
     hud->updateStatus(0, 0);
     EXPECT_EQ(hud->coinsBoard->getNumber(), 100001);
     EXPECT_EQ(shown(hud->coinsBoard), "100001");
+}
+
+TEST_F(HudTest, CoinPopupsSayHowManyInTheirColour)
+{
+    tern::Scene* scene = makeScene([](mainSceneLayer* l) {
+        const auto flat = flatSegment(0.0f);
+        l->addTerrainSegment(flat.data(), int(flat.size()), kBox);
+    });
+    ASSERT_NE(scene, nullptr);
+    mainSceneHud* hud = levelOf(scene)->getHud();
+    const struct { int amount; const char* text; tern::Color3B colour; } table[] = {
+        {1, "+1 COIN", tern::Color3B(255, 226, 4)},
+        {2, "+2 COINS", tern::Color3B(255, 226, 4)},
+        {5, "+5 COINS", tern::Color3B(255, 255, 0)},
+        {10, "+10 COINS", tern::Color3B(255, 226, 4)},
+        {0, "-0 COINS", tern::Color3B(198, 41, 0)},
+        {-3, "-3 COINS", tern::Color3B(198, 41, 0)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.amount);
+        const size_t before = hud->getChildren().size();
+        hud->showCoinPopup(row.amount, 100.0f, 200.0f);
+        ASSERT_EQ(hud->getChildren().size(), before + 1);
+        auto* label = dynamic_cast<tern::Label*>(hud->getChildren().back());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), row.text);
+        EXPECT_EQ(label->getColor(), row.colour);
+        EXPECT_EQ(label->getPosition(), tern::Vec2(100.0f, 200.0f));
+    }
+    // The popups leave after their 2 s.
+    const size_t shown = hud->getChildren().size();
+    frames(130);
+    EXPECT_EQ(hud->getChildren().size(), shown - 6);
 }
 
 TEST_F(HudTest, ProgressMarkersRunAlongA500PointTrack)

@@ -82,7 +82,10 @@ void LevelSceneTest::SetUp()
 
     const char* data = std::getenv("TERN_TEST_DATA");
     auto* files = tern::FileUtils::getInstance();
-    files->setSearchPaths({std::string(data ? data : "tests/data") + "/game/level"});
+    // The fixtures' images, and the game's font from the resources.
+    const char* resources = std::getenv("TERN_RESOURCES");
+    files->setSearchPaths({std::string(data ? data : "tests/data") + "/game/level",
+                           std::string(resources ? resources : "resources")});
     char scratch[] = "/tmp/levelsceneXXXXXX";
     writable = mkdtemp(scratch);
     files->setWritablePath(writable + "/");
