@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/demo/DemoApp.h"
+#include "app/demo/LabelDemo.h"
 #include "app/demo/LayerDemo.h"
 #include "app/demo/Screenshot.h"
 #include "app/demo/SpriteDemo.h"
@@ -40,9 +41,11 @@ public:
         demo::fadeToSecondScene(scene, 0.75f, [](tern::Scene* next) {
             if (tern::Node* sprites = demo::createSpriteDemo(tern::Director::getInstance()->getVisibleSize()))
                 next->addChild(sprites);
+            next->addChild(demo::createLabelDemo(tern::Director::getInstance()->getVisibleSize()));
         });
         if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
             scene->addChild(sprites);
+        scene->addChild(demo::createLabelDemo(director->getVisibleSize()));
         director->runWithScene(scene);
         tern::directorBridge().mainLoop = [this](float dt) { frame(dt); };
         setAnimationInterval(1.0f / 60);

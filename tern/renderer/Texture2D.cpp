@@ -12,6 +12,8 @@
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLStateCache.h"
 #include "tern/renderer/Image.h"
+#include "tern/platform/Device.h"
+#include "tern/text/FontDefinition.h"
 
 namespace tern {
 
@@ -166,11 +168,49 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     return true;
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& /*definition*/)
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition)
 {
     if (!text || !*text) return false;
-    log("Texture2D::initWithString: no platform text renderer in this build");
-    return false;
+
+    // The device's alignment byte: high nibble vertical, low nibble horizontal.
+    int align = 0;
+    switch (definition._vertAlignment) {
+    case TextVAlignment::TOP: align = 0x13; break;
+    case TextVAlignment::CENTER: align = 0x33; break;
+    case TextVAlignment::BOTTOM: align = 0x23; break;
+    default: return false;
+    }
+    if (definition._alignment == TextHAlignment::LEFT) align -= 2;
+    else if (definition._alignment != TextHAlignment::CENTER) align -= 1;
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = definition;
+    scaled._fontSize = static_cast<int>(static_cast<float>(scaled._fontSize) * scale);
+    scaled._lineSpacing *= scale;
+    scaled._dimensions.width *= scale;
+    scaled._dimensions.height *= scale;
+    scaled._stroke._strokeSize *= scale;
+    scaled._shadow._shadowEnabled = false;
+
+    int width = 0, height = 0;
+    bool premultiplied = false;
+    Data pixels = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width, height,
+                                                premultiplied);
+    if (pixels.isNull()) return false;
+
+    PixelFormat format = PixelFormat::RGBA8888;
+    unsigned char* outData = pixels.getBytes();
+    ssize_t outLength = static_cast<ssize_t>(width) * height * 4;
+    if (s_defaultAlphaPixelFormat != PixelFormat::AUTO && s_defaultAlphaPixelFormat != PixelFormat::RGBA8888)
+        format = convertDataToFormat(pixels.getBytes(), outLength, PixelFormat::RGBA8888, s_defaultAlphaPixelFormat,
+                                     &outData, &outLength);
+    MipmapInfo level;
+    level.address = outData;
+    level.len = static_cast<int>(outLength);
+    const bool ok = initWithMipmaps(&level, 1, format, width, height);
+    if (outData != pixels.getBytes()) free(outData);
+    _hasPremultipliedAlpha = premultiplied;
+    return ok;
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)

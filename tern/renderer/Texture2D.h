@@ -97,7 +97,8 @@ public:
     bool initWithImage(Image* image);
     // Makes the texture from a decoded image, converting its pixels to format.
     bool initWithImage(Image* image, PixelFormat format);
-    // Text textures need the platform text renderer, which this build lacks: always false.
+    // The text drawn by the device's system-font renderer; false for no text
+    // or when nothing could be drawn.
     bool initWithString(const char* text, const FontDefinition& definition);
 
     // Replaces a rectangle of level 0; false without a GL texture.

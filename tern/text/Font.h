@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tern/base/Ref.h"
 
@@ -50,6 +51,19 @@ public:
     // adjustment between letters i - 1 and i, entry 0 is 0. Null for none.
     virtual int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const = 0;
     virtual int getFontMaxHeight() const { return 0; }
+    // The same kerning into out (its storage reused); false, out empty, for none.
+    virtual bool fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const
+    {
+        int count = 0;
+        int* kerning = getHorizontalKerningForTextUTF32(text, count);
+        if (!kerning) {
+            out.clear();
+            return false;
+        }
+        out.assign(kerning, kerning + count);
+        delete[] kerning;
+        return true;
+    }
 };
 
 } // namespace tern

@@ -277,6 +277,20 @@ int* FontFNT::getHorizontalKerningForTextUTF32(const std::u32string& text, int& 
     return sizes;
 }
 
+bool FontFNT::fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const
+{
+    out.clear();
+    if (text.empty()) return false;
+    out.resize(text.size(), 0);
+    const auto& kerning = _configuration->_kerningDictionary;
+    if (kerning.empty()) return true;
+    for (size_t i = 1; i < text.size(); ++i) {
+        auto it = kerning.find((static_cast<uint64_t>(text[i - 1]) << 32) | text[i]);
+        if (it != kerning.end()) out[i] = it->second;
+    }
+    return true;
+}
+
 FontAtlas* FontFNT::createFontAtlas()
 {
     if (_configuration->_fontDefDictionary.empty() || !_configuration->_characterSet ||

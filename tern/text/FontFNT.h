@@ -74,6 +74,7 @@ public:
     static void purgeCachedData();
 
     int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const override;
+    bool fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const override;
     FontAtlas* createFontAtlas() override;
     void setFontSize(float fontSize) { _fontSize = fontSize; }
     int getOriginalFontSize() const;

@@ -146,7 +146,6 @@ FontFreeType::~FontFreeType()
     if (s.initialised) {
         if (_stroker) FT_Stroker_Done(_stroker);
         if (_fontRef) {
-            ftf::forgetFace(_fontRef);
             FT_Done_Face(_fontRef);
         }
     }
@@ -236,6 +235,16 @@ int* FontFreeType::getHorizontalKerningForTextUTF32(const std::u32string& text, 
         for (int i = 1; i < outNumLetters; ++i) sizes[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
     }
     return sizes;
+}
+
+bool FontFreeType::fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const
+{
+    out.clear();
+    if (!_fontRef || text.empty()) return false;
+    out.resize(text.size(), 0);
+    if (FT_HAS_KERNING(_fontRef))
+        for (size_t i = 1; i < text.size(); ++i) out[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+    return true;
 }
 
 int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const
@@ -343,6 +352,8 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     }
     outRect.origin.x = static_cast<float>(left);
     outRect.origin.y = _outlineSize - static_cast<float>(top);
+    outRect.size.width = static_cast<float>(width);
+    outRect.size.height = static_cast<float>(height);
     outWidth = width;
     outHeight = height;
     delete[] ring;

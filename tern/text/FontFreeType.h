@@ -43,6 +43,7 @@ public:
     FontAtlas* createFontAtlas() override;
     int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const override;
     int getFontMaxHeight() const override { return _lineHeight; }
+    bool fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const override;
 
     int getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const;
     int getFontAscender() const;

@@ -5,6 +5,7 @@
 
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/SpriteBatchNode.h"
+#include "tern/base/ConvertUTF.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventCustom.h"
 #include "tern/base/EventDispatcher.h"
@@ -22,6 +23,21 @@ namespace tern {
 
 namespace {
 Color4F toColor4F(const Color4B& c) { return Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+// Strict UTF-8 to UTF-32 into out, reusing its storage; false (out
+// unspecified) for invalid text.
+bool utf8ToUtf32(const std::string& utf8, std::u32string& out)
+{
+    out.resize(utf8.size());
+    if (utf8.empty()) return true;
+    auto* source = reinterpret_cast<const unsigned char*>(utf8.data());
+    char32_t* target = out.data();
+    if (convertUTF8toUTF32(source, source + utf8.size(), target, target + out.size(), ConversionFlags::Strict) !=
+        ConversionResult::Ok)
+        return false;
+    out.resize(static_cast<size_t>(target - out.data()));
+    return true;
+}
+
 bool sameColor(const Color4F& a, const Color4F& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 } // namespace
 
@@ -128,7 +144,8 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
         if (_fontAtlas && _currentLabelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
             for (auto& letter : _letters) letter.second->setTexture(nullptr);
             dropBatchNodes();
-            giveAtlasBack();
+            // The label keeps the pointer: the reset event names the same atlas.
+            giveAtlasBack(false);
         }
     });
     _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
@@ -143,11 +160,12 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
         }
     });
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+
+    _customCommand.func = [this]() { onDraw(_drawTransform, (_drawFlags & FLAGS_TRANSFORM_DIRTY) != 0); };
 }
 
 Label::~Label()
 {
-    delete[] _horizontalKernings;
     if (_fontAtlas) {
         Node::removeAllChildrenWithCleanup(true);
         _letters.clear();
@@ -164,13 +182,13 @@ Label::~Label()
     if (_shadowNode) _shadowNode->release();
 }
 
-void Label::giveAtlasBack()
+void Label::giveAtlasBack(bool forget)
 {
     if (!_fontAtlas) return;
     // After a cache purge the cache no longer knows the atlas: the label's
     // own reference is dropped directly.
     if (!FontAtlasCache::releaseFontAtlas(_fontAtlas)) _fontAtlas->release();
-    _fontAtlas = nullptr;
+    if (forget) _fontAtlas = nullptr;
 }
 
 void Label::dropBatchNodes()
@@ -207,8 +225,7 @@ void Label::reset()
     _lineHeight = 0;
     _lineSpacing = 0;
     _additionalKerning = 0;
-    delete[] _horizontalKernings;
-    _horizontalKernings = nullptr;
+    _horizontalKernings.clear();
     _lineBreakWithoutSpaces = false;
     _maxLineWidth = 0;
     _labelDimensions = Size::ZERO;
@@ -409,15 +426,14 @@ void Label::setSystemFontSize(float fontSize)
 void Label::setString(const std::string& text)
 {
     if (text == _utf8Text) return;
-    std::u32string utf32;
-    if (!StringUtils::UTF8ToUTF32(text, utf32)) {
+    if (!utf8ToUtf32(text, _utf32Scratch)) {
         // Invalid UTF-8 would leave the two forms of the text disagreeing.
         log("Label::setString: the text is not valid UTF-8; the label keeps its text");
         return;
     }
     _utf8Text = text;
     _contentDirty = true;
-    _utf32Text = std::move(utf32);
+    _utf32Text.swap(_utf32Scratch);
     if (_utf32Text.length() > static_cast<size_t>(MaxStringLength)) {
         log("Error: Label text is too long %d > %d and it will be truncated!", static_cast<int>(_utf32Text.length()),
             MaxStringLength);

@@ -218,7 +218,7 @@ protected:
     virtual void updateShaderProgram();
     void reset();
     bool setTTFConfigInternal(const TTFConfig& ttfConfig);
-    void giveAtlasBack();
+    void giveAtlasBack(bool forget = true);
     void dropBatchNodes();
 
     // layout
@@ -255,6 +255,7 @@ protected:
     LabelType _currentLabelType = LabelType::STRING_TEXTURE;
     bool _contentDirty = false;
     std::u32string _utf32Text;
+    std::u32string _utf32Scratch;  // conversion target, swapped in when valid
     std::string _utf8Text;
     int _numberOfLines = 0;
     std::string _bmFontPath;
@@ -274,7 +275,7 @@ protected:
     float _lineHeight = 0;
     float _lineSpacing = 0;
     float _additionalKerning = 0;
-    int* _horizontalKernings = nullptr;
+    std::vector<int> _horizontalKernings;
     bool _lineBreakWithoutSpaces = false;
     float _maxLineWidth = 0;
     Size _labelDimensions;
@@ -294,6 +295,8 @@ protected:
     Color4F _textColorF{1, 1, 1, 1};
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
+    Mat4 _drawTransform;
+    uint32_t _drawFlags = 0;
     Mat4 _shadowTransform;
     GLint _uniformEffectColor = -1;
     GLint _uniformEffectType = -1;

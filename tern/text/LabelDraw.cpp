@@ -36,11 +36,8 @@ void Label::updateContent()
 
     bool updateFinished = true;
     if (_fontAtlas) {
-        std::u32string utf32;
-        if (StringUtils::UTF8ToUTF32(_utf8Text, utf32)) {
-            if (utf32.length() > static_cast<size_t>(MaxStringLength)) utf32.resize(MaxStringLength);
-            _utf32Text = std::move(utf32);
-        }
+        // setString keeps the UTF-32 text in step with the UTF-8 text (it
+        // refuses invalid UTF-8), so it is not converted again here.
         computeHorizontalKernings(_utf32Text);
         updateFinished = alignText();
     } else {
@@ -193,7 +190,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         renderer->addCommand(&_quadCommand);
     } else {
         _customCommand.init(_globalZOrder, transform, flags);
-        _customCommand.func = [this, transform, flags]() { onDraw(transform, (flags & FLAGS_TRANSFORM_DIRTY) != 0); };
+        _drawTransform = transform;
+        _drawFlags = flags;
         renderer->addCommand(&_customCommand);
     }
 }

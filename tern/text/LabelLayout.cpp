@@ -62,11 +62,7 @@ bool Label::alignText()
 
 bool Label::computeHorizontalKernings(const std::u32string& stringToRender)
 {
-    delete[] _horizontalKernings;
-    _horizontalKernings = nullptr;
-    int letterCount = 0;
-    _horizontalKernings = _fontAtlas->getFont()->getHorizontalKerningForTextUTF32(stringToRender, letterCount);
-    return _horizontalKernings != nullptr;
+    return _fontAtlas->getFont()->fillHorizontalKerning(stringToRender, _horizontalKernings);
 }
 
 int Label::getFirstCharLen(const std::u32string&, int, int) const { return 1; }
@@ -201,7 +197,8 @@ bool Label::multilineTextWrap(const std::function<int(const std::u32string&, int
 
             if (nextChangeSize) {
                 float advance = letterDef.xAdvance * _bmfontScale + _additionalKerning;
-                if (_horizontalKernings && letterIndex < textLen - 1) advance += _horizontalKernings[letterIndex + 1];
+                if (letterIndex < textLen - 1 && static_cast<size_t>(letterIndex + 1) < _horizontalKernings.size())
+                    advance += _horizontalKernings[letterIndex + 1];
                 nextLetterX += advance;
                 tokenRight = nextLetterX / contentScaleFactor;
                 if (StringUtils::isUnicodeSpace(character)) tokenWhitespace += advance / contentScaleFactor;
