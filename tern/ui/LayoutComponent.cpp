@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tern/2d/Node.h"
+#include "tern/ui/PageView.h"
 
 namespace tern::ui {
 
@@ -143,7 +144,14 @@ void LayoutComponent::refreshLayout()
     _owner->setPosition(pos);
     _owner->setContentSize(size);
 
-    Helper::doLayout(_owner);
+    // A page view lays out its own pages (resized to it) before their contents.
+    if (auto* pageView = dynamic_cast<PageView*>(_owner); pageView && typeid(*_owner) == typeid(PageView)) {
+        pageView->forceDoLayout();
+        Vector<Widget*> pages = pageView->getItems();
+        for (Widget* page : pages) Helper::doLayout(page);
+    } else {
+        Helper::doLayout(_owner);
+    }
 }
 
 void Helper::doLayout(Node* rootNode)
