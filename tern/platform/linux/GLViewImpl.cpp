@@ -15,6 +15,7 @@
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
 #include "tern/platform/linux/KeyCodeMap.h"
+#include "tern/platform/linux/TNAccelerometerDispatcher.h"
 
 namespace tern {
 
@@ -135,6 +136,8 @@ bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int heig
     }
     SDL_GL_MakeCurrent(_window, _context);
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    // SDL starts with text input on; here it starts when a text field opens the keyboard.
+    SDL_StopTextInput();
 
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
@@ -192,8 +195,20 @@ bool GLViewImpl::makeContextCurrent()
 
 void GLViewImpl::setIMEKeyboardState(bool open)
 {
-    if (!_window) return;
-    if (open) SDL_StartTextInput(); else SDL_StopTextInput();
+    if (!_window || open == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    // A desktop has no on-screen keyboard: the news comes with empty frames,
+    // at once, when text input starts and stops.
+    IMEKeyboardNotificationInfo info;
+    IMEDispatcher* ime = IMEDispatcher::sharedDispatcher();
+    if (open) {
+        ime->dispatchKeyboardWillShow(info);
+        SDL_StartTextInput();
+        ime->dispatchKeyboardDidShow(info);
+    } else {
+        ime->dispatchKeyboardWillHide(info);
+        SDL_StopTextInput();
+        ime->dispatchKeyboardDidHide(info);
+    }
 }
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor)
@@ -261,8 +276,10 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
         onKey(event.key);
         break;
     case SDL_TEXTINPUT:
-        // One committed run of UTF-8 text (SDL sends it while text input is on).
-        IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        // One committed run of UTF-8 text, taken only while the keyboard is open.
+        if (SDL_IsTextInputActive()) {
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        }
         break;
     case SDL_WINDOWEVENT:
         onWindowEvent(event.window);
@@ -270,6 +287,11 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
         TernSound::postControllerDeviceEvent(event);
+        TNAccelerometerDispatcher::sharedAccelerometerDispatcher()->handleEvent(event);
+        break;
+    case SDL_SENSORUPDATE:
+    case SDL_CONTROLLERSENSORUPDATE:
+        TNAccelerometerDispatcher::sharedAccelerometerDispatcher()->handleEvent(event);
         break;
     default:
         break;
