@@ -84,7 +84,13 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, i
 
 bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int height)
 {
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // On X11, SDL makes the ES context through GLX where GLX offers ES
+    // profiles and through EGL otherwise. On Mesa's software rasteriser the GLX
+    // path hands frames to the X server through shared memory, while the EGL
+    // path sends every frame down the socket: about 1 ms against 20-40 ms per
+    // frame for an 800 x 600 window. SDL_OPENGL_ES_DRIVER=1 in the environment
+    // still forces EGL.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
     // Touches arrive as fingers; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -185,11 +191,18 @@ bool GLViewImpl::makeContextCurrent()
     if (_headless) {
         if (_headless->isCurrent()) return true;
         glFlush();
+        if (SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(nullptr, nullptr);  // a window's, maybe GLX
         return _headless->makeCurrent();
     }
     if (!_window) return false;
     if (SDL_GL_GetCurrentContext() == _context) return true;
     if (SDL_GL_GetCurrentContext()) glFlush();
+    // A headless view's EGL context must let go first: a GLX context cannot be
+    // made current over another API's.
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        glFlush();
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     return SDL_GL_MakeCurrent(_window, _context) == 0;
 }
 
