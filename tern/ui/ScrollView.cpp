@@ -8,7 +8,7 @@
 #include "tern/base/ObjectFactory.h"
 #include "tern/base/Touch.h"
 #include "tern/base/Utils.h"
-#include <SDL2/SDL.h>
+#include "tern/platform/Device.h"
 #include "tern/platform/GLView.h"
 #include "tern/ui/ScrollViewBar.h"
 
@@ -614,18 +614,8 @@ float ScrollView::convertDistanceFromPointToInch(const Vec2& distance) const
     GLView* view = _director->getOpenGLView();
     const float scaleX = view ? view->getScaleX() : 1.0f;
     const float scaleY = view ? view->getScaleY() : 1.0f;
-    const float dpi = static_cast<float>(ScrollView::screenDPI());
+    const float dpi = static_cast<float>(Device::getDPI());
     return Vec2(distance.x * scaleX / dpi, distance.y * scaleY / dpi).length();
-}
-
-// The display's horizontal density when the video system knows it, else 160
-// dots per inch (a phone's point density).
-int ScrollView::screenDPI()
-{
-    float horizontal = 0.0f;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, nullptr, &horizontal, nullptr) == 0 && horizontal > 0.0f)
-        return static_cast<int>(horizontal);
-    return 160;
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch)

@@ -152,9 +152,6 @@ public:
         _scrollViewEventSelector = selector;
     }
 
-    // The screen density the finger travel is measured with, dots per inch.
-    static int screenDPI();
-
     // The correction that would bring the container, moved by addition, back inside the edges.
     virtual Vec2 getHowMuchOutOfBoundary(const Vec2& addition = Vec2::ZERO);
 

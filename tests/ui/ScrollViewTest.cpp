@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tern/actions/TweenFunction.h"
+#include "tern/platform/Device.h"
 #include "tern/ui/ScrollView.h"
 #include "tern/ui/ScrollViewBar.h"
 
@@ -148,7 +149,7 @@ TEST_F(ScrollViewTest, ATouchOnAButtonBecomesAScrollPastTheTravelThreshold)
     button->setTouchEnabled(true);
     view->addChild(button);
     // 7/160 inch in points at this screen's density (no GL view: scale 1).
-    const float threshold = 0.04375f * static_cast<float>(ui::ScrollView::screenDPI());
+    const float threshold = 0.04375f * static_cast<float>(Device::getDPI());
     began(50, 50);
     EXPECT_TRUE(button->isHighlighted());
     moved(50, 50 + threshold * 0.9f);
