@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <SDL2/SDL.h>
+
 #include "app/AlertPanel.h"
 #include "app/AppDelegate.h"
 #include "app/demo/Screenshot.h"
@@ -45,7 +47,27 @@ int runFramesAndSave(tern::GLViewImpl* view)
     return 0;
 }
 
+int watchWindowFocus(void*, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT) {
+        if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            windowFocusChanged(false);
+        else if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            windowFocusChanged(true);
+    }
+    return 0;
+}
+
 } // namespace
+
+void windowFocusChanged(bool focused)
+{
+    auto* director = tern::Director::getInstance();
+    if (focused)
+        director->resume();
+    else
+        director->pause();
+}
 
 void connectGameSound()
 {
@@ -89,7 +111,9 @@ int launch(AppDelegate& app, const Options& options)
         app.applicationDidFinishLaunching();
         status = options.headlessRun ? options.headlessRun() : runFramesAndSave(view);
     } else {
+        SDL_AddEventWatch(watchWindowFocus, nullptr);
         status = app.run();
+        SDL_DelEventWatch(watchWindowFocus, nullptr);
     }
 
     AlertPanel::dismissAll();

@@ -33,4 +33,8 @@ int launch(AppDelegate& app, const Options& options);
 // Connects the game's sound requests to the sound engine.
 void connectGameSound();
 
+// The window lost or regained the keyboard focus: the Director pauses or
+// resumes, as the game does when a phone call takes the screen.
+void windowFocusChanged(bool focused);
+
 } // namespace AppController

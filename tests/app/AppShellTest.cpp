@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AlertPanel.h"
+#include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/ads/HouseAds.h"
 #include "game/GameTestSupport.h"
@@ -65,6 +66,14 @@ TEST_F(AppShellTest, LeavingAndComingBackStopsTheFramesAndFlagsTheLevel)
     app.applicationWillEnterForeground();
     EXPECT_TRUE(director->isValid());
     EXPECT_TRUE(GameManager::getInstance()->fromBackground);
+}
+
+TEST_F(AppShellTest, LosingTheWindowFocusPausesTheGame)
+{
+    AppController::windowFocusChanged(false);
+    EXPECT_TRUE(director->isPaused());
+    AppController::windowFocusChanged(true);
+    EXPECT_FALSE(director->isPaused());
 }
 
 TEST_F(AppShellTest, MessagesQueueAndTakeEveryTouchUntilDone)
