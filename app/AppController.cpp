@@ -80,6 +80,13 @@ void connectGameSound()
     backend.playBackgroundMusic = [](const char* path, bool loop) {
         TernSound::SimpleAudioEngine::getInstance()->playBackgroundMusic(path, loop);
     };
+    backend.setEffectsVolume = [](float volume) { TernSound::SimpleAudioEngine::getInstance()->setEffectsVolume(volume); };
+    backend.setBackgroundMusicVolume = [](float volume) {
+        TernSound::SimpleAudioEngine::getInstance()->setBackgroundMusicVolume(volume);
+    };
+    backend.getBackgroundMusicVolume = [] {
+        return TernSound::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume();
+    };
     GameSound::setBackend(backend);
 }
 
@@ -109,7 +116,16 @@ int launch(AppDelegate& app, const Options& options)
     int status = 0;
     if (view->isHeadless()) {
         app.applicationDidFinishLaunching();
+        // The first frame puts the first scene on the screen (the run sees it running).
+        tern::Director::getInstance()->mainLoop(1.0f / 60);
         status = options.headlessRun ? options.headlessRun() : runFramesAndSave(view);
+        // Nothing closes a headless view: end the Director as a closed window does,
+        // but come back here for the run's status.
+        AlertPanel::dismissAll();
+        tern::Director::setExitHandler([](int) {});
+        tern::Director::getInstance()->end();
+        tern::Director::getInstance()->mainLoop();
+        tern::Director::setExitHandler(nullptr);
     } else {
         SDL_AddEventWatch(watchWindowFocus, nullptr);
         status = app.run();
