@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -92,7 +93,8 @@ int main(int argc, char** argv)
     const Clock::time_point start = Clock::now();
     const int trips = argc > 1 ? std::atoi(argv[1]) : 100;
     const char* resources = std::getenv("TERN_RESOURCES");
-    const std::string root = resources ? resources : "resources";
+    // Search paths are absolute or else taken from the program's folder.
+    const std::string root = std::filesystem::absolute(resources ? resources : "resources").string();
 
     char scratch[] = "/tmp/tern-screens-bench-XXXXXX";
     const char* writable = mkdtemp(scratch);
@@ -121,6 +123,10 @@ int main(int argc, char** argv)
     std::printf("  GL view %.1f, Director %.1f, splash scene %.1f, first frame %.1f ms\n", viewMs,
                 directorMs - viewMs, sceneMs - directorMs, firstFrameMs - sceneMs);
 
+    if (tern::FileUtils::getInstance()->fullPathForFilename("Default.png").empty()) {
+        std::printf("no art under %s (run from the source folder or set TERN_RESOURCES)\n", root.c_str());
+        return 1;
+    }
     if (!reach<mainMenuLayer>()) {
         std::printf("the main menu did not come\n");
         return 1;
