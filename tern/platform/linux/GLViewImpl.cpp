@@ -3,10 +3,13 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "tern/audio/GCControllerConnectionEventHandler.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/Log.h"
 #include "tern/platform/Application.h"
@@ -14,7 +17,9 @@
 #include "tern/platform/IMEDispatcher.h"
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
+#include "tern/platform/linux/DesktopControls.h"
 #include "tern/platform/linux/KeyCodeMap.h"
+#include "tern/platform/linux/TNAccelerometerDispatcher.h"
 
 namespace tern {
 
@@ -24,6 +29,22 @@ enum TouchPhase { kBegan, kMoved, kEnded, kCancelled };
 
 // The platform touch id of the mouse (finger ids are SDL's, offset by one).
 constexpr intptr_t kMouseTouchId = 0;
+
+// Mesa's software rasteriser allocates and frees a block the size of every
+// vertex upload and of the frame in each draw. Past glibc's mmap threshold
+// each of those is a fresh mapping whose pages fault in again, frame after
+// frame: at 20,000 sprites that made a frame five times slower (125 ms
+// against 24 ms). Keeping such blocks in the heap is the cure; it is applied
+// once, and only where the renderer is a software one.
+void keepLargeBlocksForSoftwareGL()
+{
+    static bool applied = false;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (applied || !renderer || !Configuration::isSoftwareRasterizer(renderer)) return;
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    applied = true;
+}
 
 bool displayAvailable()
 {
@@ -83,7 +104,13 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, i
 
 bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int height)
 {
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // On X11, SDL makes the ES context through GLX where GLX offers ES
+    // profiles and through EGL otherwise. On Mesa's software rasteriser the GLX
+    // path hands frames to the X server through shared memory, while the EGL
+    // path sends every frame down the socket: about 1 ms against 20-40 ms per
+    // frame for an 800 x 600 window. SDL_OPENGL_ES_DRIVER=1 in the environment
+    // still forces EGL.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
     // Touches arrive as fingers; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -135,6 +162,9 @@ bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int heig
     }
     SDL_GL_MakeCurrent(_window, _context);
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    // SDL starts with text input on; here it starts when a text field opens the keyboard.
+    SDL_StopTextInput();
+    keepLargeBlocksForSoftwareGL();
 
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
@@ -151,6 +181,7 @@ bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height
         _headless.reset();
         return false;
     }
+    keepLargeBlocksForSoftwareGL();
     setViewName(viewName);
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     DirectorCaller::getInstance()->setGLView(this);
@@ -182,18 +213,37 @@ bool GLViewImpl::makeContextCurrent()
     if (_headless) {
         if (_headless->isCurrent()) return true;
         glFlush();
+        if (SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(nullptr, nullptr);  // a window's, maybe GLX
         return _headless->makeCurrent();
     }
     if (!_window) return false;
     if (SDL_GL_GetCurrentContext() == _context) return true;
     if (SDL_GL_GetCurrentContext()) glFlush();
+    // A headless view's EGL context must let go first: a GLX context cannot be
+    // made current over another API's.
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        glFlush();
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     return SDL_GL_MakeCurrent(_window, _context) == 0;
 }
 
 void GLViewImpl::setIMEKeyboardState(bool open)
 {
-    if (!_window) return;
-    if (open) SDL_StartTextInput(); else SDL_StopTextInput();
+    if (!_window || open == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    // A desktop has no on-screen keyboard: the news comes with empty frames,
+    // at once, when text input starts and stops.
+    IMEKeyboardNotificationInfo info;
+    IMEDispatcher* ime = IMEDispatcher::sharedDispatcher();
+    if (open) {
+        ime->dispatchKeyboardWillShow(info);
+        SDL_StartTextInput();
+        ime->dispatchKeyboardDidShow(info);
+    } else {
+        ime->dispatchKeyboardWillHide(info);
+        SDL_StopTextInput();
+        ime->dispatchKeyboardDidHide(info);
+    }
 }
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor)
@@ -223,6 +273,8 @@ void GLViewImpl::pollInputEvents()
 void GLViewImpl::handleEvent(const SDL_Event& event)
 {
     const float scale = getContentScaleFactor();
+    // Keys and controllers may also stand in for fingers and tilt (when a screen binds them).
+    DesktopControls::getInstance()->handleEvent(event);
     switch (event.type) {
     case SDL_QUIT:
         _shouldClose = true;
@@ -261,8 +313,10 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
         onKey(event.key);
         break;
     case SDL_TEXTINPUT:
-        // One committed run of UTF-8 text (SDL sends it while text input is on).
-        IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        // One committed run of UTF-8 text, taken only while the keyboard is open.
+        if (SDL_IsTextInputActive()) {
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        }
         break;
     case SDL_WINDOWEVENT:
         onWindowEvent(event.window);
@@ -270,6 +324,11 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
         TernSound::postControllerDeviceEvent(event);
+        TNAccelerometerDispatcher::sharedAccelerometerDispatcher()->handleEvent(event);
+        break;
+    case SDL_SENSORUPDATE:
+    case SDL_CONTROLLERSENSORUPDATE:
+        TNAccelerometerDispatcher::sharedAccelerometerDispatcher()->handleEvent(event);
         break;
     default:
         break;
