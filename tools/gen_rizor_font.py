@@ -112,10 +112,21 @@ def ftfh(glyph_count, units_per_em, value_sizes, snaps, first_ppem, x_offset=0, 
     return out
 
 
+# A fixed creation and modification time (seconds since 1904), so that the
+# generated files are the same on every run.
+TIMESTAMP = 3_800_000_000
+
+
+def fix_timestamp(font):
+    font.recalcTimestamp = False
+    font["head"].created = TIMESTAMP
+    font["head"].modified = TIMESTAMP
+
+
 def write_compact(base, programs, header, path):
     """Writes base's tables with the glyph outlines replaced by programs."""
     base.recalcBBoxes = False
-    base.recalcTimestamp = False
+    fix_timestamp(base)
     head = base["head"]
     head.glyphDataFormat = FORMAT_FTF
     head.indexToLocFormat = 1
@@ -183,6 +194,7 @@ def glyph_program(font, name):
 def write_rizor(out_compact, out_plain):
     font = load_subset(SOURCE)
     os.makedirs(os.path.dirname(out_plain), exist_ok=True)
+    fix_timestamp(font)
     font.save(out_plain)
     font = TTFont(out_plain)
     order = font.getGlyphOrder()
