@@ -8,8 +8,10 @@
 #include "app/demo/LayerDemo.h"
 #include "app/demo/MenuParticleDemo.h"
 #include "app/demo/Screenshot.h"
+#include "app/demo/SoundDemo.h"
 #include "app/demo/SpriteDemo.h"
 #include "tern/2d/Scene.h"
+#include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerCustom.h"
@@ -45,11 +47,13 @@ public:
                 next->addChild(sprites);
             next->addChild(demo::createLabelDemo(tern::Director::getInstance()->getVisibleSize()));
             next->addChild(demo::createMenuParticleDemo(tern::Director::getInstance()->getVisibleSize()));
+            next->addChild(demo::createSoundDemo());
         });
         if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
             scene->addChild(sprites);
         scene->addChild(demo::createLabelDemo(director->getVisibleSize()));
         scene->addChild(demo::createMenuParticleDemo(director->getVisibleSize()));
+        scene->addChild(demo::createSoundDemo());  // music, and a click on every touch
         director->runWithScene(scene);
         tern::directorBridge().mainLoop = [this](float dt) { frame(dt); };
         setAnimationInterval(1.0f / 60);
@@ -93,6 +97,7 @@ int runDemo()
     const int status = app.run();
     tern::directorBridge().mainLoop = nullptr;
     tern::DirectorCaller::destroy();
+    TernSound::SimpleAudioEngine::end();  // the music's decoder thread stops before exit
     return status;
 }
 
