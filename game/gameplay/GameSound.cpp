@@ -4,6 +4,7 @@ namespace GameSound {
 
 namespace {
 Backend s_backend;
+float s_musicVolume = 1.0f;
 }
 
 void setBackend(const Backend& backend)
@@ -29,6 +30,22 @@ void playEffect(const char* path)
 void playBackgroundMusic(const char* path, bool loop)
 {
     if (s_backend.playBackgroundMusic) s_backend.playBackgroundMusic(path, loop);
+}
+
+void setEffectsVolume(float volume)
+{
+    if (s_backend.setEffectsVolume) s_backend.setEffectsVolume(volume);
+}
+
+void setBackgroundMusicVolume(float volume)
+{
+    s_musicVolume = volume;
+    if (s_backend.setBackgroundMusicVolume) s_backend.setBackgroundMusicVolume(volume);
+}
+
+float getBackgroundMusicVolume()
+{
+    return s_backend.getBackgroundMusicVolume ? s_backend.getBackgroundMusicVolume() : s_musicVolume;
 }
 
 } // namespace GameSound

@@ -16,6 +16,9 @@ struct Backend {
     void (*preloadBackgroundMusic)(const char* path) = nullptr;
     void (*playEffect)(const char* path) = nullptr;
     void (*playBackgroundMusic)(const char* path, bool loop) = nullptr;
+    void (*setEffectsVolume)(float volume) = nullptr;
+    void (*setBackgroundMusicVolume)(float volume) = nullptr;
+    float (*getBackgroundMusicVolume)() = nullptr;
 };
 
 // Installs the backend; a default Backend (all null) silences the game.
@@ -25,5 +28,10 @@ void preloadEffect(const char* path);
 void preloadBackgroundMusic(const char* path);
 void playEffect(const char* path);
 void playBackgroundMusic(const char* path, bool loop);
+// Volumes 0 .. 1. Without a volume backend the last value set is kept here
+// (1 at start), so the sound switch still reads back what it set.
+void setEffectsVolume(float volume);
+void setBackgroundMusicVolume(float volume);
+float getBackgroundMusicVolume();
 
 } // namespace GameSound
