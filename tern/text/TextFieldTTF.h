@@ -1,16 +1,18 @@
-// TextFieldTTF: an editable label. While attached to the input method, typed
-// text is inserted and backspace removes the last character; an empty field
-// shows its placeholder in the placeholder colour, and secure entry shows one
-// replacement string per character.
+// TextFieldTTF: an editable label. Attached to the input method, typed text
+// is appended to it and backspace removes the last character; while empty it
+// shows a placeholder in the placeholder colour; in secure mode it shows one
+// replacement string per character instead of the text.
 //
-//     auto* name = tern::TextFieldTTF::textFieldWithPlaceHolder("enter name", "fonts/Rizor.ttf", 36);
-//     layer->addChild(name);
-//     name->attachWithIME();          // opens the keyboard; typed text arrives in insertText
-//     name->getString();              // what was typed (never the placeholder)
+//     auto* password = tern::TextFieldTTF::textFieldWithPlaceHolder("enter password", "fonts/Rizor.ttf", 36);
+//     password->setSecureTextEntry(true);
+//     password->setPasswordTextStyle("*");
+//     password->attachWithIME();             // typed text now arrives here; "abc" shows as "***"
+//     std::string typed = password->getString();
 //
-// Main thread only.
+// An optional delegate may take over each step. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tern/platform/IMEDelegate.h"
@@ -18,19 +20,17 @@
 
 namespace tern {
 
+class Renderer;
 class TextFieldTTF;
 
-// Lets an owner take over steps of a field: each answer of true means "handled, stop here".
+// Answers true to take a step over from the field.
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
     virtual bool onTextFieldAttachWithIME(TextFieldTTF* sender) { return false; }
     virtual bool onTextFieldDetachWithIME(TextFieldTTF* sender) { return false; }
     virtual bool onTextFieldInsertText(TextFieldTTF* sender, const char* text, size_t length) { return false; }
-    virtual bool onTextFieldDeleteBackward(TextFieldTTF* sender, const char* deletedText, size_t length)
-    {
-        return false;
-    }
+    virtual bool onTextFieldDeleteBackward(TextFieldTTF* sender, const char* deleted, size_t length) { return false; }
     virtual bool onVisit(TextFieldTTF* sender, Renderer* renderer, const Mat4& transform, uint32_t flags)
     {
         return false;
@@ -39,20 +39,17 @@ public:
 
 class TextFieldTTF : public Label, public IMEDelegate {
 public:
+    // A field showing the placeholder in the font (a TrueType file, else a system font), autoreleased.
     static TextFieldTTF* textFieldWithPlaceHolder(const std::string& placeholder, const std::string& fontName,
                                                   float fontSize);
 
     TextFieldTTF();
     ~TextFieldTTF() override;
 
-    // A TrueType label when the font file exists and loads, else a system-font one; always true.
+    // True always; the font falls back to a system font of that name.
     bool initWithPlaceHolder(const std::string& placeholder, const std::string& fontName, float fontSize);
 
-    TextFieldDelegate* getDelegate() const { return _delegate; }
-    void setDelegate(TextFieldDelegate* delegate) { _delegate = delegate; }
-    // Characters of the input text (UTF-8 lead bytes).
-    size_t getCharCount() const { return _charCount; }
-
+    // Attaches (or detaches) with the input method, then opens (or closes) the keyboard.
     bool attachWithIME() override;
     bool detachWithIME() override;
     virtual const Color4B& getColorSpaceHolder() const { return _colorSpaceHolder; }
@@ -64,8 +61,6 @@ public:
     virtual void setSecureTextEntry(bool value);
     virtual void setPasswordTextStyle(const std::string& text);
     virtual bool isSecureTextEntry() const { return _secureTextEntry; }
-    const std::string& getPasswordTextStyle() const { return _passwordStyleText; }
-    bool isAttachedWithIME() const { return _isAttachWithIME; }
 
     bool canAttachWithIME() override;
     bool canDetachWithIME() override;
@@ -77,22 +72,29 @@ public:
     void controlKey(EventKeyboard::KeyCode keyCode) override;
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
     void update(float delta) override;
+    // Shows text (or its replacement in secure mode), or the placeholder when it is empty.
     void setString(const std::string& text) override;
+    // The typed text, never its replacement.
     const std::string& getString() const override { return _inputText; }
     void setTextColor(const Color4B& color) override;
 
-    // The cursor (off unless a subclass turns it on).
+    void setDelegate(TextFieldDelegate* delegate) { _delegate = delegate; }
+    TextFieldDelegate* getDelegate() const { return _delegate; }
+    size_t getCharCount() const { return _charCount; }
+    const std::string& getPasswordTextStyle() const { return _passwordStyleText; }
+    bool isAttachedWithIME() const { return _isAttachWithIME; }
     void setCursorEnabled(bool enabled) { _cursorEnabled = enabled; }
     bool isCursorEnabled() const { return _cursorEnabled; }
     void setCursorPosition(size_t position);
     size_t getCursorPosition() const { return _cursorPosition; }
+    void setCursorChar(char cursor) { _cursorChar = cursor; }
 
 protected:
     void setTextColorInternally(const Color4B& color);
+    // The display text with the cursor put in (only when the cursor shows).
     void makeStringSupportCursor(std::string& displayText);
-    // Shows the input text again (after a cursor move).
-    void refresh() { setString(_inputText); }
 
     TextFieldDelegate* _delegate = nullptr;
     size_t _charCount = 0;
