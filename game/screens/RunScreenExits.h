@@ -1,0 +1,16 @@
+// Where the screens over a run (pause, revive, reward, result) lead: each
+// replaces the running scene through the screens' 0.5 s fade.
+//
+//     runexits::toLevel();      // a new run of GameManager's current level
+//     runexits::toMainMenu();
+#pragma once
+
+namespace runexits {
+
+void toMainMenu();
+void toChapters();
+void toGarage();
+// A new level scene for GameManager::level.
+void toLevel();
+
+} // namespace runexits
