@@ -173,6 +173,34 @@ TEST_F(PassLevelLayerTest, TheTitleFollowsTheOutcome)
     }
 }
 
+TEST_F(PassLevelLayerTest, InChineseTheTimesArePicturesWithTheirValues)
+{
+    GameManager::setLanguageSource([] { return tern::LanguageType::CHINESE; });
+    ASSERT_NE(startRun(15), nullptr);
+    pass(520);
+    PassLevelLayer* result = overlay<PassLevelLayer>();
+    GameManager::setLanguageSource(nullptr);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::string> pictures;
+    for (tern::Node* child : result->getChildren()) {
+        auto* sprite = dynamic_cast<tern::Sprite*>(child);
+        if (!sprite || !sprite->getTexture())
+            continue;
+        const std::string& path = sprite->getTexture()->getPath();
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        if (name.find("score") == std::string::npos && name.find("congratulations") == std::string::npos)
+            continue;
+        std::string value;
+        for (tern::Node* inner : sprite->getChildren())
+            if (auto* label = dynamic_cast<tern::Label*>(inner))
+                value = label->getString();
+        pictures.push_back(name + value);
+    }
+    EXPECT_EQ(pictures, (std::vector<std::string>{"congratulations-cn.png", "cur_score-cn.png 52.0s",
+                                                  "best_score-cn.png 52.0s", "next_score-cn.png 48.0s"}));
+    EXPECT_FALSE(shows(result, "YOUR TIME: 52.0s"));
+}
+
 TEST_F(PassLevelLayerTest, AFailureShowsNoTimesNorStarsAndLeadsToTheMenu)
 {
     ASSERT_NE(startRun(9), nullptr);
