@@ -7,8 +7,10 @@
 #include "app/demo/LabelDemo.h"
 #include "app/demo/LayerDemo.h"
 #include "app/demo/Screenshot.h"
+#include "app/demo/SoundDemo.h"
 #include "app/demo/SpriteDemo.h"
 #include "tern/2d/Scene.h"
+#include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerCustom.h"
@@ -42,10 +44,12 @@ public:
             if (tern::Node* sprites = demo::createSpriteDemo(tern::Director::getInstance()->getVisibleSize()))
                 next->addChild(sprites);
             next->addChild(demo::createLabelDemo(tern::Director::getInstance()->getVisibleSize()));
+            next->addChild(demo::createSoundDemo());
         });
         if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
             scene->addChild(sprites);
         scene->addChild(demo::createLabelDemo(director->getVisibleSize()));
+        scene->addChild(demo::createSoundDemo());  // music, and a click on every touch
         director->runWithScene(scene);
         tern::directorBridge().mainLoop = [this](float dt) { frame(dt); };
         setAnimationInterval(1.0f / 60);
@@ -89,6 +93,7 @@ int runDemo()
     const int status = app.run();
     tern::directorBridge().mainLoop = nullptr;
     tern::DirectorCaller::destroy();
+    TernSound::SimpleAudioEngine::end();  // the music's decoder thread stops before exit
     return status;
 }
 

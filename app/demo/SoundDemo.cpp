@@ -18,7 +18,8 @@ public:
         tern::Node::onEnter();
         auto* audio = TernSound::SimpleAudioEngine::getInstance();
         audio->preloadEffect(kClick);
-        audio->playBackgroundMusic(kMusic, true);
+        // Each demo scene has one of these: the music plays on across the change.
+        if (!audio->isBackgroundMusicPlaying()) audio->playBackgroundMusic(kMusic, true);
         auto* listener = tern::EventListenerTouchOneByOne::create();
         listener->onTouchBegan = [](tern::Touch*, tern::Event*) {
             TernSound::SimpleAudioEngine::getInstance()->playEffect(kClick);
@@ -27,11 +28,6 @@ public:
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     }
 
-    void onExit() override
-    {
-        TernSound::SimpleAudioEngine::getInstance()->stopBackgroundMusic();
-        tern::Node::onExit();
-    }
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The sound part of the demo: looping menu music while the node is on stage,
+// The sound part of the demo: looping menu music from the first scene on,
 // and a click on every touch or mouse press.
 //
 //     scene->addChild(demo::createSoundDemo());

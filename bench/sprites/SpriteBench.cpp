@@ -12,7 +12,14 @@
 // and the engine/baseline frame-time ratios of the best run of each (the
 // machine may be shared, so each case alternates the runs three times).
 //
-//   build/release/bench/tern_sprite_bench [--seconds S] [N ...]
+//   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx] [--allocator on|off] [N ...]
+//
+// --window draws in a real SDL window (vsync off) made the way the program
+// makes its own, so it needs a display:
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/release/bench/tern_sprite_bench --window 1 1000 20000
+// --glx asks SDL for the ES context through GLX instead of EGL. --allocator on
+// applies the glibc settings below; by default they are on headless and off in
+// a window, where the program's own start-up decides.
 #include <GLES2/gl2.h>
 #include <malloc.h>
 
@@ -353,30 +360,50 @@ int main(int argc, char** argv)
 {
     double seconds = 3.0;
     std::vector<int> counts;
+    bool window = false;
+    bool glx = false;
+    int allocator = -1;  // -1: the mode's default
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
+        else if (std::strcmp(argv[i], "--glx") == 0)
+            glx = true;
+        else if (std::strcmp(argv[i], "--allocator") == 0 && i + 1 < argc)
+            allocator = std::strcmp(argv[++i], "on") == 0 ? 1 : 0;
         else
             counts.push_back(std::atoi(argv[i]));
     }
+    if (allocator < 0)
+        allocator = window ? 0 : 1;
     if (counts.empty())
         counts = {1000, 5000, 20000};
-    const float scales[] = {1.0f, 0.1f};
+    const std::vector<float> scales = window ? std::vector<float>{0.1f} : std::vector<float>{1.0f, 0.1f};
     const float dt = 1.0f / 60.0f;
 
     // The software rasteriser allocates and frees large blocks in every draw.
     // With glibc's default trimming those pages go back to the system and fault
     // in again, which made whole runs (mostly the baseline's) about three times
     // slower at random. Every renderer here runs with these settings.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    if (allocator) {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+    if (glx)
+        setenv("SDL_OPENGL_ES_DRIVER", "0", 1);
 
-    GLViewImpl* view = GLViewImpl::createHeadless("sprite bench", kViewWidth, kViewHeight);
-    if (!view) {
-        std::printf("no OpenGL ES 2.0 context\n");
+    GLViewImpl* view = window ? GLViewImpl::createWithRect("sprite bench", Rect(0, 0, kViewWidth, kViewHeight))
+                              : GLViewImpl::createHeadless("sprite bench", kViewWidth, kViewHeight);
+    if (!view || (window && view->isHeadless())) {
+        std::printf("no OpenGL ES 2.0 %s\n", window ? "window (run under xvfb-run)" : "context");
         return 1;
     }
     view->retain();
+    if (window)
+        view->setVsync(false);
+    std::printf("mode: %s, %s, allocator settings %s\n", window ? "window" : "headless",
+                window ? (glx ? "GLX" : "EGL") : "EGL surfaceless", allocator ? "on" : "off");
     Director* director = Director::getInstance();
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kViewWidth, kViewHeight, ResolutionPolicy::EXACT_FIT);

@@ -10,6 +10,7 @@
 #include "tern/base/EventListenerAcceleration.h"
 #include "tern/base/EventListenerKeyboard.h"
 #include "tern/base/EventListenerTouch.h"
+#include "tern/platform/Device.h"
 #include "tern/renderer/GLProgram.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
@@ -146,7 +147,7 @@ void Layer::setAccelerometerEnabled(bool enabled)
 {
     if (_accelerometerEnabled == enabled) return;
     _accelerometerEnabled = enabled;
-    // This platform has no accelerometer to switch: only the listener changes.
+    Device::setAccelerometerEnabled(enabled);
     if (_accelerationListener) _eventDispatcher->removeEventListener(_accelerationListener);
     _accelerationListener = nullptr;
     if (enabled) {
@@ -156,9 +157,9 @@ void Layer::setAccelerometerEnabled(bool enabled)
     }
 }
 
-void Layer::setAccelerometerInterval(double)
+void Layer::setAccelerometerInterval(double interval)
 {
-    // No accelerometer device on this platform: the interval goes nowhere.
+    if (_accelerometerEnabled && isRunning()) Device::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 void Layer::setKeyboardEnabled(bool enabled)

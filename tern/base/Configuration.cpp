@@ -1,6 +1,5 @@
 #include "tern/base/Configuration.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -54,14 +53,16 @@ std::string glString(GLenum name)
 
 void Configuration::gatherGPUInfo()
 {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+    // Asked of GL itself, whichever way the context was made (EGL or GLX):
+    // without a current context the dispatch layer answers null.
+    GPUInfo info;
+    info.version = glString(GL_VERSION);
+    if (info.version.empty()) {
         log("Configuration: no current GL context; GPU facts not gathered");
         return;
     }
-    GPUInfo info;
     info.vendor = glString(GL_VENDOR);
     info.renderer = glString(GL_RENDERER);
-    info.version = glString(GL_VERSION);
     info.extensions = glString(GL_EXTENSIONS);  // copied: the driver owns its text
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info.maxTextureSize);
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &info.maxTextureUnits);

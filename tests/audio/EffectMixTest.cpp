@@ -27,7 +27,7 @@ struct Play {
     int buffer;
     float pan;
     float gain;
-    double at = 0.0;  // seconds after the device opened
+    double at = 0.0;  // seconds after the engine was asked to start
 };
 
 } // namespace
@@ -43,9 +43,13 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
     const std::vector<int16_t> click(static_cast<int16_t*>(clickPcm), static_cast<int16_t*>(clickPcm) + clickSize / 2);
     std::free(clickPcm);
 
+    // The file starts when the device opens, somewhere inside init (which then
+    // makes the buffers and sources: slow on a loaded machine).
+    const Clock::time_point starting = Clock::now();
     TSSoundEngine* engine = new TSSoundEngine();
     engine->init();
     const Clock::time_point opened = Clock::now();
+    const double startUp = std::chrono::duration<double>(opened - starting).count();
     ASSERT_TRUE(engine->functioning());
     ASSERT_TRUE(engine->loadBuffer(0, ta::writeWave("mix-tone.wav", ta::squareWave(kToneFrames, kAmplitude))));
     ASSERT_TRUE(engine->loadBuffer(1, ta::resourcesDirectory() + "audio/click.mp3"));
@@ -53,7 +57,7 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
     std::vector<Play> plays = {{0, -1.0f, 1.0f}, {0, 0.0f, 1.0f}, {0, 0.0f, 0.5f}, {0, 1.0f, 1.0f}, {1, -1.0f, 1.0f}};
     for (size_t i = 0; i < plays.size(); ++i) {
         std::this_thread::sleep_until(opened + std::chrono::milliseconds(300 * (i + 1)));
-        plays[i].at = std::chrono::duration<double>(Clock::now() - opened).count();
+        plays[i].at = std::chrono::duration<double>(Clock::now() - starting).count();
         const unsigned int id = engine->playSound(plays[i].buffer, 0, 1.0f, plays[i].pan, plays[i].gain, false);
         ASSERT_NE(id, kSoundNotPlayed);
         ASSERT_NE(id, kSoundNoSource);
@@ -69,7 +73,13 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
     for (const Play& play : plays) {
         const long onset = ta::findOnset(mix, searchFrom);
         ASSERT_GE(onset, 0) << "a sound is missing from the mix";
-        EXPECT_NEAR(onset / double(kRate), play.at, kPlaceTolerance);
+        if (onsets.empty()) {
+            // The first within the start-up's uncertainty, the rest spaced as they were played.
+            EXPECT_GE(onset / double(kRate), play.at - startUp - kPlaceTolerance);
+            EXPECT_LE(onset / double(kRate), play.at + kPlaceTolerance);
+        } else {
+            EXPECT_NEAR((onset - onsets[0]) / double(kRate), play.at - plays[0].at, kPlaceTolerance);
+        }
         onsets.push_back(onset);
         searchFrom = static_cast<size_t>(onset) + kToneFrames + 200;
     }

@@ -3,8 +3,10 @@
 //     xvfb-run -a build/test/tests/tern_gl_tests --gtest_filter='GLViewImplTest.*'
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "support/GLTestContext.h"
 #include "support/PNGFile.h"
 #include "tern/base/AutoreleasePool.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/EventTouch.h"
 #include "tern/base/Touch.h"
@@ -23,7 +26,9 @@
 #include "tern/platform/linux/GLViewImpl.h"
 #include "tern/renderer/GLProgram.h"
 #include "tern/renderer/GLProgramCache.h"
+#include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Texture2D.h"
 
 using namespace tern;
 
@@ -259,4 +264,72 @@ TEST(GLViewImplTest, OneFingerAtATimeUnlessMultipleTouchIsOn)
     EXPECT_EQ(touches[1].first, C::BEGAN);
     EXPECT_NE(touches[0].second, touches[1].second);
     directorBridge().dispatchEvent = nullptr;
+}
+
+// SDL can make the ES context through GLX (SDL_OPENGL_ES_DRIVER=0): the
+// engine then gathers the GPU facts from that context and its textures draw.
+// Needs a display (xvfb-run).
+TEST(GLViewImplTest, AContextMadeThroughGLXGathersItsLimitsAndDrawsTextures)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    setenv("SDL_OPENGL_ES_DRIVER", "0", 1);
+    GLViewImpl* made = GLViewImpl::createWithRect("glx", Rect(0, 0, kWidth, kHeight));
+    unsetenv("SDL_OPENGL_ES_DRIVER");
+    Configuration* config = Configuration::getInstance();
+    {
+        ViewScope scope(made);
+        ASSERT_NE(scope.view, nullptr);
+        ASSERT_FALSE(scope.view->isHeadless());
+        ASSERT_TRUE(scope.view->makeContextCurrent());
+        EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT) << "the context is not EGL's";
+        config->gatherGPUInfo();
+        EXPECT_GT(config->getMaxTextureSize(), 0);
+
+        const uint8_t red[4 * 4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                        255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                        255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                                        255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithData(red, sizeof(red), Texture2D::PixelFormat::RGBA8888, 4, 4, Size(4, 4)));
+
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        auto* program = new GLProgram();
+        GLProgramCache sources;
+        sources.loadDefaultGLProgram(program, GLProgramCache::kShaderType_PositionTexture);
+        ASSERT_NE(program->getProgram(), 0u);
+        program->use();
+        program->setUniformsForBuiltins(Mat4::IDENTITY);
+        GL::bindTexture2D(texture->getName());
+        // Through a vertex array object and a buffer, as the renderer draws
+        // (the OES entry points must reach this context too).
+        ASSERT_TRUE(glext::hasVertexArrayObjects());
+        GLuint vao = 0, vbo = 0;
+        glext::genVertexArraysOES(1, &vao);
+        glext::bindVertexArrayOES(vao);
+        const GLfloat quad[] = {-0.5f, -0.5f, 0, 0, 0.5f, -0.5f, 1, 0, -0.5f, 0.5f, 0, 1, 0.5f, 0.5f, 1, 1};
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 16,
+                              reinterpret_cast<void*>(8));
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glext::bindVertexArrayOES(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glext::deleteVertexArraysOES(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        const auto pixels = test::readPixels(0, 0, kWidth, kHeight);
+        auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * kWidth + x) * 4]; };
+        EXPECT_EQ(at(kWidth / 2, kHeight / 2)[0], 255);  // the texture
+        EXPECT_EQ(at(kWidth / 2, kHeight / 2)[2], 0);
+        EXPECT_EQ(at(2, 2)[2], 255);                      // the clear colour
+        scope.view->swapBuffers();
+        program->release();
+        texture->release();
+    }
+    config->gatherGPUInfo();  // the test context's facts again
 }

@@ -5,7 +5,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
     }
     void deleteBackward() override { _trace->push_back(_name + ":delete"); }
     void keyboardDidShow(IMEKeyboardNotificationInfo&) override { _trace->push_back(_name + ":shown"); }
+    void keyboardDidHide(IMEKeyboardNotificationInfo&) override { _trace->push_back(_name + ":hidden"); }
 
     bool acceptsAttach = true;
     bool acceptsDetach = true;
@@ -110,6 +113,63 @@ TEST(IMEDispatcherTest, SDLTextEventsReachTheAttachedDelegate)
     key.key.repeat = 0;
     view->handleEvent(key);
     EXPECT_EQ(trace, (Trace{"f:attached", "f:insert h\xC3\xA9", "f:delete", "f:delete", "f:insert \n"}));
+
+    field.detachWithIME();
+    view->release();
+    test::glContext().makeCurrent();
+    GL::invalidateStateCache();
+}
+
+// Typing in a real window: SDL's queue, the window's event pump, the
+// dispatcher and the field; the keyboard news when the field opens and closes
+// it. Needs a display (xvfb-run).
+TEST(IMEDispatcherTest, TypedTextReachesAFieldThroughAWindowsEventQueue)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    GLViewImpl* view = GLViewImpl::createWithRect("typing", Rect(0, 0, 64, 64));
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->isHeadless());
+    view->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    Trace trace;
+    Field field(&trace, "f");
+    auto type = [&](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+        SDL_PushEvent(&event);
+    };
+    auto press = [&](SDL_Keycode sym) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.type = SDL_KEYDOWN;
+        event.key.keysym.sym = sym;
+        SDL_PushEvent(&event);
+    };
+    auto pump = [&] {
+        view->pollEvents();
+        trace.erase(std::remove_if(trace.begin(), trace.end(), [](const std::string& s) {
+                        return s.rfind("f:insert", 0) != 0 && s.rfind("f:delete", 0) != 0 &&
+                               s != "f:shown" && s != "f:hidden" && s != "f:attached";
+                    }),
+                    trace.end());
+    };
+
+    ASSERT_TRUE(field.attachWithIME());
+    type("closed");  // attached, but the keyboard is not open yet
+    pump();
+    view->setIMEKeyboardState(true);
+    type("h");
+    type("\xC3\xA9");          // é: one character, two bytes
+    type("\xE6\x97\xA5\xE6\x9C\xAC");  // two characters of three bytes each
+    press(SDLK_BACKSPACE);
+    pump();
+    view->setIMEKeyboardState(false);
+    type("after");
+    pump();
+    EXPECT_EQ(trace, (Trace{"f:attached", "f:shown", "f:insert h", "f:insert \xC3\xA9",
+                            "f:insert \xE6\x97\xA5\xE6\x9C\xAC", "f:delete", "f:hidden"}));
 
     field.detachWithIME();
     view->release();

@@ -15,6 +15,7 @@
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
 #include "tern/platform/linux/KeyCodeMap.h"
+#include "tern/platform/linux/TNAccelerometerDispatcher.h"
 
 namespace tern {
 
@@ -83,7 +84,13 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, i
 
 bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int height)
 {
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // On X11, SDL makes the ES context through GLX where GLX offers ES
+    // profiles and through EGL otherwise. On Mesa's software rasteriser the GLX
+    // path hands frames to the X server through shared memory, while the EGL
+    // path sends every frame down the socket: about 1 ms against 20-40 ms per
+    // frame for an 800 x 600 window. SDL_OPENGL_ES_DRIVER=1 in the environment
+    // still forces EGL.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
     // Touches arrive as fingers; the mouse is the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -135,6 +142,8 @@ bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int heig
     }
     SDL_GL_MakeCurrent(_window, _context);
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    // SDL starts with text input on; here it starts when a text field opens the keyboard.
+    SDL_StopTextInput();
 
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
@@ -182,18 +191,37 @@ bool GLViewImpl::makeContextCurrent()
     if (_headless) {
         if (_headless->isCurrent()) return true;
         glFlush();
+        if (SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(nullptr, nullptr);  // a window's, maybe GLX
         return _headless->makeCurrent();
     }
     if (!_window) return false;
     if (SDL_GL_GetCurrentContext() == _context) return true;
     if (SDL_GL_GetCurrentContext()) glFlush();
+    // A headless view's EGL context must let go first: a GLX context cannot be
+    // made current over another API's.
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        glFlush();
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     return SDL_GL_MakeCurrent(_window, _context) == 0;
 }
 
 void GLViewImpl::setIMEKeyboardState(bool open)
 {
-    if (!_window) return;
-    if (open) SDL_StartTextInput(); else SDL_StopTextInput();
+    if (!_window || open == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    // A desktop has no on-screen keyboard: the news comes with empty frames,
+    // at once, when text input starts and stops.
+    IMEKeyboardNotificationInfo info;
+    IMEDispatcher* ime = IMEDispatcher::sharedDispatcher();
+    if (open) {
+        ime->dispatchKeyboardWillShow(info);
+        SDL_StartTextInput();
+        ime->dispatchKeyboardDidShow(info);
+    } else {
+        ime->dispatchKeyboardWillHide(info);
+        SDL_StopTextInput();
+        ime->dispatchKeyboardDidHide(info);
+    }
 }
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor)
@@ -261,8 +289,10 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
         onKey(event.key);
         break;
     case SDL_TEXTINPUT:
-        // One committed run of UTF-8 text (SDL sends it while text input is on).
-        IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        // One committed run of UTF-8 text, taken only while the keyboard is open.
+        if (SDL_IsTextInputActive()) {
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text, std::strlen(event.text.text));
+        }
         break;
     case SDL_WINDOWEVENT:
         onWindowEvent(event.window);
@@ -270,6 +300,11 @@ void GLViewImpl::handleEvent(const SDL_Event& event)
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
         TernSound::postControllerDeviceEvent(event);
+        TNAccelerometerDispatcher::sharedAccelerometerDispatcher()->handleEvent(event);
+        break;
+    case SDL_SENSORUPDATE:
+    case SDL_CONTROLLERSENSORUPDATE:
+        TNAccelerometerDispatcher::sharedAccelerometerDispatcher()->handleEvent(event);
         break;
     default:
         break;
