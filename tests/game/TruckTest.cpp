@@ -217,6 +217,10 @@ TEST_F(TruckTest, ACrashTakesOffBothJointsOnce)
     EXPECT_EQ(world->GetBodyCount(), bodies - 3);
     EXPECT_EQ(fallen->body, nullptr);
     EXPECT_EQ(fallen->rearWheel->body, nullptr);
+    // The darkening never ran (no scene): stop it, or the action manager and
+    // the trucks keep each other alive past the Director's purge.
+    truck->stopAllActions();
+    fallen->stopAllActions();
 }
 
 TEST_F(TruckTest, TheRearLightFlashesForHalfASecond)
