@@ -1,7 +1,6 @@
 #include "screens/RunScreenExits.h"
 
 #include "gameplay/mainSceneLayer.h"
-#include "screens/PurchaseLayer.h"
 #include "screens/ScreenSupport.h"
 #include "screens/chapterLayer.h"
 #include "screens/mainMenuLayer.h"
@@ -20,7 +19,9 @@ void toChapters()
 
 void toGarage()
 {
-    screens::goToScene(PurchaseLayer::createScene());
+    // The garage is reached the way the main menu reaches it.
+    if (const auto& garage = mainMenuLayer::links().garageScene)
+        screens::goToScene(garage());
 }
 
 void toLevel()

@@ -9,6 +9,7 @@ namespace runexits {
 
 void toMainMenu();
 void toChapters();
+// The garage, through the main menu's link to it (nothing without one).
 void toGarage();
 // A new level scene for GameManager::level.
 void toLevel();

@@ -9,7 +9,6 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "screens/PassLevelLayer.h"
-#include "screens/PurchaseLayer.h"
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
 #include "screens/mainMenuLayer.h"
@@ -45,7 +44,7 @@ protected:
     std::string where()
     {
         return running<mainSceneHud>()    ? "level"
-               : running<PurchaseLayer>() ? "garage"
+               : inGarage() ? "garage"
                : running<chapterLayer>()  ? "chapters"
                : running<mainMenuLayer>() ? "menu"
                                           : "?";

@@ -10,7 +10,6 @@
 #include "gameplay/GameState.h"
 #include "gameplay/TruckInfo.h"
 #include "screens/PauseLayer.h"
-#include "screens/PurchaseLayer.h"
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
 #include "screens/mainMenuLayer.h"
@@ -75,7 +74,7 @@ TEST_F(PauseLayerTest, RestartGarageAndChaptersLeaveTheRun)
         EXPECT_FALSE(GameManager::getInstance()->paused);
         finishFade();
         const std::string where = running<mainSceneHud>()    ? "level"
-                                  : running<PurchaseLayer>() ? "garage"
+                                  : inGarage() ? "garage"
                                   : running<chapterLayer>()  ? "chapters"
                                                              : "?";
         EXPECT_EQ(where, row.where);

@@ -9,6 +9,9 @@
 #include "game/support/LevelSceneFixture.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/mainSceneLayer.h"
+#include "screens/ScreenSupport.h"
+#include "screens/mainMenuLayer.h"
+#include "tern/2d/Layer.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/Sprite.h"
 #include "tern/base/FileUtils.h"
@@ -84,6 +87,11 @@ void RunScreenTest::SetUp()
     ADManager::setWrapperFactory([](int) { return std::make_unique<FakeAdNetwork>(); });
     ADManager::sharedADManager()->setPara(0, "", "", "", "", 0, 0);
     noticesMade = 0;
+    mainMenuLayer::links().garageScene = [] {
+        auto* garage = tern::Layer::create();
+        garage->setName("garage");
+        return screens::sceneWith(garage);
+    };
     GameManager::setAdNoticeFactory(makeNotice);
     std::srand(1);
 }
@@ -91,6 +99,7 @@ void RunScreenTest::SetUp()
 void RunScreenTest::TearDown()
 {
     GameManager::setAdNoticeFactory(nullptr);
+    mainMenuLayer::links() = {};
     screentest::ScreenTest::TearDown();
     ADManager::destroyInstance();
     ADManager::setWrapperFactory(nullptr);
