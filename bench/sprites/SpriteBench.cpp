@@ -12,14 +12,17 @@
 // and the engine/baseline frame-time ratios of the best run of each (the
 // machine may be shared, so each case alternates the runs three times).
 //
-//   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx] [--allocator on|off] [N ...]
+//   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx|--egl] [--allocator on|off] [N ...]
 //
 // --window draws in a real SDL window (vsync off) made the way the program
 // makes its own, so it needs a display:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/release/bench/tern_sprite_bench --window 1 1000 20000
-// --glx asks SDL for the ES context through GLX instead of EGL. --allocator on
-// applies the glibc settings below; by default they are on headless and off in
-// a window, where the program's own start-up decides.
+// --glx and --egl choose how SDL makes the ES context (the program lets SDL
+// take GLX where it offers ES profiles). --allocator on applies the glibc
+// settings below before the view exists; by default they are on headless and
+// off in a window, where the program's own start-up decides (the view applies
+// the same settings itself when the renderer is a software one).
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <malloc.h>
 
@@ -370,6 +373,8 @@ int main(int argc, char** argv)
             window = true;
         else if (std::strcmp(argv[i], "--glx") == 0)
             glx = true;
+        else if (std::strcmp(argv[i], "--egl") == 0)
+            setenv("SDL_OPENGL_ES_DRIVER", "1", 1);
         else if (std::strcmp(argv[i], "--allocator") == 0 && i + 1 < argc)
             allocator = std::strcmp(argv[++i], "on") == 0 ? 1 : 0;
         else
@@ -403,7 +408,8 @@ int main(int argc, char** argv)
     if (window)
         view->setVsync(false);
     std::printf("mode: %s, %s, allocator settings %s\n", window ? "window" : "headless",
-                window ? (glx ? "GLX" : "EGL") : "EGL surfaceless", allocator ? "on" : "off");
+                !window ? "EGL surfaceless" : eglGetCurrentContext() != EGL_NO_CONTEXT ? "EGL" : "GLX",
+                allocator ? "on" : "off");
     Director* director = Director::getInstance();
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kViewWidth, kViewHeight, ResolutionPolicy::EXACT_FIT);

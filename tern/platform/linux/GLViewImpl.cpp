@@ -3,10 +3,13 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "tern/audio/GCControllerConnectionEventHandler.h"
+#include "tern/base/Configuration.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/Log.h"
 #include "tern/platform/Application.h"
@@ -25,6 +28,22 @@ enum TouchPhase { kBegan, kMoved, kEnded, kCancelled };
 
 // The platform touch id of the mouse (finger ids are SDL's, offset by one).
 constexpr intptr_t kMouseTouchId = 0;
+
+// Mesa's software rasteriser allocates and frees a block the size of every
+// vertex upload and of the frame in each draw. Past glibc's mmap threshold
+// each of those is a fresh mapping whose pages fault in again, frame after
+// frame: at 20,000 sprites that made a frame five times slower (125 ms
+// against 24 ms). Keeping such blocks in the heap is the cure; it is applied
+// once, and only where the renderer is a software one.
+void keepLargeBlocksForSoftwareGL()
+{
+    static bool applied = false;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (applied || !renderer || !Configuration::isSoftwareRasterizer(renderer)) return;
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    applied = true;
+}
 
 bool displayAvailable()
 {
@@ -144,6 +163,7 @@ bool GLViewImpl::initWithWindow(const std::string& viewName, int width, int heig
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
     // SDL starts with text input on; here it starts when a text field opens the keyboard.
     SDL_StopTextInput();
+    keepLargeBlocksForSoftwareGL();
 
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
@@ -160,6 +180,7 @@ bool GLViewImpl::initHeadless(const std::string& viewName, int width, int height
         _headless.reset();
         return false;
     }
+    keepLargeBlocksForSoftwareGL();
     setViewName(viewName);
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     DirectorCaller::getInstance()->setGLView(this);
