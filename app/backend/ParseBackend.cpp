@@ -597,9 +597,12 @@ void ParseBackend::downloadTruckInfo(int level, int myTime)
         later([] { bridgeState().downloadStatus = -3; });
         return;
     }
+    const int ticket = ++_downloadTicket;
     const nlohmann::json where = {{"Level", level}, {"DeviceType", _options.deviceType}};
-    queryAll("GHTruckInfo3", where, "-Score", "", [this, level, myTime, status](const ParseReply& error,
-                                                                                 const nlohmann::json& rows) {
+    queryAll("GHTruckInfo3", where, "-Score", "", [this, level, myTime, status, ticket](const ParseReply& error,
+                                                                                         const nlohmann::json& rows) {
+        if (ticket != _downloadTicket)
+            return;
         if (error.code != 0) {
             logError("Failed to query truckinfo:%s.", error);
             bridgeState().downloadStatus = status(error.code);
@@ -633,7 +636,9 @@ void ParseBackend::downloadTruckInfo(int level, int myTime)
         const auto owner = chosen->find("User");
         state.ghostOwn = owner != chosen->end() && owner->is_object() && !_userId.empty() &&
                          stringField(*owner, "objectId") == _userId;
-        _rest->download(stringField((*chosen)["File"], "url"), guard([this, level, status](const ParseReply& file) {
+        _rest->download(stringField((*chosen)["File"], "url"), guard([this, level, status, ticket](const ParseReply& file) {
+            if (ticket != _downloadTicket)
+                return;
             if (!file.ok() || file.bytes.empty() || file.bytes.size() > kMaxRunFileBytes) {
                 ParseReply bad = file;
                 if (file.ok())

@@ -97,6 +97,8 @@ private:
     bool _creatingUser = false;
     int64_t _lastMyRecordsQuery = 0;
     bool _queriedMyRecords = false;
+    // Counts ghost downloads: an answer for an earlier level is dropped.
+    int _downloadTicket = 0;
     std::function<int64_t()> _clock;
 };
 

@@ -275,6 +275,12 @@ TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
     }
     EXPECT_EQ(download(me, 6, 500), -2); // nobody ran level 6
 
+    // Moving on to another level before the ghost arrives drops the first level's answer.
+    platformCall(PlatformCode::DOWNLOAD_TRUCK_INFO, level, 800);
+    EXPECT_EQ(download(me, 6, 500), -2);
+    loop.runUntil([] { return false; }, 1.0);
+    EXPECT_EQ(platformCommand(PlatformCode::GET_DOWNLOAD_STATUS), -2);
+
     // The player's own run: the ghost is marked as its own.
     c.use();
     ASSERT_EQ(download(c, level, 400), 1);

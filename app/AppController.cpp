@@ -1,0 +1,142 @@
+#include "app/AppController.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <SDL2/SDL.h>
+
+#include "app/AlertPanel.h"
+#include "app/AppDelegate.h"
+#include "app/demo/Screenshot.h"
+#include "app/ads/ADManager.h"
+#include "app/ads/AdWrappers.h"
+#include "app/backend/ParseBackend.h"
+#include "app/bridge/CommandBridge.h"
+#include "game/gameplay/GameSound.h"
+#include "tern/audio/SimpleAudioEngine.h"
+#include "tern/base/Director.h"
+#include "tern/base/EventDispatcher.h"
+#include "tern/base/EventListenerCustom.h"
+#include "tern/platform/DirectorBridge.h"
+#include "tern/platform/linux/DirectorCaller.h"
+#include "tern/platform/linux/GLViewImpl.h"
+
+namespace AppController {
+namespace {
+
+// Without a window nothing closes the program: a few seconds of the first
+// screens, then a picture of the last frame.
+int runFramesAndSave(tern::GLViewImpl* view)
+{
+    auto* director = tern::Director::getInstance();
+    constexpr int kFrames = 4 * 60;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        tern::EventListenerCustom* listener = nullptr;
+        if (frame == kFrames - 1) {
+            listener = director->getEventDispatcher()->addCustomEventListener(
+                tern::Director::EVENT_AFTER_DRAW, [view](tern::EventCustom*) {
+                    const tern::Size size = view->getFrameSize();
+                    if (demo::saveScreenshot("tern.png", int(size.width), int(size.height)))
+                        std::printf("screenshot: tern.png\n");
+                });
+        }
+        director->mainLoop(1.0f / 60);
+        if (listener)
+            director->getEventDispatcher()->removeEventListener(listener);
+    }
+    return 0;
+}
+
+int watchWindowFocus(void*, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT) {
+        if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            windowFocusChanged(false);
+        else if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            windowFocusChanged(true);
+    }
+    return 0;
+}
+
+} // namespace
+
+void windowFocusChanged(bool focused)
+{
+    auto* director = tern::Director::getInstance();
+    if (focused)
+        director->resume();
+    else
+        director->pause();
+}
+
+void connectGameSound()
+{
+    GameSound::Backend backend;
+    backend.preloadEffect = [](const char* path) { TernSound::SimpleAudioEngine::getInstance()->preloadEffect(path); };
+    backend.preloadBackgroundMusic = [](const char* path) {
+        TernSound::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(path);
+    };
+    backend.playEffect = [](const char* path) { TernSound::SimpleAudioEngine::getInstance()->playEffect(path); };
+    backend.playBackgroundMusic = [](const char* path, bool loop) {
+        TernSound::SimpleAudioEngine::getInstance()->playBackgroundMusic(path, loop);
+    };
+    backend.setEffectsVolume = [](float volume) { TernSound::SimpleAudioEngine::getInstance()->setEffectsVolume(volume); };
+    backend.setBackgroundMusicVolume = [](float volume) {
+        TernSound::SimpleAudioEngine::getInstance()->setBackgroundMusicVolume(volume);
+    };
+    backend.getBackgroundMusicVolume = [] {
+        return TernSound::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume();
+    };
+    GameSound::setBackend(backend);
+}
+
+int launch(AppDelegate& app, const Options& options)
+{
+    app.initGLContextAttrs();
+    const tern::Rect frame(0, 0, kWindowWidth, kWindowHeight);
+    tern::GLViewImpl* view = options.headless ? tern::GLViewImpl::createHeadless("tern", kWindowWidth, kWindowHeight)
+                                              : tern::GLViewImpl::createWithRect("tern", frame);
+    if (!view) {
+        std::printf("no OpenGL ES 2.0 surface could be made\n");
+        return 1;
+    }
+    // One touch at a time, as the game was made for.
+    view->setMultipleTouchEnabled(false);
+    std::printf("%s\n", view->isHeadless() ? "no display: rendering headless" : "window open");
+    tern::Director::getInstance()->setOpenGLView(view);
+
+    connectGameSound();
+    ADManager::setWrapperFactory(makeAdWrapper);
+    setAlertPresenter(AlertPanel::present);
+    // Offline (the bridge's own answers) when no server is configured.
+    std::unique_ptr<ParseBackend> backend = ParseBackend::fromSettings();
+    setBackendClient(backend.get());
+    platformCommand(PlatformCode::INIT_BACKEND);
+
+    int status = 0;
+    if (view->isHeadless()) {
+        app.applicationDidFinishLaunching();
+        // The first frame puts the first scene on the screen (the run sees it running).
+        tern::Director::getInstance()->mainLoop(1.0f / 60);
+        status = options.headlessRun ? options.headlessRun() : runFramesAndSave(view);
+        // Nothing closes a headless view: end the Director as a closed window does,
+        // but come back here for the run's status.
+        AlertPanel::dismissAll();
+        tern::Director::setExitHandler([](int) {});
+        tern::Director::getInstance()->end();
+        tern::Director::getInstance()->mainLoop();
+        tern::Director::setExitHandler(nullptr);
+    } else {
+        SDL_AddEventWatch(watchWindowFocus, nullptr);
+        status = app.run();
+        SDL_DelEventWatch(watchWindowFocus, nullptr);
+    }
+
+    AlertPanel::dismissAll();
+    setBackendClient(nullptr);
+    tern::directorBridge().mainLoop = nullptr;
+    tern::DirectorCaller::destroy();
+    return status;
+}
+
+} // namespace AppController

@@ -1,0 +1,40 @@
+// AppController: the program's start-up around the application object. It
+// opens the window (a headless surface where there is no display), connects
+// the game's sounds to the sound engine, the ad mediation to its networks and
+// the command bridge to the backend client and the message box, starts the
+// backend, then hands over to the application's frames.
+//
+//     AppDelegate app;
+//     return AppController::launch(app, {});
+#pragma once
+
+#include <functional>
+#include <string>
+
+class AppDelegate;
+
+namespace AppController {
+
+struct Options {
+    // Render without a window even when a display exists.
+    bool headless = false;
+    // What runs the frames when there is no window (after the launch); null
+    // runs a few seconds of frames and saves "tern.png".
+    std::function<int()> headlessRun;
+};
+
+// Window (or headless) size in pixels: the design resolution.
+constexpr int kWindowWidth = 1080;
+constexpr int kWindowHeight = 720;
+
+// Launches the game and runs it until the window closes (or the headless run ends); the exit status.
+int launch(AppDelegate& app, const Options& options);
+
+// Connects the game's sound requests to the sound engine.
+void connectGameSound();
+
+// The window lost or regained the keyboard focus: the Director pauses or
+// resumes, as the game does when a phone call takes the screen.
+void windowFocusChanged(bool focused);
+
+} // namespace AppController
