@@ -20,6 +20,9 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(nlohmann_json REQUIRED)
+# The widget kit's video player decodes through GStreamer; without it the
+# player builds as one that plays nothing (and says so).
+pkg_check_modules(GSTREAMER gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 # Only the game calls Box2D.
 find_package(box2d REQUIRED)
 
@@ -43,3 +46,20 @@ set(TERN_DEPENDENCIES
   PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::OPENAL PkgConfig::MPG123 PkgConfig::CURL
   nlohmann_json::nlohmann_json
   recast)
+# The web view shows pages through WebKitGTK; without it the web view builds
+# as one that shows nothing.
+pkg_check_modules(WEBKIT webkit2gtk-4.0)
+# Only the player's and the web view's own files see GStreamer's headers (the rest of the engine
+# keeps its compile flags); the libraries are linked by path.
+if(GSTREAMER_FOUND)
+  list(APPEND TERN_DEPENDENCIES ${GSTREAMER_LINK_LIBRARIES})
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tern/ui/VideoPlayerLinux.cpp PROPERTIES
+    COMPILE_DEFINITIONS TERN_HAVE_GSTREAMER=1
+    INCLUDE_DIRECTORIES "${GSTREAMER_INCLUDE_DIRS}")
+endif()
+if(WEBKIT_FOUND)
+  list(APPEND TERN_DEPENDENCIES ${WEBKIT_LINK_LIBRARIES})
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tern/ui/WebViewLinux.cpp PROPERTIES
+    COMPILE_DEFINITIONS TERN_HAVE_WEBKIT=1
+    INCLUDE_DIRECTORIES "${WEBKIT_INCLUDE_DIRS}")
+endif()

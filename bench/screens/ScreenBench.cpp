@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -92,7 +93,8 @@ int main(int argc, char** argv)
     const Clock::time_point start = Clock::now();
     const int trips = argc > 1 ? std::atoi(argv[1]) : 100;
     const char* resources = std::getenv("TERN_RESOURCES");
-    const std::string root = resources ? resources : "resources";
+    // Search paths are absolute or else taken from the program's folder.
+    const std::string root = std::filesystem::absolute(resources ? resources : "resources").string();
 
     char scratch[] = "/tmp/tern-screens-bench-XXXXXX";
     const char* writable = mkdtemp(scratch);
@@ -100,7 +102,9 @@ int main(int argc, char** argv)
     files->setWritablePath(std::string(writable ? writable : "/tmp") + "/");
     files->setSearchPaths({root + "/ipad", root});
 
+    auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
     tern::GLViewImpl* view = tern::GLViewImpl::createHeadless("tern screens bench", 1080, 720);
+    const double viewMs = since();
     if (!view) {
         std::printf("no headless GL view\n");
         return 1;
@@ -108,12 +112,21 @@ int main(int argc, char** argv)
     tern::Director* director = tern::Director::getInstance();
     director->setOpenGLView(view);
     view->setDesignResolutionSize(1080, 720, tern::ResolutionPolicy::FIXED_HEIGHT);
-    director->runWithScene(splashLayer::createScene());
+    const double directorMs = since();
+    tern::Scene* splash = splashLayer::createScene();
+    const double sceneMs = since();
+    director->runWithScene(splash);
     director->mainLoop(1.0f / 60.0f);
     glFinish();
-    const double firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double firstFrameMs = since();
     std::printf("start to the splash's first frame: %.1f ms (goal: under 300 ms)\n", firstFrameMs);
+    std::printf("  GL view %.1f, Director %.1f, splash scene %.1f, first frame %.1f ms\n", viewMs,
+                directorMs - viewMs, sceneMs - directorMs, firstFrameMs - sceneMs);
 
+    if (tern::FileUtils::getInstance()->fullPathForFilename("Default.png").empty()) {
+        std::printf("no art under %s (run from the source folder or set TERN_RESOURCES)\n", root.c_str());
+        return 1;
+    }
     if (!reach<mainMenuLayer>()) {
         std::printf("the main menu did not come\n");
         return 1;

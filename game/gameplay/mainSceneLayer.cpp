@@ -11,6 +11,7 @@
 #include "gameplay/BodyNode.h"
 #include "gameplay/Box2DSprite.h"
 #include "gameplay/ContactListener.h"
+#include "gameplay/DesktopControlsBinding.h"
 #include "gameplay/FilledPolygon.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
@@ -90,6 +91,8 @@ tern::Scene* mainSceneLayer::createScene()
         layer->hud = hud;
         hud->createTerrainProfile();
     }
+    // The keyboard and game controllers in place of fingers and tilt on a desktop.
+    scene->addChild(DesktopControlsBinding::create(layer));
     return scene;
 }
 

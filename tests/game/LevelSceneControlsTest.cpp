@@ -2,15 +2,21 @@
 // the releases that keep a pedal from sticking.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gameplay/GameManager.h"
+#include "gameplay/SneakyButton.h"
 #include "gameplay/Truck.h"
+#include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
 #include "support/LevelSceneFixture.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/EventAcceleration.h"
+#include "tern/base/FileUtils.h"
 #include "tern/base/Touch.h"
+#include "tern/platform/GLView.h"
 
 namespace levelscene {
 namespace {
@@ -134,6 +140,82 @@ TEST_F(ControlsTest, TiltReplacesTheSpinAndZeroLeavesIt)
     tern::Acceleration none(0.0, 0.0, 0.0, 0.0);
     level->onAcceleration(&none, nullptr);
     EXPECT_EQ(chassis->GetAngularVelocity(), spin);
+}
+
+} // namespace
+} // namespace levelscene
+
+namespace levelscene {
+namespace {
+
+// Button steering: fingers on the HUD's four buttons, read by the level once a frame.
+class ButtonSteeringTest : public LevelSceneTest {
+protected:
+    void SetUp() override
+    {
+        LevelSceneTest::SetUp();
+        // The on-screen buttons' pictures come from the game's art.
+        const char* resources = std::getenv("TERN_RESOURCES");
+        auto* files = tern::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getOriginalSearchPaths();
+        paths.push_back(std::string(resources ? resources : "resources") + "/ipad");
+        files->setSearchPaths(paths);
+        GameManager::getInstance()->steeringMode = 1;
+        tern::Scene* scene = makeScene([](mainSceneLayer* l) {
+            const auto flat = flatSegment(0.0f);
+            l->addTerrainSegment(flat.data(), int(flat.size()), kBox);
+        });
+        ASSERT_NE(scene, nullptr);
+        level = levelOf(scene);
+        hud = level->getHud();
+        ASSERT_NE(hud->accelerateButton, nullptr);
+    }
+    // A finger down on (or up from) the button's centre, through the view.
+    void finger(SneakyButton* button, bool down)
+    {
+        const tern::Vec2 p = button->getParent()->convertToWorldSpace(button->getPosition());
+        intptr_t id = reinterpret_cast<intptr_t>(button);
+        float x = p.x, y = 720.0f - p.y;
+        auto* view = director->getOpenGLView();
+        if (down)
+            view->handleTouchesBegin(1, &id, &x, &y);
+        else
+            view->handleTouchesEnd(1, &id, &x, &y);
+    }
+
+    ScriptedLevel* level = nullptr;
+    mainSceneHud* hud = nullptr;
+};
+
+TEST_F(ButtonSteeringTest, TheSpinRampsTo2009999AndBothPedalsMeanNone)
+{
+    finger(hud->clockwiseButton, true);
+    frames(1);
+    EXPECT_TRUE(level->isRunStarted());
+    EXPECT_EQ(level->getRotateFactor(), 1.0f);
+    frames(149);
+    EXPECT_EQ(level->getRotateFactor(), 2.009999f);
+    finger(hud->clockwiseButton, false);
+    frames(1);
+    EXPECT_EQ(level->getRotateFactor(), 0.0f);
+    finger(hud->counterclockwiseButton, true);
+    frames(1);
+    EXPECT_EQ(level->getRotateFactor(), -1.0f);
+    finger(hud->counterclockwiseButton, false);
+
+    finger(hud->accelerateButton, true);
+    frames(1);
+    EXPECT_TRUE(level->isAcceleratePressed());
+    finger(hud->brakeButton, true);
+    frames(1);
+    EXPECT_FALSE(level->isAcceleratePressed());
+    EXPECT_FALSE(level->isBrakePressed());
+    finger(hud->accelerateButton, false);
+    frames(1);
+    EXPECT_TRUE(level->isBrakePressed());
+    finger(hud->brakeButton, false);
+    frames(1);
+    EXPECT_FALSE(level->isBrakePressed());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "tern/platform/IMEDispatcher.h"
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
+#include "tern/platform/linux/DesktopControls.h"
 #include "tern/platform/linux/KeyCodeMap.h"
 #include "tern/platform/linux/TNAccelerometerDispatcher.h"
 
@@ -272,6 +273,8 @@ void GLViewImpl::pollInputEvents()
 void GLViewImpl::handleEvent(const SDL_Event& event)
 {
     const float scale = getContentScaleFactor();
+    // Keys and controllers may also stand in for fingers and tilt (when a screen binds them).
+    DesktopControls::getInstance()->handleEvent(event);
     switch (event.type) {
     case SDL_QUIT:
         _shouldClose = true;
