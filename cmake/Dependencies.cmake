@@ -46,11 +46,20 @@ set(TERN_DEPENDENCIES
   PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::OPENAL PkgConfig::MPG123 PkgConfig::CURL
   nlohmann_json::nlohmann_json
   recast)
-# Only the player's own file sees GStreamer's headers (the rest of the engine
+# The web view shows pages through WebKitGTK; without it the web view builds
+# as one that shows nothing.
+pkg_check_modules(WEBKIT webkit2gtk-4.0)
+# Only the player's and the web view's own files see GStreamer's headers (the rest of the engine
 # keeps its compile flags); the libraries are linked by path.
 if(GSTREAMER_FOUND)
   list(APPEND TERN_DEPENDENCIES ${GSTREAMER_LINK_LIBRARIES})
   set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tern/ui/VideoPlayerLinux.cpp PROPERTIES
     COMPILE_DEFINITIONS TERN_HAVE_GSTREAMER=1
     INCLUDE_DIRECTORIES "${GSTREAMER_INCLUDE_DIRS}")
+endif()
+if(WEBKIT_FOUND)
+  list(APPEND TERN_DEPENDENCIES ${WEBKIT_LINK_LIBRARIES})
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tern/ui/WebViewLinux.cpp PROPERTIES
+    COMPILE_DEFINITIONS TERN_HAVE_WEBKIT=1
+    INCLUDE_DIRECTORIES "${WEBKIT_INCLUDE_DIRS}")
 endif()

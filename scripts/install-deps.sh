@@ -25,6 +25,8 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev openssl
   # the widget kit's video player: decoding, and the test's encoder (theora in ogg, made with gst-launch)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  # the widget kit's web view
+  libwebkit2gtk-4.0-dev
   # the game's physics
   libbox2d-dev
   # the backend for tests and local play: PostgreSQL and Parse Server on Node.js

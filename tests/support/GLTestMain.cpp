@@ -43,10 +43,18 @@ void applyRendererName(const char* renderer)
 
 } // namespace tern::test
 
-// SDL's X11 video (only under a display) leaves one libdbus buffer behind.
+// SDL's X11 video (only under a display) leaves one libdbus buffer behind;
+// WebKitGTK's start-up (the web view test, only under a display) keeps its
+// script engine's, the toolkit's, GLib's and its font configuration's caches.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libjavascriptcoregtk-4.0.so\n"
+           "leak:libwebkit2gtk-4.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n";
 }
 
 int main(int argc, char** argv)

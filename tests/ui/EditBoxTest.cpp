@@ -141,10 +141,12 @@ TEST_F(EditBoxTest, TextTypedInAWindowReachesTheBox)
         GTEST_SKIP() << "no display: run under xvfb-run to type through a window";
     GLViewImpl* view = GLViewImpl::createWithRect("edit box", Rect(0, 0, 64, 64));
     ASSERT_NE(view, nullptr);
-    director->setOpenGLView(view);  // the box opens the keyboard through the Director's view
+    view->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
     box->setMaxLength(4);
     box->setInputFlag(Box::InputFlag::PASSWORD);
     box->openKeyboard();
+    view->setIMEKeyboardState(true);  // the Director's view would be told by the box; this window is not its view
     for (const char* text : {"ab", "\xC3\xA9", "cd"}) {
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
@@ -160,6 +162,8 @@ TEST_F(EditBoxTest, TextTypedInAWindowReachesTheBox)
     EXPECT_EQ(box->getText(), "ab\xC3\xA9");  // "cd" would pass 4 characters
     EXPECT_EQ(box->getDisplayedText(), "***");
     EXPECT_FALSE(box->isEditing());  // the return key ended editing
+    view->setIMEKeyboardState(false);
+    view->release();
     test::glContext().makeCurrent();
     GL::invalidateStateCache();
 }

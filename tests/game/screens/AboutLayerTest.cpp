@@ -8,7 +8,6 @@
 #include "app/ads/ADManager.h"
 #include "app/settings/Settings.h"
 #include "game/screens/FakeAdNetwork.h"
-#include "game/screens/ScreenCapture.h"
 #include "game/screens/ScreenTestSupport.h"
 #include "gameplay/GameManager.h"
 #include "screens/AboutLayer.h"
@@ -78,7 +77,7 @@ TEST_F(AboutTest, InEnglishThreeCaptionedBoardsAndThePrivacyLink)
     tapNode(items[3]);
     EXPECT_EQ(pagesOpened, std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_TRUE(ads->bannerVisible);
-    EXPECT_TRUE(matchesReference(captureFrame(director), "about_en"));
+    EXPECT_TRUE(matchesScreenshot("about_en"));
 }
 
 TEST_F(AboutTest, InChineseCaptionlessPicturesAndBothLinks)
@@ -92,7 +91,7 @@ TEST_F(AboutTest, InChineseCaptionlessPicturesAndBothLinks)
     tapNode(items[4]);
     EXPECT_EQ(pagesOpened,
               (std::vector<std::string>{"https://example.org/agreement", "https://example.org/privacy-cn"}));
-    EXPECT_TRUE(matchesReference(captureFrame(director), "about_cn"));
+    EXPECT_TRUE(matchesScreenshot("about_cn"));
 }
 
 TEST_F(AboutTest, TheVersionCarriesTheChannelLetter)

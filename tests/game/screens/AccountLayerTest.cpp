@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "app/bridge/CommandBridge.h"
-#include "game/screens/ScreenCapture.h"
 #include "game/screens/ScreenTestSupport.h"
 #include "gameplay/GameState.h"
 #include "gameplay/TruckInfo.h"
@@ -255,7 +254,7 @@ TEST_F(AccountTest, TheLoggedInViewShowsTheNameAndLogsOutWipingLocalProgress)
     EXPECT_EQ(account->getNameBox()->getColor(), tern::Color3B(170, 170, 170));
     tapNode(account->getNameBox());  // not editable
     EXPECT_EQ(tern::IMEDispatcher::sharedDispatcher()->getAttachedDelegate(), nullptr);
-    EXPECT_TRUE(matchesReference(captureFrame(director), "account_logged_in"));
+    EXPECT_TRUE(matchesScreenshot("account_logged_in"));
 
     tapNode(account->getLoginButton());  // log out
     EXPECT_EQ(accounts.logOuts, 1);
@@ -289,7 +288,7 @@ TEST_F(AccountTest, ThePasswordIsMaskedOnScreenAndNeverLogged)
     EXPECT_EQ(log.find("hunter42"), std::string::npos);
     for (const auto& shown : alerts())
         EXPECT_EQ((shown.first + shown.second).find("hunter42"), std::string::npos);
-    EXPECT_TRUE(matchesReference(captureFrame(director), "account_form"));
+    EXPECT_TRUE(matchesScreenshot("account_form"));
 }
 
 TEST_F(AccountTest, TapsOpenTheKeyboardOnTheBoxesAndCloseOutsideTheBoard)

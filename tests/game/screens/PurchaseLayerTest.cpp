@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "game/screens/FakeAdNetwork.h"
-#include "game/screens/ScreenCapture.h"
 #include "game/screens/ScreenTestSupport.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
@@ -91,7 +90,7 @@ TEST_F(GarageTest, AFreshProfileOpensOnTheFirstTruckSelected)
     EXPECT_FALSE(ads->bannerVisible);
     EXPECT_EQ(sounds->music.size(), 1u);  // the menu music
     EXPECT_EQ(garage->getFreeCoinsButton(), nullptr);  // no video ready
-    EXPECT_TRUE(matchesReference(captureFrame(director), "garage_start"));
+    EXPECT_TRUE(matchesScreenshot("garage_start"));
 }
 
 TEST_F(GarageTest, TooFewCoinsLockTheTruckAndATapBuysNothing)
@@ -103,7 +102,7 @@ TEST_F(GarageTest, TooFewCoinsLockTheTruckAndATapBuysNothing)
     EXPECT_TRUE(garage->getLockSprite()->isVisible());
     EXPECT_EQ(toggleIndex(), PurchaseLayer::kForSale);
     EXPECT_FALSE(toggleEnabled());
-    EXPECT_TRUE(matchesReference(captureFrame(director), "garage_locked"));
+    EXPECT_TRUE(matchesScreenshot("garage_locked"));
 
     press(kActionButton);
     EXPECT_EQ(state->getCoins(), 500);

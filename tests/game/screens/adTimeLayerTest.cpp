@@ -5,7 +5,6 @@
 #include "app/ads/ADManager.h"
 #include "app/bridge/CommandBridge.h"
 #include "game/screens/FakeAdNetwork.h"
-#include "game/screens/ScreenCapture.h"
 #include "game/screens/ScreenTestSupport.h"
 #include "gameplay/GameManager.h"
 #include "screens/AboutLayer.h"
@@ -58,7 +57,7 @@ TEST_F(AdNoticeTest, WithAnInterstitialReadyItShowsForASecondThenAsksForTheAd)
     EXPECT_FALSE(notice->isVisible());
     frames(9);  // 0.15 s
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(matchesReference(captureFrame(director), "adtime"));
+    EXPECT_TRUE(matchesScreenshot("adtime"));
     frames(55);  // 1.08 s
     EXPECT_TRUE(onScreen(notice));
     EXPECT_EQ(ads->interstitialShown, 0);

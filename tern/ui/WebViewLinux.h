@@ -1,0 +1,81 @@
+// WebViewLinux: the platform half of a web view on Linux. A WebKitGTK view in
+// a window of its own, placed over the game window's rectangle, reports page
+// events to its owner through function objects. A page calls the program by
+// navigating to an address of the script scheme; such calls are taken only
+// from the page the program loaded (same scheme and origin), and never load.
+//
+//     auto* web = tern::ui::WebViewLinux::create();
+//     web->setJavascriptInterfaceScheme("tern");
+//     web->onJsCallback = [](const std::string& address) { ... };
+//     web->setFrame(0, 0, 480, 320);
+//     web->loadFile("/path/page.html");
+//     // each frame: tern::ui::WebViewLinux::pumpEvents();
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tern/base/Ref.h"
+
+namespace tern::ui {
+
+class WebViewLinux : public Ref {
+public:
+    // A new web view (its window made on first need), autoreleased.
+    static WebViewLinux* create();
+    // Whether this build has WebKitGTK and a display to show it on.
+    static bool isAvailable();
+    // Runs the toolkit's pending work (page loading, script calls); call once a frame.
+    static void pumpEvents();
+    // The base address of data and HTML loads: an absolute base as it is, a
+    // relative one inside the resource directory; spaces escaped, a final slash.
+    // A base whose ".." would leave the folder it names gives that folder.
+    static std::string fixedBaseAddress(const std::string& base, const std::string& resourceDirectory);
+
+    WebViewLinux() = default;
+    ~WebViewLinux() override;
+
+    void setVisible(bool visible);
+    void setFrame(int x, int y, int width, int height);
+    void setOpacityWebView(float opacity);
+    float getOpacityWebView() const;
+    void setBackgroundTransparent();
+    void setJavascriptInterfaceScheme(const std::string& scheme) { _jsScheme = scheme; }
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void loadUrl(const std::string& url, bool cleanCachedData);
+    void loadFile(const std::string& path);
+    void stopLoading();
+    void reload();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    void evaluateJS(const std::string& script);
+    // The page's title (for owners that read results the page leaves there).
+    std::string getTitle() const;
+
+    std::function<bool(const std::string&)> shouldStartLoading;
+    std::function<void(const std::string&)> didFinishLoading;
+    std::function<void(const std::string&)> didFailLoading;
+    std::function<void(const std::string&)> onJsCallback;
+
+    // Used by the toolkit's callbacks.
+    struct Native;
+    Native* native() const { return _native; }
+    bool decideNavigation(const std::string& address, const std::string& currentPage);
+    void finished(const std::string& address);
+    void failed(const std::string& address);
+
+private:
+    bool setupWebView();
+    void rememberOrigin(const std::string& address);
+
+    Native* _native = nullptr;
+    std::string _jsScheme;
+    std::string _loadedOrigin;
+};
+
+// The scheme and authority of an address ("https://example.org:8080", "file://").
+std::string originOf(const std::string& address);
+
+} // namespace tern::ui
