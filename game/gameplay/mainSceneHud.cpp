@@ -10,6 +10,7 @@
 #include "gameplay/SneakyButton.h"
 #include "gameplay/mainSceneLayer.h"
 #include "gameplay/numberBoard.h"
+#include "screens/RunOverlays.h"
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Sprite.h"
 #include "tern/2d/SpriteFrameCache.h"
@@ -55,7 +56,7 @@ void runThenRemove(tern::Node* node, tern::FiniteTimeAction* action)
 
 HudOverlayFactories& overlayFactories()
 {
-    static HudOverlayFactories factories;
+    static HudOverlayFactories factories = runOverlayFactories();
     return factories;
 }
 

@@ -10,8 +10,9 @@
 //     hud->createTerrainProfile();
 //     hud->updateStatus(clockValue, damage);   // every clock tick
 //
-// The overlays are made by the screens through overlayFactories(); until a
-// factory is installed the HUD only pauses and resumes the level.
+// The overlays are made by the screens (overlayFactories() starts with
+// runOverlayFactories()); without a factory the HUD only pauses and resumes
+// the level.
 #pragma once
 
 #include <functional>
