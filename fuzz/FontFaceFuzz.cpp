@@ -14,6 +14,7 @@
 #include FT_STROKER_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "tern/text/FtfModule.h"
 

@@ -15,6 +15,9 @@ tests/data/text/ftf-fixture.ttf: a small face whose decoded points can be
 worked out by hand (a square, anchored points, a reference with a transform
 and edits, an override byte, an empty glyph and a glyph referring to itself).
 
+tests/data/text/ftf-scale-loop.ttf: a glyph referring to itself with the
+largest factors, whose combined transform must not overflow.
+
     /usr/bin/python3 tools/gen_rizor_font.py
 """
 import os
@@ -112,10 +115,21 @@ def ftfh(glyph_count, units_per_em, value_sizes, snaps, first_ppem, x_offset=0, 
     return out
 
 
+# A fixed creation and modification time (seconds since 1904), so that the
+# generated files are the same on every run.
+TIMESTAMP = 3_800_000_000
+
+
+def fix_timestamp(font):
+    font.recalcTimestamp = False
+    font["head"].created = TIMESTAMP
+    font["head"].modified = TIMESTAMP
+
+
 def write_compact(base, programs, header, path):
     """Writes base's tables with the glyph outlines replaced by programs."""
     base.recalcBBoxes = False
-    base.recalcTimestamp = False
+    fix_timestamp(base)
     head = base["head"]
     head.glyphDataFormat = FORMAT_FTF
     head.indexToLocFormat = 1
@@ -183,6 +197,7 @@ def glyph_program(font, name):
 def write_rizor(out_compact, out_plain):
     font = load_subset(SOURCE)
     os.makedirs(os.path.dirname(out_plain), exist_ok=True)
+    fix_timestamp(font)
     font.save(out_plain)
     font = TTFont(out_plain)
     order = font.getGlyphOrder()
@@ -215,6 +230,20 @@ def fixture_programs():
 
 def write_fixture(path):
     names = [".notdef", "S", "A", "R", "O", "E", "L"]
+    header = ftfh(len(names), 64, 0x11, [0x80, 0x40, 0x35, 0x2E, 0x00], 8, x_offset=1, overrides=(4, [0x80 | 20]))
+    write_small_face(path, names, fixture_programs(), header)
+
+
+def write_scale_loop(path):
+    """A face whose glyph D refers to itself with the largest two-byte factors
+    (512x per step): the chain must saturate, then fail at the depth limit."""
+    names = [".notdef", "S", "D"]
+    square = program([part_item([(8, 0), (8, 32), (40, 32), (40, 0)], [1, 1, 1, 1 | END_CONTOUR], 2)])
+    loop = program([component_item(2, 2, 2, dx=300, transform=(32767, 0, 0, 32767), scale=32767)])
+    write_small_face(path, names, [b"", square, loop], ftfh(len(names), 64, 0x22, [0x00], 8))
+
+
+def write_small_face(path, names, programs, header):
     builder = FontBuilder(64, isTTF=True)
     builder.setupGlyphOrder(names)
     builder.setupCharacterMap({ord(n): n for n in names[1:]})
@@ -225,14 +254,14 @@ def write_fixture(path):
     builder.setupNameTable({"familyName": "FtfFixture", "styleName": "Regular"})
     builder.setupOS2(sTypoAscender=64, sTypoDescender=0, usWinAscent=64, usWinDescent=0)
     builder.setupPost()
-    header = ftfh(len(names), 64, 0x11, [0x80, 0x40, 0x35, 0x2E, 0x00], 8, x_offset=1, overrides=(4, [0x80 | 20]))
-    write_compact(builder.font, fixture_programs(), header, path)
+    write_compact(builder.font, programs, header, path)
 
 
 def main():
     write_rizor(os.path.join(ROOT, "resources", "fonts", "Rizor.ttf"),
                 os.path.join(ROOT, "tests", "data", "text", "rizor-plain.ttf"))
     write_fixture(os.path.join(ROOT, "tests", "data", "text", "ftf-fixture.ttf"))
+    write_scale_loop(os.path.join(ROOT, "tests", "data", "text", "ftf-scale-loop.ttf"))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "app/demo/DemoApp.h"
 #include "app/demo/LabelDemo.h"
 #include "app/demo/LayerDemo.h"
+#include "app/demo/MenuParticleDemo.h"
 #include "app/demo/Screenshot.h"
 #include "app/demo/SoundDemo.h"
 #include "app/demo/SpriteDemo.h"
@@ -38,17 +39,20 @@ public:
         auto* director = tern::Director::getInstance();
         director->setOpenGLView(_view);
         _view->setDesignResolutionSize(960, 640, tern::ResolutionPolicy::SHOW_ALL);
+        director->setDisplayStats(true);
         tern::Scene* scene = tern::Scene::create();
         scene->addChild(demo::createLayerDemo(director->getVisibleSize()), -1);
         demo::fadeToSecondScene(scene, 0.75f, [](tern::Scene* next) {
             if (tern::Node* sprites = demo::createSpriteDemo(tern::Director::getInstance()->getVisibleSize()))
                 next->addChild(sprites);
             next->addChild(demo::createLabelDemo(tern::Director::getInstance()->getVisibleSize()));
+            next->addChild(demo::createMenuParticleDemo(tern::Director::getInstance()->getVisibleSize()));
             next->addChild(demo::createSoundDemo());
         });
         if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
             scene->addChild(sprites);
         scene->addChild(demo::createLabelDemo(director->getVisibleSize()));
+        scene->addChild(demo::createMenuParticleDemo(director->getVisibleSize()));
         scene->addChild(demo::createSoundDemo());  // music, and a click on every touch
         director->runWithScene(scene);
         tern::directorBridge().mainLoop = [this](float dt) { frame(dt); };

@@ -1,15 +1,17 @@
 // The level interface of the level layer: the level factory, the two
 // level-building operations and the terrain point table they fill.
 #include "gameplay/mainSceneLayer.h"
+#include "levels/particleLevels.h"
 
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
 
 namespace {
 
+// The level classes particleLevel1 .. particleLevel70 unless set otherwise.
 mainSceneLayer::LevelFactory& levelFactory()
 {
-    static mainSceneLayer::LevelFactory factory;
+    static mainSceneLayer::LevelFactory factory = levels::createLevelLayer;
     return factory;
 }
 

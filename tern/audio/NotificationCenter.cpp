@@ -46,7 +46,9 @@ void NotificationCenter::postNotification(const Notification& notification)
         for (const Entry& e : _entries)
             if (e.name == notification.name) targets.emplace_back(e.owner, e.handler);
     }
-    for (auto& [owner, handler] : targets) {
+    for (auto& target : targets) {
+        // A plain reference, not a structured binding: clang 14 cannot capture those in a lambda.
+        const auto& handler = target.second;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             const bool stillThere = std::any_of(_entries.begin(), _entries.end(),

@@ -329,7 +329,7 @@ void Director::drawScene()
     // the last rate stays rather than becoming infinite.
     if (_deltaTime > 0.0f) _frameRate = 1.0f / _deltaTime;
 
-    // Statistics display: shown here once it exists.
+    if (_displayStats) showStats();
 
     _renderer->render();
 
@@ -500,6 +500,7 @@ void Director::reset()
     safeReleaseNull(_FPSLabel);
     safeReleaseNull(_drawnBatchesLabel);
     safeReleaseNull(_drawnVerticesLabel);
+    _isStatusLabelUpdated = true;   // rebuilt from the initial texts when next shown
 
     // Caches and singletons, in this order. The ones not built yet keep
     // their place here.

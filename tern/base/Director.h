@@ -170,6 +170,14 @@ public:
     // Marks the statistics labels to be rebuilt.
     void setStatsLabelsStale() { _isStatusLabelUpdated = true; }
     bool areStatsLabelsStale() const { return _isStatusLabelUpdated; }
+    // The statistics overlay: updates its three labels and queues them (drawScene calls it).
+    void showStats();
+    // Builds the three statistics labels from the built-in glyph strip.
+    void createStatsLabel();
+    // The statistics labels (frame rate, draw calls, vertices); null until shown.
+    Ref* getFPSLabel() const { return _FPSLabel; }
+    Ref* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    Ref* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
 
     // --- Matrix stacks ---
     void pushMatrix(MatrixStackType type);

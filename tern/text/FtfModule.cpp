@@ -41,17 +41,25 @@ struct Transform {
     FT_Long xx = 64, yx = 0, xy = 0, yy = 64, dx = 0, dy = 0, s = 64;
 };
 
+// Bounds of a combined transform: factors up to 16384 and offsets up to 2^24
+// em units, far past any real glyph. Chains of large factors saturate here
+// instead of overflowing, which keeps every later product within 64 bits.
+constexpr FT_Long kFactorLimit = FT_Long(1) << 20;
+constexpr FT_Long kOffsetLimit = FT_Long(1) << 30;
+
+FT_Long clampTo(FT_Long v, FT_Long limit) { return v < -limit ? -limit : (v > limit ? limit : v); }
+
 // T x L: the 2x2 product, T's offset plus T applied to L's, scales multiplied.
 Transform combine(const Transform& t, const Transform& l)
 {
     Transform c;
-    c.s = (t.s * l.s) >> 6;
-    c.xx = (t.xx * l.xx + t.xy * l.yx) >> 6;
-    c.xy = (t.xx * l.xy + t.xy * l.yy) >> 6;
-    c.yx = (t.yx * l.xx + t.yy * l.yx) >> 6;
-    c.yy = (t.yx * l.xy + t.yy * l.yy) >> 6;
-    c.dx = t.dx + ((t.xx * l.dx + t.xy * l.dy) >> 6);
-    c.dy = t.dy + ((t.yx * l.dx + t.yy * l.dy) >> 6);
+    c.s = clampTo((t.s * l.s) >> 6, kFactorLimit);
+    c.xx = clampTo((t.xx * l.xx + t.xy * l.yx) >> 6, kFactorLimit);
+    c.xy = clampTo((t.xx * l.xy + t.xy * l.yy) >> 6, kFactorLimit);
+    c.yx = clampTo((t.yx * l.xx + t.yy * l.yx) >> 6, kFactorLimit);
+    c.yy = clampTo((t.yx * l.xy + t.yy * l.yy) >> 6, kFactorLimit);
+    c.dx = clampTo(t.dx + ((t.xx * l.dx + t.xy * l.dy) >> 6), kOffsetLimit);
+    c.dy = clampTo(t.dy + ((t.yx * l.dx + t.yy * l.dy) >> 6), kOffsetLimit);
     return c;
 }
 

@@ -196,6 +196,15 @@ TEST(FtfModuleTest, BadTablesFailWithTheirErrorCodes)
         // A second attachment of the same face.
         EXPECT_EQ(tern::ftf::attachFace(f.face), tern::ftf::ErrTooManyExtensions);
     }
+    {
+        // A loop that multiplies by 512 at every step saturates (no overflow) until the depth limit.
+        FtfFace f(readFile(textDataPath("ftf-scale-loop.ttf")));
+        ASSERT_EQ(f.attachError, 0);
+        std::vector<FT_Vector> points;
+        EXPECT_EQ(f.load(U'D', 120, points), tern::ftf::ErrInvalidComposite);
+        EXPECT_EQ(f.load(U'S', 120, points), 0);
+        EXPECT_EQ(points.size(), 4u);
+    }
 }
 
 TEST(FtfModuleTest, OrdinaryFacesLoadAsWithoutTheModule)

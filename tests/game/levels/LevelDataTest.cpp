@@ -229,7 +229,7 @@ TEST(LevelData, PointsFollowTheValueRules)
 
 TEST(LevelData, TheWholeSetHasItsTotals)
 {
-    int modules = 0, points = 0, edges = 0, leftward = 0, leftwardInArcs = 0, twoPoint = 0, largest = 0;
+    int modules = 0, points = 0, edges = 0, leftward = 0, leftwardInArcs = 0, twoPoint = 0, largest = 0, arcs = 0;
     for (int level = 1; level <= levels::kLevelCount; ++level) {
         const LevelData& data = *levels::levelData(level);
         modules += data.moduleCount;
@@ -238,6 +238,7 @@ TEST(LevelData, TheWholeSetHasItsTotals)
             points += m.count;
             edges += m.count - 1;
             twoPoint += m.count == 2;
+            arcs += m.count >= 20;
             largest = std::max(largest, m.count);
             for (int j = 1; j < m.count; ++j) {
                 if (m.points[j].x < m.points[j - 1].x) {
@@ -253,5 +254,46 @@ TEST(LevelData, TheWholeSetHasItsTotals)
     EXPECT_EQ(leftward, 2883);
     EXPECT_EQ(leftwardInArcs, 2501);
     EXPECT_EQ(twoPoint, 109);
+    EXPECT_EQ(arcs, 298);
     EXPECT_EQ(largest, 72);
+}
+
+TEST(LevelData, DifficultyRisesThroughTheChapters)
+{
+    // Per chapter of ten levels: the mean of each level's steepest road edge
+    // (modules under 20 points; arcs are fixed by the module table), and the
+    // jumps (a gap of more than 20 pixels between one module and the next).
+    double steepest[7] = {};
+    int gaps[7] = {};
+    for (int level = 1; level <= levels::kLevelCount; ++level) {
+        const LevelData& data = *levels::levelData(level);
+        const int chapter = (level - 1) / 10;
+        double levelSteepest = 0.0;
+        for (int i = 0; i < data.moduleCount; ++i) {
+            const ModuleData& m = data.modules[i];
+            if (i + 1 < data.moduleCount) {
+                const ModuleData& next = data.modules[i + 1];
+                float right = -1e9f, left = 1e9f;
+                for (int j = 0; j < m.count; ++j)
+                    right = std::max(right, modulePixel(data, m, m.points[j]).x);
+                for (int j = 0; j < next.count; ++j)
+                    left = std::min(left, modulePixel(data, next, next.points[j]).x);
+                gaps[chapter] += left - right > 20.0f;
+            }
+            if (m.count >= 20)
+                continue;
+            for (int j = 1; j < m.count; ++j) {
+                const Vec2 a = modulePixel(data, m, m.points[j - 1]), b = modulePixel(data, m, m.points[j]);
+                if (b.x > a.x + 5.0f)
+                    levelSteepest = std::max(levelSteepest, std::atan2(std::fabs(b.y - a.y), b.x - a.x) * 57.29578);
+            }
+        }
+        steepest[chapter] += levelSteepest / 10.0;
+    }
+    // Chapter 1 holds level 1 as given; from chapter 2 on the ramps steepen.
+    for (int c = 2; c < 7; ++c)
+        EXPECT_GT(steepest[c], steepest[c - 1]) << "chapter " << c + 1;
+    EXPECT_GT(steepest[6], steepest[0]);
+    EXPECT_GT(gaps[6], gaps[0]);
+    EXPECT_GT(gaps[6] + gaps[5] + gaps[4], gaps[0] + gaps[1] + gaps[2]);
 }

@@ -1,0 +1,115 @@
+#include "LevelRunSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "gameplay/GameManager.h"
+#include "gameplay/GameState.h"
+#include "gameplay/Truck.h"
+#include "levels/particleLevels.h"
+#include "tern/2d/Scene.h"
+
+namespace levelscene {
+
+namespace {
+
+// Thrown from the frame callback to end a run early.
+struct CutOff {};
+
+mainSceneLayer* levelLayerOf(tern::Scene* scene)
+{
+    for (tern::Node* child : scene->getChildren())
+        if (auto* level = dynamic_cast<mainSceneLayer*>(child))
+            return level;
+    return nullptr;
+}
+
+std::vector<PedalStep> movedPlan(const std::vector<PedalStep>& plan, const std::vector<int>& moves)
+{
+    std::vector<PedalStep> out = plan;
+    for (size_t i = 1; i < out.size(); ++i)
+        out[i].frame = std::max(1, out[i].frame + moves[i]);
+    std::stable_sort(out.begin(), out.end(), [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
+    return out;
+}
+
+}  // namespace
+
+int starFrames(int level, int stars)
+{
+    const int timeValue = GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10;
+    int frames = int(std::ceil(timeValue / 0.15));
+    while (mainSceneLayer::timeValueOf(frames + 1) <= timeValue)
+        ++frames;
+    while (frames > 0 && mainSceneLayer::timeValueOf(frames) > timeValue)
+        --frames;
+    return frames;
+}
+
+std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift)
+{
+    return movedPlan(plan, std::vector<int>(plan.size(), shift));
+}
+
+LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames)
+{
+    // Every run starts from the same state: the pick-ups draw from rand().
+    std::srand(1);
+    GameManager* game = GameManager::getInstance();
+    game->level = level;
+    game->result = 0;
+    game->failReason = 0;
+    GameState::getInstance()->reset();
+    mainSceneLayer::setLevelFactory(levels::createLevelLayer);
+    tern::Scene* scene = mainSceneLayer::createScene();
+    LevelRun run;
+    if (!scene)
+        return run;
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    // The scene enters at the end of the first frame; its timers start on
+    // the second and first fire on the third.
+    for (int i = 0; i < 3; ++i)
+        director->mainLoop(1.0f / 60.0f);
+    mainSceneLayer* layer = levelLayerOf(scene);
+    if (!layer)
+        return run;
+
+    ScriptedDriver driver(plan);
+    driver.setDrawing(false);
+    int stillSince = 0;
+    float stillX = 0.0f;
+    try {
+        ScriptedDriver::Outcome out = driver.run(layer, maxFrames, [&](int frame) {
+            run.endFrame = frame;
+            const float x = layer->getTruck() ? layer->getTruck()->getPositionX() : 0.0f;
+            run.maxX = std::max(run.maxX, x);
+            if (layer->isRunOver() && game->result == 1)
+                throw CutOff{};
+            if (std::fabs(x - stillX) > 20.0f) {
+                stillX = x;
+                stillSince = frame;
+            } else if (frame - stillSince > 240 && !layer->isRunOver()) {
+                throw CutOff{};
+            }
+        });
+        run.frames = out.frames;
+        run.finished = out.ended && out.result != 1;
+        run.timeValue = out.timeValue;
+        run.failReason = out.failReason;
+        run.outOfTime = !out.ended;
+    } catch (const CutOff&) {
+        run.frames = run.endFrame + 1;
+        run.timeValue = layer->getTimeValue();
+        run.failReason = game->result == 1 ? game->failReason : -1;
+    }
+    run.damage = layer->getDamage();
+    if (run.finished)
+        run.maxX = layer->getLevelEnd();
+    return run;
+}
+
+}  // namespace levelscene

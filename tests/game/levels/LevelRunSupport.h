@@ -1,0 +1,38 @@
+// Whole runs of a level class by the scripted driver, at the fixed step as
+// fast as the machine goes (the scheduler's update alone, no drawing): the
+// 70-level test and the level tool's plan search share them.
+#pragma once
+
+#include <vector>
+
+#include "gameplay/ScriptedDriver.h"
+#include "game/support/LevelSceneFixture.h"
+
+namespace levelscene {
+
+struct LevelRun {
+    bool finished = false;   // passed the finish line
+    int frames = 0;          // driver frames run
+    int timeValue = 0;       // the clock in tenths of a displayed second
+    float maxX = 0.0f;       // furthest the truck got, layer pixels
+    int endFrame = 0;        // the frame the run ended or was cut off
+    int failReason = -1;
+    int damage = 0;          // the truck's damage at the end
+    bool outOfTime = false;  // neither finished nor failed within maxFrames
+};
+
+// The last driver frame at which a run of the level still earns the stars
+// (1..3): the star time t seconds is a time value of t x 10, 0.15 a frame.
+int starFrames(int level, int stars);
+// The plan with every pedal change after the first moved by shift frames.
+std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift);
+
+class LevelRunTest : public LevelSceneTest {
+public:
+    // Runs the level's class with the plan for at most maxFrames, with the
+    // player's first truck and no upgrades; a run that fails, or stands still
+    // for 4 s, is cut off at once.
+    LevelRun runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames);
+};
+
+}  // namespace levelscene

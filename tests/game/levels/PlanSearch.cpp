@@ -1,0 +1,368 @@
+// The level tool's search for plans of the scripted driver: for each level a
+// plan that finishes within a star time (three stars unless asked otherwise)
+// and still finishes with its pedal changes moved by a few frames. Not part of
+// the suite; the tool runs it:
+//
+//     TERN_PLAN_LEVELS=2-10 TERN_PLAN_OUT=game/levels/plans [TERN_PLAN_STARS=1..3]
+//         [TERN_PLAN_SECONDS=300] build/rel/tests/tern_game_tests
+//         --gtest_also_run_disabled_tests --gtest_filter='PlanSearch.*FindPlans'
+//
+// (tools/levelgen/search_plans.sh runs it over every level in a few processes.)
+// Every trial plan is run as it is and with its pedal changes moved by -3 and
+// +3 frames, and the weakest of the three runs counts. The search first climbs
+// from the kept plan (or full throttle) by random changes near where the run
+// went wrong; failing that, it grows a plan a step of kStep frames at a time,
+// each pedal tried for the step and followed by full throttle for a
+// look-ahead, stepping back to the next-best pedal of an earlier step when
+// every pedal leads into a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LevelRunSupport.h"
+#include "gameplay/GameManager.h"
+
+namespace levelscene {
+namespace {
+
+using Plan = std::vector<PedalStep>;
+
+// Moves of the pedal times a plan must survive.
+constexpr int kShift = 3;
+constexpr int kStep = 15;        // frames per step of the plan
+constexpr int kLookAhead = 150;  // frames of full throttle after a trial step
+constexpr int kBackTrack = 12;   // steps the search may go back
+constexpr int kMargin = 30;      // frames a trial has to stay whole after its step
+
+class PlanSearch : public LevelRunTest {};
+
+char pedalLetter(Pedal p)
+{
+    return p == Pedal::ACCELERATE ? 'A' : p == Pedal::BRAKE ? 'B' : 'N';
+}
+
+// A plan from one pedal per step, then full throttle, without repeats.
+Plan planOf(const std::vector<Pedal>& steps)
+{
+    Plan plan;
+    for (size_t i = 0; i <= steps.size(); ++i) {
+        const Pedal p = i < steps.size() ? steps[i] : Pedal::ACCELERATE;
+        if (plan.empty() || plan.back().pedal != p)
+            plan.push_back({int(i) * kStep, p});
+    }
+    return plan;
+}
+
+class Searcher {
+public:
+    Searcher(PlanSearch* test, int level, int target) : _test(test), _level(level), _target(target) {}
+
+    // A finish beats any run still going at the end of its look-ahead, which
+    // beats any crash; then sooner, further, later.
+    static double value(const LevelRun& r)
+    {
+        if (r.finished)
+            return 1e9 - r.frames;
+        // Damage adds up over the run: a point of it weighs 10 pixels.
+        if (r.outOfTime)
+            return 1e8 + r.maxX - 10.0 * r.damage;
+        return r.endFrame * 100.0 + r.maxX * 0.001;
+    }
+
+    // The weakest of the plan's runs with its changes moved by -3, 0, +3.
+    double trial(const Plan& plan, int frames, LevelRun* nominal)
+    {
+        double worst = 1e18;
+        for (int shift : {0, -kShift, kShift}) {
+            const LevelRun r = _test->runLevel(_level, shift ? shiftedPlan(plan, shift) : plan, frames);
+            ++runs;
+            if (shift == 0)
+                *nominal = r;
+            worst = std::min(worst, value(r));
+            if (!r.finished && !r.outOfTime)
+                break;   // a crash already: the others cannot make it worse enough to matter
+        }
+        return worst;
+    }
+
+    bool search(double seconds, Plan* best, LevelRun* bestRun)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        // The trials of each prefix of steps, best first, and how many of
+        // them the search has given up on.
+        struct Choice {
+            struct Trial {
+                double value;
+                Pedal pedal;
+                bool viable;   // still going at the end of its step and a while after
+            };
+            std::vector<Trial> ranked;
+            size_t taken = 0;
+        };
+        std::map<std::string, Choice> tried;
+        auto key = [](const std::vector<Pedal>& steps) {
+            std::string k;
+            for (Pedal p : steps)
+                k += pedalLetter(p);
+            return k;
+        };
+        std::vector<Pedal> steps;
+        size_t frontier = 0;
+        while (std::chrono::duration<double>(Clock::now() - start).count() < seconds &&
+               int(steps.size()) * kStep <= _target) {
+            const std::string prefix = key(steps);
+            auto found = tried.find(prefix);
+            if (found == tried.end()) {
+                Choice choice;
+                const int horizon = std::min((int(steps.size()) + 1) * kStep + kLookAhead, _target + 1);
+                for (Pedal p : {Pedal::ACCELERATE, Pedal::NONE, Pedal::BRAKE}) {
+                    steps.push_back(p);
+                    LevelRun run;
+                    const double v = trial(planOf(steps), horizon, &run);
+                    if (run.finished && v >= 1e9 - _target) {
+                        *best = planOf(steps);
+                        *bestRun = run;
+                        return true;
+                    }
+                    steps.pop_back();
+                    const int stepEnd = int(steps.size() + 1) * kStep;
+                    choice.ranked.push_back({v, p, v >= 1e8 || v >= (stepEnd + kMargin) * 100.0});
+                }
+                std::stable_sort(choice.ranked.begin(), choice.ranked.end(),
+                                 [](const auto& x, const auto& y) { return x.value > y.value; });
+                found = tried.emplace(prefix, choice).first;
+            }
+            Choice& here = found->second;
+            if (here.taken < here.ranked.size() && here.ranked[here.taken].viable) {
+                steps.push_back(here.ranked[here.taken].pedal);
+                frontier = std::max(frontier, steps.size());
+                continue;
+            }
+            // Every pedal left here crashes: give up this step's pedal at the
+            // latest step within reach that has another one to try.
+            bool moved = false;
+            const std::vector<Pedal> stuckAt = steps;
+            while (!steps.empty() && steps.size() + kBackTrack > frontier) {
+                steps.pop_back();
+                Choice& back = tried[key(steps)];
+                if (++back.taken < back.ranked.size()) {
+                    moved = true;
+                    break;
+                }
+            }
+            if (!moved) {
+                // Nothing within reach: go on with this step's best crash.
+                steps = stuckAt;
+                steps.push_back(here.ranked[0].pedal);
+                frontier = steps.size() + kBackTrack;
+            }
+        }
+        *best = planOf(steps);
+        *bestRun = _test->runLevel(_level, *best, _target + 1);
+        return false;
+    }
+
+    // From a kept plan, or full throttle: random changes to the plan, kept
+    // when the weakest of its runs (the plan as it is and moved by -3 and +3
+    // frames) gets better. A crash gets a pedal window (lift off or brake)
+    // shortly before it; a finish gets its windows moved, shortened, dropped.
+    bool climb(double seconds, Plan* best, LevelRun* bestRun)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        std::mt19937 rng(unsigned(_level) * 7919u);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
+        auto evaluate = [&](const Plan& plan, LevelRun* guide) {
+            double worst = 1e18;
+            for (int shift : {0, -kShift, kShift}) {
+                const LevelRun r = _test->runLevel(_level, shift ? shiftedPlan(plan, shift) : plan, _target + 1);
+                ++runs;
+                const double v = r.finished ? 1e9 - r.frames : r.maxX;
+                if (v < worst) {
+                    worst = v;
+                    *guide = r;
+                }
+                if (!r.finished)
+                    break;
+            }
+            return worst;
+        };
+        if (best->empty())
+            *best = {{0, Pedal::ACCELERATE}};
+        LevelRun guide;
+        double bestValue = evaluate(*best, &guide);
+        while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+            if (bestValue >= 1e9 - _target + 20)
+                break;
+            Plan candidate = *best;
+            const int kind = guide.finished || guide.outOfTime ? pick(1, 4) : pick(0, 4) == 0 ? pick(1, 4) : 0;
+            if (kind == 0 || candidate.size() < 2) {
+                const int from = pick(std::max(1, guide.endFrame - 320), std::max(1, guide.endFrame - 5));
+                const int to = from + pick(4, 70);
+                const Pedal pedal = pick(0, 9) < 6 ? Pedal::NONE : Pedal::BRAKE;
+                Pedal after = Pedal::NONE;
+                for (const PedalStep& st : candidate)
+                    if (st.frame <= to)
+                        after = st.pedal;
+                Plan out;
+                for (const PedalStep& st : candidate)
+                    if (st.frame < from || st.frame > to)
+                        out.push_back(st);
+                out.push_back({from, pedal});
+                out.push_back({to, after});
+                candidate = out;
+            } else {
+                const size_t i = size_t(pick(1, int(candidate.size()) - 1));
+                if (kind == 1) {
+                    candidate[i].frame = std::max(1, candidate[i].frame + pick(-25, 25));
+                } else if (kind == 2) {
+                    const int d = pick(-20, 20);
+                    candidate[i].frame = std::max(1, candidate[i].frame + d);
+                    if (i + 1 < candidate.size())
+                        candidate[i + 1].frame = std::max(1, candidate[i + 1].frame + d);
+                } else if (kind == 3) {
+                    candidate.erase(candidate.begin() + long(i));
+                } else if (candidate[i].pedal != Pedal::ACCELERATE) {
+                    candidate[i].pedal = candidate[i].pedal == Pedal::NONE ? Pedal::BRAKE : Pedal::NONE;
+                }
+            }
+            candidate = tidy(candidate);
+            LevelRun g;
+            const double v = evaluate(candidate, &g);
+            if (v > bestValue || (v == bestValue && candidate.size() < best->size())) {
+                *best = candidate;
+                bestValue = v;
+                guide = g;
+            }
+        }
+        *bestRun = _test->runLevel(_level, *best, _target + 1);
+        return bestValue >= 1e9 - _target;
+    }
+
+    // Sorted, one step per frame, no repeats, full throttle from frame 0 on.
+    static Plan tidy(Plan plan)
+    {
+        std::stable_sort(plan.begin(), plan.end(), [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
+        Plan out;
+        for (const PedalStep& st : plan) {
+            if (!out.empty() && out.back().frame == st.frame)
+                out.back() = st;
+            else
+                out.push_back(st);
+        }
+        Plan clean;
+        for (const PedalStep& st : out)
+            if (clean.empty() || clean.back().pedal != st.pedal)
+                clean.push_back(st);
+        if (clean.empty() || clean.front().frame != 0)
+            clean.insert(clean.begin(), {0, Pedal::ACCELERATE});
+        return clean;
+    }
+
+    int runs = 0;
+
+private:
+    PlanSearch* _test;
+    int _level;
+    int _target;
+};
+
+Plan readPlan(const std::string& path)
+{
+    Plan plan;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        int frame = 0;
+        char letter = 'A';
+        if (std::sscanf(line.c_str(), "%d %c", &frame, &letter) == 2)
+            plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE});
+    }
+    return plan;
+}
+
+TEST_F(PlanSearch, DISABLED_FindPlans)
+{
+    const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
+    const char* outEnv = std::getenv("TERN_PLAN_OUT");
+    const char* secondsEnv = std::getenv("TERN_PLAN_SECONDS");
+    ASSERT_TRUE(levelsEnv && outEnv) << "set TERN_PLAN_LEVELS (e.g. 2-10 or 5) and TERN_PLAN_OUT";
+    int first = 0, last = 0;
+    if (std::sscanf(levelsEnv, "%d-%d", &first, &last) < 2)
+        last = first;
+    const double seconds = secondsEnv ? std::atof(secondsEnv) : 300.0;
+    // The stars the plans aim for (3 unless set).
+    const char* starsEnv = std::getenv("TERN_PLAN_STARS");
+    const int stars = starsEnv ? std::clamp(std::atoi(starsEnv), 1, 3) : 3;
+    for (int level = first; level <= last; ++level) {
+        char path[512];
+        std::snprintf(path, sizeof path, "%s/level%02d.plan", outEnv, level);
+        // The kept plan (or a failed one) is where the climb starts.
+        Plan plan = readPlan(path);
+        if (plan.empty())
+            plan = readPlan(std::string(path) + ".failed");
+        Searcher searcher(this, level, starFrames(level, stars));
+        LevelRun run;
+        bool found = searcher.climb(seconds * 0.7, &plan, &run);
+        if (!found) {
+            Plan grown;
+            LevelRun grownRun;
+            if (searcher.search(seconds * 0.3, &grown, &grownRun)) {
+                plan = grown;
+                run = grownRun;
+                found = true;
+            }
+        }
+        std::printf("level %d: %s after %d runs, frames %d of %d, time value %d, got to x %.0f (frame %d, reason %d, damage %d)\n", level,
+                    found ? "found" : "NOT FOUND", searcher.runs, run.frames, starFrames(level, stars), run.timeValue,
+                    run.maxX, run.endFrame, run.failReason, run.damage);
+        std::fflush(stdout);
+        if (found)
+            std::remove((std::string(path) + ".failed").c_str());
+        std::ofstream out(std::string(path) + (found ? "" : ".failed"));
+        out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
+            << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
+            << "); finishes with its changes moved by +-" << kShift << " frames\n";
+        for (const PedalStep& s : plan)
+            out << s.frame << ' ' << pedalLetter(s.pedal) << '\n';
+    }
+}
+
+}  // namespace
+}  // namespace levelscene
+
+namespace levelscene {
+namespace {
+
+// Runs a kept plan a few times in a row: every run has to come out the same.
+TEST_F(PlanSearch, DISABLED_Repeat)
+{
+    const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
+    const char* outEnv = std::getenv("TERN_PLAN_OUT");
+    ASSERT_TRUE(levelsEnv && outEnv);
+    const int level = std::atoi(levelsEnv);
+    char path[512];
+    std::snprintf(path, sizeof path, "%s/level%02d.plan", outEnv, level);
+    Plan plan = readPlan(path);
+    if (plan.empty())
+        plan = readPlan(std::string(path) + ".failed");
+    for (int i = 0; i < 4; ++i) {
+        const LevelRun run = runLevel(level, plan, 6000);
+        std::printf("level %d run %d: finished %d frames %d time %d x %.3f\n", level, i, run.finished, run.frames,
+                    run.timeValue, run.maxX);
+    }
+}
+
+}  // namespace
+}  // namespace levelscene
