@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/settings/Settings.h"
 #include "game/gameplay/GameManager.h"
+#include "game/screens/ScreenLinks.h"
 #include "game/screens/splashLayer.h"
 #include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
@@ -55,6 +57,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60);
 
+    // The screens the main menu opens, and the web page behind "More games".
+    linkMenuScreens();
+    GameManager::setMoreGamesURL(Settings::instance().get("web.developer_page"));
     director->runWithScene(splashLayer::createScene());
     return true;
 }

@@ -12,6 +12,8 @@
 #include "gameplay/mainSceneLayer.h"
 #include "levels/LevelData.h"
 #include "screens/ChooseSteerLayer.h"
+#include "screens/PurchaseLayer.h"
+#include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
 #include "screens/levelLayer.h"
@@ -125,6 +127,14 @@ public:
         hold(node->convertToWorldSpace(tern::Vec2(size.width / 2, size.height / 2)));
         release();
     }
+    // Presses and releases the back key.
+    void backKey()
+    {
+        for (bool pressed : {true, false}) {
+            tern::EventKeyboard event(screens::kBackKey, pressed);
+            _director->getEventDispatcher()->dispatchEvent(&event);
+        }
+    }
     void hold(const tern::Vec2& glPoint)
     {
         release();
@@ -234,6 +244,20 @@ int runScreenTour(const std::string& screenshotDir)
     tour.frames(3);
     tour.shoot("06_level");
 
+    // Pause and resume, as the pause button and the back key do.
+    mainSceneHud* pausedHud = level->getHud();
+    if (!pausedHud->pauseButton || pausedHud->pauseButton->getChildren().empty())
+        return 2;
+    tour.tap(pausedHud->pauseButton->getChildren().at(0));
+    tour.frames(20);
+    if (!pausedHud->pauseLayer) {
+        std::printf("tour: the pause screen did not come\n");
+        return 2;
+    }
+    tour.shoot("07_pause");
+    tour.backKey();
+    tour.frames(5);
+
     // The recorded plan was made for a level driven from its third frame; the
     // fade has let this one stand for half a second, so start it again at once.
     std::srand(1);
@@ -273,8 +297,9 @@ int runScreenTour(const std::string& screenshotDir)
         }
     }
     tour.release();
-    tour.frames(30);
-    tour.shoot("07_result");
+    // The result screen's buttons rise for about a second.
+    tour.frames(90);
+    tour.shoot("08_result");
 
     const bool passed = ended && game->result != 1;
     const int stars = passed ? game->getStars(game->runTime, game->level) : 0;
@@ -284,5 +309,12 @@ int runScreenTour(const std::string& screenshotDir)
     else
         std::printf("tour: level %d failed (reason %d), time value %d (%.1f s), coins %d\n", game->level,
                     game->failReason, level->getTimeValue(), level->getTimeValue() / 10.0, game->runCoins);
+
+    // Last, the garage.
+    screens::goToScene(PurchaseLayer::createScene());
+    if (!tour.waitFor<PurchaseLayer>("garage"))
+        return 2;
+    tour.frames(20);
+    tour.shoot("09_garage");
     return passed ? 0 : 1;
 }

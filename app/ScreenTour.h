@@ -5,12 +5,12 @@
 //     int status = runScreenTour("shots/");
 //
 // From the splash (started here when nothing runs yet) it goes to the main
-// menu, single play, chapter 1, level 1 and button steering, then drives
-// level 1 with the scripted plan on the on-screen pedals (the level started
+// menu, single play, chapter 1, level 1 and button steering, pauses and
+// resumes the level, then drives level 1 with the scripted plan on the on-screen pedals (the level started
 // again at once after its picture: the plan was recorded on a level driven
 // from its third frame, and the fade has let this one stand for half a
 // second; rand is seeded with 1 for the same scenery), prints the run's
-// result (time value, stars, coins) and saves a PNG of every screen it passed
+// result (time value, stars, coins), opens the garage and saves a PNG of every screen it passed
 // into screenshotDir. Answers 0 when level 1 was passed, 1 when the run
 // failed, 2 when a screen could not be reached.
 #pragma once

@@ -291,6 +291,36 @@ int main(int argc, char** argv)
         lastMallocs = g_mallocs.load();
     });
 
+    g_tracing = false;
+
+    // The same run without drawing: physics and game logic alone.
+    std::srand(1);
+    scene = mainSceneLayer::createScene();
+    director->replaceScene(scene);
+    for (int i = 0; i < 3; ++i)
+        director->mainLoop(kFrame);
+    level = nullptr;
+    for (tern::Node* child : scene->getChildren())
+        if ((level = dynamic_cast<mainSceneLayer*>(child)))
+            break;
+    std::vector<double> logicCpu;
+    long long logicMallocs = 0;
+    lastCpu = threadCpuMicros();
+    lastMallocs = g_mallocs.load();
+    ScriptedDriver logicDriver(levelOnePlan());
+    logicDriver.setDrawing(false);
+    logicDriver.run(level, 60 * 120, [&](int frame) {
+        const double nowCpu = threadCpuMicros();
+        const long long nowMallocs = g_mallocs.load();
+        if (frame >= kWarmUpFrames && !level->isRunOver()) {
+            logicCpu.push_back(nowCpu - lastCpu);
+            logicMallocs += nowMallocs - lastMallocs;
+        }
+        lastCpu = threadCpuMicros();
+        lastMallocs = g_mallocs.load();
+    });
+    const Stats logicStats = statsOf(logicCpu);
+
     const Stats cpuStats = statsOf(cpu), wallStats = statsOf(wall), stepStats = statsOf(step);
     std::printf("level 1 scene build: first %.2f ms, then mean %.2f ms (%d builds)\n", buildMs[0], meanOf(buildMs, 1),
                 builds);
@@ -303,10 +333,12 @@ int main(int argc, char** argv)
     std::printf("heap allocations per steady frame: %.3f (%lld in all)\n",
                 cpu.empty() ? 0.0 : static_cast<double>(steadyMallocs) / static_cast<double>(cpu.size()),
                 steadyMallocs);
+    std::printf("without drawing (physics + game): CPU mean %.1f us, p99 %.1f us; heap allocations per frame %.3f\n",
+                logicStats.mean, logicStats.p99,
+                logicCpu.empty() ? 0.0 : static_cast<double>(logicMallocs) / static_cast<double>(logicCpu.size()));
     std::printf("run: %s after %d frames, time value %d, stars %d, coins %d\n",
                 out.ended ? (out.result == 1 ? "failed" : "passed") : "unfinished", out.frames, out.timeValue,
                 out.stars, out.runCoins);
-    g_tracing = false;
     if (traceSites) {
         std::map<std::vector<void*>, int> counts;
         for (int i = 0; i < g_siteCount; ++i)

@@ -110,12 +110,15 @@ void FilledPolygon::setPoints(const std::vector<Vec2>& points, bool outlineOnly)
     fillTexCoords.clear();
     calculateTextureCoordinates();
 
-    tern::Texture2D* edge = tern::Director::getInstance()->getTextureCache()->addImage("terrain1.png");
-    if (edge) {
-        tern::Texture2D::TexParams band{GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE};
-        edge->setTexParameters(band);
+    // The band's texture is looked up once (the window is rebuilt as it scrolls).
+    if (!edgeTexture) {
+        tern::Texture2D* edge = tern::Director::getInstance()->getTextureCache()->addImage("terrain1.png");
+        if (edge) {
+            tern::Texture2D::TexParams band{GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE};
+            edge->setTexParameters(band);
+        }
+        holdTexture(edgeTexture, edge);
     }
-    holdTexture(edgeTexture, edge);
     buildBand(points);
 }
 
@@ -196,8 +199,11 @@ void FilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4& transform, 
 {
     if (!wouldDraw())
         return;
+    // The command's function captures only the node (no allocation per frame).
+    drawTransform = transform;
+    drawFlags = flags;
     customCommand.init(getGlobalZOrder(), transform, flags);
-    customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    customCommand.func = [this] { onDraw(drawTransform, drawFlags); };
     renderer->addCommand(&customCommand);
 }
 

@@ -41,7 +41,10 @@ bool Triangulator::process(const std::vector<Vec2>& contour, std::vector<Vec2>& 
     const int n = static_cast<int>(contour.size());
     if (n < 3)
         return false;
-    std::vector<int> V(n);
+    // The corner list is reused from call to call (the terrain window is
+    // triangulated again as it scrolls; main thread only).
+    static std::vector<int> V;
+    V.assign(static_cast<size_t>(n), 0);
     const bool counterClockwise = area(contour) > 0.0f;
     for (int i = 0; i < n; ++i)
         V[i] = counterClockwise ? i : n - 1 - i;

@@ -27,6 +27,7 @@
 #include "tern/actions/ActionInterval.h"
 #include "tern/actions/CallFunc.h"
 #include "tern/base/Director.h"
+#include "tern/platform/Device.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerAcceleration.h"
 #include "tern/base/EventListenerKeyboard.h"
@@ -172,6 +173,7 @@ bool mainSceneLayer::initWithGround(mainSceneGround* ground)
     dispatcher->addEventListenerWithFixedPriority(keyboard, 10);
     keyboardListener = keyboard;
 
+    tern::Device::setAccelerometerEnabled(true);
     auto* acceleration = tern::EventListenerAcceleration::create(
         [this](tern::Acceleration* a, tern::Event* e) { onAcceleration(a, e); });
     dispatcher->addEventListenerWithSceneGraphPriority(acceleration, this);

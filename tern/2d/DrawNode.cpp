@@ -227,19 +227,23 @@ void DrawNode::clear()
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
+    // The commands' functions capture only the node (small enough for no
+    // allocation per frame); the transform waits in the node.
+    _drawTransform = transform;
+    _drawFlags = flags;
     if (_bufferCount > 0) {
         _customCommand.init(_globalZOrder, transform, flags);
-        _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+        _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommand);
     }
     if (_bufferCountGLPoint > 0) {
         _customCommandGLPoint.init(_globalZOrder, transform, flags);
-        _customCommandGLPoint.func = [this, transform, flags] { onDrawGLPoint(transform, flags); };
+        _customCommandGLPoint.func = [this] { onDrawGLPoint(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommandGLPoint);
     }
     if (_bufferCountGLLine > 0) {
         _customCommandGLLine.init(_globalZOrder, transform, flags);
-        _customCommandGLLine.func = [this, transform, flags] { onDrawGLLine(transform, flags); };
+        _customCommandGLLine.func = [this] { onDrawGLLine(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommandGLLine);
     }
 }
@@ -294,7 +298,8 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t)
 
 void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t)
 {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionLengthTextureColor");
+    static const std::string kProgram = "ShaderPositionLengthTextureColor";   // looked up every frame: made once
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kProgram);
     program->use();
     program->setUniformsForBuiltins(transform);
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), _displayedOpacity / 255.0f);
@@ -312,7 +317,8 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t)
 
 void DrawNode::onDrawGLPoint(const Mat4& transform, uint32_t)
 {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionColorTexAsPointsize");
+    static const std::string kProgram = "ShaderPositionColorTexAsPointsize";   // looked up every frame: made once
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kProgram);
     program->use();
     program->setUniformsForBuiltins(transform);
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), _displayedOpacity / 255.0f);

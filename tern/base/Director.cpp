@@ -483,6 +483,9 @@ void Director::reset()
     if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventResetDirector);
 
     _scheduler->unscheduleAll();
+    // Nodes keep the action manager and it keeps nodes with actions: drop the
+    // actions so that nodes that never ran (and the manager) can go.
+    if (_actionManager) _actionManager->removeAllActions();
 
     if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "tern/actions/ActionInterval.h"
+#include "tern/base/AutoreleasePool.h"
 #include "tern/base/EventCustom.h"
 #include "tern/base/EventListenerTouch.h"
 #include "tern/base/Touch.h"
@@ -229,6 +231,26 @@ TEST_F(DirectorFrameTest, EndFinishesTheFrameThenPurgesAndExitsWithZero)
     director = Director::getInstance();
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_EQ(director->getTotalFrames(), 0u);
+}
+
+TEST_F(DirectorFrameTest, APurgeFreesNodesWhoseActionsNeverRan)
+{
+    // The node keeps the action manager, the manager keeps the node while it has actions.
+    struct Probe : Node {
+        bool* destroyed = nullptr;
+        ~Probe() override { *destroyed = true; }
+    };
+    bool destroyed = false;
+    auto* node = new Probe();
+    node->destroyed = &destroyed;
+    node->init();
+    node->autorelease();
+    node->runAction(DelayTime::create(1.0f));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_FALSE(destroyed);
+    purge();
+    EXPECT_TRUE(destroyed);
+    director = Director::getInstance();
 }
 
 TEST_F(DirectorFrameTest, ProjectionsAndConvertToGL)

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include "tern/base/Log.h"
 
@@ -111,6 +112,9 @@ bool EGLHeadlessContext::isCurrent() const
 void EGLHeadlessContext::swapBuffers()
 {
     eglSwapBuffers(_display, _surface);
+    // A pbuffer's swap does not make the software driver draw: without a flush it
+    // queues every frame's commands and memory grows frame after frame.
+    glFlush();
 }
 
 } // namespace tern

@@ -4,6 +4,7 @@
 #include "game/screens/ScreenTestSupport.h"
 #include "game/support/LevelSceneFixture.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
 #include "screens/ChooseSteerLayer.h"
 #include "screens/ZoomButton.h"
@@ -60,6 +61,9 @@ TEST_F(ChooseSteerTest, EachAnswerStartsTheLevelInItsMode)
         EXPECT_FALSE(GameManager::getInstance()->askSteering);
         finishFade();
         ASSERT_NE(level(), nullptr) << c.mode;
+        // Button steering shows the on-screen pedals; tilt steering has none.
+        ASSERT_NE(level()->getHud(), nullptr);
+        EXPECT_EQ(level()->getHud()->accelerateButton != nullptr, c.mode == 1);
     }
 }
 

@@ -9,9 +9,8 @@
 #include "game/support/LevelSceneFixture.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/mainSceneLayer.h"
-#include "screens/ScreenSupport.h"
+#include "screens/PurchaseLayer.h"
 #include "screens/mainMenuLayer.h"
-#include "tern/2d/Layer.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/Sprite.h"
 #include "tern/base/FileUtils.h"
@@ -87,11 +86,7 @@ void RunScreenTest::SetUp()
     ADManager::setWrapperFactory([](int) { return std::make_unique<FakeAdNetwork>(); });
     ADManager::sharedADManager()->setPara(0, "", "", "", "", 0, 0);
     noticesMade = 0;
-    mainMenuLayer::links().garageScene = [] {
-        auto* garage = tern::Layer::create();
-        garage->setName("garage");
-        return screens::sceneWith(garage);
-    };
+    mainMenuLayer::links().garageScene = [] { return PurchaseLayer::createScene(); };
     GameManager::setAdNoticeFactory(makeNotice);
     std::srand(1);
 }
@@ -155,6 +150,11 @@ void RunScreenTest::fail(int reason)
     game->failReason = reason;
     _level->runOver = true;
     _level->finishRun();
+}
+
+bool RunScreenTest::inGarage() const
+{
+    return running<PurchaseLayer>() != nullptr;
 }
 
 std::string RunScreenTest::imageOf(tern::MenuItem* item)

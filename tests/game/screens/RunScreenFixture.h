@@ -68,8 +68,8 @@ protected:
     }
     // The item's normal image's texture file name ("" without one).
     static std::string imageOf(tern::MenuItem* item);
-    // Whether the running screen is the garage (a stand-in reached through the main menu's link).
-    bool inGarage() const { return runningLayer() && runningLayer()->getName() == "garage"; }
+    // Whether the running screen is the garage (reached through the main menu's link).
+    bool inGarage() const;
     // Frames of 1/60 s for that many seconds.
     void seconds(float s) { frames(int(s * 60.0f + 0.5f)); }
 

@@ -1,5 +1,6 @@
-// The headless tour: from the splash to a passed level 1 in button steering,
-// with a picture of every screen on the way.
+// The headless tour: from the splash to a passed level 1 in button steering
+// (paused and resumed on the way), then the garage, with a picture of every
+// screen on the way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,7 +35,7 @@ TEST_F(ScreenTourTest, GoesFromTheSplashToAPassedFirstLevelAndKeepsAPictureOfEac
     EXPECT_EQ(game->challengeMode, 0);
     EXPECT_NE(GameState::getInstance()->getLevelRecord(1), 0xffff);  // the pass was saved
     for (const char* shot : {"01_splash", "02_main_menu", "03_chapters", "04_levels", "05_steering", "06_level",
-                             "07_result"})
+                             "07_pause", "08_result", "09_garage"})
         EXPECT_TRUE(std::filesystem::exists(dir + shot + ".png")) << shot;
     std::filesystem::remove_all(dir);
 }
