@@ -7,7 +7,6 @@
 
 #include "app/AlertPanel.h"
 #include "app/AppDelegate.h"
-#include "app/demo/Screenshot.h"
 #include "app/ads/ADManager.h"
 #include "app/ads/AdWrappers.h"
 #include "app/backend/ParseBackend.h"
@@ -15,37 +14,12 @@
 #include "game/gameplay/GameSound.h"
 #include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
-#include "tern/base/EventDispatcher.h"
-#include "tern/base/EventListenerCustom.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/GLViewImpl.h"
 
 namespace AppController {
 namespace {
-
-// Without a window nothing closes the program: a few seconds of the first
-// screens, then a picture of the last frame.
-int runFramesAndSave(tern::GLViewImpl* view)
-{
-    auto* director = tern::Director::getInstance();
-    constexpr int kFrames = 4 * 60;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        tern::EventListenerCustom* listener = nullptr;
-        if (frame == kFrames - 1) {
-            listener = director->getEventDispatcher()->addCustomEventListener(
-                tern::Director::EVENT_AFTER_DRAW, [view](tern::EventCustom*) {
-                    const tern::Size size = view->getFrameSize();
-                    if (demo::saveScreenshot("tern.png", int(size.width), int(size.height)))
-                        std::printf("screenshot: tern.png\n");
-                });
-        }
-        director->mainLoop(1.0f / 60);
-        if (listener)
-            director->getEventDispatcher()->removeEventListener(listener);
-    }
-    return 0;
-}
 
 int watchWindowFocus(void*, SDL_Event* event)
 {
@@ -118,7 +92,8 @@ int launch(AppDelegate& app, const Options& options)
         app.applicationDidFinishLaunching();
         // The first frame puts the first scene on the screen (the run sees it running).
         tern::Director::getInstance()->mainLoop(1.0f / 60);
-        status = options.headlessRun ? options.headlessRun() : runFramesAndSave(view);
+        if (options.headlessRun)
+            status = options.headlessRun();
         // Nothing closes a headless view: end the Director as a closed window does,
         // but come back here for the run's status.
         AlertPanel::dismissAll();

@@ -18,8 +18,8 @@ namespace AppController {
 struct Options {
     // Render without a window even when a display exists.
     bool headless = false;
-    // What runs the frames when there is no window (after the launch); null
-    // runs a few seconds of frames and saves "tern.png".
+    // What runs the frames when there is no window, after the launch and its
+    // first frame; its answer is the exit status.
     std::function<int()> headlessRun;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/ads/AdOverlay.h"
+#include "app/ads/HouseAds.h"
 #include "app/demo/Screenshot.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ScriptedDriver.h"
@@ -96,6 +98,7 @@ public:
         for (int i = 0; i < 600; ++i) {
             if (Layer* layer = find<Layer>())
                 return layer;
+            closeFullScreenAd();
             frames(1);
         }
         std::printf("tour: the %s did not come\n", name);
@@ -127,6 +130,21 @@ public:
         hold(node->convertToWorldSpace(tern::Vec2(size.width / 2, size.height / 2)));
         release();
     }
+    // A full-screen ad over the game (an interstitial between screens): tapped
+    // away with its close button, as a player would.
+    void closeFullScreenAd()
+    {
+        auto* overlay = dynamic_cast<AdOverlay*>(_director->getNotificationNode());
+        if (!overlay)
+            return;
+        const auto& presented = houseads::Service::instance().presented;
+        if (!presented || !presented->isPresented())
+            return;
+        const tern::Rect button = overlay->closeButtonRect();
+        hold(button.origin + tern::Vec2(button.size.width / 2, button.size.height / 2));
+        release();
+    }
+
     // Presses and releases the back key.
     void backKey()
     {
