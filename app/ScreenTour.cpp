@@ -12,7 +12,6 @@
 #include "gameplay/SneakyButton.h"
 #include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
-#include "levels/LevelData.h"
 #include "screens/ChooseSteerLayer.h"
 #include "screens/PurchaseLayer.h"
 #include "screens/ScreenSupport.h"
@@ -34,38 +33,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // Touch ids of the tour: far from the platform's and the scripted driver's.
 constexpr intptr_t kTourTouchId = 0x70000;
-
-// A level built straight from the compiled tables, for when the game has not
-// installed its level classes.
-class tableLevel : public mainSceneLayer {
-public:
-    static tableLevel* make(int level)
-    {
-        auto* layer = new tableLevel();
-        layer->_level = level;
-        layer->autorelease();
-        return layer;
-    }
-    void createlevel() override
-    {
-        const levels::LevelData* data = levels::levelData(_level);
-        const levels::TerrainSegmentData* segments = levels::terrainSegments(data->terrain);
-        for (int k = 0; k < levels::kSegmentCount; ++k)
-            addTerrainSegment(segments[k].points, segments[k].count, levels::terrainBox(data->terrain));
-    }
-    void createmodules() override
-    {
-        const levels::LevelData* data = levels::levelData(_level);
-        for (int m = 0; m < data->moduleCount; ++m) {
-            const levels::ModuleData& module = data->modules[m];
-            addModule(module.points, module.count, levels::terrainBox(data->terrain), levels::kModuleTextureIndex,
-                      module.offset);
-        }
-    }
-
-private:
-    int _level = 1;
-};
 
 class Tour {
 public:
@@ -212,8 +179,6 @@ int runScreenTour(const std::string& screenshotDir)
         std::printf("tour: no GL view\n");
         return 2;
     }
-    if (!mainSceneLayer::getLevelFactory())
-        mainSceneLayer::setLevelFactory([](int level) -> mainSceneLayer* { return tableLevel::make(level); });
     if (!director->getRunningScene())
         director->runWithScene(splashLayer::createScene());
 
