@@ -8,8 +8,7 @@ namespace levels {
 namespace {
 
 constexpr PedalStep kPlan2[] = {
-    {0, Pedal::ACCELERATE}, {294, Pedal::NONE}, {322, Pedal::ACCELERATE}, {380, Pedal::NONE}, {453, Pedal::ACCELERATE}, {641, Pedal::NONE},
-    {698, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE},
 };
 constexpr PedalStep kPlan3[] = {
     {0, Pedal::ACCELERATE},
@@ -18,25 +17,202 @@ constexpr PedalStep kPlan4[] = {
     {0, Pedal::ACCELERATE},
 };
 constexpr PedalStep kPlan5[] = {
-    {0, Pedal::ACCELERATE}, {1004, Pedal::NONE}, {1027, Pedal::ACCELERATE}, {1154, Pedal::BRAKE}, {1189, Pedal::ACCELERATE}, {1238, Pedal::NONE},
-    {1299, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan6[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan7[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan8[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan9[] = {
+    {0, Pedal::ACCELERATE},
 };
 constexpr PedalStep kPlan10[] = {
     {0, Pedal::ACCELERATE},
 };
+constexpr PedalStep kPlan11[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan12[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan13[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan14[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan15[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan16[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan17[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan18[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan19[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan20[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan21[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan22[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan23[] = {
+    {0, Pedal::ACCELERATE},
+};
 constexpr PedalStep kPlan24[] = {
-    {0, Pedal::ACCELERATE}, {873, Pedal::NONE}, {934, Pedal::BRAKE}, {941, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan25[] = {
+    {0, Pedal::ACCELERATE},
 };
 constexpr PedalStep kPlan26[] = {
-    {0, Pedal::ACCELERATE}, {628, Pedal::NONE}, {677, Pedal::ACCELERATE}, {705, Pedal::BRAKE}, {761, Pedal::ACCELERATE}, {811, Pedal::NONE},
-    {853, Pedal::BRAKE}, {881, Pedal::NONE}, {909, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan27[] = {
+    {0, Pedal::ACCELERATE},
 };
 constexpr PedalStep kPlan28[] = {
-    {0, Pedal::ACCELERATE}, {38, Pedal::BRAKE}, {96, Pedal::ACCELERATE}, {201, Pedal::NONE}, {260, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan29[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan30[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan31[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan32[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan33[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan34[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan35[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan36[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan37[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan38[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan39[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan40[] = {
+    {0, Pedal::ACCELERATE},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE}, {652, Pedal::BRAKE}, {701, Pedal::ACCELERATE}, {955, Pedal::NONE}, {996, Pedal::ACCELERATE}, {1559, Pedal::NONE},
-    {1586, Pedal::ACCELERATE}, {1654, Pedal::NONE},
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan42[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan43[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan44[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan45[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan46[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan47[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan48[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan49[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan50[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan51[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan52[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan53[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan54[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan55[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan56[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan57[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan58[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan59[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan60[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan61[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan62[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan63[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan64[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan65[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan66[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan67[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan68[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan69[] = {
+    {0, Pedal::ACCELERATE},
+};
+constexpr PedalStep kPlan70[] = {
+    {0, Pedal::ACCELERATE},
 };
 
 struct PlanRef {
@@ -50,71 +226,71 @@ constexpr PlanRef kPlans[] = {
     {kPlan3, int(std::size(kPlan3))},
     {kPlan4, int(std::size(kPlan4))},
     {kPlan5, int(std::size(kPlan5))},
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
+    {kPlan6, int(std::size(kPlan6))},
+    {kPlan7, int(std::size(kPlan7))},
+    {kPlan8, int(std::size(kPlan8))},
+    {kPlan9, int(std::size(kPlan9))},
     {kPlan10, int(std::size(kPlan10))},
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
+    {kPlan11, int(std::size(kPlan11))},
+    {kPlan12, int(std::size(kPlan12))},
+    {kPlan13, int(std::size(kPlan13))},
+    {kPlan14, int(std::size(kPlan14))},
+    {kPlan15, int(std::size(kPlan15))},
+    {kPlan16, int(std::size(kPlan16))},
+    {kPlan17, int(std::size(kPlan17))},
+    {kPlan18, int(std::size(kPlan18))},
+    {kPlan19, int(std::size(kPlan19))},
+    {kPlan20, int(std::size(kPlan20))},
+    {kPlan21, int(std::size(kPlan21))},
+    {kPlan22, int(std::size(kPlan22))},
+    {kPlan23, int(std::size(kPlan23))},
     {kPlan24, int(std::size(kPlan24))},
-    {nullptr, 0},  // no plan found yet
+    {kPlan25, int(std::size(kPlan25))},
     {kPlan26, int(std::size(kPlan26))},
-    {nullptr, 0},  // no plan found yet
+    {kPlan27, int(std::size(kPlan27))},
     {kPlan28, int(std::size(kPlan28))},
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
+    {kPlan29, int(std::size(kPlan29))},
+    {kPlan30, int(std::size(kPlan30))},
+    {kPlan31, int(std::size(kPlan31))},
+    {kPlan32, int(std::size(kPlan32))},
+    {kPlan33, int(std::size(kPlan33))},
+    {kPlan34, int(std::size(kPlan34))},
+    {kPlan35, int(std::size(kPlan35))},
+    {kPlan36, int(std::size(kPlan36))},
+    {kPlan37, int(std::size(kPlan37))},
+    {kPlan38, int(std::size(kPlan38))},
+    {kPlan39, int(std::size(kPlan39))},
+    {kPlan40, int(std::size(kPlan40))},
     {kPlan41, int(std::size(kPlan41))},
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
-    {nullptr, 0},  // no plan found yet
+    {kPlan42, int(std::size(kPlan42))},
+    {kPlan43, int(std::size(kPlan43))},
+    {kPlan44, int(std::size(kPlan44))},
+    {kPlan45, int(std::size(kPlan45))},
+    {kPlan46, int(std::size(kPlan46))},
+    {kPlan47, int(std::size(kPlan47))},
+    {kPlan48, int(std::size(kPlan48))},
+    {kPlan49, int(std::size(kPlan49))},
+    {kPlan50, int(std::size(kPlan50))},
+    {kPlan51, int(std::size(kPlan51))},
+    {kPlan52, int(std::size(kPlan52))},
+    {kPlan53, int(std::size(kPlan53))},
+    {kPlan54, int(std::size(kPlan54))},
+    {kPlan55, int(std::size(kPlan55))},
+    {kPlan56, int(std::size(kPlan56))},
+    {kPlan57, int(std::size(kPlan57))},
+    {kPlan58, int(std::size(kPlan58))},
+    {kPlan59, int(std::size(kPlan59))},
+    {kPlan60, int(std::size(kPlan60))},
+    {kPlan61, int(std::size(kPlan61))},
+    {kPlan62, int(std::size(kPlan62))},
+    {kPlan63, int(std::size(kPlan63))},
+    {kPlan64, int(std::size(kPlan64))},
+    {kPlan65, int(std::size(kPlan65))},
+    {kPlan66, int(std::size(kPlan66))},
+    {kPlan67, int(std::size(kPlan67))},
+    {kPlan68, int(std::size(kPlan68))},
+    {kPlan69, int(std::size(kPlan69))},
+    {kPlan70, int(std::size(kPlan70))},
 };
 
 }  // namespace

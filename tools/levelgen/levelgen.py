@@ -18,12 +18,17 @@ Each module gets a role from its point count:
   2 points      a plank: a kicker before a gap, else a flat or sloped piece;
   3..19 points  a road: an undulating polyline, ending in a kicker before a
                 gap, and possibly returning left under itself (a slab edge);
-  20+ points    an arc of a circle: a hump the truck crests (often curling
-                under itself on the right, up to a nearly full circle) or a
-                bowl it dips through; some are drawn right to left.
-Gaps are sized from the takeoff slope so that a truck at a design speed lands
-on the next module; difficulty (gap count, design speed, slopes, curls) grows
+  20+ points    an arc of a circle: a hump the truck crests (late on now and
+                then curling under itself on the right, a drop off its far
+                side) or a bowl it dips through; some are drawn right to left.
+The road starts level with the start plateau and hands the truck to the end
+plateau just above it.  Gaps are sized from the takeoff slope so that even a
+slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
 with the level number.
+
+Each level has many valid layouts (attempts); pick_layouts.py drives them
+and keeps, in layouts.txt, the first one the truck finishes at full throttle
+inside its three-star time, also with a player's slips on the way.
 """
 
 import math
@@ -58,6 +63,9 @@ LEVELS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'
 OUT_PATH = os.path.join(LEVELS_DIR, 'LevelTables.cpp')
 PLANS_DIR = os.path.join(LEVELS_DIR, 'plans')
 PLANS_OUT_PATH = os.path.join(LEVELS_DIR, 'LevelPlans.cpp')
+# The layout attempt kept for each level (pick_layouts.py chooses them by
+# driving the candidates); a level not listed takes its first valid attempt.
+CHOSEN_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'layouts.txt')
 
 
 def box_height(level):
@@ -69,9 +77,15 @@ def difficulty(level):
 
 
 def design_speed(d):
-    """m/s at which every jump is sized to land: well under the truck's top
-    speed (the first level's longest jump already asks for about 16 m/s)."""
-    return 11.5 + 2.5 * d
+    """m/s at which a hump is expected to be crested: near the first truck's
+    top speed on the flat (about 14 m/s)."""
+    return 12.0 + 2.0 * d
+
+
+# Every gap is sized so that a truck as slow as this still clears it; a
+# faster one lands further on, on a landing that falls away.
+SLOWEST_JUMP = 8.5          # m/s
+PLATEAU_Y = 798.0           # height of both plateaus, unscaled pixels
 
 
 # ---------------------------------------------------------------------------
@@ -124,22 +138,24 @@ def make_plans():
                     p.returns = 0
                 else:
                     p.role = 'bowl' if rng.random() < 0.32 else 'hump'
-                    p.reverse = rng.random() < (0.5 if p.role == 'bowl' else 0.3)
+                    p.reverse = rng.random() < 0.3
                     if p.role == 'hump':
-                        p.start_angle = 90.0 + rng.uniform(16.0, 24.0 + 14.0 * d)
+                        p.start_angle = 90.0 + rng.uniform(8.0, 14.0 + 12.0 * d)
                         # Curl at most 120 degrees past the rightmost point.
                         c = 120.0
                         p.curl_max = int(c * p.edges / (p.start_angle + c))
-                        if rng.random() < 0.35 + 0.4 * d:
-                            p.curl = rng.randint(1, max(1, int(p.curl_max * (0.3 + 0.5 * d))))
+                        # Late on, now and then a hump curls right round
+                        # under itself: a drop off its far side.
+                        if level > 40 and rng.random() < 0.12:
+                            p.curl = rng.randint(1, max(1, int(p.curl_max * 0.6)))
                 level_plans.append(p)
         # The truck gets onto the first module from the start plateau and off
         # the last one onto the end plateau: both are drawn left to right,
         # and the last one does not curl under.
         for p in (level_plans[0], level_plans[-1]):
             p.reverse = False
-        # A curled hump is kept small and hands its spare room to the next
-        # module of its segment, so the last one of a segment does not curl.
+        # A curled hump hands its spare room to the next module of its
+        # segment, so the last one of a segment does not curl.
         for p, nxt in zip(level_plans, level_plans[1:] + [None]):
             if nxt is None or nxt.segment != p.segment:
                 p.curl = p.curl_max = 0
@@ -150,23 +166,32 @@ def make_plans():
 
 
 def balance_arcs(plans, rng):
-    humps = [p for ps in plans.values() for p in ps if p.role == 'hump']
+    """Brings the arcs' leftward edges to their total: whole arcs turned to
+    run right to left (or back), then the last few edges as a curl."""
     arcs = [p for ps in plans.values() for p in ps if p.count >= ARC_POINTS]
+    ends = set(id(ps[0]) for ps in plans.values()) | set(id(ps[-1]) for ps in plans.values())
+    free = [p for p in arcs if id(p) not in ends]
     total = sum(p.leftward() for p in arcs)
-    while total != TOTAL_LEFTWARD_ARCS:
-        up = total < TOTAL_LEFTWARD_ARCS
-        # More leftward: a wider curl on a left-to-right hump, a narrower one
-        # on a reversed hump; fewer: the opposite.
-        cands = [p for p in humps
-                 if (up and ((not p.reverse and p.curl < p.curl_max) or (p.reverse and p.curl > 0)))
-                 or (not up and ((not p.reverse and p.curl > 0) or (p.reverse and p.curl < p.curl_max)))]
+    while True:
+        diff = TOTAL_LEFTWARD_ARCS - total
+        if diff > 0:
+            cands = [p for p in free if not p.reverse and p.curl == 0 and p.edges <= diff]
+        else:
+            cands = [p for p in free if p.reverse and p.curl == 0 and p.edges <= -diff]
+        if not cands or diff == 0:
+            break
         p = rng.choice(cands)
         before = p.leftward()
-        if up != p.reverse:
-            p.curl += 1
-        else:
-            p.curl -= 1
+        p.reverse = not p.reverse
         total += p.leftward() - before
+    # Fewer than an arc's edges left: a forward hump of a late level curls.
+    humps = [p for p in free if p.role == 'hump' and not p.reverse and p.level > 30 and p.curl_max > 0]
+    while total != TOTAL_LEFTWARD_ARCS:
+        up = total < TOTAL_LEFTWARD_ARCS
+        cands = [p for p in humps if (p.curl < p.curl_max if up else p.curl > 0)]
+        p = rng.choice(cands)
+        p.curl += 1 if up else -1
+        total += 1 if up else -1
 
 
 def balance_roads(plans, rng):
@@ -253,9 +278,8 @@ def layout_level(level, plans, attempt):
     rng = random.Random(level * 1000 + attempt)
     d = difficulty(level)
     n = len(plans)
-    v_design = design_speed(d)
-    max_slope = 26.0 + 14.0 * d                    # road edges, degrees
-    kick_lo, kick_hi = 13.0 + 7.0 * d, 22.0 + 10.0 * d
+    max_slope = 16.0 + 16.0 * d                    # road edges, degrees
+    kick_lo, kick_hi = 7.0 + 6.0 * d, 12.0 + 10.0 * d
 
     # Gaps: after curled humps always, otherwise by chance; never after the last.
     gap_after = []
@@ -265,7 +289,7 @@ def layout_level(level, plans, attempt):
         elif p.role == 'hump' and p.curl > 0:
             gap_after.append(True)
         else:
-            gap_after.append(rng.random() < 0.4 + 0.25 * d)
+            gap_after.append(rng.random() < 0.25 + 0.3 * d)
 
     # Widths, segment by segment.
     widths = []
@@ -282,7 +306,7 @@ def layout_level(level, plans, attempt):
         else:
             w = min(max(p.count * rng.uniform(12, 19), 220.0), 800.0)
         widths.append(w)
-    gaps = [(rng.uniform(60, 120) if plans[i].role == 'hump' else rng.uniform(220 + 80 * d, 420 + 100 * d))
+    gaps = [(rng.uniform(40, 90) if plans[i].role == 'hump' else rng.uniform(60 + 60 * d, 130 + 150 * d))
             if g else 0.0 for i, g in enumerate(gap_after)]
 
     start_x = rng.uniform(600.0, 640.0)
@@ -316,11 +340,11 @@ def layout_level(level, plans, attempt):
             x += w + (gaps[i] if j < len(idx) - 1 else 0.0)
 
     # Heights: a slow target curve for the road, then module by module.
-    waypoints = [(start_x, 740.0)]
+    waypoints = [(start_x, PLATEAU_Y)]
     for k in range(1, 6):
         waypoints.append((start_x + (end_x - start_x) * k / 6.0,
-                          rng.uniform(650.0, 1100.0 + 150.0 * d)))
-    waypoints.append((end_x, 870.0))
+                          rng.uniform(700.0, 950.0 + 150.0 * d)))
+    waypoints.append((end_x, PLATEAU_Y + 12.0))
 
     def target(x):
         for (x0, y0), (x1, y1) in zip(waypoints, waypoints[1:]):
@@ -329,7 +353,8 @@ def layout_level(level, plans, attempt):
                 return y0 + (y1 - y0) * t
         return waypoints[-1][1]
 
-    y_in = rng.uniform(700.0, 760.0)
+    # The road starts level with the start plateau.
+    y_in = PLATEAU_Y - rng.uniform(0.0, 6.0)
     takeoff = None                 # (x, y, slope) of the previous module's launch
     for i, p in enumerate(plans):
         xl, xr = xs[i]
@@ -337,13 +362,12 @@ def layout_level(level, plans, attempt):
             raise LayoutError('module too narrow')
         if takeoff is not None:
             tx, ty, ts = takeoff
-            dy = ballistic_drop(v_design, ts, xl - tx)
-            y_in = ty + min(dy, 0.0) - rng.uniform(15.0, 35.0)
+            dy = ballistic_drop(SLOWEST_JUMP, ts, xl - tx)
+            y_in = ty + min(dy, 0.0) - rng.uniform(10.0, 25.0)
         kick = rng.uniform(kick_lo, kick_hi) if gap_after[i] else None
         last = i == n - 1
-        want = target(xr) if not last else rng.uniform(850.0, 880.0)
-        if p.segment == 5:
-            want = max(want, 880.0)
+        # The last module hands the truck to the end plateau just above it.
+        want = target(xr) if not last else PLATEAU_Y + rng.uniform(8.0, 20.0)
         if gap_after[i]:
             want += 40.0          # room for the drop of the coming gap
         if y_in < ROAD_LOW:
@@ -356,8 +380,8 @@ def layout_level(level, plans, attempt):
             if plans[i + 1].segment != p.segment:
                 raise LayoutError('hump leaves a hole at a segment end')
             xs[i + 1] = (xs[i + 1][0] - (xr - used), xs[i + 1][1])
-        if last and y_out < 830.0:
-            raise LayoutError('last module ends too low: %.1f' % y_out)
+        if last and not (PLATEAU_Y + 2.0 <= y_out <= PLATEAU_Y + 40.0):
+            raise LayoutError('last module ends off the plateau: %.1f' % y_out)
         if not gap_after[i]:
             takeoff = None
             y_in = y_out
@@ -388,8 +412,8 @@ def shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng):
         trend_y = want - (kick_len * math.tan(math.radians(kick)) if kick_len > 0 else 0.0)
         limit = math.tan(math.radians(max_slope))
         trend_y = max(y_in - body * limit * 0.8, min(y_in + body * limit, trend_y))
-        amp = rng.uniform(10.0, 30.0 + 50.0 * d)
-        waves = rng.uniform(0.5, 1.5 + 1.5 * d)
+        amp = rng.uniform(6.0, 14.0 + 26.0 * d)
+        waves = rng.uniform(0.4, 0.9 + 1.0 * d)
         phase = rng.uniform(0, math.pi)
         pts = []
         for j in range(body_pts):
@@ -428,7 +452,7 @@ def shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng):
         return pts, takeoff, y_out
 
     if p.role == 'bowl':
-        phi_in = rng.uniform(28.0, 40.0 + 18.0 * d)
+        phi_in = rng.uniform(12.0, 18.0 + 16.0 * d)
         while True:
             phi_out = phi_in if kick is None else min(max(kick, 18.0), phi_in)
             pts, bottom = bowl_points(p, xl, xr, y_in, phi_in, phi_out)
@@ -506,12 +530,30 @@ def vec(u):
     return '{%sf, %sf}' % (metres(u[0]), metres(u[1]))
 
 
+def read_chosen():
+    chosen = {}
+    if os.path.exists(CHOSEN_PATH):
+        with open(CHOSEN_PATH) as f:
+            for line in f:
+                line = line.split('#')[0].split()
+                if line:
+                    chosen[int(line[0])] = int(line[1])
+    return chosen
+
+
+def level_modules(level, plans):
+    return [(p.segment, p.offset_y, [to_units(level, p.segment, p.offset_y, x, y) for x, y in p.points])
+            for p in plans[level]]
+
+
 def build_all():
     """Every level's modules as lists of (segment, offset y, [(ux, uy)])."""
     plans = make_plans()
+    chosen = read_chosen()
     levels = {1: [(off // 2000 + 1, 0, pts) for off, pts in LEVEL1_MODULES]}
     for level in range(2, 71):
-        for attempt in range(1000):
+        first = chosen.get(level, 0)
+        for attempt in range(first, first + 1000):
             try:
                 layout_level(level, plans[level], attempt)
                 break
@@ -519,11 +561,7 @@ def build_all():
                 err = e
         else:
             raise SystemExit('level %d: no layout (%s)' % (level, err))
-        mods = []
-        for p in plans[level]:
-            units = [to_units(level, p.segment, p.offset_y, x, y) for x, y in p.points]
-            mods.append((p.segment, p.offset_y, units))
-        levels[level] = mods
+        levels[level] = level_modules(level, plans)
     return levels
 
 

@@ -77,7 +77,8 @@ bool onGrid(float v)
     return float(units / 640.0) == v;
 }
 
-bool isModuleArcOfCircle(const ModuleData& m, float* radius)
+// Also gives the arc's sweep: the angle it turns through about its centre.
+bool isModuleArcOfCircle(const ModuleData& m, float* radius, double* sweep)
 {
     // The circle through the first, middle and last points; every point on it.
     auto px = [&](int i) { return Vec2(m.points[i].x * 64.0f, m.points[i].y * 64.0f); };
@@ -93,6 +94,13 @@ bool isModuleArcOfCircle(const ModuleData& m, float* radius)
         if (std::fabs(std::hypot(p.x - ux, p.y - uy) - r) > 0.5) return false;
     }
     *radius = float(r);
+    *sweep = 0.0;
+    for (int i = 1; i < m.count; ++i) {
+        const Vec2 p = px(i - 1), q = px(i);
+        const double from = std::atan2(p.y - uy, p.x - ux), to = std::atan2(q.y - uy, q.x - ux);
+        *sweep += std::remainder(to - from, 2.0 * M_PI);
+    }
+    *sweep = std::fabs(*sweep) * 180.0 / M_PI;
     return true;
 }
 
@@ -210,10 +218,11 @@ TEST(LevelData, PointsFollowTheValueRules)
             }
             if (m.count >= 20) {
                 float radius = 0.0f;
-                EXPECT_TRUE(isModuleArcOfCircle(m, &radius)) << "module " << i;
+                double sweep = 0.0;
+                EXPECT_TRUE(isModuleArcOfCircle(m, &radius, &sweep)) << "module " << i;
                 // Open: the chain never comes back round to its start.
-                Vec2 gap = (m.points[m.count - 1] - m.points[0]) * 64.0f;
-                EXPECT_GT(gap.length(), radius * 0.5f) << "module " << i;
+                EXPECT_LT(sweep, 345.0) << "module " << i;
+                EXPECT_GT(sweep, 0.0) << "module " << i;
             }
         }
         const ModuleData& first = data.modules[0];

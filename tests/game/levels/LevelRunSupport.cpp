@@ -52,7 +52,8 @@ std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift
     return movedPlan(plan, std::vector<int>(plan.size(), shift));
 }
 
-LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames)
+LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames,
+                                const std::function<void(int frame, mainSceneLayer* layer)>& watch)
 {
     // Every run starts from the same state: the pick-ups draw from rand().
     std::srand(1);
@@ -61,7 +62,7 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
     game->result = 0;
     game->failReason = 0;
     GameState::getInstance()->reset();
-    mainSceneLayer::setLevelFactory(levels::createLevelLayer);
+    mainSceneLayer::setLevelFactory(levelFactory ? levelFactory : levels::createLevelLayer);
     tern::Scene* scene = mainSceneLayer::createScene();
     LevelRun run;
     if (!scene)
@@ -85,6 +86,8 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
     try {
         ScriptedDriver::Outcome out = driver.run(layer, maxFrames, [&](int frame) {
             run.endFrame = frame;
+            if (watch)
+                watch(frame, layer);
             const float x = layer->getTruck() ? layer->getTruck()->getPositionX() : 0.0f;
             run.maxX = std::max(run.maxX, x);
             if (layer->isRunOver() && game->result == 1)

@@ -3,6 +3,7 @@
 // 70-level test and the level tool's plan search share them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "gameplay/ScriptedDriver.h"
@@ -32,7 +33,12 @@ public:
     // Runs the level's class with the plan for at most maxFrames, with the
     // player's first truck and no upgrades; a run that fails, or stands still
     // for 4 s, is cut off at once.
-    LevelRun runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames);
+    LevelRun runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames,
+                      const std::function<void(int frame, mainSceneLayer* layer)>& watch = nullptr);
+
+    // Builds the level layers runLevel drives: the level classes unless a
+    // tool tries layouts of its own.
+    mainSceneLayer* (*levelFactory)(int level) = nullptr;
 };
 
 }  // namespace levelscene

@@ -29,6 +29,8 @@
 
 #include "LevelRunSupport.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/Truck.h"
+#include "levels/LevelData.h"
 
 namespace levelscene {
 namespace {
@@ -362,6 +364,163 @@ TEST_F(PlanSearch, DISABLED_Repeat)
         std::printf("level %d run %d: finished %d frames %d time %d x %.3f\n", level, i, run.finished, run.frames,
                     run.timeValue, run.maxX);
     }
+}
+
+}  // namespace
+}  // namespace levelscene
+
+namespace levelscene {
+namespace {
+
+// The course of one run of a kept plan (or full throttle) for the level tool:
+// every tenth frame, and every frame the damage rises, the truck's place,
+// turn, speed and damage.
+//
+//     TERN_PLAN_LEVELS=7 TERN_PLAN_OUT=game/levels/plans build/rel/tests/tern_game_tests
+//         --gtest_also_run_disabled_tests --gtest_filter='PlanSearch.DISABLED_Trace'
+TEST_F(PlanSearch, DISABLED_Trace)
+{
+    const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
+    const char* outEnv = std::getenv("TERN_PLAN_OUT");
+    ASSERT_TRUE(levelsEnv && outEnv);
+    const int level = std::atoi(levelsEnv);
+    char path[512];
+    std::snprintf(path, sizeof path, "%s/level%02d.plan", outEnv, level);
+    Plan plan = readPlan(path);
+    if (plan.empty())
+        plan = readPlan(std::string(path) + ".failed");
+    if (plan.empty())
+        plan = {{0, Pedal::ACCELERATE}};
+    int lastDamage = 0;
+    const LevelRun run = runLevel(level, plan, 6000, [&](int frame, mainSceneLayer* layer) {
+        Truck* truck = layer->getTruck();
+        if (!truck)
+            return;
+        const int damage = layer->getDamage();
+        if (frame % 10 == 0 || damage != lastDamage) {
+            const b2Vec2 v = truck->body ? truck->body->GetLinearVelocity() : b2Vec2(0, 0);
+            std::printf("frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d\n", frame,
+                        truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y, damage);
+        }
+        lastDamage = damage;
+    });
+    std::printf("level %d: finished %d frames %d time value %d x %.0f reason %d damage %d\n", level, run.finished,
+                run.frames, run.timeValue, run.maxX, run.failReason, run.damage);
+}
+
+}  // namespace
+}  // namespace levelscene
+
+namespace levelscene {
+namespace {
+
+// Layouts the level tool is choosing between, read from the file it writes:
+//
+//     layout <level> <attempt>
+//     module <segment> <offset y> <count> <x> <y> ... (units of 1/640 m)
+//     end
+struct TrialModule {
+    int segment = 1;
+    float offsetY = 0.0f;
+    std::vector<tern::Vec2> points;
+};
+
+struct TrialLayout {
+    int level = 0;
+    int attempt = 0;
+    std::vector<TrialModule> modules;
+};
+
+std::vector<TrialLayout> readLayouts(const std::string& path)
+{
+    std::vector<TrialLayout> out;
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        if (word == "layout") {
+            out.emplace_back();
+            in >> out.back().level >> out.back().attempt;
+        } else if (word == "module" && !out.empty()) {
+            TrialModule m;
+            int count = 0;
+            in >> m.segment >> m.offsetY >> count;
+            for (int i = 0; i < count; ++i) {
+                long x = 0, y = 0;
+                in >> x >> y;
+                m.points.push_back({float(double(x) / 640.0), float(double(y) / 640.0)});
+            }
+            out.back().modules.push_back(std::move(m));
+        }
+    }
+    return out;
+}
+
+const TrialLayout* s_trial = nullptr;
+
+// A level class built from a trial layout: the level's own terrain, the
+// layout's modules, added as the level classes add theirs.
+class TrialLevel : public mainSceneLayer {
+public:
+    static mainSceneLayer* create(int)
+    {
+        auto* level = new TrialLevel();
+        if (!level->tern::Layer::init()) {
+            delete level;
+            return nullptr;
+        }
+        level->autorelease();
+        return level;
+    }
+    void createlevel() override
+    {
+        const levels::Terrain terrain = levels::levelData(s_trial->level)->terrain;
+        for (int k = 0; k < levels::kSegmentCount; ++k) {
+            const levels::TerrainSegmentData& segment = levels::terrainSegments(terrain)[k];
+            std::vector<tern::Vec2> points(segment.points, segment.points + segment.count);
+            addTerrainSegment(points.data(), int(points.size()), levels::terrainBox(terrain));
+        }
+    }
+    void createmodules() override
+    {
+        const levels::Terrain terrain = levels::levelData(s_trial->level)->terrain;
+        for (const TrialModule& m : s_trial->modules)
+            addModule(m.points.data(), int(m.points.size()), levels::terrainBox(terrain), levels::kModuleTextureIndex,
+                      tern::Vec2(2000.0f * float(m.segment - 1), m.offsetY));
+    }
+};
+
+// Drives each layout of TERN_LAYOUTS at full throttle, and with a player's
+// slips (a short lift-off or touch of the brake here and there), and says how
+// each run went.
+TEST_F(PlanSearch, DISABLED_TryLayouts)
+{
+    const char* file = std::getenv("TERN_LAYOUTS");
+    ASSERT_TRUE(file);
+    const std::vector<TrialLayout> layouts = readLayouts(file);
+    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
+    const std::vector<Plan> plans = {
+        {{0, A}},
+        {{0, A}, {240, N}, {252, A}},
+        {{0, A}, {600, B}, {610, A}},
+        {{0, A}, {900, N}, {915, A}},
+    };
+    levelFactory = &TrialLevel::create;
+    for (const TrialLayout& layout : layouts) {
+        s_trial = &layout;
+        // Written in one go: the game logs to the same stream while it runs.
+        std::string line = "layout " + std::to_string(layout.level) + " " + std::to_string(layout.attempt) + ":";
+        for (const Plan& plan : plans) {
+            const LevelRun run = runLevel(layout.level, plan, starFrames(layout.level, 1) + 1);
+            line += " " + std::to_string(int(run.finished)) + " " + std::to_string(run.timeValue) + " " +
+                    std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
+            if (!run.finished)
+                break;
+        }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    s_trial = nullptr;
+    levelFactory = nullptr;
 }
 
 }  // namespace

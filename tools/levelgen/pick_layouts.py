@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+"""Layout picker: for each level, the first layout attempt of the generator
+that the truck finishes at full throttle inside its three-star time, also
+with a player's slips (a short lift-off or brake here and there).
+
+    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES]
+    e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 6
+
+Drives the candidates with the game tests' layout trial (a Release build of
+tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
+picked levels' plans (full throttle) in game/levels/plans/ and rewrites the
+generated tables. A level already listed in layouts.txt keeps its pick unless
+that attempt no longer passes.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+sys.path.insert(0, HERE)
+import levelgen  # noqa: E402
+
+BATCH = 10
+
+
+def span(text):
+    """'2-70' or '3,7,12-14' as a list of level numbers."""
+    out = []
+    for part in text.split(','):
+        a, _, b = part.partition('-')
+        out += range(int(a), int(b or a) + 1)
+    return out
+
+
+def star_time(level, stars=3):
+    """The three-star time value of a level, from the game's table."""
+    path = os.path.join(ROOT, 'game', 'gameplay', 'GameManager.cpp')
+    text = open(path).read()
+    body = text[text.index('kStarTimes[kLevels][3] = {'):]
+    body = body[body.index('{') + 1:body.index('};')]
+    rows = [tuple(int(v) for v in m) for m in re.findall(r'\{(\d+), (\d+), (\d+)\}', body)]
+    return rows[level - 1][stars - 1] * 10
+
+
+def trial(build, levels, attempts, processes):
+    """{(level, attempt): [(finished, time value, x, damage)...]} of every valid layout."""
+    tmp = tempfile.mkdtemp(prefix='layouts')
+    plans = levelgen.make_plans()
+    chunks = [[] for _ in range(processes)]
+    k = 0
+    for level in levels:
+        for attempt in attempts:
+            try:
+                levelgen.layout_level(level, plans[level], attempt)
+            except levelgen.LayoutError:
+                continue
+            lines = ['layout %d %d' % (level, attempt)]
+            for seg, oy, units in levelgen.level_modules(level, plans):
+                lines.append('module %d %d %d %s' % (seg, oy, len(units), ' '.join('%d %d' % u for u in units)))
+            lines.append('end')
+            chunks[k % processes].append('\n'.join(lines))
+            k += 1
+    env = dict(os.environ, TERN_TEST_DATA=os.path.join(ROOT, 'tests', 'data'),
+               TERN_RESOURCES=os.path.join(ROOT, 'resources'))
+    procs = []
+    for i, chunk in enumerate(chunks):
+        if not chunk:
+            continue
+        path = os.path.join(tmp, 'l%d.txt' % i)
+        with open(path, 'w') as f:
+            f.write('\n'.join(chunk) + '\n')
+        procs.append(subprocess.Popen(
+            [os.path.join(build, 'tests', 'tern_game_tests'), '--gtest_also_run_disabled_tests',
+             '--gtest_filter=PlanSearch.DISABLED_TryLayouts'],
+            env=dict(env, TERN_LAYOUTS=path), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+    results = {}
+    for p in procs:
+        out, _ = p.communicate()
+        for line in out.splitlines():
+            if not line.startswith('layout '):
+                continue
+            head, _, runs = line.partition(':')
+            _, level, attempt = head.split()
+            v = runs.split()
+            results[(int(level), int(attempt))] = [
+                (v[i] == '1', int(v[i + 1]), float(v[i + 2]), int(v[i + 3])) for i in range(0, len(v), 4)]
+    return results
+
+
+def passes(level, runs):
+    limit = star_time(level)
+    return len(runs) == 4 and all(f and t <= limit for f, t, _, _ in runs)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else 'build/rel'
+    levels = span(sys.argv[2] if len(sys.argv) > 2 else '2-70')
+    max_attempts = int(sys.argv[3]) if len(sys.argv) > 3 else 400
+    processes = int(sys.argv[4]) if len(sys.argv) > 4 else 6
+    chosen = levelgen.read_chosen()
+    picked = {}
+    # Keep earlier picks that still pass.
+    kept = [lv for lv in levels if lv in chosen]
+    if kept:
+        res = {}
+        for lv in kept:
+            res.update(trial(build, [lv], [chosen[lv]], 1))
+        for lv in kept:
+            runs = res.get((lv, chosen[lv]))
+            if runs and passes(lv, runs):
+                picked[lv] = chosen[lv]
+    best = {}
+    for start in range(0, max_attempts, BATCH):
+        todo = [lv for lv in levels if lv not in picked]
+        if not todo:
+            break
+        res = trial(build, todo, range(start, start + BATCH), processes)
+        for (lv, attempt), runs in sorted(res.items()):
+            if lv in picked:
+                continue
+            if passes(lv, runs):
+                picked[lv] = attempt
+            else:
+                far = sum(x for _, _, x, _ in runs)
+                if far > best.get(lv, (0, 0))[0]:
+                    best[lv] = (far, attempt)
+        print('attempts %d..%d: %d of %d levels picked' % (start, start + BATCH - 1, len(picked), len(levels)),
+              flush=True)
+    for lv in levels:
+        if lv not in picked and lv in best:
+            chosen[lv] = best[lv][1]       # the furthest, for the plan search
+        if lv in picked:
+            chosen[lv] = picked[lv]
+    with open(levelgen.CHOSEN_PATH, 'w') as f:
+        f.write('# level, layout attempt of tools/levelgen/levelgen.py (written by pick_layouts.py)\n')
+        for lv in sorted(chosen):
+            f.write('%d %d%s\n' % (lv, chosen[lv], '' if lv in picked else '  # not finished at full throttle'))
+    for lv in sorted(picked):
+        path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
+        with open(path, 'w') as f:
+            f.write('# level %d: full throttle finishes, also with a short lift-off or brake on the way\n0 A\n'
+                    % lv)
+        if os.path.exists(path + '.failed'):
+            os.remove(path + '.failed')
+    missing = [lv for lv in levels if lv not in picked]
+    print('not picked:', ' '.join(map(str, missing)) or 'none')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
