@@ -138,7 +138,7 @@ def main():
     with open(levelgen.CHOSEN_PATH, 'w') as f:
         f.write('# level, layout attempt of tools/levelgen/levelgen.py (written by pick_layouts.py)\n')
         for lv in sorted(chosen):
-            f.write('%d %d%s\n' % (lv, chosen[lv], '' if lv in picked else '  # not finished at full throttle'))
+            f.write('%d %d%s\n' % (lv, chosen[lv], '' if lv in picked else '  # none passed with slips: the one that got furthest, for the plan search'))
     for lv in sorted(picked):
         path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
         with open(path, 'w') as f:
