@@ -130,15 +130,26 @@ def main():
                     best[lv] = (far, attempt)
         print('attempts %d..%d: %d of %d levels picked' % (start, start + BATCH - 1, len(picked), len(levels)),
               flush=True)
+    # Levels outside this run keep their lines as they are.
+    notes = {}
+    if os.path.exists(levelgen.CHOSEN_PATH):
+        for line in open(levelgen.CHOSEN_PATH):
+            head, _, note = line.partition('#')
+            if head.split():
+                notes[int(head.split()[0])] = note.strip()
+    unpassed = 'none passed with slips: the one that got furthest, for the plan search'
     for lv in levels:
-        if lv not in picked and lv in best:
-            chosen[lv] = best[lv][1]       # the furthest, for the plan search
         if lv in picked:
             chosen[lv] = picked[lv]
+            notes[lv] = ''
+        elif lv in best:
+            chosen[lv] = best[lv][1]
+            notes[lv] = unpassed
     with open(levelgen.CHOSEN_PATH, 'w') as f:
         f.write('# level, layout attempt of tools/levelgen/levelgen.py (written by pick_layouts.py)\n')
         for lv in sorted(chosen):
-            f.write('%d %d%s\n' % (lv, chosen[lv], '' if lv in picked else '  # none passed with slips: the one that got furthest, for the plan search'))
+            note = notes.get(lv, '')
+            f.write('%d %d%s\n' % (lv, chosen[lv], '  # ' + note if note else ''))
     for lv in sorted(picked):
         path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
         with open(path, 'w') as f:
