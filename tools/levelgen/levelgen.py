@@ -145,8 +145,11 @@ def make_plans():
                         c = 120.0
                         p.curl_max = int(c * p.edges / (p.start_angle + c))
                         # Late on, now and then a hump curls right round
-                        # under itself: a drop off its far side.
-                        if level > 40 and rng.random() < 0.12:
+                        # under itself (one a level): a drop off its far side.
+                        # Not over the last segment: the road would have to
+                        # climb back from the drop to the end plateau.
+                        if level > 40 and rng.random() < 0.12 and p.segment < 5 and \
+                                not any(q.curl for q in level_plans):
                             p.curl = rng.randint(1, max(1, int(p.curl_max * 0.6)))
                 level_plans.append(p)
         # The truck gets onto the first module from the start plateau and off
@@ -185,7 +188,9 @@ def balance_arcs(plans, rng):
         p.reverse = not p.reverse
         total += p.leftward() - before
     # Fewer than an arc's edges left: a forward hump of a late level curls.
-    humps = [p for p in free if p.role == 'hump' and not p.reverse and p.level > 30 and p.curl_max > 0]
+    curled = set(p.level for p in arcs if p.curl)
+    humps = [p for p in free if p.role == 'hump' and not p.reverse and p.level > 30 and p.curl_max > 0
+             and p.segment < 5 and p.level not in curled]
     while total != TOTAL_LEFTWARD_ARCS:
         up = total < TOTAL_LEFTWARD_ARCS
         cands = [p for p in humps if (p.curl < p.curl_max if up else p.curl > 0)]

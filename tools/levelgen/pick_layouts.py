@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Layout picker: for each level, the first layout attempt of the generator
-that the truck finishes at full throttle inside its three-star time, also
-with a player's slips (a short lift-off or brake here and there).
+that the truck finishes at full throttle inside its three-star time, with
+the pick-ups drawn four ways, and also with a player's slips (a short
+lift-off or brake here and there).
 
     /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES]
     e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 6
@@ -93,7 +94,7 @@ def trial(build, levels, attempts, processes):
 
 def passes(level, runs):
     limit = star_time(level)
-    return len(runs) == 4 and all(f and t <= limit for f, t, _, _ in runs)
+    return len(runs) == 7 and all(f and t <= limit for f, t, _, _ in runs)
 
 
 def main():

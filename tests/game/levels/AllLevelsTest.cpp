@@ -55,7 +55,9 @@ TEST_F(AllLevelsTest, EveryPlanFinishesItsLevelWithinItsThreeStarTime)
     std::printf("%zu levels driven in %.1f s\n", planned.size(), seconds);
 }
 
-TEST_F(AllLevelsTest, PlansStillFinishWithTheirPedalTimesMoved)
+// A player's run differs from the plan's: pedals a few frames early or late,
+// and the pick-ups (bodies in the world, drawn from rand()) elsewhere.
+TEST_F(AllLevelsTest, PlansStillFinishWithTheirPedalTimesMovedAndThePickupsElsewhere)
 {
     for (int level : levelsWithPlans()) {
         SCOPED_TRACE(level);
@@ -64,6 +66,13 @@ TEST_F(AllLevelsTest, PlansStillFinishWithTheirPedalTimesMoved)
             const LevelRun run = runLevel(level, shiftedPlan(levels::levelPlan(level), shift), limit);
             EXPECT_TRUE(run.finished) << "moved by " << shift << ": reason " << run.failReason << " at frame "
                                       << run.endFrame;
+        }
+        for (unsigned seed : {2u, 3u}) {
+            randomSeed = seed;
+            const LevelRun run = runLevel(level, levels::levelPlan(level), limit);
+            randomSeed = 1;
+            EXPECT_TRUE(run.finished) << "pick-ups drawn from seed " << seed << ": reason " << run.failReason
+                                      << " at frame " << run.endFrame;
         }
     }
 }

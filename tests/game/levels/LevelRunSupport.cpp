@@ -56,12 +56,19 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
                                 const std::function<void(int frame, mainSceneLayer* layer)>& watch)
 {
     // Every run starts from the same state: the pick-ups draw from rand().
-    std::srand(1);
+    std::srand(randomSeed);
     GameManager* game = GameManager::getInstance();
     game->level = level;
     game->result = 0;
     game->failReason = 0;
-    GameState::getInstance()->reset();
+    GameState* state = GameState::getInstance();
+    state->reset();
+    // Trucks 0..9 are products 1..10 and 10..13 are 23..26; wheel sets
+    // 0..9 are 11..20 and 10..13 are 27..30.
+    state->setProductOwned(truckType < 10 ? truckType + 1 : truckType + 13);
+    state->setProductOwned(wheelSet < 10 ? wheelSet + 11 : wheelSet + 17);
+    state->selectedTruck = truckType;
+    state->selectedWheel = wheelSet;
     mainSceneLayer::setLevelFactory(levelFactory ? levelFactory : levels::createLevelLayer);
     tern::Scene* scene = mainSceneLayer::createScene();
     LevelRun run;

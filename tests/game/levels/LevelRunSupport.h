@@ -39,6 +39,11 @@ public:
     // Builds the level layers runLevel drives: the level classes unless a
     // tool tries layouts of its own.
     mainSceneLayer* (*levelFactory)(int level) = nullptr;
+    // The truck and wheel set runs are driven with (the player's first ones unless set).
+    int truckType = 0;
+    int wheelSet = 0;
+    // Where the pick-ups fall: the level draws them from rand() as it builds.
+    unsigned randomSeed = 1;
 };
 
 }  // namespace levelscene

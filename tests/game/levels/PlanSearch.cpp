@@ -8,8 +8,9 @@
 //         --gtest_also_run_disabled_tests --gtest_filter='PlanSearch.*FindPlans'
 //
 // (tools/levelgen/search_plans.sh runs it over every level in a few processes.)
-// Every trial plan is run as it is and with its pedal changes moved by -3 and
-// +3 frames, and the weakest of the three runs counts. The search first climbs
+// Every trial plan is run as it is, with its pedal changes moved by -3 and
+// +3 frames, and with the pick-ups drawn two other ways, and the weakest of
+// the runs counts. The search first climbs
 // from the kept plan (or full throttle) by random changes near where the run
 // went wrong; failing that, it grows a plan a step of kStep frames at a time,
 // each pedal tried for the step and followed by full throttle for a
@@ -31,6 +32,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/Truck.h"
 #include "levels/LevelData.h"
+#include "tern/base/FileUtils.h"
 
 namespace levelscene {
 namespace {
@@ -39,6 +41,13 @@ using Plan = std::vector<PedalStep>;
 
 // Moves of the pedal times a plan must survive.
 constexpr int kShift = 3;
+// The runs a trial plan must finish: as it is, with its pedal times moved,
+// and with the pick-ups drawn elsewhere.
+struct Variant {
+    int shift;
+    unsigned seed;
+};
+constexpr Variant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}};
 constexpr int kStep = 15;        // frames per step of the plan
 constexpr int kLookAhead = 150;  // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;   // steps the search may go back
@@ -79,14 +88,17 @@ public:
         return r.endFrame * 100.0 + r.maxX * 0.001;
     }
 
-    // The weakest of the plan's runs with its changes moved by -3, 0, +3.
+    // The weakest of the plan's runs (kVariants).
     double trial(const Plan& plan, int frames, LevelRun* nominal)
     {
         double worst = 1e18;
-        for (int shift : {0, -kShift, kShift}) {
-            const LevelRun r = _test->runLevel(_level, shift ? shiftedPlan(plan, shift) : plan, frames);
+        for (const Variant& variant : kVariants) {
+            _test->randomSeed = variant.seed;
+            const LevelRun r =
+                _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, frames);
+            _test->randomSeed = 1;
             ++runs;
-            if (shift == 0)
+            if (variant.shift == 0 && variant.seed == 1)
                 *nominal = r;
             worst = std::min(worst, value(r));
             if (!r.finished && !r.outOfTime)
@@ -174,9 +186,8 @@ public:
     }
 
     // From a kept plan, or full throttle: random changes to the plan, kept
-    // when the weakest of its runs (the plan as it is and moved by -3 and +3
-    // frames) gets better. A crash gets a pedal window (lift off or brake)
-    // shortly before it; a finish gets its windows moved, shortened, dropped.
+    // when the weakest of its runs (kVariants) gets better. A crash gets a
+    // pedal window (lift off or brake) shortly before it; a finish gets its windows moved, shortened, dropped.
     bool climb(double seconds, Plan* best, LevelRun* bestRun)
     {
         using Clock = std::chrono::steady_clock;
@@ -185,8 +196,11 @@ public:
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
         auto evaluate = [&](const Plan& plan, LevelRun* guide) {
             double worst = 1e18;
-            for (int shift : {0, -kShift, kShift}) {
-                const LevelRun r = _test->runLevel(_level, shift ? shiftedPlan(plan, shift) : plan, _target + 1);
+            for (const Variant& variant : kVariants) {
+                _test->randomSeed = variant.seed;
+                const LevelRun r =
+                    _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, _target + 1);
+                _test->randomSeed = 1;
                 ++runs;
                 const double v = r.finished ? 1e9 - r.frames : r.maxX;
                 if (v < worst) {
@@ -294,8 +308,24 @@ Plan readPlan(const std::string& path)
     return plan;
 }
 
+// TERN_PLAN_GEAR=truck,wheels drives with that truck and wheel set (with
+// the game's own pictures of them) in place of the player's first ones.
+void useGearOf(LevelRunTest* test)
+{
+    const char* gear = std::getenv("TERN_PLAN_GEAR");
+    if (!gear)
+        return;
+    std::sscanf(gear, "%d,%d", &test->truckType, &test->wheelSet);
+    const char* resources = std::getenv("TERN_RESOURCES");
+    auto* files = tern::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.push_back(std::string(resources ? resources : "resources") + "/ipad");
+    files->setSearchPaths(paths);
+}
+
 TEST_F(PlanSearch, DISABLED_FindPlans)
 {
+    useGearOf(this);
     const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
     const char* outEnv = std::getenv("TERN_PLAN_OUT");
     const char* secondsEnv = std::getenv("TERN_PLAN_SECONDS");
@@ -335,7 +365,8 @@ TEST_F(PlanSearch, DISABLED_FindPlans)
         std::ofstream out(std::string(path) + (found ? "" : ".failed"));
         out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
             << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
-            << "); finishes with its changes moved by +-" << kShift << " frames\n";
+            << "); finishes with its changes moved by +-" << kShift
+            << " frames and with the pick-ups drawn two other ways\n";
         for (const PedalStep& s : plan)
             out << s.frame << ' ' << pedalLetter(s.pedal) << '\n';
     }
@@ -391,6 +422,9 @@ TEST_F(PlanSearch, DISABLED_Trace)
         plan = readPlan(std::string(path) + ".failed");
     if (plan.empty())
         plan = {{0, Pedal::ACCELERATE}};
+    useGearOf(this);
+    if (const char* seed = std::getenv("TERN_PLAN_SEED"))
+        randomSeed = unsigned(std::atoi(seed));
     int lastDamage = 0;
     const LevelRun run = runLevel(level, plan, 6000, [&](int frame, mainSceneLayer* layer) {
         Truck* truck = layer->getTruck();
@@ -489,28 +523,37 @@ public:
     }
 };
 
-// Drives each layout of TERN_LAYOUTS at full throttle, and with a player's
-// slips (a short lift-off or touch of the brake here and there), and says how
-// each run went.
+// Drives each layout of TERN_LAYOUTS at full throttle with the pick-ups
+// drawn four ways (bodies in the world: where they lie moves the truck's
+// course by rounding), and with a player's slips (a short lift-off or touch
+// of the brake here and there), and says how each run went.
 TEST_F(PlanSearch, DISABLED_TryLayouts)
 {
     const char* file = std::getenv("TERN_LAYOUTS");
     ASSERT_TRUE(file);
     const std::vector<TrialLayout> layouts = readLayouts(file);
     constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
-    const std::vector<Plan> plans = {
-        {{0, A}},
-        {{0, A}, {240, N}, {252, A}},
-        {{0, A}, {600, B}, {610, A}},
-        {{0, A}, {900, N}, {915, A}},
+    struct Trial {
+        unsigned seed;
+        Plan plan;
+    };
+    const std::vector<Trial> trials = {
+        {1, {{0, A}}},
+        {2, {{0, A}}},
+        {3, {{0, A}}},
+        {4, {{0, A}}},
+        {1, {{0, A}, {240, N}, {252, A}}},
+        {1, {{0, A}, {600, B}, {610, A}}},
+        {1, {{0, A}, {900, N}, {915, A}}},
     };
     levelFactory = &TrialLevel::create;
     for (const TrialLayout& layout : layouts) {
         s_trial = &layout;
         // Written in one go: the game logs to the same stream while it runs.
         std::string line = "layout " + std::to_string(layout.level) + " " + std::to_string(layout.attempt) + ":";
-        for (const Plan& plan : plans) {
-            const LevelRun run = runLevel(layout.level, plan, starFrames(layout.level, 1) + 1);
+        for (const Trial& t : trials) {
+            randomSeed = t.seed;
+            const LevelRun run = runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
             line += " " + std::to_string(int(run.finished)) + " " + std::to_string(run.timeValue) + " " +
                     std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
             if (!run.finished)
@@ -519,6 +562,7 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
+    randomSeed = 1;
     s_trial = nullptr;
     levelFactory = nullptr;
 }
