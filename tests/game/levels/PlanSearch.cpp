@@ -374,24 +374,30 @@ TEST_F(PlanSearch, DISABLED_FindPlans)
     }
 }
 
-}  // namespace
-}  // namespace levelscene
 
-namespace levelscene {
-namespace {
+// The level of TERN_PLAN_LEVELS and its plan kept in TERN_PLAN_OUT (or the
+// search's failed best), for the tools that replay one; false without them.
+bool keptPlanOf(int* level, Plan* plan)
+{
+    const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
+    const char* outEnv = std::getenv("TERN_PLAN_OUT");
+    if (!levelsEnv || !outEnv)
+        return false;
+    *level = std::atoi(levelsEnv);
+    char path[512];
+    std::snprintf(path, sizeof path, "%s/level%02d.plan", outEnv, *level);
+    *plan = readPlan(path);
+    if (plan->empty())
+        *plan = readPlan(std::string(path) + ".failed");
+    return true;
+}
 
 // Runs a kept plan a few times in a row: every run has to come out the same.
 TEST_F(PlanSearch, DISABLED_Repeat)
 {
-    const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
-    const char* outEnv = std::getenv("TERN_PLAN_OUT");
-    ASSERT_TRUE(levelsEnv && outEnv);
-    const int level = std::atoi(levelsEnv);
-    char path[512];
-    std::snprintf(path, sizeof path, "%s/level%02d.plan", outEnv, level);
-    Plan plan = readPlan(path);
-    if (plan.empty())
-        plan = readPlan(std::string(path) + ".failed");
+    int level = 0;
+    Plan plan;
+    ASSERT_TRUE(keptPlanOf(&level, &plan)) << "set TERN_PLAN_LEVELS and TERN_PLAN_OUT";
     for (int i = 0; i < 4; ++i) {
         const LevelRun run = runLevel(level, plan, 6000);
         std::printf("level %d run %d: finished %d frames %d time %d x %.3f\n", level, i, run.finished, run.frames,
@@ -399,11 +405,6 @@ TEST_F(PlanSearch, DISABLED_Repeat)
     }
 }
 
-}  // namespace
-}  // namespace levelscene
-
-namespace levelscene {
-namespace {
 
 // The course of one run of a kept plan (or full throttle) for the level tool:
 // every tenth frame, and every frame the damage rises, the truck's place,
@@ -413,15 +414,9 @@ namespace {
 //         --gtest_also_run_disabled_tests --gtest_filter='PlanSearch.DISABLED_Trace'
 TEST_F(PlanSearch, DISABLED_Trace)
 {
-    const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
-    const char* outEnv = std::getenv("TERN_PLAN_OUT");
-    ASSERT_TRUE(levelsEnv && outEnv);
-    const int level = std::atoi(levelsEnv);
-    char path[512];
-    std::snprintf(path, sizeof path, "%s/level%02d.plan", outEnv, level);
-    Plan plan = readPlan(path);
-    if (plan.empty())
-        plan = readPlan(std::string(path) + ".failed");
+    int level = 0;
+    Plan plan;
+    ASSERT_TRUE(keptPlanOf(&level, &plan)) << "set TERN_PLAN_LEVELS and TERN_PLAN_OUT";
     if (plan.empty())
         plan = {{0, Pedal::ACCELERATE}};
     useGearOf(this);
@@ -444,11 +439,6 @@ TEST_F(PlanSearch, DISABLED_Trace)
                 run.frames, run.timeValue, run.maxX, run.failReason, run.damage);
 }
 
-}  // namespace
-}  // namespace levelscene
-
-namespace levelscene {
-namespace {
 
 // Layouts the level tool is choosing between, read from the file it writes:
 //
