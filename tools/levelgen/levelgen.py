@@ -665,12 +665,22 @@ def render_plans(plans):
     return ''.join(out)
 
 
+def outputs():
+    return [(os.path.normpath(OUT_PATH), render(build_all())),
+            (os.path.normpath(PLANS_OUT_PATH), render_plans(read_plans()))]
+
+
+def write_outputs():
+    for path, text in outputs():
+        with open(path, 'w') as f:
+            f.write(text)
+        print('wrote', path)
+
+
 def main():
-    outputs = [(os.path.normpath(OUT_PATH), render(build_all())),
-               (os.path.normpath(PLANS_OUT_PATH), render_plans(read_plans()))]
     if '--check' in sys.argv:
         same = True
-        for path, text in outputs:
+        for path, text in outputs():
             with open(path) as f:
                 if f.read() != text:
                     print('%s differs: rerun the generator' % path)
@@ -678,10 +688,7 @@ def main():
         if same:
             print('up to date')
         return 0 if same else 1
-    for path, text in outputs:
-        with open(path, 'w') as f:
-            f.write(text)
-        print('wrote', path)
+    write_outputs()
     return 0
 
 

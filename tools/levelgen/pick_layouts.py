@@ -11,7 +11,8 @@ Drives the candidates with the game tests' layout trial (a Release build of
 tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
 picked levels' plans (full throttle) in game/levels/plans/ and rewrites the
 generated tables. A level already listed in layouts.txt keeps its pick unless
-that attempt no longer passes.
+that attempt no longer passes; a level none of whose attempts passes keeps
+the one that got furthest, and its plan is left to search_plans.sh.
 """
 
 import os
@@ -38,7 +39,7 @@ def span(text):
 
 
 def star_time(level, stars=3):
-    """The three-star time value of a level, from the game's table."""
+    """The time value a level's stars (1..3) ask for, from the game's table."""
     path = os.path.join(ROOT, 'game', 'gameplay', 'GameManager.cpp')
     text = open(path).read()
     body = text[text.index('kStarTimes[kLevels][3] = {'):]
@@ -47,24 +48,28 @@ def star_time(level, stars=3):
     return rows[level - 1][stars - 1] * 10
 
 
-def trial(build, levels, attempts, processes):
-    """{(level, attempt): [(finished, time value, x, damage)...]} of every valid layout."""
-    tmp = tempfile.mkdtemp(prefix='layouts')
+def trial(build, pairs, processes):
+    """{(level, attempt): [(finished, time value, x, damage)...]} of every
+    valid layout among the (level, attempt) pairs."""
+    with tempfile.TemporaryDirectory(prefix='layouts') as tmp:
+        return run_trial(build, pairs, processes, tmp)
+
+
+def run_trial(build, pairs, processes, tmp):
     plans = levelgen.make_plans()
     chunks = [[] for _ in range(processes)]
     k = 0
-    for level in levels:
-        for attempt in attempts:
-            try:
-                levelgen.layout_level(level, plans[level], attempt)
-            except levelgen.LayoutError:
-                continue
-            lines = ['layout %d %d' % (level, attempt)]
-            for seg, oy, units in levelgen.level_modules(level, plans):
-                lines.append('module %d %d %d %s' % (seg, oy, len(units), ' '.join('%d %d' % u for u in units)))
-            lines.append('end')
-            chunks[k % processes].append('\n'.join(lines))
-            k += 1
+    for level, attempt in pairs:
+        try:
+            levelgen.layout_level(level, plans[level], attempt)
+        except levelgen.LayoutError:
+            continue
+        lines = ['layout %d %d' % (level, attempt)]
+        for seg, oy, units in levelgen.level_modules(level, plans):
+            lines.append('module %d %d %d %s' % (seg, oy, len(units), ' '.join('%d %d' % u for u in units)))
+        lines.append('end')
+        chunks[k % processes].append('\n'.join(lines))
+        k += 1
     env = dict(os.environ, TERN_TEST_DATA=os.path.join(ROOT, 'tests', 'data'),
                TERN_RESOURCES=os.path.join(ROOT, 'resources'))
     procs = []
@@ -106,20 +111,17 @@ def main():
     picked = {}
     # Keep earlier picks that still pass.
     kept = [lv for lv in levels if lv in chosen]
-    if kept:
-        res = {}
-        for lv in kept:
-            res.update(trial(build, [lv], [chosen[lv]], 1))
-        for lv in kept:
-            runs = res.get((lv, chosen[lv]))
-            if runs and passes(lv, runs):
-                picked[lv] = chosen[lv]
+    res = trial(build, [(lv, chosen[lv]) for lv in kept], processes)
+    for lv in kept:
+        runs = res.get((lv, chosen[lv]))
+        if runs and passes(lv, runs):
+            picked[lv] = chosen[lv]
     best = {}
     for start in range(0, max_attempts, BATCH):
         todo = [lv for lv in levels if lv not in picked]
         if not todo:
             break
-        res = trial(build, todo, range(start, start + BATCH), processes)
+        res = trial(build, [(lv, a) for lv in todo for a in range(start, start + BATCH)], processes)
         for (lv, attempt), runs in sorted(res.items()):
             if lv in picked:
                 continue
@@ -144,6 +146,11 @@ def main():
             chosen[lv] = picked[lv]
             notes[lv] = ''
         elif lv in best:
+            if chosen.get(lv) != best[lv][1]:
+                # Its plan was for another layout.
+                stale = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
+                if os.path.exists(stale):
+                    os.remove(stale)
             chosen[lv] = best[lv][1]
             notes[lv] = unpassed
     with open(levelgen.CHOSEN_PATH, 'w') as f:
@@ -154,12 +161,13 @@ def main():
     for lv in sorted(picked):
         path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
         with open(path, 'w') as f:
-            f.write('# level %d: full throttle finishes, also with a short lift-off or brake on the way\n0 A\n'
-                    % lv)
+            f.write('# level %d: full throttle finishes, with the pick-ups drawn four ways and with a short '
+                    'lift-off or brake on the way\n0 A\n' % lv)
         if os.path.exists(path + '.failed'):
             os.remove(path + '.failed')
     missing = [lv for lv in levels if lv not in picked]
     print('not picked:', ' '.join(map(str, missing)) or 'none')
+    levelgen.write_outputs()
     return 0
 
 

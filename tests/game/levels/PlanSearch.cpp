@@ -192,7 +192,9 @@ public:
     {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
-        std::mt19937 rng(unsigned(_level) * 7919u);
+        // TERN_PLAN_RNG starts the random changes elsewhere (for searches side by side).
+        const char* rngEnv = std::getenv("TERN_PLAN_RNG");
+        std::mt19937 rng(unsigned(_level) * 7919u + unsigned(rngEnv ? std::atoi(rngEnv) : 0));
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
         auto evaluate = [&](const Plan& plan, LevelRun* guide) {
             double worst = 1e18;
