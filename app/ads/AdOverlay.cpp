@@ -6,14 +6,22 @@
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/Sprite.h"
+#include "tern/2d/Transition.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
+#include "tern/base/EventListenerKeyboard.h"
 #include "tern/base/EventListenerTouch.h"
 #include "tern/base/Touch.h"
 
 namespace {
-// Full-screen ads are asked before anything else and keep every touch.
-constexpr int kTouchPriority = -100000;
+// Full-screen ads are asked before anything else and keep every touch and key.
+constexpr int kInputPriority = -100000;
+
+bool fullScreenAdShowing()
+{
+    const auto& presented = houseads::Service::instance().presented;
+    return presented && presented->isPresented();
+}
 constexpr int kBannerTag = 1;
 } // namespace
 
@@ -30,11 +38,17 @@ AdOverlay* AdOverlay::create()
 
 AdOverlay::~AdOverlay()
 {
-    if (_touches) {
-        if (auto* director = tern::Director::getInstance())
-            director->getEventDispatcher()->removeEventListener(_touches);
-        _touches->release();
+    auto* director = tern::Director::getInstance();
+    for (tern::EventListener* listener : {static_cast<tern::EventListener*>(_touches),
+                                          static_cast<tern::EventListener*>(_keys)}) {
+        if (!listener)
+            continue;
+        if (director)
+            director->getEventDispatcher()->removeEventListener(listener);
+        listener->release();
     }
+    if (_holdingInputOpen)
+        holdInputOpen(false);
 }
 
 bool AdOverlay::init()
@@ -53,15 +67,46 @@ bool AdOverlay::init()
             _closeButton->isVisible())
             presented->close();
     };
-    tern::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touches, kTouchPriority);
+    auto* dispatcher = tern::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(_touches, kInputPriority);
+    _keys = tern::EventListenerKeyboard::create();
+    _keys->retain();
+    const auto swallowKey = [](tern::EventKeyboard::KeyCode, tern::Event* event) {
+        if (fullScreenAdShowing())
+            event->stopPropagation();
+    };
+    _keys->onKeyPressed = swallowKey;
+    _keys->onKeyReleased = swallowKey;
+    dispatcher->addEventListenerWithFixedPriority(_keys, kInputPriority);
     return true;
 }
 
 bool AdOverlay::onTouchBegan(tern::Touch*)
 {
     // Claimed (and so swallowed) only while a full-screen ad covers the game.
-    const auto& presented = houseads::Service::instance().presented;
-    return presented && presented->isPresented();
+    return fullScreenAdShowing();
+}
+
+void AdOverlay::holdInputOpen(bool showing)
+{
+    auto* director = tern::Director::getInstance();
+    if (!director)
+        return;
+    tern::EventDispatcher* dispatcher = director->getEventDispatcher();
+    if (showing) {
+        // Everything the dispatcher delivers now stops at this overlay.
+        if (!dispatcher->isEnabled()) {
+            dispatcher->setEnabled(true);
+            _holdingInputOpen = true;
+        }
+        return;
+    }
+    if (!_holdingInputOpen)
+        return;
+    _holdingInputOpen = false;
+    // A transition still under way turns the dispatcher on itself when it ends.
+    if (dynamic_cast<tern::TransitionScene*>(director->getRunningScene()))
+        dispatcher->setEnabled(false);
 }
 
 tern::Rect AdOverlay::closeButtonRect() const
@@ -110,7 +155,8 @@ void AdOverlay::syncBanners()
 void AdOverlay::syncFullScreen()
 {
     auto& service = houseads::Service::instance();
-    const bool showing = service.presented && service.presented->isPresented();
+    const bool showing = fullScreenAdShowing();
+    holdInputOpen(showing);
     if (!showing) {
         if (_shade) {
             _shade->removeFromParent();
