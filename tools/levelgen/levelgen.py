@@ -28,7 +28,8 @@ with the level number.
 
 Each level has many valid layouts (attempts); pick_layouts.py drives them
 and keeps, in layouts.txt, the first one the truck finishes at full throttle
-inside its three-star time, also with a player's slips on the way.
+inside its three-star time, with the pick-ups drawn eight ways and with
+a player's slips on the way.
 """
 
 import math

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Layout picker: for each level, the first layout attempt of the generator
 that the truck finishes at full throttle inside its three-star time, with
-the pick-ups drawn four ways, and also with a player's slips (a short
+the pick-ups drawn eight ways, and also with a player's slips (a short
 lift-off or brake here and there).
 
     /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES]
@@ -99,7 +99,7 @@ def run_trial(build, pairs, processes, tmp):
 
 def passes(level, runs):
     limit = star_time(level)
-    return len(runs) == 7 and all(f and t <= limit for f, t, _, _ in runs)
+    return len(runs) == 11 and all(f and t <= limit for f, t, _, _ in runs)
 
 
 def main():
@@ -161,7 +161,7 @@ def main():
     for lv in sorted(picked):
         path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
         with open(path, 'w') as f:
-            f.write('# level %d: full throttle finishes, with the pick-ups drawn four ways and with a short '
+            f.write('# level %d: full throttle finishes, with the pick-ups drawn eight ways and with a short '
                     'lift-off or brake on the way\n0 A\n' % lv)
         if os.path.exists(path + '.failed'):
             os.remove(path + '.failed')

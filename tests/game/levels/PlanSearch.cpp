@@ -516,7 +516,7 @@ public:
 };
 
 // Drives each layout of TERN_LAYOUTS at full throttle with the pick-ups
-// drawn four ways (bodies in the world: where they lie moves the truck's
+// drawn eight ways (bodies in the world: where they lie moves the truck's
 // course by rounding), and with a player's slips (a short lift-off or touch
 // of the brake here and there), and says how each run went.
 TEST_F(PlanSearch, DISABLED_TryLayouts)
@@ -530,10 +530,8 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
         Plan plan;
     };
     const std::vector<Trial> trials = {
-        {1, {{0, A}}},
-        {2, {{0, A}}},
-        {3, {{0, A}}},
-        {4, {{0, A}}},
+        {1, {{0, A}}}, {2, {{0, A}}}, {3, {{0, A}}}, {4, {{0, A}}},
+        {5, {{0, A}}}, {6, {{0, A}}}, {7, {{0, A}}}, {8, {{0, A}}},
         {1, {{0, A}, {240, N}, {252, A}}},
         {1, {{0, A}, {600, B}, {610, A}}},
         {1, {{0, A}, {900, N}, {915, A}}},
