@@ -76,10 +76,12 @@ bool AboutLayer::init()
 
     char version[32];
     std::snprintf(version, sizeof version, "Version %s-%c", kVersion, channelLetter());
-    auto* versionLabel = tern::Label::createWithTTF(version, screens::kFont, 20.0f);
-    versionLabel->setTextColor(kGrey);
-    versionLabel->setPosition(screens::at(0.5f, 0.1f));
-    addChild(versionLabel);
+    // Without its font the label is not made; the screen works without it.
+    if (auto* versionLabel = tern::Label::createWithTTF(version, screens::kFont, 20.0f)) {
+        versionLabel->setTextColor(kGrey);
+        versionLabel->setPosition(screens::at(0.5f, 0.1f));
+        addChild(versionLabel);
+    }
 
     if (auto* logo = tern::Sprite::create("logo.png")) {
         logo->setPosition(0.75f * logo->getContentSize().width, (portrait ? 0.7f : 0.5f) * win.height);
@@ -150,10 +152,11 @@ void AboutLayer::buildLinks(bool portrait)
 
     const std::string group = Settings::instance().get(kSupportGroupSetting);
     if (showsSupportGroup(gm->getChannel()) && !group.empty()) {
-        auto* line = tern::Label::createWithTTF(group, screens::kFont, 20.0f);
-        line->setTextColor(kGrey);
-        line->setPosition(where.x, where.y - agreement->getContentSize().height);
-        addChild(line, 1);
+        if (auto* line = tern::Label::createWithTTF(group, screens::kFont, 20.0f)) {
+            line->setTextColor(kGrey);
+            line->setPosition(where.x, where.y - agreement->getContentSize().height);
+            addChild(line, 1);
+        }
     }
 }
 
