@@ -63,10 +63,6 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
     game->failReason = 0;
     GameState* state = GameState::getInstance();
     state->reset();
-    // Trucks 0..9 are products 1..10 and 10..13 are 23..26; wheel sets
-    // 0..9 are 11..20 and 10..13 are 27..30.
-    state->setProductOwned(truckType < 10 ? truckType + 1 : truckType + 13);
-    state->setProductOwned(wheelSet < 10 ? wheelSet + 11 : wheelSet + 17);
     state->selectedTruck = truckType;
     state->selectedWheel = wheelSet;
     mainSceneLayer::setLevelFactory(levelFactory ? levelFactory : levels::createLevelLayer);
