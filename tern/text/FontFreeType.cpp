@@ -14,6 +14,7 @@
 #include "tern/base/StringUtils.h"
 #include "tern/text/FontAtlas.h"
 #include "tern/text/FtfModule.h"
+#include "tern/text/GlyphCoverage.h"
 
 namespace tern {
 
@@ -294,12 +295,12 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     outWidth = static_cast<long>(slot->bitmap.width);
     outHeight = static_cast<long>(slot->bitmap.rows);
     unsigned char* bitmap = slot->bitmap.buffer;
-    if (bitmap && slot->bitmap.pitch != static_cast<int>(outWidth)) {
-        // Rows padded by FreeType: compact them so every image is width bytes a row.
-        _compactRows.resize(static_cast<size_t>(outWidth * outHeight));
-        for (long row = 0; row < outHeight; ++row)
-            std::memcpy(&_compactRows[static_cast<size_t>(row * outWidth)], bitmap + row * slot->bitmap.pitch,
-                        static_cast<size_t>(outWidth));
+    const bool plainGrey = slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && slot->bitmap.num_grays == 256 &&
+                           slot->bitmap.pitch == static_cast<int>(outWidth);
+    if (!plainGrey && outWidth > 0 && outHeight > 0) {
+        // Bitmap strikes (1-, 2-, 4-bit, colour) and padded rows become one
+        // byte of coverage a pixel, width bytes a row, as the pages expect.
+        if (!glyphCoverage(slot->bitmap, _compactRows)) return invalid();
         bitmap = _compactRows.data();
     }
 
