@@ -46,6 +46,11 @@ def library_formats():
     rgba.putdata([(200, 100, 50, 128), (255, 255, 255, 255), (10, 20, 30, 0), (0, 0, 0, 255)])
     write("rgba.png", png_bytes(rgba))
 
+    # The picture the two-row TGA fixtures hold, top row first.
+    square = Image.new("RGB", (2, 2))
+    square.putdata([(1, 2, 3), (4, 5, 6), (7, 8, 9), (10, 11, 12)])
+    write("rgb_2x2.png", png_bytes(square))
+
     rgb = Image.new("RGB", (2, 1))
     rgb.putdata([(1, 2, 3), (250, 128, 7)])
     write("rgb.png", png_bytes(rgb))
@@ -226,15 +231,17 @@ def containers():
     atc = struct.pack("<HHI", 0x001F, 0xF800, 0xE4E4E4E4)
     write("atc_4x4.ktx", ktx(4, 4, 0x8C92, b"KEYVALUE", [atc]))
 
-    # TGA: BGR(A) storage, rows in file order unless descriptor bit 5 asks to reverse.
-    write("type2_24.tga", tga(2, 2, 2, 24, 0, bytes([3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10])))
-    write("type2_24_flipped.tga", tga(2, 2, 2, 24, 0x20, bytes([3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10])))
+    # TGA: BGR(A) storage. Descriptor bit 5 clear puts the origin at the bottom
+    # left (the last row of the picture comes first), set at the top left. Both
+    # files hold the picture of rgb_2x2.png: rows (1 2 3, 4 5 6) then (7 8 9, 10 11 12).
+    write("type2_24.tga", tga(2, 2, 2, 24, 0, bytes([9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4])))
+    write("type2_24_top_left.tga", tga(2, 2, 2, 24, 0x20, bytes([3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10])))
     write("type2_32.tga", tga(2, 1, 1, 32, 0, bytes([30, 20, 10, 40])))
     write("type3_8.tga", tga(3, 3, 1, 8, 0, bytes([7, 8, 9])))
     # Run-length: 0x83 repeats one pixel 4 times, then a raw packet of 2 pixels.
     write("type10_24.tga", tga(10, 6, 1, 24, 0, bytes([0x83, 3, 2, 1, 0x01, 6, 5, 4, 9, 8, 7])))
     # The same pixels after an identification field and a colour map: both are skipped.
-    write("type2_24_id_map.tga", tga(2, 2, 2, 24, 0, bytes([3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10]),
+    write("type2_24_id_map.tga", tga(2, 2, 2, 24, 0, bytes([9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4]),
                                       image_id=b"tern fixture", colour_map=(24, [0x0000FF, 0x00FF00, 0xFF0000])))
     write("type10_24_id.tga", tga(10, 6, 1, 24, 0, bytes([0x83, 3, 2, 1, 0x01, 6, 5, 4, 9, 8, 7]),
                                   image_id=b"run-length"))

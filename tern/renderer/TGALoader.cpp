@@ -38,7 +38,10 @@ bool tgaLoadHeader(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info
     info->width = int16_t(buffer[12] | (buffer[13] << 8));
     info->height = int16_t(buffer[14] | (buffer[15] << 8));
     info->pixelDepth = buffer[16];
-    info->flipped = (buffer[17] & 0x20) ? 1 : 0;
+    // Descriptor bit 5 clear: the origin is the bottom left, so the file's
+    // rows run upwards and are reversed to be stored top row first like
+    // every other picture.
+    info->flipped = (buffer[17] & 0x20) ? 0 : 1;
     info->attributeBits = buffer[17] & 0x0F;
     // The identification field and a colour map (present even on true-colour
     // pictures) come before the pixels.

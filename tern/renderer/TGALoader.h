@@ -29,7 +29,7 @@ struct tImageTGA {
     int16_t width;
     int16_t height;
     unsigned char* imageData;  // malloc'd
-    int flipped;
+    int flipped;  // rows stored bottom up (origin at the bottom left): reversed after loading
     // Where the pixels start: after the header, the identification field and
     // any colour map.
     ssize_t dataOffset;

@@ -110,9 +110,11 @@ std::vector<FixtureCase> fixtureCases()
                  0, 0, 0, 51, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255}, 4), 0},
         {"atc_4x4.ktx", Image::Format::ATITC, PF::RGBA8888, 4, 4, false, 1,
          repeat({248, 4, 0, 255, 162, 2, 81, 255, 81, 1, 162, 255, 0, 0, 248, 255}, 4), 0},
+        // One picture as PNG and as TGA of either origin: the same pixels, top row first.
+        {"rgb_2x2.png", Image::Format::PNG, PF::RGB888, 2, 2, false, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
         {"type2_24.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
-        {"type2_24_flipped.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0,
-         {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, 0},
+        {"type2_24_top_left.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
         {"type2_32.tga", Image::Format::TGA, PF::RGBA8888, 1, 1, false, 0, {10, 20, 30, 40}, 0},
         {"type3_8.tga", Image::Format::TGA, PF::I8, 3, 1, false, 0, {7, 8, 9}, 0},
         {"type10_24.tga", Image::Format::TGA, PF::RGB888, 6, 1, false, 0,
