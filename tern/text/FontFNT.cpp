@@ -141,9 +141,14 @@ std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigne
         } else if (blockId == 2 && available >= 2) {
             _commonHeight = readU16(p);
         } else if (blockId == 3 && available > 0) {
-            const size_t nameLength = strnlen(reinterpret_cast<const char*>(p), available);
-            const std::string name(reinterpret_cast<const char*>(p), nameLength);
-            _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(name, path);
+            // One zero-terminated name per page, in page order.
+            size_t offset = 0;
+            for (int page = 0; offset < available; ++page) {
+                const char* name = reinterpret_cast<const char*>(p) + offset;
+                const size_t nameLength = strnlen(name, available - offset);
+                addPage(page, std::string(name, nameLength), path);
+                offset += nameLength + 1;
+            }
         } else if (blockId == 4) {
             for (size_t i = 0; i + 20 <= available; i += 20) {
                 const unsigned char* c = p + i;
@@ -153,6 +158,7 @@ std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigne
                 def.xOffset = readS16(c + 12);
                 def.yOffset = readS16(c + 14);
                 def.xAdvance = readS16(c + 16);
+                def.page = c[18];
                 _fontDefDictionary[def.charID] = def;
                 validCharsString->insert(def.charID);
             }
@@ -178,7 +184,14 @@ void BMFontConfiguration::parseImageFileName(const char* line, const std::string
     const char* close = std::strchr(open + 1, '"');
     size_t length = close ? static_cast<size_t>(close - open - 1) : std::strlen(open + 1);
     if (length > 254) length = 254;
-    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(std::string(open + 1, length), fntFile);
+    addPage(pageId, std::string(open + 1, length), fntFile);
+}
+
+void BMFontConfiguration::addPage(int pageId, const std::string& fileName, const std::string& fntFile)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathFromRelativeFile(fileName, fntFile);
+    if (_pageFiles.empty() || pageId < _pageFiles.begin()->first) _atlasName = fullPath;
+    _pageFiles[pageId] = fullPath;
 }
 
 void BMFontConfiguration::parseInfoArguments(const char* line)
@@ -212,6 +225,8 @@ void BMFontConfiguration::parseCharacterDefinition(const char* line)
     for (int i = 0; i < 3; ++i) {
         if (const char* value = valueAfter(line, cursor, shortKeys[i])) std::sscanf(value, "%hd", shorts[i]);
     }
+    // Without a page the glyph is on the first one.
+    if (const char* value = valueAfter(line, cursor, "page=")) std::sscanf(value, "%d", &def.page);
     _fontDefDictionary[def.charID] = def;
 }
 
@@ -237,6 +252,8 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     if (!config) return nullptr;
     auto* cache = Director::getInstance()->getTextureCache();
     if (!cache || !cache->addImage(config->getAtlasName())) return nullptr;
+    for (const auto& page : config->_pageFiles)
+        if (!cache->addImage(page.second)) return nullptr;
     auto* font = new FontFNT(config, imageOffset);
     font->autorelease();
     return font;
@@ -302,9 +319,25 @@ FontAtlas* FontFNT::createFontAtlas()
     const float factor = std::fabs(_fontSize - configSize) < FLT_EPSILON ? 1.0f : _fontSize / configSize;
     atlas->setLineHeight(static_cast<float>(_configuration->_commonHeight) * factor);
 
+    // Every page image must load; a file without page lines uses the atlas name as page 0.
+    auto* cache = Director::getInstance()->getTextureCache();
+    std::map<int, std::string> pages = _configuration->_pageFiles;
+    if (pages.empty()) pages[0] = _configuration->getAtlasName();
+    std::map<int, Texture2D*> textures;
+    for (const auto& [pageId, file] : pages) {
+        Texture2D* texture = cache ? cache->addImage(file) : nullptr;
+        if (!texture) {
+            atlas->release();
+            return nullptr;
+        }
+        textures[pageId] = texture;
+    }
+
     const float scale = Director::getInstance()->getContentScaleFactor();
     for (const auto& [code, fontDef] : _configuration->_fontDefDictionary) {
         if (code > 65535) continue;
+        // A glyph on a page the file does not name cannot be drawn.
+        if (!textures.count(fontDef.page)) continue;
         const Rect rect(fontDef.rect.origin.x / scale, fontDef.rect.origin.y / scale, fontDef.rect.size.width / scale,
                         fontDef.rect.size.height / scale);
         FontLetterDefinition def;
@@ -314,19 +347,12 @@ FontAtlas* FontFNT::createFontAtlas()
         def.height = rect.size.height;
         def.offsetX = fontDef.xOffset;
         def.offsetY = fontDef.yOffset;
-        def.textureID = 0;
+        def.textureID = fontDef.page;
         def.validDefinition = true;
         def.xAdvance = fontDef.xAdvance;
         atlas->addLetterDefinition(code, def);
     }
-
-    auto* cache = Director::getInstance()->getTextureCache();
-    Texture2D* texture = cache ? cache->addImage(_configuration->getAtlasName()) : nullptr;
-    if (!texture) {
-        atlas->release();
-        return nullptr;
-    }
-    atlas->addTexture(texture, 0);
+    for (const auto& [pageId, texture] : textures) atlas->addTexture(texture, pageId);
     return atlas;
 }
 

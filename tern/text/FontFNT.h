@@ -1,5 +1,5 @@
 // FontFNT: a bitmap font described by an AngelCode BMFont file (.fnt, text
-// or binary form) next to one page image.
+// or binary form) next to its page images; each glyph is cut from its own page.
 //
 //     auto* font = tern::FontFNT::create("fonts/stats.fnt", tern::Vec2::ZERO);
 //     FontAtlas* atlas = font->createFontAtlas();
@@ -25,6 +25,7 @@ struct BMFontDef {
     short xOffset = 0;
     short yOffset = 0;
     short xAdvance = 0;
+    int page = 0;  // the page image the rectangle is cut from
 };
 
 struct BMFontPadding {
@@ -46,7 +47,8 @@ public:
     std::map<unsigned int, BMFontDef> _fontDefDictionary;
     int _commonHeight = 0;
     BMFontPadding _padding;
-    std::string _atlasName;
+    std::string _atlasName;                  // the first page's image
+    std::map<int, std::string> _pageFiles;   // page id -> full path of its image
     std::map<uint64_t, int> _kerningDictionary;
     std::set<unsigned int>* _characterSet = nullptr;
     int _fontSize = 0;
@@ -61,6 +63,7 @@ private:
     void parseInfoArguments(const char* line);
     void parseCommonArguments(const char* line);
     void parseImageFileName(const char* line, const std::string& fntFile);
+    void addPage(int pageId, const std::string& fileName, const std::string& fntFile);
     void parseKerningEntry(const char* line);
 };
 

@@ -182,7 +182,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
     if (!_insideBounds) return;
 
-    if (!_shadowEnabled && (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
+    // One page goes out as one quad command; a bitmap font of several pages
+    // draws each page's batch in turn.
+    if (!_shadowEnabled && _batchNodes.size() == 1 &&
+        (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
         for (auto& letter : _letters) letter.second->updateTransform();
         TextureAtlas* atlas = _batchNodes.at(0)->getTextureAtlas();
         _quadCommand.init(_globalZOrder, atlas->getTexture(), getGLProgramState(), _blendFunc, atlas->getQuads(),

@@ -1,13 +1,19 @@
 // Bitmap fonts (text and binary .fnt), character maps and LabelAtlas.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "TextTestSupport.h"
 #include "tern/renderer/Texture2D.h"
 #include "tern/renderer/TextureAtlas.h"
 #include "tern/text/FontAtlas.h"
 #include "tern/text/FontCharMap.h"
+#include "tern/text/Label.h"
 #include "tern/text/LabelAtlas.h"
 
 namespace tern::test {
@@ -87,6 +93,83 @@ TEST_F(FontFNTTest, BinaryFormatBlocks)
     EXPECT_EQ(config->_fontDefDictionary['Q'].xAdvance, 10);
     EXPECT_EQ(config->_kerningDictionary.size(), 3u);
     EXPECT_EQ(config->_kerningDictionary[(uint64_t('B') << 32) | 'V'], -2);
+}
+
+// A two-page font: 'A' is the red square of page 0, 'B' the blue square at
+// the same place on page 1, so a glyph cut from the wrong page shows the
+// wrong colour. Written as text and as binary .fnt next to its two pages.
+struct TwoPageFont {
+    std::filesystem::path dir;
+    std::string textFile, binaryFile;
+
+    TwoPageFont()
+    {
+        dir = std::filesystem::temp_directory_path() / ("tern-two-page-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        for (int page = 0; page < 2; ++page) {
+            std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    uint8_t* p = &pixels[static_cast<size_t>((y * 16 + x) * 4)];
+                    p[page == 0 ? 0 : 2] = 255;
+                    p[3] = 255;
+                }
+            writePNG((dir / ("page" + std::to_string(page) + ".png")).string(), 16, 16, pixels);
+        }
+        textFile = (dir / "two.fnt").string();
+        std::ofstream(textFile) << "info face=\"two\" size=8 padding=0,0,0,0\n"
+                                << "common lineHeight=8 base=8 scaleW=16 scaleH=16 pages=2\n"
+                                << "page id=0 file=\"page0.png\"\n"
+                                << "page id=1 file=\"page1.png\"\n"
+                                << "chars count=2\n"
+                                << "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n"
+                                << "char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=10 page=1 chnl=15\n";
+        std::string info(14, '\0');
+        info[0] = 8;
+        std::string common(15, '\0');
+        common[0] = 8;
+        std::string chars(40, '\0');
+        for (int i = 0; i < 2; ++i) {
+            chars[static_cast<size_t>(i * 20)] = static_cast<char>('A' + i);
+            chars[static_cast<size_t>(i * 20 + 8)] = 8;    // width
+            chars[static_cast<size_t>(i * 20 + 10)] = 8;   // height
+            chars[static_cast<size_t>(i * 20 + 16)] = 10;  // xadvance
+            chars[static_cast<size_t>(i * 20 + 18)] = static_cast<char>(i);  // page
+        }
+        binaryFile = (dir / "two-binary.fnt").string();
+        std::ofstream(binaryFile, std::ios::binary)
+            << std::string("BMF\3") + block(1, info) + block(2, common) +
+                   block(3, std::string("page0.png\0page1.png\0", 20)) + block(4, chars);
+    }
+    ~TwoPageFont() { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(FontFNTTest, EachGlyphIsCutFromItsOwnPage)
+{
+    TwoPageFont font;
+    for (const std::string& file : {font.textFile, font.binaryFile}) {
+        SCOPED_TRACE(file);
+        BMFontConfiguration* config = FNTConfigLoadFile(file);
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(config->_fontDefDictionary['A'].page, 0);
+        EXPECT_EQ(config->_fontDefDictionary['B'].page, 1);
+        EXPECT_EQ(config->getAtlasName(), (font.dir / "page0.png").string());
+
+        Label* label = Label::createWithBMFont(file, "AB");
+        ASSERT_NE(label, nullptr);
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(20, 20);
+        Scene* scene = Scene::create();
+        scene->addChild(label);
+        const auto frame = renderFrame(scene);
+        int red = 0, blue = 0;
+        for (size_t i = 0; i < frame.size(); i += 4) {
+            red += frame[i] > 200 && frame[i + 2] < 50;
+            blue += frame[i + 2] > 200 && frame[i] < 50;
+        }
+        EXPECT_EQ(red, 64);
+        EXPECT_EQ(blue, 64);
+    }
 }
 
 TEST_F(FontFNTTest, BitmapFontAtlasAndKerning)
