@@ -10,21 +10,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "tern/base/FileUtils.h"
+#include "tern/base/Log.h"
 #include "tern/base/StringUtils.h"
 #include "tern/platform/Device.h"
 #include "tern/text/FontDefinition.h"
 #include "tern/text/FontFreeType.h"
 #include "tern/text/FtfModule.h"
+#include "tern/text/GlyphCoverage.h"
 
 namespace tern {
 
 namespace {
 
 constexpr float kUnbounded = 10000.0f;
+// The largest side of a text bitmap: what a texture can be made of at most.
+// Larger requests would ask for gigabytes (200000 x 200000 is 160 GB).
+constexpr int kMaxBitmapSide = 16384;
 
 // The font file for a font name: a font file the program ships, else the
 // system family fontconfig picks for it (one that covers the text).
@@ -182,12 +188,16 @@ Measured measure(TextFace& face, const std::u32string& text, float maxWidth, flo
 struct Canvas {
     int width;
     int height;
-    std::vector<unsigned char>& pixels;
+    unsigned char* pixels;
+    std::vector<unsigned char> coverageRows;
 
-    // Source-over of a coverage image in a premultiplied colour.
-    void blend(const unsigned char* coverage, int w, int h, int pitch, int left, int top, const Color3B& color,
-               uint8_t alpha)
+    // Source-over of a glyph bitmap (any FreeType pixel mode) in a premultiplied colour.
+    void blend(const FT_Bitmap& bitmap, int left, int top, const Color3B& color, uint8_t alpha)
     {
+        if (!glyphCoverage(bitmap, coverageRows)) return;
+        const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
+        const unsigned char* coverage = coverageRows.data();
+        const int pitch = w;
         for (int y = 0; y < h; ++y) {
             const int py = top + y;
             if (py < 0 || py >= height) continue;
@@ -227,10 +237,8 @@ void drawText(TextFace& face, const std::u32string& text, const Measured& m, int
             FT_Face f = face.face();
             if (!stroker) {
                 if (ftf::loadChar(f, text[i], FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT) == 0) {
-                    const FT_Bitmap& b = f->glyph->bitmap;
-                    canvas.blend(b.buffer, static_cast<int>(b.width), static_cast<int>(b.rows), b.pitch,
-                                 static_cast<int>(pen >> 6) + f->glyph->bitmap_left, baseline - f->glyph->bitmap_top,
-                                 color, alpha);
+                    canvas.blend(f->glyph->bitmap, static_cast<int>(pen >> 6) + f->glyph->bitmap_left,
+                                 baseline - f->glyph->bitmap_top, color, alpha);
                 }
             } else if (ftf::loadChar(f, text[i], FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT) == 0 &&
                        f->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -239,9 +247,8 @@ void drawText(TextFace& face, const std::u32string& text, const Measured& m, int
                     if (FT_Glyph_Stroke(&glyph, stroker, 1) == 0 &&
                         FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
                         auto* bg = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                        canvas.blend(bg->bitmap.buffer, static_cast<int>(bg->bitmap.width),
-                                     static_cast<int>(bg->bitmap.rows), bg->bitmap.pitch,
-                                     static_cast<int>(pen >> 6) + bg->left, baseline - bg->top, color, alpha);
+                        canvas.blend(bg->bitmap, static_cast<int>(pen >> 6) + bg->left, baseline - bg->top, color,
+                                     alpha);
                     }
                     FT_Done_Glyph(glyph);
                 }
@@ -253,8 +260,10 @@ void drawText(TextFace& face, const std::u32string& text, const Measured& m, int
 
 } // namespace
 
-Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
-                                   int& width, int& height, bool& hasPremultipliedAlpha)
+namespace {
+
+Data renderText(const char* text, const FontDefinition& textDefinition, Device::TextAlign align, int& width,
+                int& height, bool& hasPremultipliedAlpha)
 {
     Data result;
     if (!text || !*text) return result;
@@ -309,16 +318,35 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
         return result;
     }
 
-    const int bitmapWidth = dims.width > 0 ? static_cast<int>(dims.width) : m.width;
-    const int bitmapHeight = dims.height > 0 ? static_cast<int>(dims.height) : m.height;
+    // Sides are checked before any conversion: a huge or infinite float does not fit an int.
+    auto side = [](float dimension, int measuredSide) {
+        if (!(dimension > 0)) return measuredSide;
+        return dimension <= static_cast<float>(kMaxBitmapSide) ? static_cast<int>(dimension) : kMaxBitmapSide + 1;
+    };
+    const int bitmapWidth = side(dims.width, m.width);
+    const int bitmapHeight = side(dims.height, m.height);
+    if (bitmapWidth <= 0 || bitmapHeight <= 0 || bitmapWidth > kMaxBitmapSide || bitmapHeight > kMaxBitmapSide) {
+        log("Device::getTextureDataForText: a %s x %s bitmap is beyond %d pixels a side, no text drawn",
+            std::to_string(dims.width > 0 ? dims.width : static_cast<float>(m.width)).c_str(),
+            std::to_string(dims.height > 0 ? dims.height : static_cast<float>(m.height)).c_str(), kMaxBitmapSide);
+        FT_Done_Face(ftFace);
+        return result;
+    }
     int offsetY = 0, offsetX = 0;
     if (highNibble == 3) offsetY = (bitmapHeight - m.height) / 2;
     else if (highNibble == 2) offsetY = bitmapHeight - m.height;
     if (lowNibble == 2) offsetX = bitmapWidth - m.width;
     else if (lowNibble == 3) offsetX = (bitmapWidth - m.width) / 2;
 
-    std::vector<unsigned char> pixels(static_cast<size_t>(bitmapWidth) * bitmapHeight * 4, 0);
-    Canvas canvas{bitmapWidth, bitmapHeight, pixels};
+    const size_t byteCount = static_cast<size_t>(bitmapWidth) * static_cast<size_t>(bitmapHeight) * 4;
+    auto* bytes = static_cast<unsigned char*>(std::calloc(byteCount, 1));
+    if (!bytes) {
+        FT_Done_Face(ftFace);
+        return result;
+    }
+    // The Data takes the pixels now, so every later exit frees them.
+    result.fastSet(bytes, static_cast<ssize_t>(byteCount));
+    Canvas canvas{bitmapWidth, bitmapHeight, bytes, {}};
     if (textDefinition._stroke._strokeEnabled && textDefinition._stroke._strokeSize > 0) {
         FT_Stroker stroker = nullptr;
         if (FT_Stroker_New(library, &stroker) == 0) {
@@ -333,14 +361,24 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
              textDefinition._fontAlpha, nullptr);
     FT_Done_Face(ftFace);
 
-    auto* bytes = static_cast<unsigned char*>(std::malloc(pixels.size()));
-    if (!bytes) return result;
-    std::memcpy(bytes, pixels.data(), pixels.size());
-    result.fastSet(bytes, static_cast<ssize_t>(pixels.size()));
     width = bitmapWidth;
     height = bitmapHeight;
     hasPremultipliedAlpha = true;
     return result;
+}
+
+} // namespace
+
+Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+                                   int& width, int& height, bool& hasPremultipliedAlpha)
+{
+    // Never raises: anything thrown on the way (memory for the layout) is an empty result.
+    try {
+        return renderText(text, textDefinition, align, width, height, hasPremultipliedAlpha);
+    } catch (const std::exception& e) {
+        log("Device::getTextureDataForText: %s, no text drawn", e.what());
+        return Data();
+    }
 }
 
 } // namespace tern
