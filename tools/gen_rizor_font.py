@@ -18,6 +18,10 @@ and edits, an override byte, an empty glyph and a glyph referring to itself).
 tests/data/text/ftf-scale-loop.ttf: a glyph referring to itself with the
 largest factors, whose combined transform must not overflow.
 
+tests/data/text/thousand-plain.ttf and thousand-compact.ttf: a face of 1000
+units per em and its compact form, scaled to 1024 units per em (the module
+reads only powers of two; the generator scales any other face first).
+
     /usr/bin/python3 tools/gen_rizor_font.py
 """
 import os
@@ -27,6 +31,7 @@ from fontTools import subset
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
+from fontTools.ttLib.scaleUpem import scale_upem
 from fontTools.ttLib.sfnt import SFNTWriter
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -103,6 +108,9 @@ def program(items):
 
 
 def ftfh(glyph_count, units_per_em, value_sizes, snaps, first_ppem, x_offset=0, y_offset=0, overrides=None):
+    if units_per_em <= 0 or units_per_em & (units_per_em - 1):
+        raise SystemExit("gen_rizor_font: %d units per em is not a power of two; the compact glyph module reads "
+                         "only faces of 2^n units per em (scale the face first)" % units_per_em)
     shift = units_per_em.bit_length() - 1
     out = struct.pack(">IIHBBhhBB", 0x00010000, glyph_count, units_per_em, shift, value_sizes, x_offset, y_offset,
                       first_ppem, first_ppem + len(snaps) - 1)
@@ -194,17 +202,59 @@ def glyph_program(font, name):
     return program([part_item([(int(x), int(y)) for x, y in coords], point_flags, 2)])
 
 
+def write_compact_face(font, path):
+    """Writes an ordinary TrueType face as a compact one. The module reads
+    only faces of 2^n units per em: any other (1000 in FreeSans and Noto
+    Sans) is first scaled to the next power of two, outlines, metrics and
+    kerning alike."""
+    units = font["head"].unitsPerEm
+    if units & (units - 1):
+        scale_upem(font, 1 << units.bit_length())
+    order = font.getGlyphOrder()
+    programs = [glyph_program(font, name) for name in order]
+    header = ftfh(len(order), font["head"].unitsPerEm, 0x22, [0x00], 8)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    write_compact(font, programs, header, path)
+
+
 def write_rizor(out_compact, out_plain):
     font = load_subset(SOURCE)
     os.makedirs(os.path.dirname(out_plain), exist_ok=True)
     fix_timestamp(font)
     font.save(out_plain)
-    font = TTFont(out_plain)
-    order = font.getGlyphOrder()
-    programs = [glyph_program(font, name) for name in order]
-    header = ftfh(len(order), font["head"].unitsPerEm, 0x22, [0x00], 8)
-    os.makedirs(os.path.dirname(out_compact), exist_ok=True)
-    write_compact(font, programs, header, out_compact)
+    write_compact_face(TTFont(out_plain), out_compact)
+
+
+def write_thousand_units(out_plain, out_compact):
+    """A face of 1000 units per em (a square ring 'H' and a bar '-' with a
+    kerning-free advance), as ordinary TrueType and as a compact face. Its
+    coordinates are multiples of 125, so the scaling to 1024 units is exact
+    and both must draw the same pixels."""
+    names = [".notdef", "H", "hyphen"]
+    builder = FontBuilder(1000, isTTF=True)
+    builder.setupGlyphOrder(names)
+    builder.setupCharacterMap({ord("H"): "H", ord("-"): "hyphen"})
+    ring = TTGlyphPen(None)
+    for contour in ([(125, 0), (125, 750), (875, 750), (875, 0)], [(250, 125), (750, 125), (750, 625), (250, 625)]):
+        ring.moveTo(contour[0])
+        for point in contour[1:]:
+            ring.lineTo(point)
+        ring.closePath()
+    bar = TTGlyphPen(None)
+    bar.moveTo((125, 250))
+    bar.lineTo((125, 375))
+    bar.lineTo((625, 375))
+    bar.lineTo((625, 250))
+    bar.closePath()
+    builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), "H": ring.glyph(), "hyphen": bar.glyph()})
+    builder.setupHorizontalMetrics({".notdef": (500, 0), "H": (1000, 125), "hyphen": (750, 125)})
+    builder.setupHorizontalHeader(ascent=875, descent=-125)
+    builder.setupNameTable({"familyName": "Thousand", "styleName": "Regular"})
+    builder.setupOS2(sTypoAscender=875, sTypoDescender=-125, usWinAscent=875, usWinDescent=125)
+    builder.setupPost()
+    fix_timestamp(builder.font)
+    builder.save(out_plain)
+    write_compact_face(TTFont(out_plain), out_compact)
 
 
 def fixture_programs():
@@ -262,6 +312,8 @@ def main():
                 os.path.join(ROOT, "tests", "data", "text", "rizor-plain.ttf"))
     write_fixture(os.path.join(ROOT, "tests", "data", "text", "ftf-fixture.ttf"))
     write_scale_loop(os.path.join(ROOT, "tests", "data", "text", "ftf-scale-loop.ttf"))
+    write_thousand_units(os.path.join(ROOT, "tests", "data", "text", "thousand-plain.ttf"),
+                         os.path.join(ROOT, "tests", "data", "text", "thousand-compact.ttf"))
 
 
 if __name__ == "__main__":

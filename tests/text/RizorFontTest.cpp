@@ -1,6 +1,7 @@
 // The game's caption face, stored as compact glyph programs, draws the same
 // labels as the same glyphs stored as ordinary TrueType: same shapes, same
-// advances, at small, medium and large sizes; outlines work on it too.
+// advances, at small, medium and large sizes; outlines work on it too. A face
+// of 1000 units per em made compact by the same generator draws as its source.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,23 @@ TEST_F(RizorFontTest, CompactFaceMatchesTheTrueTypeGlyphs)
         EXPECT_GT(litPixels(compact), 100);
         const PixelDifference diff = comparePixels(compact, plain, 48);
         // Edge pixels may differ by a rounding step of the 26.6 scaling.
+        EXPECT_LE(diff.wrong, litPixels(plain) / 100 + 4) << "worst " << diff.worst;
+    }
+}
+
+TEST_F(RizorFontTest, AThousandUnitFaceDrawsTheSameWhenCompact)
+{
+    // The generator scales a face of 1000 units per em to 1024 before writing
+    // it compact; the module would refuse 1000.
+    for (float size : {16.0f, 40.0f}) {
+        SCOPED_TRACE(size);
+        widths.clear();
+        const auto compact = draw(textDataPath("thousand-compact.ttf"), "H-H", size);
+        const auto plain = draw(textDataPath("thousand-plain.ttf"), "H-H", size);
+        ASSERT_EQ(widths.size(), 2u);
+        EXPECT_EQ(widths[0], widths[1]);
+        EXPECT_GT(litPixels(compact), static_cast<int>(size * size / 2));
+        const PixelDifference diff = comparePixels(compact, plain, 48);
         EXPECT_LE(diff.wrong, litPixels(plain) / 100 + 4) << "worst " << diff.worst;
     }
 }
