@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "tern/renderer/GLProgram.h"
 #include "tern/renderer/Texture2D.h"
@@ -68,10 +69,13 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles)
 
 float ParticleSystem::rateForLife() const
 {
-    // A zero life (or capacity) would give an infinite or undefined rate.
-    if (_life <= 0.0f || _totalParticles <= 0) return 0.0f;
+    // An empty system emits nothing; a life of 0 gives an infinite rate, which
+    // fills the system at the next update (particles with a life variance
+    // then live on).
+    if (_totalParticles <= 0) return 0.0f;
+    if (_life == 0.0f) return std::numeric_limits<float>::infinity();
     const float rate = static_cast<float>(_totalParticles) / _life;
-    return std::isfinite(rate) ? rate : 0.0f;
+    return std::isnan(rate) ? 0.0f : rate;
 }
 
 void ParticleSystem::setTotalParticles(int total)
@@ -203,8 +207,9 @@ void ParticleSystem::update(float dt)
 {
     ParticleData& d = _particleData;
 
-    // Emission. A rate that is not a finite positive number emits nothing.
-    if (_isActive && std::isfinite(_emissionRate) && _emissionRate > 0.0f) {
+    // Emission. A rate that is not positive (or not a number) emits nothing; an
+    // infinite one emits all the room there is.
+    if (_isActive && _emissionRate > 0.0f) {
         const float rate = 1.0f / _emissionRate;
         if (_particleCount < _totalParticles) {
             _emitCounter += dt;

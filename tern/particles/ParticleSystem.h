@@ -196,7 +196,7 @@ public:
     const ParticleData& getParticleData() const { return _particleData; }
 
 protected:
-    // totalParticles / life, or 0 when that is not a finite positive rate.
+    // totalParticles / life: infinite for a life of 0, 0 for an empty system.
     float rateForLife() const;
     // Where a particle emitted now starts: by position type, in the parent's or the world's space.
     Vec2 emitterReferencePoint() const;

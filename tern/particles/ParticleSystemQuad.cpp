@@ -5,6 +5,7 @@
 
 #include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
+#include "tern/base/Log.h"
 #include "tern/base/StringUtils.h"
 #include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/GLProgramState.h"
@@ -71,9 +72,19 @@ std::string ParticleSystemQuad::getDescription() const
     return StringUtils::format("<ParticleSystemQuad | Tag = %d, Total Particles = %d>", _tag, _totalParticles);
 }
 
+void ParticleSystemQuad::logTooManyParticles(int numberOfParticles)
+{
+    // Quads are drawn through 16-bit vertex indices: 65536 vertices, four a particle.
+    log("ParticleSystemQuad: %d particles asked for, but at most %d can be drawn (16-bit vertex indices)",
+        numberOfParticles, MAX_PARTICLES);
+}
+
 bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
 {
-    if (numberOfParticles > MAX_PARTICLES) return false;
+    if (numberOfParticles > MAX_PARTICLES) {
+        logTooManyParticles(numberOfParticles);
+        return false;
+    }
     if (!ParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
     if (!allocMemory(numberOfParticles)) return false;
     initIndices();
@@ -156,6 +167,7 @@ void ParticleSystemQuad::setupVBO()
 
 void ParticleSystemQuad::setTotalParticles(int total)
 {
+    if (total > MAX_PARTICLES) logTooManyParticles(total);
     if (total < 0 || total > MAX_PARTICLES) return;
     if (total > _allocatedParticles) {
         ParticleData grown = _particleData;

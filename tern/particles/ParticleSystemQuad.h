@@ -41,7 +41,8 @@ public:
     // "<ParticleSystemQuad | Tag = %d, Total Particles = %d>".
     std::string getDescription() const override;
 
-    // The base initialisation, then quads, indices, GL buffers and the program; false above MAX_PARTICLES.
+    // The base initialisation, then quads, indices, GL buffers and the program; false (and a log line
+    // saying why) above MAX_PARTICLES.
     bool initWithTotalParticles(int numberOfParticles) override;
     // Grows the arrays when needed (keeping everything on failure); restarts emission.
     void setTotalParticles(int total) override;
@@ -66,6 +67,7 @@ public:
 protected:
     // Zeroed quads and indices for n particles; false (nothing changed) when memory runs out.
     bool allocMemory(int n);
+    static void logTooManyParticles(int numberOfParticles);
     void initIndices();
     void setupVBOandVAO();
     void setupVBO();

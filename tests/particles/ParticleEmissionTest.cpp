@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "ParticleTestSupport.h"
+#include "text/LogCapture.h"
 #include "tern/base/Scheduler.h"
 
 using namespace tern;
@@ -147,29 +150,51 @@ TEST_F(ParticleEmissionTest, UndefinedRatesAndNegativeCountsEmitNothing)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (float rate : {inf, nan, -5.0f, 0.0f}) {
+    // An infinite rate fills the system at once; others that are not positive emit nothing.
+    for (auto [rate, emitted] : std::vector<std::pair<float, int>>{{inf, 10}, {nan, 0}, {-5.0f, 0}, {0.0f, 0}}) {
         auto* system = ParticleSystemQuad::createWithTotalParticles(10);
         system->setLife(1.0f);
         system->setEmissionRate(rate);
         system->update(0.5f);
-        EXPECT_EQ(system->getParticleCount(), 0) << "rate " << rate;
+        EXPECT_EQ(system->getParticleCount(), emitted) << "rate " << rate;
     }
 
-    // Zero life or zero capacity: the rate that a list or a new capacity gives is 0, not inf or NaN.
+    // Zero life: the rate that a list or a new capacity gives is infinite; zero capacity: 0.
     auto* system = ParticleSystemQuad::createWithTotalParticles(10);
     system->setLife(0.0f);
     system->setTotalParticles(10);
+    EXPECT_EQ(system->getEmissionRate(), inf);
+    system->setTotalParticles(0);
     EXPECT_EQ(system->getEmissionRate(), 0.0f);
     system->setLife(1.0f);
     system->setTotalParticles(0);
     EXPECT_EQ(system->getEmissionRate(), 0.0f);
 
     EXPECT_EQ(ParticleSystemQuad::createWithTotalParticles(-1), nullptr);
-    EXPECT_EQ(ParticleSystemQuad::createWithTotalParticles(ParticleSystemQuad::MAX_PARTICLES + 1), nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(ParticleSystemQuad::createWithTotalParticles(ParticleSystemQuad::MAX_PARTICLES + 1), nullptr);
+        EXPECT_TRUE(log.contains("16385 particles asked for, but at most 16384 can be drawn")) << "says why";
+    }
     system->setTotalParticles(-3);
     EXPECT_EQ(system->getTotalParticles(), 0);
     system->addParticles(-2);
     EXPECT_EQ(system->getParticleCount(), 0);
+}
+
+TEST_F(ParticleEmissionTest, ZeroLifeWithVarianceEmitsAtOnceAndTheLivingStay)
+{
+    // Life 0 +- 1: about half the particles are born with some life left.
+    auto* system = new ParticleSystemQuad();
+    ValueMap dict{{"maxParticles", Value(200)}, {"particleLifespan", Value(0.0f)},
+                  {"particleLifespanVariance", Value(1.0f)}, {"duration", Value(-1.0f)}, {"emitterType", Value(0)}};
+    ASSERT_TRUE(system->initWithDictionary(dict, ""));
+    EXPECT_EQ(system->getEmissionRate(), std::numeric_limits<float>::infinity());
+    std::srand(7);
+    system->update(0.01f);
+    EXPECT_GT(system->getParticleCount(), 60);
+    EXPECT_LT(system->getParticleCount(), 140);
+    system->release();
 }
 
 TEST_F(ParticleEmissionTest, ResetStopPauseAndFinish)

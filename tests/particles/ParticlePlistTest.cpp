@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ParticleTestSupport.h"
+#include "text/LogCapture.h"
 #include "tern/base/FileUtils.h"
 #include "tern/renderer/TextureCache.h"
 
@@ -105,6 +106,13 @@ TEST_F(ParticlePlistTest, UnreadableListsAreRefused)
         EXPECT_EQ(system->initWithDictionary(c.dict, ""), c.ok) << c.name;
         system->release();
     }
+
+    // More particles than a quad system can draw: refused, and the log says why.
+    LogCapture log;
+    auto* system = new ParticleSystemQuad();
+    EXPECT_FALSE(system->initWithDictionary(gravityList({{"maxParticles", Value(20000)}}), ""));
+    system->release();
+    EXPECT_TRUE(log.contains("20000 particles asked for, but at most 16384 can be drawn"));
 }
 
 } // namespace
