@@ -16,6 +16,8 @@ size_t characterCount(const std::string& text)
 }
 
 const char* const kMaskCharacter = "*";
+// The inset of the text inside the box, in points.
+constexpr float kPadding = 5.0f;
 
 void setKeyboardOpen(bool open)
 {
@@ -44,12 +46,12 @@ bool EditBoxImplLinux::initWithSize(const Size& size, float fontSize)
     if (!Widget::init()) return false;
     ignoreContentAdaptWithSize(false);
     setContentSize(size);
-    _label = Label::createWithSystemFont("", "DejaVu Sans", fontSize, Size::ZERO, TextHAlignment::LEFT,
+    _fontSize = fontSize;
+    _label = Label::createWithSystemFont("", _fontName, fontSize, Size::ZERO, TextHAlignment::LEFT,
                                          TextVAlignment::CENTER);
     if (!_label) return false;
-    _label->setAnchorPoint(Vec2(0.0f, 0.5f));
-    _label->setPosition(Vec2(5.0f, size.height / 2.0f));
     addProtectedChild(_label);
+    placeLabel();
     setTouchEnabled(true);
     refreshLabel();
     return true;
@@ -85,16 +87,91 @@ void EditBoxImplLinux::setPlaceholderFontColor(const Color3B& color)
     refreshLabel();
 }
 
+void EditBoxImplLinux::setFont(const std::string& fontName, float fontSize)
+{
+    _fontName = fontName;
+    _fontSize = fontSize;
+    refreshLabel();
+}
+
+void EditBoxImplLinux::setPlaceholderFont(const std::string& fontName, float fontSize)
+{
+    _placeholderFontName = fontName;
+    _placeholderFontSize = fontSize;
+    refreshLabel();
+}
+
+void EditBoxImplLinux::setTextHorizontalAlignment(TextHAlignment alignment)
+{
+    _alignment = alignment;
+    placeLabel();
+}
+
+void EditBoxImplLinux::setInputMode(InputMode mode)
+{
+    _inputMode = mode;
+    setKeyboardType(mode);
+}
+
+void EditBoxImplLinux::setKeyboardType(InputMode mode)
+{
+    switch (mode) {
+    case InputMode::EMAIL_ADDRESS: _keyboardType = KeyboardType::EMAIL_ADDRESS; break;
+    case InputMode::NUMERIC:
+    case InputMode::DECIMAL: _keyboardType = KeyboardType::DECIMAL_PAD; break;
+    case InputMode::PHONE_NUMBER: _keyboardType = KeyboardType::PHONE_PAD; break;
+    case InputMode::URL: _keyboardType = KeyboardType::URL; break;
+    default: _keyboardType = KeyboardType::DEFAULT; break;
+    }
+}
+
+void EditBoxImplLinux::updateFrame(const Rect& rect)
+{
+    setContentSize(rect.size);
+    const Vec2 anchor = getAnchorPoint();
+    setPosition(Vec2(rect.origin.x + anchor.x * rect.size.width, rect.origin.y + anchor.y * rect.size.height));
+    placeLabel();
+}
+
+void EditBoxImplLinux::onSizeChanged()
+{
+    Widget::onSizeChanged();
+    placeLabel();
+}
+
+// The label sits inside the padded box, at the side (or centre) the alignment names.
+void EditBoxImplLinux::placeLabel()
+{
+    if (!_label) return;
+    const Size size = getContentSize();
+    float x = kPadding, anchorX = 0.0f;
+    if (_alignment == TextHAlignment::CENTER) {
+        x = size.width / 2.0f;
+        anchorX = 0.5f;
+    } else if (_alignment == TextHAlignment::RIGHT) {
+        x = size.width - kPadding;
+        anchorX = 1.0f;
+    }
+    _label->setHorizontalAlignment(_alignment);
+    _label->setAnchorPoint(Vec2(anchorX, 0.5f));
+    _label->setPosition(Vec2(x, size.height / 2.0f));
+}
+
 const std::string& EditBoxImplLinux::getDisplayedText() const { return _label->getString(); }
 
 void EditBoxImplLinux::refreshLabel()
 {
     if (!_label) return;
     if (_text.empty()) {
+        const bool ownFont = !_placeholderFontName.empty();
+        _label->setSystemFontName(ownFont ? _placeholderFontName : _fontName);
+        _label->setSystemFontSize(ownFont ? _placeholderFontSize : _fontSize);
         _label->setString(_placeholder);
         _label->setColor(_placeholderColor);
         return;
     }
+    _label->setSystemFontName(_fontName);
+    _label->setSystemFontSize(_fontSize);
     if (_inputFlag == InputFlag::PASSWORD) {
         std::string masked;
         for (size_t i = characterCount(_text); i > 0; --i) masked += kMaskCharacter;

@@ -2,8 +2,9 @@
 // it is the attached input delegate of the platform's text input (SDL text
 // events through the IME dispatcher) and the keyboard is open; the engine
 // draws its text (masked for passwords) or its placeholder with a label. It
-// keeps the input mode, input flag, return type and maximum length, and tells
-// its owner when editing began, the text changed and editing ended.
+// keeps the input mode, input flag, return type and maximum length, draws with
+// the fonts, colours and alignment it is given, and tells its owner when
+// editing began, the text changed and editing ended.
 //
 //     auto* box = tern::ui::EditBoxImplLinux::create(tern::Size(200, 30), 18);
 //     box->setMaxLength(12);
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "tern/platform/IMEDelegate.h"
+#include "tern/text/FontDefinition.h"
 #include "tern/ui/Widget.h"
 
 namespace tern {
@@ -37,6 +39,8 @@ public:
     };
     enum class KeyboardReturnType : int32_t { DEFAULT = 0, DONE, SEND, SEARCH, GO, NEXT };
     enum class EndAction : int32_t { UNKNOWN = 0, TAB_TO_NEXT = 1, TAB_TO_PREVIOUS = 2, RETURN = 3 };
+    // The keyboard kind an input mode asks for (the values of the mobile toolkits).
+    enum class KeyboardType : int32_t { DEFAULT = 0, URL = 3, PHONE_PAD = 5, EMAIL_ADDRESS = 7, DECIMAL_PAD = 8 };
 
     // What the engine-side edit box hears.
     struct Owner {
@@ -65,14 +69,28 @@ public:
     // Negative: no limit.
     void setMaxLength(int maxLength) { _maxLength = maxLength; }
     int getMaxLength() const { return _maxLength; }
-    void setInputMode(InputMode mode) { _inputMode = mode; }
+    void setInputMode(InputMode mode);
     InputMode getInputMode() const { return _inputMode; }
+    // Picks the keyboard kind of an input mode. Text comes from the physical
+    // keyboard on Linux, so the kind only tells the owner what was asked for.
+    void setKeyboardType(InputMode mode);
+    KeyboardType getKeyboardType() const { return _keyboardType; }
     void setInputFlag(InputFlag flag);
     InputFlag getInputFlag() const { return _inputFlag; }
     void setReturnType(KeyboardReturnType type) { _returnType = type; }
     KeyboardReturnType getReturnType() const { return _returnType; }
     void setFontColor(const Color3B& color);
     void setPlaceholderFontColor(const Color3B& color);
+    // The font of the typed text: a system font name or a font file, and its size.
+    void setFont(const std::string& fontName, float fontSize);
+    // The placeholder's font; until set, the text's.
+    void setPlaceholderFont(const std::string& fontName, float fontSize);
+    void setTextHorizontalAlignment(TextHAlignment alignment);
+    TextHAlignment getTextHorizontalAlignment() const { return _alignment; }
+    // The name of the font the text is drawn with.
+    const std::string& getDefaultFontName() const { return _fontName; }
+    // Places the box over a rectangle of its parent's space (points).
+    void updateFrame(const Rect& rect);
     // The end action reported when editing ends now.
     EndAction getEndAction() const;
     // What the label shows: the (masked) text, or the placeholder while empty.
@@ -89,11 +107,13 @@ protected:
     void deleteBackward() override;
     const std::string& getContentText() override { return _text; }
     void releaseUpEvent() override;
+    void onSizeChanged() override;
 
 private:
     bool isMultiLine() const { return _inputMode == InputMode::ANY; }
     void textDidChange();
     void refreshLabel();
+    void placeLabel();
 
     Label* _label = nullptr;
     std::string _text;
@@ -104,6 +124,12 @@ private:
     KeyboardReturnType _returnType = KeyboardReturnType::DEFAULT;
     Color3B _fontColor{255, 255, 255};
     Color3B _placeholderColor{192, 192, 192};
+    std::string _fontName = "DejaVu Sans";
+    float _fontSize = 0.0f;
+    std::string _placeholderFontName;  // empty: the text's font
+    float _placeholderFontSize = 0.0f;
+    TextHAlignment _alignment = TextHAlignment::LEFT;
+    KeyboardType _keyboardType = KeyboardType::DEFAULT;
     bool _editState = false;
     bool _returnPressed = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tern/2d/Sprite.h"
+#include "tern/base/Director.h"
 #include "tern/renderer/Texture2D.h"
 
 #ifdef TERN_HAVE_GSTREAMER
@@ -94,15 +95,33 @@ void VideoPlayerLinux::setKeepRatioEnabled(bool enabled)
     layoutPicture();
 }
 
-// Fills the frame, or fits inside it keeping the picture's proportions.
+void VideoPlayerLinux::setFullScreenEnabled(bool enabled)
+{
+    _fullScreen = enabled;
+    layoutPicture();
+}
+
+// Fills the frame (or, full screen, the visible area), or fits inside it
+// keeping the picture's proportions.
 void VideoPlayerLinux::layoutPicture()
 {
-    if (_videoSize.width <= 0.0f || _videoSize.height <= 0.0f) return;
-    float sx = _width / _videoSize.width;
-    float sy = _height / _videoSize.height;
+    if (_videoSize.width <= 0.0f || _videoSize.height <= 0.0f || !_picture) return;
+    Rect area(static_cast<float>(_left), static_cast<float>(_top), static_cast<float>(_width),
+              static_cast<float>(_height));
+    if (_fullScreen) {
+        // The visible area in this node's space.
+        auto* director = Director::getInstance();
+        const Vec2 origin = director->getVisibleOrigin();
+        const Size visible = director->getVisibleSize();
+        const Vec2 low = convertToNodeSpace(origin);
+        const Vec2 high = convertToNodeSpace(origin + Vec2(visible.width, visible.height));
+        area = Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
+    float sx = area.size.width / _videoSize.width;
+    float sy = area.size.height / _videoSize.height;
     if (_keepRatioEnabled) sx = sy = std::min(sx, sy);
     _picture->setScale(sx, sy);
-    _picture->setPosition(_left + _width / 2.0f, _top + _height / 2.0f);
+    _picture->setPosition(area.origin.x + area.size.width / 2.0f, area.origin.y + area.size.height / 2.0f);
 }
 
 void VideoPlayerLinux::send(Event event)

@@ -52,6 +52,10 @@ public:
     void resume();
     void seekTo(float seconds);
     void setKeepRatioEnabled(bool enabled);
+    // Full screen: the picture covers the whole visible area of the screen
+    // instead of its frame. True only while a video is set.
+    void setFullScreenEnabled(bool enabled);
+    bool isFullScreenEnabled() const { return _fullScreen && _pipeline; }
     void setRepeatMode(int mode) { _repeatMode = mode; }
     void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
 
@@ -73,6 +77,7 @@ private:
 
     int _left = 0, _top = 0, _width = 0, _height = 0;
     bool _keepRatioEnabled = false;
+    bool _fullScreen = false;
     int _repeatMode = 0;
     bool _userInteractionEnabled = true;
     Pipeline* _pipeline = nullptr;

@@ -84,6 +84,20 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     static_cast<WebViewLinux*>(data)->finished(uri ? uri : "");
 }
 
+// The page's width has been measured: zoom out so that it fits the view. The
+// view is the call's source object and stays alive until the answer.
+void onPageWidth(GObject* source, GAsyncResult* result, gpointer)
+{
+    auto* view = WEBKIT_WEB_VIEW(source);
+    WebKitJavascriptResult* answer = webkit_web_view_run_javascript_finish(view, result, nullptr);
+    if (!answer) return;
+    JSCValue* value = webkit_javascript_result_get_js_value(answer);
+    const double pageWidth = jsc_value_is_number(value) ? jsc_value_to_double(value) : 0.0;
+    webkit_javascript_result_unref(answer);
+    const int viewWidth = gtk_widget_get_allocated_width(GTK_WIDGET(view));
+    if (pageWidth > viewWidth && viewWidth > 0) webkit_web_view_set_zoom_level(view, viewWidth / pageWidth);
+}
+
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError*, gpointer data)
 {
     static_cast<WebViewLinux*>(data)->failed(failingUri ? failingUri : "");
@@ -158,6 +172,35 @@ void WebViewLinux::setBackgroundTransparent()
     webkit_web_view_set_background_color(_native->view, &clear);
 }
 
+void WebViewLinux::setScalesPageToFit(bool scalesPageToFit)
+{
+    _scalesPageToFit = scalesPageToFit;
+    if (!setupWebView()) return;
+    fitPage();
+}
+
+// Measures the page in its own units at zoom 1, then zooms out when it is wider than the view.
+void WebViewLinux::fitPage()
+{
+    if (!_native) return;
+    webkit_web_view_set_zoom_level(_native->view, 1.0);
+    if (!_scalesPageToFit || !webkit_web_view_get_uri(_native->view)) return;
+    webkit_web_view_run_javascript(_native->view, "document.documentElement.scrollWidth", nullptr, onPageWidth,
+                                   nullptr);
+}
+
+void WebViewLinux::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
+                            const std::string& baseURL)
+{
+    if (!_native) return;
+    const std::string base = "file://" + fixedBaseAddress(baseURL, resourceDirectory());
+    rememberOrigin(base);
+    GBytes* bytes = g_bytes_new(data.data(), data.size());
+    webkit_web_view_load_bytes(_native->view, bytes, mimeType.c_str(), encoding.empty() ? nullptr : encoding.c_str(),
+                               base.c_str());
+    g_bytes_unref(bytes);
+}
+
 void WebViewLinux::loadHTMLString(const std::string& html, const std::string& baseURL)
 {
     const std::string base = "file://" + fixedBaseAddress(baseURL, resourceDirectory());
@@ -225,6 +268,9 @@ void WebViewLinux::setFrame(int, int, int, int) {}
 void WebViewLinux::setOpacityWebView(float) {}
 float WebViewLinux::getOpacityWebView() const { return 1.0f; }
 void WebViewLinux::setBackgroundTransparent() {}
+void WebViewLinux::setScalesPageToFit(bool scalesPageToFit) { _scalesPageToFit = scalesPageToFit; }
+void WebViewLinux::fitPage() {}
+void WebViewLinux::loadData(const std::string&, const std::string&, const std::string&, const std::string&) {}
 void WebViewLinux::loadHTMLString(const std::string&, const std::string& baseURL)
 {
     rememberOrigin("file://" + fixedBaseAddress(baseURL, resourceDirectory()));
@@ -264,6 +310,7 @@ bool WebViewLinux::decideNavigation(const std::string& address, const std::strin
 
 void WebViewLinux::finished(const std::string& address)
 {
+    if (_scalesPageToFit) fitPage();
     if (didFinishLoading) didFinishLoading(address);
 }
 

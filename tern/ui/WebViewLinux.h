@@ -40,7 +40,14 @@ public:
     void setOpacityWebView(float opacity);
     float getOpacityWebView() const;
     void setBackgroundTransparent();
+    // Zooms each loaded page out so that its whole width fits the view; off: no zoom.
+    void setScalesPageToFit(bool scalesPageToFit);
+    bool getScalesPageToFit() const { return _scalesPageToFit; }
     void setJavascriptInterfaceScheme(const std::string& scheme) { _jsScheme = scheme; }
+    // Shows the bytes as a document of the MIME type and text encoding; only
+    // in a web view that exists already (one made by an earlier call).
+    void loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
+                  const std::string& baseURL);
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     void loadUrl(const std::string& url, bool cleanCachedData);
     void loadFile(const std::string& path);
@@ -71,8 +78,11 @@ private:
     void rememberOrigin(const std::string& address);
 
     Native* _native = nullptr;
+    void fitPage();
+
     std::string _jsScheme;
     std::string _loadedOrigin;
+    bool _scalesPageToFit = false;
 };
 
 // The scheme and authority of an address ("https://example.org:8080", "file://").

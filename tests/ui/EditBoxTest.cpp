@@ -14,6 +14,7 @@
 #include "tern/platform/linux/EGLHeadlessContext.h"
 #include "tern/platform/linux/GLViewImpl.h"
 #include "tern/renderer/GLStateCache.h"
+#include "tern/text/Label.h"
 #include "tern/ui/EditBoxImplLinux.h"
 
 namespace tern::test {
@@ -65,6 +66,55 @@ TEST_F(EditBoxTest, TypedTextIsKeptShownAndReported)
     type("late");  // no longer attached
     EXPECT_EQ(trace, (Trace{"began", "changed h\xC3\xA9", "changed h\xC3\xA9llo", "changed h\xC3\xA9ll",
                             "changed h\xC3\xA9l", "ended h\xC3\xA9l 0"}));
+}
+
+TEST_F(EditBoxTest, FontsAlignmentKeyboardKindAndFrame)
+{
+    auto* label = dynamic_cast<Label*>(box->getProtectedChildren().at(0));
+    ASSERT_NE(label, nullptr);
+
+    // The placeholder takes its own font while shown; typed text the box's font.
+    box->setFont("DejaVu Serif", 20);
+    box->setPlaceholderFont("DejaVu Sans Mono", 12);
+    box->setPlaceHolder("name");
+    EXPECT_EQ(label->getSystemFontName(), "DejaVu Sans Mono");
+    EXPECT_EQ(label->getSystemFontSize(), 12);
+    box->setText("abc");
+    EXPECT_EQ(label->getSystemFontName(), "DejaVu Serif");
+    EXPECT_EQ(label->getSystemFontSize(), 20);
+    EXPECT_EQ(box->getDefaultFontName(), "DejaVu Serif");
+
+    // The text sits inside the 5-point padding at the side the alignment names.
+    const struct {
+        TextHAlignment alignment;
+        float x, anchorX;
+    } places[] = {{TextHAlignment::LEFT, 5, 0}, {TextHAlignment::CENTER, 60, 0.5f}, {TextHAlignment::RIGHT, 115, 1}};
+    for (const auto& p : places) {
+        box->setTextHorizontalAlignment(p.alignment);
+        EXPECT_EQ(label->getPosition(), Vec2(p.x, 15)) << static_cast<int>(p.alignment);
+        EXPECT_EQ(label->getAnchorPoint().x, p.anchorX);
+    }
+
+    const struct {
+        Box::InputMode mode;
+        Box::KeyboardType keyboard;
+    } kinds[] = {{Box::InputMode::ANY, Box::KeyboardType::DEFAULT},
+                 {Box::InputMode::EMAIL_ADDRESS, Box::KeyboardType::EMAIL_ADDRESS},
+                 {Box::InputMode::NUMERIC, Box::KeyboardType::DECIMAL_PAD},
+                 {Box::InputMode::PHONE_NUMBER, Box::KeyboardType::PHONE_PAD},
+                 {Box::InputMode::URL, Box::KeyboardType::URL},
+                 {Box::InputMode::DECIMAL, Box::KeyboardType::DECIMAL_PAD},
+                 {Box::InputMode::SINGLE_LINE, Box::KeyboardType::DEFAULT}};
+    for (const auto& k : kinds) {
+        box->setInputMode(k.mode);
+        EXPECT_EQ(box->getKeyboardType(), k.keyboard) << static_cast<int>(k.mode);
+    }
+
+    // A new frame moves and sizes the box; the text follows the new right edge.
+    box->updateFrame(Rect(30, 40, 200, 50));
+    EXPECT_EQ(box->getBoundingBox().origin, Vec2(30, 40));
+    EXPECT_EQ(box->getContentSize(), Size(200, 50));
+    EXPECT_EQ(label->getPosition(), Vec2(195, 25));
 }
 
 TEST_F(EditBoxTest, PasswordsAreMaskedCharacterByCharacter)

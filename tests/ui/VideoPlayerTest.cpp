@@ -69,6 +69,18 @@ TEST_F(VideoPlayerTest, AGeneratedVideoPlaysToItsEndAndIsReported)
     EXPECT_GT(player->getFramesShown(), 0);
     EXPECT_EQ(player->getVideoSize(), Size(64, 48));
 
+    // Full screen: the picture covers the visible area instead of its frame, and back.
+    EXPECT_FALSE(player->isFullScreenEnabled());
+    Node* picture = player->getChildren().at(0);
+    const Rect frame = picture->getBoundingBox();
+    EXPECT_EQ(frame.size, Size(128, 96));
+    player->setFullScreenEnabled(true);
+    EXPECT_TRUE(player->isFullScreenEnabled());
+    const Size visible = Director::getInstance()->getVisibleSize();
+    EXPECT_EQ(picture->getBoundingBox().size, visible);
+    player->setFullScreenEnabled(false);
+    EXPECT_EQ(picture->getBoundingBox().origin, frame.origin);
+
     // Resume plays only a paused video; a stop before the end sends no completion.
     events.clear();
     player->resume();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -94,6 +96,53 @@ TEST(WebViewTest, ALocalPageRoundTripsOneBridgeCall)
     web->release();
     WebViewLinux::pumpEvents();
     std::filesystem::remove_all(dir);
+}
+
+// Pumps the toolkit until the title is what wanted() accepts or 30 s pass;
+// each round first runs the script (when given).
+std::string waitForTitle(WebViewLinux* web, const std::function<bool(const std::string&)>& wanted,
+                         const std::string& script = "")
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!wanted(web->getTitle()) && std::chrono::steady_clock::now() < deadline) {
+        if (!script.empty()) web->evaluateJS(script);
+        for (int i = 0; i < 10; ++i) {
+            WebViewLinux::pumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    return web->getTitle();
+}
+
+TEST(WebViewTest, DataLoadsAndAWidePageIsZoomedToFit)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display: run under xvfb-run to show a web page";
+    if (!WebViewLinux::isAvailable()) GTEST_SKIP() << "built without WebKitGTK: no web view";
+    WebViewLinux* web = WebViewLinux::create();
+    web->retain();
+    // Data goes only into a view that exists already.
+    web->loadData("<html><head><title>early</title></head></html>", "text/html", "UTF-8", "/tmp");
+    EXPECT_EQ(web->getTitle(), "");
+    web->setFrame(0, 0, 200, 150);
+    web->loadData("<html><head><title>data</title></head></html>", "text/html", "UTF-8", "/tmp");
+    EXPECT_EQ(waitForTitle(web, [](const std::string& t) { return t == "data"; }), "data");
+
+    // An 800-pixel page in a 200-pixel view: zoomed to a quarter, the page
+    // sees a window about 800 wide.
+    web->setScalesPageToFit(true);
+    web->loadHTMLString("<html><body style='margin:0'><div style='width:800px;height:10px'></div></body></html>",
+                        "/tmp");
+    auto wide = [](const std::string& t) { return t.rfind("w", 0) == 0 && std::atoi(t.c_str() + 1) >= 760; };
+    const std::string title = waitForTitle(web, wide, "document.title = 'w' + window.innerWidth");
+    EXPECT_TRUE(wide(title)) << title;
+
+    // Off again: no zoom, the window is the view's width.
+    web->setScalesPageToFit(false);
+    auto narrow = [](const std::string& t) { return t.rfind("w", 0) == 0 && std::atoi(t.c_str() + 1) <= 200; };
+    EXPECT_TRUE(narrow(waitForTitle(web, narrow, "document.title = 'w' + window.innerWidth")));
+    web->release();
+    WebViewLinux::pumpEvents();
 }
 
 } // namespace
