@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <strings.h>
 
 #include "tern/network/CurlGlobal.h"
@@ -99,21 +98,33 @@ bool sameVersion(const std::string& validator, const std::string& etag, const st
     return validator.front() == '"' ? etag == validator : lastModified == validator;
 }
 
+// The validator file is never followed through a link, like the partial file.
 std::string readValidator(const std::string& partialPath)
 {
-    std::ifstream in(validatorPath(partialPath), std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line.size() > 1024) return {};
-    return trimmed(line);
+    const int fd = ::open(validatorPath(partialPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    char text[1025];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof text)) return {};
+    const std::string validator = trimmed(std::string(text, static_cast<size_t>(n)));
+    // It goes into a request header: one line of printable text only.
+    for (const char c : validator)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
+    return validator;
 }
+
+bool writeAll(int fd, const char* bytes, size_t length);
 
 bool writeValidator(const std::string& partialPath, const std::string& validator)
 {
     const std::string path = validatorPath(partialPath);
     if (validator.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << validator << '\n';
-    return static_cast<bool>(out.flush());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string line = validator + "\n";
+    const bool written = writeAll(fd, line.data(), line.size());
+    return ::close(fd) == 0 && written;
 }
 
 void removePartial(const std::string& partialPath)

@@ -403,11 +403,12 @@ TEST_F(DownloaderTest, StoragePathsCannotLeaveTheStorageDirectory)
     test::TempDirectory outside;
     std::filesystem::create_directory_symlink(outside.path(), storage / "link");
     std::filesystem::create_symlink(outside / "victim", storage / "lured.bin.tmp");
+    std::filesystem::create_symlink(outside / "version", storage / "lured-version.bin.tmp.validator");
     Recorder r(DownloaderHints{}, storage.path());
     const std::string url = http->url("/bytes/10");
     const std::vector<std::string> refused = {"../escape.bin", "a/../../escape.bin", outside / "abs.bin",
                                               "file://" + (storage / "url.bin"), "link/through.bin", "lured.bin",
-                                              storage.path()};
+                                              "lured-version.bin", storage.path()};
     for (const std::string& path : refused) r.file(path, url, path);
     r.file("inside", url, storage / "deep/inside.bin");  // absolute but inside: fine
     r.run();

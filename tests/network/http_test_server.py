@@ -173,6 +173,11 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
     request_queue_size = 128
 
+    def handle_error(self, request, client_address):
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return  # a client that gave up mid-answer: the tests do that on purpose
+        super().handle_error(request, client_address)
+
 
 def main():
     parser = argparse.ArgumentParser()
