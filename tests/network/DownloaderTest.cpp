@@ -349,7 +349,7 @@ TEST_F(DownloaderTest, OnlyOneDownloadWritesAPathAtOnce)
 }
 
 // A server that stops sending is given up after the hinted time, counted from
-// the last byte; a slow one that keeps sending is not (1.2 s in gaps of 0.4 s).
+// the last byte; a slow one that keeps sending is not (1.5 s in gaps of 0.3 s).
 TEST_F(DownloaderTest, AStalledTransferEndsAfterTheHintedTime)
 {
     DownloaderHints hints;
@@ -358,7 +358,7 @@ TEST_F(DownloaderTest, AStalledTransferEndsAfterTheHintedTime)
     const std::string stalled = http->url("/stall/200000?after=50000&pause=4000");
     r.file("stalled file", stalled, "stalled.bin");
     r.data("stalled data", stalled);
-    r.data("slow", http->url("/slow/4000?chunks=4&delay=400"));
+    r.data("slow", http->url("/slow/6000?chunks=6&delay=300"));
     HttpAsynConnection connection;
     HttpAsynConnection::Request request(stalled);
     request.timeoutSeconds = 1;
@@ -370,7 +370,7 @@ TEST_F(DownloaderTest, AStalledTransferEndsAfterTheHintedTime)
     }
     EXPECT_EQ(readFile(storage / "stalled.bin.tmp").size(), 50000u) << "what arrived is kept for a resume";
     EXPECT_EQ(r.finished("slow").code, kDownloadNoError) << r.finished("slow").message;
-    EXPECT_EQ(r.finished("slow").data, servedBytes(4000));
+    EXPECT_EQ(r.finished("slow").data, servedBytes(6000));
 
     for (int i = 0; i < 500 && !connection.poll(20); ++i) {
     }
