@@ -508,7 +508,9 @@ void DownloaderImpl::poll(int timeoutMs)
                       transfer->stall.seconds());
         ended.emplace_back(transfer->easy, CURLE_OPERATION_TIMEDOUT);
     }
-    for (const auto& [easy, code] : ended) {
+    for (const auto& entry : ended) {
+        CURL* easy = entry.first;
+        const int code = entry.second;
         curl_multi_remove_handle(multi, easy);
         auto it = std::find_if(_running.begin(), _running.end(), [easy](const auto& t) { return t->easy == easy; });
         if (it == _running.end()) continue;
