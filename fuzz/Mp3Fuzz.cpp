@@ -1,6 +1,6 @@
 // libFuzzer target: the sound loading path with arbitrary files: the whole-file
 // MP3 decoding that effects use, the chunked decoding with seeks that music
-// uses, and the wave reader.
+// uses, and the wave reader, whole and streamed.
 //
 // Build (clang, off by default):
 //   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTERN_FUZZ=ON \
@@ -57,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         stream.seek(0);
         stream.read(chunk, 1152);
+    }
+    // The wave reader that streams music.
+    if (auto wave = TernSound::openSoundStream(wav)) {
+        int16_t chunk[4096 * 2];
+        const int64_t length = wave->lengthInFrames();
+        if (length <= 0 || !wave->seek(length / 2)) std::abort();
+        while (wave->read(chunk, 4096) > 0) {
+        }
     }
     return 0;
 }

@@ -57,7 +57,7 @@ struct MusicPlayer::State {
     std::vector<ALuint> freeBuffers;
     std::deque<Chunk> queued;  // mirrors the source's queue, oldest first
 
-    Mp3Stream stream;
+    std::unique_ptr<SoundStream> stream;
     ALenum format = AL_FORMAT_STEREO16;
     int64_t lengthFrames = -1;
     int64_t decodePos = 0;  // the next frame the decoder gives
@@ -75,18 +75,18 @@ struct MusicPlayer::State {
     // Decodes one chunk into buffer and queues it; false when there was nothing to decode.
     bool fill(ALuint buffer)
     {
-        const int channels = stream.channels();
+        const int channels = stream->channels();
         int64_t start = decodePos;
         long got = 0;
         bool wrapped = false;
         while (got < kChunkFrames) {
-            const long n = stream.read(scratch.data() + got * channels, static_cast<size_t>(kChunkFrames - got));
+            const long n = stream->read(scratch.data() + got * channels, static_cast<size_t>(kChunkFrames - got));
             if (n > 0) {
                 got += n;
                 decodePos += n;
                 continue;
             }
-            if (n == 0 && got == 0 && loopsLeft != 0 && !wrapped && stream.seek(0)) {
+            if (n == 0 && got == 0 && loopsLeft != 0 && !wrapped && stream->seek(0)) {
                 // The track ends here: start it again (a chunk never spans the loop point).
                 if (loopsLeft > 0) --loopsLeft;
                 decodePos = start = 0;
@@ -97,7 +97,7 @@ struct MusicPlayer::State {
             break;
         }
         if (got == 0) return false;
-        alBufferData(buffer, format, scratch.data(), static_cast<ALsizei>(got * channels * 2), stream.rate());
+        alBufferData(buffer, format, scratch.data(), static_cast<ALsizei>(got * channels * 2), stream->rate());
         alSourceQueueBuffers(source, 1, &buffer);
         queued.push_back({buffer, start, got});
         return true;
@@ -125,7 +125,7 @@ struct MusicPlayer::State {
         unqueueAll();
         if (lengthFrames >= 0) frame = std::min(frame, lengthFrames);
         frame = std::max<int64_t>(frame, 0);
-        stream.seek(frame);
+        stream->seek(frame);
         decodePos = frame;
         endOfData = false;
     }
@@ -216,11 +216,13 @@ std::unique_ptr<MusicPlayer> MusicPlayer::open(const std::string& path)
     if (!device || !alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) return nullptr;
 
     auto state = std::make_shared<State>();
-    if (!state->stream.open(path)) return nullptr;
-    state->lengthFrames = state->stream.lengthInFrames();
-    if (state->lengthFrames == 0 || !state->stream.seek(0)) return nullptr;
-    state->format = state->stream.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    state->scratch.resize(static_cast<size_t>(kChunkFrames * state->stream.channels()));
+    // The readers the effects use, so every sound file the game can play as an effect plays as music too.
+    state->stream = openSoundStream(path);
+    if (!state->stream) return nullptr;
+    state->lengthFrames = state->stream->lengthInFrames();
+    if (state->lengthFrames == 0 || !state->stream->seek(0)) return nullptr;
+    state->format = state->stream->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    state->scratch.resize(static_cast<size_t>(kChunkFrames * state->stream->channels()));
 
     state->context = alcCreateContext(device, nullptr);
     if (!state->context) return nullptr;
@@ -307,14 +309,14 @@ double MusicPlayer::currentTime() const
 {
     std::lock_guard<std::mutex> lock(_state->mutex);
     ThreadContextScope scope(_state->context);
-    return static_cast<double>(_state->positionFrames()) / _state->stream.rate();
+    return static_cast<double>(_state->positionFrames()) / _state->stream->rate();
 }
 
 void MusicPlayer::setCurrentTime(double seconds)
 {
     std::lock_guard<std::mutex> lock(_state->mutex);
     ThreadContextScope scope(_state->context);
-    _state->moveTo(static_cast<int64_t>(std::max(0.0, seconds) * _state->stream.rate()));
+    _state->moveTo(static_cast<int64_t>(std::max(0.0, seconds) * _state->stream->rate()));
     if (_state->playing) {
         _state->startSource();
         _state->playing = !_state->queued.empty();
@@ -324,7 +326,7 @@ void MusicPlayer::setCurrentTime(double seconds)
 double MusicPlayer::duration() const
 {
     std::lock_guard<std::mutex> lock(_state->mutex);
-    return _state->lengthFrames < 0 ? 0.0 : static_cast<double>(_state->lengthFrames) / _state->stream.rate();
+    return _state->lengthFrames < 0 ? 0.0 : static_cast<double>(_state->lengthFrames) / _state->stream->rate();
 }
 
 float MusicPlayer::volume() const

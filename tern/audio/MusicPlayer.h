@@ -4,7 +4,8 @@
 //     player->setNumberOfLoops(-1);                             // forever; n: n + 1 times
 //     player->play();  ...  player->pause();  player->setCurrentTime(0);  player->stop();
 //
-// A worker thread decodes the file a chunk at a time into a few OpenAL
+// It plays what the effects play (MP3, and PCM wave files), read by the same
+// readers. A worker thread decodes the file a chunk at a time into a few OpenAL
 // buffers queued on the player's own source, so the file is never held whole
 // in memory. The player has its own OpenAL context on the device of the
 // context current when it was opened: the effects' master gain (the listener

@@ -1,6 +1,7 @@
 #include "tern/audio/TSSoundEngine.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -463,21 +464,26 @@ void TSSoundEngine::_setUpSourceGroups(const int* counts, int total)
     }
 }
 
-void TSSoundEngine::_redefineSourceGroups(const int* counts, int total)
+bool TSSoundEngine::_redefineSourceGroups(const int* counts, int total)
 {
+    // Groups index the source table: groups that need more sources than it holds are refused whole.
+    int64_t needed = 0;
+    for (int g = 0; g < total; ++g) needed += counts[g] > 0 ? counts[g] : 0;
+    if (total < 0 || (total > 0 && !counts) || needed > _sourceTotal) return false;
     if (!_sourceGroups.empty()) {
         stopAllSounds();
         _sourceGroups.clear();
     }
     _setUpSourceGroups(counts, total);
+    return true;
 }
 
-void TSSoundEngine::defineSourceGroups(const std::vector<int>& counts)
+bool TSSoundEngine::defineSourceGroups(const std::vector<int>& counts)
 {
-    _redefineSourceGroups(counts.data(), static_cast<int>(counts.size()));
+    return _redefineSourceGroups(counts.data(), static_cast<int>(counts.size()));
 }
 
-void TSSoundEngine::defineSourceGroups(const int* counts, int total) { _redefineSourceGroups(counts, total); }
+bool TSSoundEngine::defineSourceGroups(const int* counts, int total) { return _redefineSourceGroups(counts, total); }
 
 void TSSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool nonInterruptible)
 {

@@ -94,8 +94,9 @@ public:
     TSSoundSource* soundSourceForSound(int soundId, int sourceGroupId);
 
     // ---- groups ----
-    void defineSourceGroups(const std::vector<int>& counts);
-    void defineSourceGroups(const int* counts, int total);
+    // Replaces the groups; false, keeping the old ones, when they need more sources than sourceTotal().
+    bool defineSourceGroups(const std::vector<int>& counts);
+    bool defineSourceGroups(const int* counts, int total);
     void setSourceGroupNonInterruptible(int sourceGroupId, bool nonInterruptible);
     // enabled true blocks the group (the name is the historic one) and stops its sources.
     void setSourceGroupEnabled(int sourceGroupId, bool enabled);
@@ -151,7 +152,7 @@ private:
     void _generateSources();
     bool _resizeBuffers(int newTotal);
     void _setUpSourceGroups(const int* counts, int total);
-    void _redefineSourceGroups(const int* counts, int total);
+    bool _redefineSourceGroups(const int* counts, int total);
     void _testGetGain();
     bool isValidGroup(int group) const { return group >= 0 && group < static_cast<int>(_sourceGroups.size()); }
 

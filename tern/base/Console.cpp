@@ -126,11 +126,16 @@ ssize_t Console::sendToConsole(int fd, const void* bytes, size_t length, int fla
         std::fprintf(stderr, "bad parameter error: a buffer is the prompt string.\n");
         return 0;
     }
+    // Replies never wait for the client: many are sent from the main thread, and a
+    // client that stops reading must not stall the game. A reply that does not fit
+    // in the socket's buffer is cut at the first short send (never sent with a hole).
     ssize_t total = 0;
     const auto* p = static_cast<const char*>(bytes);
     for (size_t sent = 0; sent < length; sent += kSendChunk) {
         const size_t chunk = std::min(kSendChunk, length - sent);
-        total += ::send(fd, p + sent, chunk, flags | MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, p + sent, chunk, flags | MSG_NOSIGNAL | MSG_DONTWAIT);
+        total += n;
+        if (n != static_cast<ssize_t>(chunk)) break;
     }
     return total;
 }
@@ -183,7 +188,7 @@ void Console::sendHelp(int fd, const CommandTable& commands, const char* headlin
     }
 }
 
-void Console::sendPrompt(int fd) { ::send(fd, PROMPT, std::strlen(PROMPT), MSG_NOSIGNAL); }
+void Console::sendPrompt(int fd) { ::send(fd, PROMPT, std::strlen(PROMPT), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
 // Text routines
 

@@ -96,7 +96,8 @@ public:
 
     // --- Client routines ---
 
-    // Sends in chunks of at most 512 bytes; the total the sends reported. Refuses the prompt text.
+    // Sends in chunks of at most 512 bytes, never waiting for the client (a full
+    // socket cuts the reply); the total the sends reported. Refuses the prompt text.
     static ssize_t sendToConsole(int fd, const void* bytes, size_t length, int flags = 0);
     // Formats (at most 16,385 characters) and sends.
     static ssize_t printToConsole(int fd, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -104,7 +105,7 @@ public:
     static ssize_t readBytes(int fd, char* buffer, size_t maxLength, bool* more);
     // The headline, then "\t<name><tabs><help>\n" for each command with a help text.
     static void sendHelp(int fd, const CommandTable& commands, const char* headline);
-    // Sends "> " directly.
+    // Sends "> " directly, without waiting.
     static void sendPrompt(int fd);
 
     // --- Text routines ---

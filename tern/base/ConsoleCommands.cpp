@@ -37,6 +37,17 @@ void postToMainThread(std::function<void()> work)
     Director::getInstance()->getScheduler()->performFunctionInEngineThread(work);
 }
 
+// Reads and drops bytes up to and including the next newline (or the end of the stream).
+void discardRestOfLine(int fd)
+{
+    for (;;) {
+        char c = 0;
+        const ssize_t r = ::recv(fd, &c, 1, 0);
+        if (r == 1 && c == '\n') return;
+        if (r == 0 || (r < 0 && errno != EINTR)) return;
+    }
+}
+
 // Whether an uploaded file's name stays inside the writable folder.
 bool isSafeUploadName(const std::string& name)
 {
@@ -380,6 +391,8 @@ void Console::commandUpload(int fd)
         if (r == 1) {
             if (c == ' ') break;
             if (kInvalidNameBytes.find(c) != std::string::npos) {
+                // The rest of the line is this command's data, never a command of its own.
+                if (c != '\n') discardRestOfLine(fd);
                 printToConsole(fd, "upload: invalid file name!\n");
                 return;
             }
@@ -390,6 +403,7 @@ void Console::commandUpload(int fd)
     }
     // The name may not leave the writable folder, nor be the folder itself.
     if (!isSafeUploadName(name)) {
+        discardRestOfLine(fd);
         printToConsole(fd, "upload: invalid file name!\n");
         return;
     }
@@ -398,6 +412,7 @@ void Console::commandUpload(int fd)
     const std::string target = writablePath + name;
     FILE* file = std::fopen(FileUtils::getInstance()->getSuitableFOpen(target).c_str(), "wb");
     if (!file) {
+        discardRestOfLine(fd);
         printToConsole(fd, "can't create file!\n");
         return;
     }

@@ -19,7 +19,7 @@ struct DownloadTask {
 struct DownloaderHints {
     // How many downloads run at once; the others wait in order.
     uint32_t countOfMaxProcessingTasks = 6;
-    // Seconds to connect, and seconds without a byte before a download fails; 0 = libcurl's defaults.
+    // Seconds to connect, and seconds without a byte before a download fails; 0 = 60 s.
     uint32_t timeoutInSeconds = 45;
     // Appended to a storage path to name the file that holds a partial
     // download (resumed by the next download to that path).

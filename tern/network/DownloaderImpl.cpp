@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "tern/network/CurlGlobal.h"
 #include "tern/network/DownloadTaskWrapper.h"
+#include "tern/network/StallWatch.h"
 #include "tern/network/StoragePath.h"
 
 namespace tern::network {
@@ -23,6 +25,7 @@ struct DownloaderImpl::Transfer {
     {
         if (fd >= 0) ::close(fd);
         if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
     }
     const DownloadTask& task() const { return *wrapper.get(); }
 
@@ -37,6 +40,15 @@ struct DownloaderImpl::Transfer {
     int64_t contentRangeStart = -1;
     bool bodyStarted = false;
     int writeErrno = 0;
+    // The version of the file the partial file holds (a strong ETag or a
+    // Last-Modified date, sent as If-Range), and what the current answer names.
+    std::string validator;
+    std::string answerETag;
+    std::string answerLastModified;
+    // A range of another version came back: the download starts again from nothing.
+    bool restartFromScratch = false;
+    curl_slist* headers = nullptr;
+    StallWatch stall;
     // Progress not yet delivered: (bytes of the chunk, expected total).
     std::vector<std::pair<int64_t, int64_t>> progress;
     // A refusal before starting.
@@ -59,6 +71,66 @@ int64_t contentLength(CURL* easy)
     curl_off_t length = -1;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     return length;
+}
+
+// Beside a partial file: the version of the file it is part of.
+std::string validatorPath(const std::string& partialPath) { return partialPath + ".validator"; }
+
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+// What names this answer's version well enough to resume it later: a strong
+// ETag, else the modification date; empty when the answer names neither.
+std::string validatorOf(const std::string& etag, const std::string& lastModified)
+{
+    if (!etag.empty() && etag.front() == '"') return etag;  // weak ETags ("W/...") cannot be used for ranges
+    return lastModified;
+}
+
+// Whether the answer is the version the validator names.
+bool sameVersion(const std::string& validator, const std::string& etag, const std::string& lastModified)
+{
+    if (validator.empty()) return false;
+    return validator.front() == '"' ? etag == validator : lastModified == validator;
+}
+
+// The validator file is never followed through a link, like the partial file.
+std::string readValidator(const std::string& partialPath)
+{
+    const int fd = ::open(validatorPath(partialPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    char text[1025];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof text)) return {};
+    const std::string validator = trimmed(std::string(text, static_cast<size_t>(n)));
+    // It goes into a request header: one line of printable text only.
+    for (const char c : validator)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
+    return validator;
+}
+
+bool writeAll(int fd, const char* bytes, size_t length);
+
+bool writeValidator(const std::string& partialPath, const std::string& validator)
+{
+    const std::string path = validatorPath(partialPath);
+    if (validator.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string line = validator + "\n";
+    const bool written = writeAll(fd, line.data(), line.size());
+    return ::close(fd) == 0 && written;
+}
+
+void removePartial(const std::string& partialPath)
+{
+    ::unlink(partialPath.c_str());
+    ::unlink(validatorPath(partialPath).c_str());
 }
 
 bool writeAll(int fd, const char* bytes, size_t length)
@@ -130,11 +202,19 @@ static size_t onHeader(char* line, size_t size, size_t count, void* user)
     auto* transfer = static_cast<DownloaderImpl::Transfer*>(user);
     const size_t length = size * count;
     const std::string text(line, length);
+    transfer->stall.touch();
     if (text.rfind("HTTP/", 0) == 0) {
-        transfer->contentRangeStart = -1;  // a new answer (after a redirect or 100)
+        // A new answer (after a redirect or 100).
+        transfer->contentRangeStart = -1;
+        transfer->answerETag.clear();
+        transfer->answerLastModified.clear();
     } else if (text.size() > 14 && strncasecmp(text.c_str(), "content-range:", 14) == 0) {
         long long first = -1;
         if (std::sscanf(text.c_str() + 14, " bytes %lld-", &first) == 1) transfer->contentRangeStart = first;
+    } else if (text.size() > 5 && strncasecmp(text.c_str(), "etag:", 5) == 0) {
+        transfer->answerETag = trimmed(text.substr(5));
+    } else if (text.size() > 14 && strncasecmp(text.c_str(), "last-modified:", 14) == 0) {
+        transfer->answerLastModified = trimmed(text.substr(14));
     }
     return length;
 }
@@ -143,8 +223,9 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<DownloaderImpl::Transfer*>(user);
     const size_t length = size * count;
+    transfer->stall.touch();
     const long status = responseCode(transfer->easy);
-    if (status >= 400) return length;  // the finish reports the status; the body is not the download
+    if (status < 200 || status > 299) return length;  // the finish reports the status; the body is not the download
     const int64_t expected = contentLength(transfer->easy);
     if (!transfer->toFile) {
         transfer->wrapper.addData(bytes, length);
@@ -153,14 +234,27 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
     }
     if (!transfer->bodyStarted) {
         transfer->bodyStarted = true;
-        const bool resumed = status == 206 && transfer->contentRangeStart == transfer->resumeFrom;
-        if (transfer->resumeFrom > 0 && !resumed) {
-            // The server sent the whole file: start it over.
-            if (::ftruncate(transfer->fd, 0) != 0) {
+        // The rest is appended only to the version the partial file came from, as the
+        // server confirms it; any other answer starts the file again.
+        const bool resumed = transfer->resumeFrom > 0 && status == 206 &&
+                             transfer->contentRangeStart == transfer->resumeFrom &&
+                             sameVersion(transfer->validator, transfer->answerETag, transfer->answerLastModified);
+        if (!resumed && status == 206 && transfer->resumeFrom > 0) {
+            // A range of something else (a server that ignores If-Range): useless here.
+            transfer->restartFromScratch = true;
+            return 0;
+        }
+        if (!resumed) {
+            if (transfer->resumeFrom > 0 && ::ftruncate(transfer->fd, 0) != 0) {
                 transfer->writeErrno = errno;
                 return 0;
             }
             transfer->resumeFrom = transfer->written = 0;
+            transfer->validator = validatorOf(transfer->answerETag, transfer->answerLastModified);
+            if (!writeValidator(transfer->partialPath, transfer->validator)) {
+                transfer->writeErrno = errno ? errno : EIO;
+                return 0;
+            }
         }
     }
     if (!writeAll(transfer->fd, bytes, length)) {
@@ -172,33 +266,70 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
     return length;
 }
 
+// Opens the partial file and takes it for this download alone (a lock on the
+// file, so a second download to the same path, here or in another process,
+// is refused instead of writing into the same file).
+bool DownloaderImpl::openPartialFile(Transfer* transfer)
+{
+    const std::string& path = transfer->partialPath;
+    auto refuse = [&](const std::string& why) {
+        transfer->refusalCode = kDownloadFileOperationFailed;
+        transfer->refusal = "Downloader: " + why + ": " + path;
+        return false;
+    };
+    // The partial file is resume data only when it is a plain file of ours.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return refuse("the partial file is not a plain file");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            const int error = errno;
+            if (fd >= 0) ::close(fd);
+            return refuse(std::strerror(error));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return refuse("another download is writing this file");
+        }
+        // The holder before us may have renamed the file into place meanwhile: then lock the new one.
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
+            transfer->fd = fd;
+            break;
+        }
+        ::close(fd);
+    }
+    if (transfer->fd < 0) return refuse("the partial file keeps changing");
+    transfer->resumeFrom = transfer->written = info.st_size;
+    if (transfer->resumeFrom > 0) {
+        // Without the version it came from, a partial file cannot be completed safely.
+        transfer->validator = readValidator(path);
+        if (transfer->validator.empty()) {
+            if (::ftruncate(transfer->fd, 0) != 0) return refuse(std::strerror(errno));
+            transfer->resumeFrom = transfer->written = 0;
+        }
+    }
+    return true;
+}
+
 bool DownloaderImpl::start(Transfer* transfer)
 {
-    const DownloadTask& task = transfer->task();
     if (transfer->toFile) {
         std::string why;
         if (!createParentDirectories(_storageDirectory, transfer->finalPath, &why)) {
             transfer->refusalCode = kDownloadFileOperationFailed;
-            transfer->refusal = "Downloader: " + why + ": " + task.storagePath;
+            transfer->refusal = "Downloader: " + why + ": " + transfer->task().storagePath;
             return false;
         }
-        // The partial file is resume data only when it is a plain file of ours.
-        struct stat info {};
-        if (::lstat(transfer->partialPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-            transfer->refusalCode = kDownloadFileOperationFailed;
-            transfer->refusal = "Downloader: the partial file is not a plain file: " + transfer->partialPath;
-            return false;
-        }
-        transfer->fd = ::open(transfer->partialPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                              0644);
-        if (transfer->fd < 0 || ::fstat(transfer->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            transfer->refusalCode = kDownloadFileOperationFailed;
-            transfer->refusal = "Downloader: " + std::string(std::strerror(errno)) + ": " + transfer->partialPath;
-            return false;
-        }
-        transfer->resumeFrom = transfer->written = info.st_size;
+        if (!openPartialFile(transfer)) return false;
     }
+    return startRequest(transfer);
+}
 
+bool DownloaderImpl::startRequest(Transfer* transfer)
+{
+    const DownloadTask& task = transfer->task();
     CURL* easy = curl_easy_init();
     transfer->easy = easy;
     if (!easy) {
@@ -206,6 +337,8 @@ bool DownloaderImpl::start(Transfer* transfer)
         transfer->refusal = "Downloader: libcurl could not make a transfer";
         return false;
     }
+    transfer->stall = StallWatch(_hints.timeoutInSeconds);
+    transfer->bodyStarted = false;
     curl_easy_setopt(easy, CURLOPT_URL, task.requestURL.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -218,13 +351,19 @@ bool DownloaderImpl::start(Transfer* transfer)
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
-    if (_hints.timeoutInSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_hints.timeoutInSeconds));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(_hints.timeoutInSeconds));
-    }
+    // Connecting has the same limit as a stall; a stall is watched in poll.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(transfer->stall.seconds()));
     if (!_hints.caCertificateFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, _hints.caCertificateFile.c_str());
-    if (transfer->resumeFrom > 0) curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(transfer->resumeFrom));
+    curl_slist_free_all(transfer->headers);
+    transfer->headers = nullptr;
+    if (transfer->resumeFrom > 0) {
+        // The rest only of the same version; a changed file comes back whole.
+        // A plain range (not libcurl's resume, which fails on a whole-file answer).
+        const std::string range = std::to_string(transfer->resumeFrom) + "-";
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+        transfer->headers = curl_slist_append(nullptr, ("If-Range: " + transfer->validator).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    }
     if (curl_multi_add_handle(static_cast<CURLM*>(_multi), easy) != CURLM_OK) {
         transfer->refusalCode = kDownloadImplementationError;
         transfer->refusal = "Downloader: libcurl could not start " + task.requestURL;
@@ -258,37 +397,64 @@ void DownloaderImpl::complete(Transfer* transfer, int curlCode)
 {
     const long status = responseCode(transfer->easy);
     const std::string& url = transfer->task().requestURL;
-    if (transfer->fd >= 0) {
-        ::close(transfer->fd);
+    // The partial file is still locked by this download while it is renamed or removed.
+    const auto closeFile = [transfer] {
+        if (transfer->fd >= 0) ::close(transfer->fd);
         transfer->fd = -1;
-        // An empty partial file has nothing to resume.
-        if (transfer->written == 0 && (curlCode != CURLE_OK || status >= 400)) ::unlink(transfer->partialPath.c_str());
-    }
+    };
+    const bool ok = curlCode == CURLE_OK && status >= 200 && status <= 299;
+    if (transfer->fd >= 0 && !ok && transfer->written == 0) removePartial(transfer->partialPath);  // nothing to resume
     if (curlCode == CURLE_WRITE_ERROR && transfer->writeErrno != 0) {
+        closeFile();
         finish(transfer, kDownloadFileOperationFailed, transfer->writeErrno, std::strerror(transfer->writeErrno));
         return;
     }
     if (curlCode != CURLE_OK) {
         // The partial file stays for the next download to resume.
+        closeFile();
         const char* detail = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(CURLcode(curlCode));
         finish(transfer, kDownloadImplementationError, curlCode, detail);
         return;
     }
-    if (status >= 400) {
-        // 416: the partial file does not fit the file on the server any more.
-        if (transfer->toFile && status == 416) ::unlink(transfer->partialPath.c_str());
+    if (!ok) {
+        // A final redirect (no Location, 304) is no file either. 416: the partial
+        // file does not fit the file on the server any more.
+        if (transfer->toFile && status == 416) removePartial(transfer->partialPath);
+        closeFile();
         char message[512];
         std::snprintf(message, sizeof message, "Downloader: Failed to download %s with status code (%d)", url.c_str(),
                       static_cast<int>(status));
         finish(transfer, kDownloadImplementationError, 0, message);
         return;
     }
-    if (transfer->toFile && ::rename(transfer->partialPath.c_str(), transfer->finalPath.c_str()) != 0) {
-        const int error = errno;
-        finish(transfer, kDownloadFileOperationFailed, error, std::strerror(error));
-        return;
+    if (transfer->toFile) {
+        if (::rename(transfer->partialPath.c_str(), transfer->finalPath.c_str()) != 0) {
+            const int error = errno;
+            closeFile();
+            finish(transfer, kDownloadFileOperationFailed, error, std::strerror(error));
+            return;
+        }
+        ::unlink(validatorPath(transfer->partialPath).c_str());
+        closeFile();
     }
     finish(transfer, kDownloadNoError, 0, "");
+}
+
+// A range of another version came back: empty the partial file and ask for the whole file.
+bool DownloaderImpl::restartFromScratch(Transfer* transfer)
+{
+    curl_easy_cleanup(transfer->easy);
+    transfer->easy = nullptr;
+    transfer->restartFromScratch = false;
+    if (::ftruncate(transfer->fd, 0) != 0 || !writeValidator(transfer->partialPath, "")) {
+        transfer->refusalCode = kDownloadFileOperationFailed;
+        transfer->refusal = "Downloader: " + std::string(std::strerror(errno)) + ": " + transfer->partialPath;
+        return false;
+    }
+    transfer->resumeFrom = transfer->written = 0;
+    transfer->validator.clear();
+    transfer->errorBuffer[0] = '\0';
+    return startRequest(transfer);
 }
 
 void DownloaderImpl::poll(int timeoutMs)
@@ -330,14 +496,31 @@ void DownloaderImpl::poll(int timeoutMs)
         }
     }
 
+    std::vector<std::pair<CURL*, int>> ended;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        CURL* easy = message->easy_handle;
-        const int code = message->data.result;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE) ended.emplace_back(message->easy_handle, message->data.result);
+    // A download that has received nothing for its limit ends here, however it stalled.
+    for (const auto& transfer : _running) {
+        if (!transfer->stall.stalled()) continue;
+        if (std::any_of(ended.begin(), ended.end(), [&](const auto& e) { return e.first == transfer->easy; })) continue;
+        std::snprintf(transfer->errorBuffer, sizeof transfer->errorBuffer, "Downloader: nothing received for %u s",
+                      transfer->stall.seconds());
+        ended.emplace_back(transfer->easy, CURLE_OPERATION_TIMEDOUT);
+    }
+    for (const auto& entry : ended) {
+        CURL* easy = entry.first;
+        const int code = entry.second;
         curl_multi_remove_handle(multi, easy);
         auto it = std::find_if(_running.begin(), _running.end(), [easy](const auto& t) { return t->easy == easy; });
         if (it == _running.end()) continue;
+        if ((*it)->restartFromScratch) {
+            if (restartFromScratch(it->get())) continue;
+            _refused.push_back(std::move(*it));
+            _running.erase(it);
+            startWaiting();
+            continue;
+        }
         std::unique_ptr<Transfer> done = std::move(*it);
         _running.erase(it);
         complete(done.get(), code);

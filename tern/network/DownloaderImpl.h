@@ -12,11 +12,17 @@
 // Every callback runs inside poll, on the thread that calls it. A file
 // download is written to its storage path + the hints' suffix and renamed
 // into place when complete; a failed or cancelled one leaves that partial
-// file, and the next download to the same path asks the server for the rest.
-// Storage paths stay inside the storage directory given here ("..", and
-// absolute paths elsewhere, are refused). Only http and https URLs are
-// fetched; certificates and host names are always checked. An answer of 400
-// or above is a failure for both kinds of download.
+// file (with the file's version, its ETag or date, beside it in
+// "<partial>.validator"), and the next download to the same path asks the
+// server for the rest of that version only (If-Range): a changed file, or a
+// server that names no version, starts the download again. One download at a
+// time writes to a path: a second one, here or in another process, is
+// refused. Storage paths stay inside the storage directory given here ("..",
+// and absolute paths elsewhere, are refused). Only http and https URLs are
+// fetched; certificates and host names are always checked. A final answer
+// outside 200-299 (also a redirect that leads nowhere, or a 304) is a failure
+// for both kinds of download. A download that receives nothing for the
+// hints' timeout (60 s when it is 0) fails.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +83,9 @@ private:
 
     void create(std::shared_ptr<const DownloadTask> task, bool toFile);
     bool start(Transfer* transfer);
+    bool openPartialFile(Transfer* transfer);
+    bool startRequest(Transfer* transfer);
+    bool restartFromScratch(Transfer* transfer);
     void startWaiting();
     void finish(Transfer* transfer, int code, int internal, const std::string& message);
     void complete(Transfer* transfer, int curlCode);

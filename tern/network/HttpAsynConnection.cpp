@@ -83,7 +83,9 @@ void HttpAsynConnection::startRequest(const Request& request)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    if (request.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, request.timeoutSeconds);
+    // A request that stops receiving ends after its limit (a stall is watched in poll), however long it has run.
+    _stall = StallWatch(request.timeoutSeconds > 0 ? static_cast<unsigned>(request.timeoutSeconds) : 0);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_stall.seconds()));
     if (request.method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
@@ -136,6 +138,10 @@ bool HttpAsynConnection::poll(int timeoutMs)
         cleanup();
         return true;
     }
+    if (_stall.stalled()) {
+        fail(CURLE_OPERATION_TIMEDOUT, "nothing received for " + std::to_string(_stall.seconds()) + " s");
+        return true;
+    }
     return false;
 }
 
@@ -143,6 +149,7 @@ size_t HttpAsynConnection::onHeader(char* line, size_t size, size_t count, void*
 {
     auto* connection = static_cast<HttpAsynConnection*>(self);
     const size_t length = size * count;
+    connection->_stall.touch();
     std::string text(line, length);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
     if (text.rfind("HTTP/", 0) == 0) {
@@ -172,6 +179,7 @@ size_t HttpAsynConnection::onData(char* bytes, size_t size, size_t count, void* 
 {
     auto* connection = static_cast<HttpAsynConnection*>(self);
     const size_t length = size * count;
+    connection->_stall.touch();
     connection->_responseData.insert(connection->_responseData.end(), bytes, bytes + length);
     connection->_getDataTime += 1;
     return length;

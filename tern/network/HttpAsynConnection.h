@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tern/network/StallWatch.h"
+
 namespace tern::network {
 
 class HttpAsynConnection {
@@ -27,7 +29,8 @@ public:
         std::string method = "GET";
         std::vector<std::string> headers;  // "Name: value"
         std::string body;
-        long timeoutSeconds = 0;  // 0: libcurl's default
+        // Seconds to connect, and seconds without a byte before the request fails; 0: 60 s.
+        long timeoutSeconds = 0;
     };
     struct Error {
         std::string domain;  // "TNBackendDomain" for HTTP statuses, "libcurl" for transfers
@@ -89,6 +92,7 @@ private:
     void* _easy = nullptr;     // CURL*
     void* _headers = nullptr;  // curl_slist*
     std::vector<char> _errorBuffer;
+    StallWatch _stall;
 };
 
 } // namespace tern::network

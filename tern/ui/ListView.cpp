@@ -349,6 +349,7 @@ void ListView::scrollToItem(ssize_t index, const Vec2& ratio, const Vec2& a) { s
 
 void ListView::scrollToItem(ssize_t index, const Vec2& ratio, const Vec2& a, float timeInSec)
 {
+    doLayout();  // items added since the last visit have no place yet
     Widget* item = getItem(index);
     if (!item) return;
     startAutoScrollToDestination(calculateItemDestination(ratio, item, a), timeInSec, true);
@@ -366,6 +367,8 @@ void ListView::setMagneticType(MagneticType type)
 void ListView::startMagneticScroll()
 {
     if (_items.empty() || _magneticType == MagneticType::NONE) return;
+    // A list set up before its first visit snaps to where its items will be, not to where they were added.
+    doLayout();
     const Vec2 a = anchorOf(_magneticType);
     const Vec2 m = -_innerContainer->getPosition() + Vec2(_contentSize.width * a.x, _contentSize.height * a.y);
     Widget* target = getClosestItemToPosition(m, a);

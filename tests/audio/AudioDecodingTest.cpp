@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -105,4 +106,89 @@ TEST(AudioDecoding, StreamReadsInChunksAndSeeks)
     ASSERT_TRUE(stream.seek(0));
     ASSERT_EQ(stream.read(again.data(), 1000), 1000);
     EXPECT_EQ(first, again);
+}
+
+namespace {
+
+// An 8-bit PCM wave file of the given unsigned samples.
+std::string writeWave8(const std::string& name, const std::vector<uint8_t>& samples, int channels)
+{
+    std::string bytes = "RIFF____WAVEfmt ";
+    auto u32 = [&](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(8000);
+    u32(static_cast<uint32_t>(8000 * channels));
+    u16(static_cast<uint16_t>(channels));
+    u16(8);
+    bytes += "data";
+    u32(static_cast<uint32_t>(samples.size()));
+    bytes.append(samples.begin(), samples.end());
+    return writeBytes(name, bytes);
+}
+
+// Every frame of a stream, read in small chunks.
+std::vector<int16_t> readAll(SoundStream& stream)
+{
+    std::vector<int16_t> all, chunk(300 * static_cast<size_t>(stream.channels()));
+    long n;
+    while ((n = stream.read(chunk.data(), 300)) > 0) all.insert(all.end(), chunk.begin(), chunk.begin() + n * stream.channels());
+    return all;
+}
+
+} // namespace
+
+// Music streams a file through the reader the effects load it with, and gets
+// the same samples (8-bit ones widened to 16 bits); a file the effects refuse
+// is refused as music too.
+TEST(AudioDecoding, StreamsReadWhatTheEffectsLoad)
+{
+    std::vector<uint8_t> bytes8(2000);
+    for (size_t i = 0; i < bytes8.size(); ++i) bytes8[i] = static_cast<uint8_t>(i * 37);
+    // Near silence whose bytes hold MPEG frame syncs: libmpg123 takes it for an MP3 of its own.
+    std::vector<int16_t> hiss(4410);
+    for (size_t i = 0; i < hiss.size(); ++i) hiss[i] = static_cast<int16_t>(-static_cast<int>(i % 2));
+    const std::string files[] = {ta::writeWave("tone.wav", ta::squareWave(5000, 9000)), ta::writeWave("hiss.wav", hiss),
+                                 ta::writeWave("STEREO2.WAV", ta::squareWave(6000, -7000), 2, 22050),
+                                 writeWave8("eight.wav", bytes8, 2), writeWave8("no-extension", bytes8, 1),
+                                 ta::resourcesDirectory() + "audio/engine.mp3"};
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        Decoded whole;
+        load(path, whole);
+        ASSERT_NE(whole.data, nullptr);
+        std::vector<int16_t> expected;
+        if (whole.format == kFormatMono8 || whole.format == kFormatStereo8) {
+            for (int i = 0; i < whole.size; ++i) expected.push_back(int16_t((static_cast<uint8_t*>(whole.data)[i] - 128) * 256));
+        } else {
+            const auto* pcm = static_cast<int16_t*>(whole.data);
+            expected.assign(pcm, pcm + whole.size / 2);
+        }
+        const int channels = whole.format == kFormatStereo8 || whole.format == kFormatStereo16 ? 2 : 1;
+
+        std::unique_ptr<SoundStream> stream = openSoundStream(path);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->channels(), channels);
+        EXPECT_EQ(stream->rate(), whole.frequency);
+        EXPECT_EQ(stream->lengthInFrames(), static_cast<int64_t>(expected.size()) / channels);
+        ASSERT_TRUE(stream->seek(0));
+        EXPECT_TRUE(readAll(*stream) == expected);
+        ASSERT_TRUE(stream->seek(700));
+        const std::vector<int16_t> tail = readAll(*stream);
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), expected.begin() + 700 * channels, expected.end()));
+    }
+
+    std::ifstream src(ta::writeWave("loud.wav", ta::squareWave(20000, 32000, 7)), std::ios::binary);
+    const std::string wave((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+    for (const std::string& path : {writeBytes("loud.mp3", wave), ta::writeWave("hiss.mp3", hiss),
+                                    writeBytes("cut.wav", wave.substr(0, 44)),
+                                    ta::writeWave("three-channels.wav", {1, 2, 3}, 3),
+                                    ta::scratchDirectory() + "absent.wav"}) {
+        Decoded refused;
+        load(path, refused);
+        EXPECT_EQ(refused.data, nullptr) << path;
+        EXPECT_FALSE(openSoundStream(path)) << path;
+    }
 }

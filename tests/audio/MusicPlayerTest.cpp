@@ -116,6 +116,20 @@ TEST_F(MusicPlayerTest, PauseStopAndSeekKeepTheRightPosition)
     EXPECT_FLOAT_EQ(player->volume(), 0.3f);
 }
 
+// A wave file plays as music, like an MP3: its own length, to its end.
+TEST_F(MusicPlayerTest, WaveFilesPlayToTheirEnd)
+{
+    auto player = MusicPlayer::open(ta::writeWave("music.wav", ta::squareWave(4410, 9000), 2, 22050));
+    ASSERT_TRUE(player);
+    EXPECT_NEAR(player->duration(), 0.1, 1e-9);  // 4410 samples in two channels at 22,050 Hz
+    bool finished = false;
+    player->setFinishHandler([&] { finished = true; });
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(updateUntil([&] { return finished; }, 5.0));
+    EXPECT_FALSE(player->isPlaying());
+}
+
 TEST_F(MusicPlayerTest, OpeningFailsWithoutAFileOrADevice)
 {
     EXPECT_FALSE(MusicPlayer::open(ta::scratchDirectory() + "none.mp3"));

@@ -183,6 +183,26 @@ TEST_F(SimpleAudioEngineTest, MusicPlaysPausesResumesStopsAndRewinds)
     EXPECT_LT(manager()->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.5);
 }
 
+// Music takes what an effect takes: a wave file plays; a file neither can
+// read is reported and does not pretend to play.
+TEST_F(SimpleAudioEngineTest, MusicPlaysWaveFilesAndReportsWhatItCannotRead)
+{
+    const std::string wave = ta::writeWave("music.wav", ta::squareWave(44100, 8000), 2);
+    EXPECT_FALSE(isCode(audio->playEffect(wave.c_str())));
+    audio->playBackgroundMusic(wave.c_str(), true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(g_logLines.empty());
+
+    std::vector<int16_t> hiss(4410);  // bytes that libmpg123 would take for MPEG frames
+    for (size_t i = 0; i < hiss.size(); ++i) hiss[i] = static_cast<int16_t>(-static_cast<int>(i % 2));
+    const std::string misnamed = ta::writeWave("hiss.mp3", hiss);
+    EXPECT_EQ(audio->playEffect(misnamed.c_str()), kSoundNotPlayed);
+    audio->playBackgroundMusic(misnamed.c_str(), true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    ASSERT_FALSE(g_logLines.empty());
+    EXPECT_NE(g_logLines.back().find("cannot play music"), std::string::npos) << g_logLines.back();
+}
+
 TEST_F(SimpleAudioEngineTest, PausingAndResumingNeverStartsATrackThatWasNotPlaying)
 {
     // Loaded, never played: the pause around a full-screen ad or the background must not start it.

@@ -106,6 +106,26 @@ TEST_F(SoundEngineTest, PlaysAnswerTheTwoCodes)
     EXPECT_FALSE(isCode(engine->playSound(0, 1, 1, 0, 1, true)));  // the other group still plays
 }
 
+// Groups address the table of 32 sources: a set that needs more is refused
+// whole and the groups in force stay, so no play reaches past the table.
+TEST_F(SoundEngineTest, SourceGroupsThatDoNotFitAreRefused)
+{
+    const struct {
+        std::vector<int> counts;
+        bool accepted;
+    } cases[] = {{{24, 16}, false}, {{33}, false}, {{32, 1}, false}, {{16, 16}, true}, {{32}, true}, {{-5, 32}, true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine->defineSourceGroups(std::vector<int>{4, 28}));
+        EXPECT_EQ(engine->defineSourceGroups(c.counts), c.accepted) << ::testing::PrintToString(c.counts);
+        EXPECT_EQ(engine->sourceGroupTotal(), c.accepted ? static_cast<int>(c.counts.size()) : 2);
+    }
+    EXPECT_FALSE(engine->defineSourceGroups(std::vector<int>{24, 16}));
+    std::set<unsigned int> sources;
+    for (int i = 0; i < 40; ++i) sources.insert(engine->playSound(0, 1, 1, 0, 1, false));
+    EXPECT_EQ(sources.size(), 32u) << "group 1 of the kept set covers the table once";
+    for (unsigned int id : sources) EXPECT_FALSE(isCode(id));
+}
+
 TEST_F(SoundEngineTest, UnloadingAPlayingBufferStopsItsSource)
 {
     const unsigned int id = engine->playSound(0, 0, 1, 0, 1, true);

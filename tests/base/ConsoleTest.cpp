@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tern/base/FileUtils.h"
 #include "tern/base/Log.h"
 #include "tern/base/Scheduler.h"
+#include "tern/base/Version.h"
 
 using namespace tern;
 
@@ -296,6 +299,27 @@ TEST_F(ConsoleTest, PostedWorkRepliesFromTheMainThread)
     EXPECT_FALSE(director->isPaused()) << "resume acts at once";
 }
 
+// A client that never reads fills its socket; the replies made on the main
+// thread are then cut instead of stopping the main thread until it reads.
+TEST_F(ConsoleTest, AClientThatDoesNotReadNeverBlocksTheMainThread)
+{
+    const std::string filler(4096, 'x');
+    while (::send(pair.client, filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
+    }
+    for (int i = 0; i < 50; ++i) {
+        run("config");
+        run("fileutils");
+        run("scenegraph");
+    }
+    auto posted = std::async(std::launch::async, [this] { runPosted(); });
+    const bool done = posted.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(done) << "the main thread waits for a client that does not read";
+    while (posted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) pair.drain();
+    pair.drain();
+    run("version");  // an immediate reply fits again once the client has read
+    EXPECT_EQ(pair.drain(), std::string(engineVersion()) + "\n");
+}
+
 TEST_F(ConsoleTest, UploadWritesOnlyInsideTheWritableFolder)
 {
     test::TempDirectory dir;
@@ -305,14 +329,20 @@ TEST_F(ConsoleTest, UploadWritesOnlyInsideTheWritableFolder)
         const char* sent;
         const char* reply;
     };
+    // A refused upload takes its whole line: the next line is left for the next command.
     for (const Case& c : {Case{"a/b aGk=\n", "upload: invalid file name!\n"},
                           Case{".. aGk=\n", "upload: invalid file name!\n"},
                           Case{"..evil aGk=\n", "upload: invalid file name!\n"},
-                          Case{"tab\tname aGk=\n", "upload: invalid file name!\n"}}) {
+                          Case{"tab\tname aGk=\n", "upload: invalid file name!\n"},
+                          Case{"a:b director end\n", "upload: invalid file name!\n"},
+                          Case{"name\n", "upload: invalid file name!\n"}}) {
         SocketPair upload;
-        upload.send(c.sent);
+        upload.send(std::string(c.sent) + "version\n");
         console->getCommand("upload")->getCallback()(upload.client, "");
         EXPECT_EQ(upload.drain(), c.reply) << c.sent;
+        char rest[16] = {};
+        EXPECT_EQ(::recv(upload.client, rest, sizeof rest - 1, MSG_DONTWAIT), 8) << c.sent;
+        EXPECT_STREQ(rest, "version\n") << c.sent;
     }
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(dir.path() + "b"));
 

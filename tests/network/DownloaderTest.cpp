@@ -22,6 +22,7 @@
 #include "tern/network/DownloadTaskWrapper.h"
 #include "tern/network/DownloaderImpl.h"
 #include "tern/network/HttpAsynConnection.h"
+#include "tern/network/StallWatch.h"
 
 namespace tern::network {
 namespace {
@@ -202,6 +203,28 @@ TEST_F(DownloaderTest, HttpErrorsAreFailures)
     EXPECT_TRUE(r.finished("broken").data.empty());
 }
 
+// A redirect is followed; one that is the final answer (302 without a
+// Location, 304, 300) is no download, for files and for memory alike.
+TEST_F(DownloaderTest, AFinalRedirectAnswerIsAFailure)
+{
+    Recorder r(DownloaderHints{}, storage.path());
+    for (const char* status : {"302", "304", "300"}) {
+        r.file(std::string("file ") + status, http->url(std::string("/status/") + status), std::string(status) + ".bin");
+        r.data(std::string("data ") + status, http->url(std::string("/status/") + status));
+    }
+    r.run();
+    for (const char* status : {"302", "304", "300"}) {
+        for (const std::string kind : {"file ", "data "}) {
+            const Finish& f = r.finished(kind + status);
+            EXPECT_EQ(f.code, kDownloadImplementationError) << kind << status;
+            EXPECT_NE(f.message.find(std::string("(") + status + ")"), std::string::npos) << f.message;
+            EXPECT_TRUE(f.data.empty());
+        }
+        EXPECT_FALSE(exists(storage / (std::string(status) + ".bin")));
+        EXPECT_FALSE(exists(storage / (std::string(status) + ".bin.tmp")));
+    }
+}
+
 // With room for two, a third download starts only when one has finished.
 TEST_F(DownloaderTest, AtMostTheHintedNumberRunAtOnce)
 {
@@ -237,12 +260,141 @@ TEST_F(DownloaderTest, ADroppedDownloadResumesWhereItStopped)
     EXPECT_EQ(readFile(storage / "resume.bin"), servedBytes(100000));
     EXPECT_NE(serverLog().find("/bytes/100000 bytes=40000-"), std::string::npos);
 
+    EXPECT_FALSE(exists(storage / "resume.bin.tmp.validator"));
+
     // A partial file longer than the file on the server is dropped with the 416 answer.
     std::ofstream(storage / "short.bin.tmp") << std::string(50, 'x');
+    std::ofstream(storage / "short.bin.tmp.validator") << "\"pattern-20\"\n";
     r.file("too long", http->url("/bytes/20"), "short.bin");
     r.run();
     EXPECT_EQ(r.finished("too long").code, kDownloadImplementationError);
     EXPECT_FALSE(exists(storage / "short.bin.tmp"));
+    EXPECT_FALSE(exists(storage / "short.bin.tmp.validator"));
+}
+
+// Version v of the server's /file/NAME.
+Bytes fileVersion(int v)
+{
+    Bytes bytes(100000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>((i + v) * 7 % 251);
+    return bytes;
+}
+
+// A download cut at 40,000 bytes is resumed only when the server confirms the
+// file is the same version; a changed file, a server that names no version or
+// one that ignores If-Range gives the whole new file, never two versions joined.
+TEST_F(DownloaderTest, AResumeNeverJoinsTwoVersionsOfAFile)
+{
+    const struct {
+        const char* name;
+        const char* validators;  // what the server names: both, etag, date or none
+        bool changed;            // the file changes between the two downloads
+        const char* ifRange;     // "ignore": the server serves ranges whatever If-Range says
+        bool asksForRest;        // the second download asks for the rest (of the version it names)
+    } cases[] = {{"same", "both", false, "", true},         {"same-date", "date", false, "", true},
+                 {"changed", "both", true, "", true},       {"changed-date", "date", true, "", true},
+                 {"unnamed", "none", false, "", false},     {"weak-server", "etag", true, "ignore", true}};
+    Recorder r(DownloaderHints{}, storage.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string("/file/") + c.name;
+        const std::string query = std::string("?validators=") + c.validators + "&ifrange=" + c.ifRange;
+        const std::string path = std::string(c.name) + ".bin";
+        r.file("cut", http->url(file + query + "&after=40000"), path);
+        r.run();
+        ASSERT_EQ(r.finished("cut").code, kDownloadImplementationError);
+        ASSERT_EQ(readFile(storage / (path + ".tmp")).size(), 40000u);
+        if (c.changed) requestBody(http->url("/change/" + std::string(c.name)));
+        r.finishes.clear();
+
+        r.file("again", http->url(file + query), path);
+        r.run();
+        EXPECT_EQ(r.finished("again").code, kDownloadNoError) << r.finished("again").message;
+        EXPECT_TRUE(readFile(storage / path) == fileVersion(c.changed ? 2 : 1)) << "not the whole of one version";
+        EXPECT_FALSE(exists(storage / (path + ".tmp")));
+        EXPECT_FALSE(exists(storage / (path + ".tmp.validator")));
+        const std::string log = serverLog();
+        EXPECT_EQ(log.find(file + " bytes=40000-") != std::string::npos, c.asksForRest);
+        EXPECT_EQ(log.find(file + " bytes=40000- -"), std::string::npos) << "a range without the version";
+        r.finishes.clear();
+    }
+}
+
+// Two downloads to one path at once: the second is refused (in the same
+// downloader or another), and the first writes the file alone.
+TEST_F(DownloaderTest, OnlyOneDownloadWritesAPathAtOnce)
+{
+    Recorder first(DownloaderHints{}, storage.path());
+    Recorder second(DownloaderHints{}, storage.path());
+    const std::string url = http->url("/slow/200000?chunks=4&delay=30");
+    first.file("first", url, "same.bin");
+    first.file("twin", url, "same.bin");
+    second.file("other", url, "same.bin");
+    for (int i = 0; i < 1000 && first.downloader->getTaskCount() + second.downloader->getTaskCount() > 0; ++i) {
+        first.downloader->poll(10);
+        second.downloader->poll(10);
+    }
+    EXPECT_EQ(first.finished("first").code, kDownloadNoError) << first.finished("first").message;
+    for (const Finish& refused : {first.finished("twin"), second.finished("other")}) {
+        EXPECT_EQ(refused.code, kDownloadFileOperationFailed) << refused.id;
+        EXPECT_NE(refused.message.find("another download is writing"), std::string::npos) << refused.message;
+    }
+    EXPECT_EQ(readFile(storage / "same.bin"), servedBytes(200000));
+
+    // Once the first has finished, the path is free again.
+    second.file("later", url, "same.bin");
+    second.run();
+    EXPECT_EQ(second.finished("later").code, kDownloadNoError) << second.finished("later").message;
+    EXPECT_EQ(readFile(storage / "same.bin"), servedBytes(200000));
+}
+
+// A server that stops sending is given up after the hinted time, counted from
+// the last byte; a slow one that keeps sending is not (1.5 s in gaps of 0.3 s).
+TEST_F(DownloaderTest, AStalledTransferEndsAfterTheHintedTime)
+{
+    DownloaderHints hints;
+    hints.timeoutInSeconds = 1;
+    Recorder r(hints, storage.path());
+    const std::string stalled = http->url("/stall/200000?after=50000&pause=4000");
+    r.file("stalled file", stalled, "stalled.bin");
+    r.data("stalled data", stalled);
+    r.data("slow", http->url("/slow/6000?chunks=6&delay=300"));
+    HttpAsynConnection connection;
+    HttpAsynConnection::Request request(stalled);
+    request.timeoutSeconds = 1;
+    connection.startRequest(request);
+    r.run();
+    for (const char* id : {"stalled file", "stalled data"}) {
+        EXPECT_EQ(r.finished(id).code, kDownloadImplementationError) << id;
+        EXPECT_EQ(r.finished(id).internal, 28) << id << ": " << r.finished(id).message;  // CURLE_OPERATION_TIMEDOUT
+    }
+    EXPECT_EQ(readFile(storage / "stalled.bin.tmp").size(), 50000u) << "what arrived is kept for a resume";
+    EXPECT_EQ(r.finished("slow").code, kDownloadNoError) << r.finished("slow").message;
+    EXPECT_EQ(r.finished("slow").data, servedBytes(6000));
+
+    for (int i = 0; i < 500 && !connection.poll(20); ++i) {
+    }
+    ASSERT_TRUE(connection.connError());
+    EXPECT_EQ(connection.connError()->code, 28);
+}
+
+// Without a hint the limit is 60 s, never none; touching restarts the wait.
+TEST(StallWatchTest, ZeroMeansTheDefaultLimit)
+{
+    using std::chrono::milliseconds;
+    const auto t0 = StallWatch::Clock::now();
+    const struct {
+        unsigned hint;
+        milliseconds quiet;
+        bool stalled;
+    } cases[] = {{0, milliseconds(59900), false}, {0, milliseconds(60000), true},
+                 {2, milliseconds(1900), false},  {2, milliseconds(2000), true}};
+    for (const auto& c : cases) {
+        StallWatch watch(c.hint, t0);
+        EXPECT_EQ(watch.stalled(t0 + c.quiet), c.stalled) << c.hint << " after " << c.quiet.count();
+        watch.touch(t0 + c.quiet);
+        EXPECT_FALSE(watch.stalled(t0 + c.quiet + milliseconds(1000)));
+    }
 }
 
 // Storage paths stay inside the storage directory, whatever the task says.
@@ -251,11 +403,12 @@ TEST_F(DownloaderTest, StoragePathsCannotLeaveTheStorageDirectory)
     test::TempDirectory outside;
     std::filesystem::create_directory_symlink(outside.path(), storage / "link");
     std::filesystem::create_symlink(outside / "victim", storage / "lured.bin.tmp");
+    std::filesystem::create_symlink(outside / "version", storage / "lured-version.bin.tmp.validator");
     Recorder r(DownloaderHints{}, storage.path());
     const std::string url = http->url("/bytes/10");
     const std::vector<std::string> refused = {"../escape.bin", "a/../../escape.bin", outside / "abs.bin",
                                               "file://" + (storage / "url.bin"), "link/through.bin", "lured.bin",
-                                              storage.path()};
+                                              "lured-version.bin", storage.path()};
     for (const std::string& path : refused) r.file(path, url, path);
     r.file("inside", url, storage / "deep/inside.bin");  // absolute but inside: fine
     r.run();

@@ -139,6 +139,25 @@ TEST_F(ListViewTest, TheClosestItemIsRightForUnevenSizes)
     EXPECT_EQ(list->getClosestItemToPosition(Vec2::ZERO, Vec2::ZERO), nullptr);
 }
 
+// Set up in the natural order (items, then the magnetic type, no visit in
+// between), a list opens at its first items, like one laid out first.
+TEST_F(ListViewTest, AListSetUpBeforeItsFirstVisitOpensAtTheTop)
+{
+    for (const auto type : {ui::ListView::MagneticType::CENTER, ui::ListView::MagneticType::TOP}) {
+        list = SteppedListView::make();
+        list->setContentSize(Size(100, 300));
+        scene->addChild(list);
+        for (int i = 0; i < 6; ++i) item(100);
+        list->setMagneticType(type);
+        settle();
+        EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -300) << int(type);
+        EXPECT_EQ(list->getIndex(list->getCenterItemInCurrentView()), 1) << int(type);
+        list->scrollToItem(5, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+        settle();
+        EXPECT_EQ(list->getIndex(list->getCenterItemInCurrentView()), 5) << int(type);
+    }
+}
+
 TEST_F(ListViewTest, MagneticCentreSnapsAReleaseAndAllowsTheEnds)
 {
     for (int i = 0; i < 6; ++i) item(100);
