@@ -11,6 +11,7 @@
 #include "gameplay/mainSceneLayer.h"
 #include "gameplay/numberBoard.h"
 #include "screens/RunOverlays.h"
+#include "screens/ZoomButton.h"
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Sprite.h"
 #include "tern/2d/SpriteFrameCache.h"
@@ -183,8 +184,9 @@ void mainSceneHud::createStatusBar()
         clockBoard = numberBoard::create(kDigits, kDigitSize, 1111, this, 6, clockCentre.x, clockCentre.y);
         tern::safeRetain(clockBoard);
     }
-    if (tern::Sprite* normal = frameSprite("pauseboard.png")) {
-        auto* item = tern::MenuItemSprite::create(normal, nullptr, [this](tern::Ref*) { onPause(); });
+    // The pause button zooms while pressed like every other button of the game.
+    if (auto* item = ZoomButton::createWithSpriteFrameNames("pauseboard.png", "", "",
+                                                            [this](tern::Ref*) { onPause(); })) {
         auto* menu = tern::Menu::create(item, nullptr);
         menu->setPosition(row(4));
         addChild(menu, 5);
