@@ -33,6 +33,10 @@ namespace {
 const char* const kDigits = "digits_small.png";
 const tern::Size kDigitSize(18.0f, 32.0f);
 const tern::Color3B kTextColour(198, 41, 0);
+// Height (fraction of the window) of the ghost's loading label and messages:
+// above the start flag, which reaches about 0.72 of the height while the
+// camera holds the truck at mid-height.
+constexpr float kNoticeHeight = 0.8f;
 
 tern::Size windowSize()
 {
@@ -223,7 +227,7 @@ void mainSceneHud::createLoadingLabel()
     const tern::Size win = windowSize();
     loadingLabel = createNotice("Loading... Press to start anyway!",
                                 float(GameManager::getInstance()->getLargeFontSize()), tern::Color3B::WHITE,
-                                Vec2(0.5f * win.width, 0.65f * win.height));
+                                Vec2(0.5f * win.width, kNoticeHeight * win.height));
     if (loadingLabel)
         loadingLabel->setLocalZOrder(100);
 }
@@ -408,7 +412,7 @@ void mainSceneHud::showMessage(const char* text)
 {
     const tern::Size win = windowSize();
     if (tern::Node* label =
-            createNotice(text, 28.0f, tern::Color3B::WHITE, Vec2(0.5f * win.width, 0.65f * win.height)))
+            createNotice(text, 28.0f, tern::Color3B::WHITE, Vec2(0.5f * win.width, kNoticeHeight * win.height)))
         runThenRemove(label, tern::Sequence::create(tern::DelayTime::create(3.0f), tern::FadeOut::create(3.0f),
                                                     nullptr));
 }
