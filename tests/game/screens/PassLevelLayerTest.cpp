@@ -12,6 +12,8 @@
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
 #include "screens/mainMenuLayer.h"
+#include "tern/base/Director.h"
+#include "tern/base/Scheduler.h"
 #include "tern/2d/Sprite.h"
 #include "tern/renderer/Texture2D.h"
 #include "tern/menus/Menu.h"
@@ -320,7 +322,7 @@ TEST_F(PassLevelLayerTest, APressAnywhereInASwingPaysWhatTheCaptionShows)
     for (int frame = 0; frame < 240; ++frame) {
         const float t = float(frame) / 60.0f;
         result->wheelPointer->setRotation(t < 2.0f ? 90.0f * t : 180.0f - 90.0f * (t - 2.0f));
-        frames(1);
+        director->getScheduler()->update(1.0f / 60.0f);  // the wheel needs its ticks, not pictures
         const std::string shown = caption->getString();
         const int before = GameState::getInstance()->getCoins();
         tapNode(result->luckyButton);
