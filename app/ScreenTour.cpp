@@ -224,7 +224,7 @@ int runScreenTour(const std::string& screenshotDir)
         std::printf("tour: the level has no on-screen pedals\n");
         return 2;
     }
-    tour.frames(3);
+    tour.frames(30);  // long enough for the exhaust to show
     tour.shoot("06_level");
 
     // Pause and resume, as the pause button and the back key do.

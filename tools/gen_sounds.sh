@@ -6,8 +6,8 @@
 # Every sound is synthesised with sox (mono, 44.1 kHz, 16-bit) and encoded
 # with lame. Both run in their repeatable modes (sox -R seeds its noise the
 # same way each run; lame writes no dates), so a rerun gives the same bytes.
-# Effects are short and recognisable; the three music tracks are loops of a
-# few seconds built from chords, encoded in stereo.
+# Effects are short and recognisable; the three music tracks are 32-second
+# loops built from chords, encoded in stereo.
 set -euo pipefail
 
 OUT="${1:-$(cd "$(dirname "$0")/.." && pwd)/resources/audio}"
@@ -63,31 +63,80 @@ effect expose synth 0.6 pinknoise bandpass 1200 2q fade q 0.3 0.6 0.25 gain 2
 # A zombie hit: a squelch, a low growl and a noise burst.
 effect hitzombie synth 0.4 sawtooth 90-60 brownnoise mix tremolo 18 80 lowpass 1500 fade q 0.005 0.4 0.3 gain -6
 
-# Music: chord progressions, one second per chord, each chord a strummed set of
-# plucked strings over a soft bass; loops of 4 or 8 seconds in stereo.
-chord() {  # out seconds note...
-    local out="$1" secs="$2"; shift 2
-    local args=()
-    for n in "$@"; do args+=(pluck "$n"); done
-    "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$out" synth "$secs" "${args[@]}" \
-        fade q 0.005 "$secs" 0.08 gain -9
+# Music: loops of 32 seconds in stereo, long enough not to be heard repeating.
+# Each bar is one chord: a plucked bass note held for the bar, an arpeggio of
+# the chord in eighth notes (a different figure in the second half) and a
+# melody in quarter notes picked from the chord's tones an octave up, with
+# rests. The melody's picks come from bash's generator seeded per song, so a
+# rerun writes the same notes.
+#
+# Notes are semitones from A4 (sox's %n); chords are written "C", "Am", "F#m".
+root_of() {  # chord -> semitones of its root in octave 4
+    local letter="${1:0:1}" sharp=0 semis
+    [[ "${1:1:1}" == "#" ]] && sharp=1
+    case "$letter" in
+        C) semis=-9 ;; D) semis=-7 ;; E) semis=-5 ;; F) semis=-4 ;;
+        G) semis=-2 ;; A) semis=0 ;; B) semis=2 ;;
+    esac
+    echo $((semis + sharp))
 }
-song() {  # name chords... (each chord as "A3 C4 E4")
-    local name="$1"; shift
-    local parts=() i=0
+third_of() {  # chord -> 3 (minor) or 4 (major)
+    [[ "$1" == *m ]] && echo 3 || echo 4
+}
+# WORK/<kind>_<semitones>_<seconds>.wav, made once: a plucked note or a rest ("r").
+note() {  # kind semitones seconds -> path
+    local kind="$1" n="$2" secs="$3"
+    local path="$WORK/${kind}_${n/-/m}_${secs}.wav"
+    if [[ ! -f "$path" ]]; then
+        if [[ "$n" == r ]]; then
+            "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$path" trim 0 "$secs"
+        else
+            local gain
+            case "$kind" in bass) gain=-6 ;; arp) gain=-12 ;; *) gain=-9 ;; esac
+            "${SOX[@]}" -n -r 44100 -c 2 -b 16 "$path" synth "$secs" pluck "%$n" \
+                fade q 0.004 "$secs" 0.06 gain "$gain"
+        fi
+    fi
+    echo "$path"
+}
+song() {  # name seed bar-seconds chords...
+    local name="$1" seed="$2" bar="$3"; shift 3
+    local eighth quarter bars=$# i=0
+    eighth=$(awk -v b="$bar" 'BEGIN { print b / 8 }')
+    quarter=$(awk -v b="$bar" 'BEGIN { print b / 4 }')
+    local bass=() arp=() melody=()
+    local first=(0 1 2 3 2 1 2 3) second=(0 2 1 3 0 3 2 1)
+    RANDOM=$seed
     for c in "$@"; do
-        # shellcheck disable=SC2086
-        chord "$WORK/$name-$i.wav" 1.0 $c
-        parts+=("$WORK/$name-$i.wav")
+        local r t
+        r=$(root_of "$c")
+        t=$(third_of "$c")
+        bass+=("$(note bass $((r - 24)) "$bar")")
+        local tones=($((r - 12)) $((r - 12 + t)) $((r - 5)) "$r")
+        local figure=("${first[@]}")
+        (( i >= bars / 2 )) && figure=("${second[@]}")
+        for k in "${figure[@]}"; do arp+=("$(note arp "${tones[$k]}" "$eighth")"); done
+        local high=("$r" $((r + t)) $((r + 7)) $((r + 12)))
+        for beat in 0 1 2 3; do
+            if (( beat > 0 && RANDOM % 4 == 0 )); then
+                melody+=("$(note lead r "$quarter")")
+            else
+                local pick=$((RANDOM % 4))   # drawn here: a subshell would reseed the generator
+                melody+=("$(note lead "${high[$pick]}" "$quarter")")
+            fi
+        done
         i=$((i + 1))
     done
-    "${SOX[@]}" "${parts[@]}" "$WORK/$name.wav" reverb 20 50 40
+    "${SOX[@]}" "${bass[@]}" "$WORK/$name-bass.wav"
+    "${SOX[@]}" "${arp[@]}" "$WORK/$name-arp.wav"
+    "${SOX[@]}" "${melody[@]}" "$WORK/$name-lead.wav"
+    "${SOX[@]}" -m "$WORK/$name-bass.wav" "$WORK/$name-arp.wav" "$WORK/$name-lead.wav" \
+        "$WORK/$name.wav" reverb 20 50 40
     # The reverb tail is cut so the loop keeps its length.
-    "${SOX[@]}" "$WORK/$name.wav" "$WORK/$name-cut.wav" trim 0 "$#"
+    "${SOX[@]}" "$WORK/$name.wav" "$WORK/$name-cut.wav" trim 0 "$(awk -v b="$bar" -v n="$bars" 'BEGIN { print b * n }')"
     mv "$WORK/$name-cut.wav" "$WORK/$name.wav"
     encode "$name" 128 j
 }
-song menubgaudio "C3 C4 E4 G4" "A2 A3 C4 E4" "F2 F3 A3 C4" "G2 G3 B3 D4"
-song menubgaudio2 "D3 D4 F#4 A4" "B2 B3 D4 F#4" "G2 G3 B3 D4" "A2 A3 C#4 E4"
-song bgaudio "E3 E4 G4 B4" "C3 C4 E4 G4" "G2 G3 B3 D4" "D3 D4 F#4 A4" \
-    "E3 E4 G4 B4" "C3 C4 E4 G4" "A2 A3 C4 E4" "B2 B3 D#4 F#4"
+song menubgaudio 11 2.0 C Am F G C Em F G Am F C G F G C C
+song menubgaudio2 23 2.0 D Bm G A D F#m G A Bm G D A G A D D
+song bgaudio 37 1.6 Em C G D Em C Am B C D Em Em Am C D B Em C G D

@@ -20,5 +20,5 @@ void removeTailSmoke(Truck* truck, tailSmoke* smoke);
 void pointTailSmoke(tailSmoke* smoke, float x, float angle);
 // Resets the explosion where it is, or adds a new one (50 particles) at `at`.
 littleExplosion* resetOrAddExplosion(Truck* truck, littleExplosion* explosion, const tern::Vec2& at);
-// Resets the dirt at `at`, or adds it from "dirty.plist" (start size x 2.5, black start colour).
+// Resets the dirt at `at`, or adds it from "dirty.plist" (start size x 2.5, transparent black start colour).
 tern::ParticleSystemQuad* resetOrAddDirt(Truck* truck, tern::ParticleSystemQuad* dirt, const tern::Vec2& at);

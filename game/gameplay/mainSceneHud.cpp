@@ -11,6 +11,7 @@
 #include "gameplay/mainSceneLayer.h"
 #include "gameplay/numberBoard.h"
 #include "screens/RunOverlays.h"
+#include "screens/ZoomButton.h"
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Sprite.h"
 #include "tern/2d/SpriteFrameCache.h"
@@ -32,6 +33,10 @@ namespace {
 const char* const kDigits = "digits_small.png";
 const tern::Size kDigitSize(18.0f, 32.0f);
 const tern::Color3B kTextColour(198, 41, 0);
+// Height (fraction of the window) of the ghost's loading label and messages:
+// above the start flag, which reaches about 0.72 of the height while the
+// camera holds the truck at mid-height.
+constexpr float kNoticeHeight = 0.8f;
 
 tern::Size windowSize()
 {
@@ -183,8 +188,9 @@ void mainSceneHud::createStatusBar()
         clockBoard = numberBoard::create(kDigits, kDigitSize, 1111, this, 6, clockCentre.x, clockCentre.y);
         tern::safeRetain(clockBoard);
     }
-    if (tern::Sprite* normal = frameSprite("pauseboard.png")) {
-        auto* item = tern::MenuItemSprite::create(normal, nullptr, [this](tern::Ref*) { onPause(); });
+    // The pause button zooms while pressed like every other button of the game.
+    if (auto* item = ZoomButton::createWithSpriteFrameNames("pauseboard.png", "", "",
+                                                            [this](tern::Ref*) { onPause(); })) {
         auto* menu = tern::Menu::create(item, nullptr);
         menu->setPosition(row(4));
         addChild(menu, 5);
@@ -221,7 +227,7 @@ void mainSceneHud::createLoadingLabel()
     const tern::Size win = windowSize();
     loadingLabel = createNotice("Loading... Press to start anyway!",
                                 float(GameManager::getInstance()->getLargeFontSize()), tern::Color3B::WHITE,
-                                Vec2(0.5f * win.width, 0.65f * win.height));
+                                Vec2(0.5f * win.width, kNoticeHeight * win.height));
     if (loadingLabel)
         loadingLabel->setLocalZOrder(100);
 }
@@ -406,7 +412,7 @@ void mainSceneHud::showMessage(const char* text)
 {
     const tern::Size win = windowSize();
     if (tern::Node* label =
-            createNotice(text, 28.0f, tern::Color3B::WHITE, Vec2(0.5f * win.width, 0.65f * win.height)))
+            createNotice(text, 28.0f, tern::Color3B::WHITE, Vec2(0.5f * win.width, kNoticeHeight * win.height)))
         runThenRemove(label, tern::Sequence::create(tern::DelayTime::create(3.0f), tern::FadeOut::create(3.0f),
                                                     nullptr));
 }

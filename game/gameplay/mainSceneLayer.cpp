@@ -13,6 +13,7 @@
 #include "gameplay/ContactListener.h"
 #include "gameplay/DesktopControlsBinding.h"
 #include "gameplay/FilledPolygon.h"
+#include "gameplay/GLESDebugDraw.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/Truck.h"
@@ -198,6 +199,7 @@ mainSceneLayer::~mainSceneLayer()
             dispatcher->removeEventListener(listener);
     delete runRecorder;
     delete ghostRecorder;
+    delete debugDraw;
 }
 
 void mainSceneLayer::createWorld()
@@ -207,6 +209,11 @@ void mainSceneLayer::createWorld()
     world->SetContinuousPhysics(true);
     contactListener = new ContactListener();
     world->SetContactListener(contactListener);
+    if (GameManager::getInstance()->debugMode) {
+        debugDraw = new GLESDebugDraw(64.0f);
+        debugDraw->SetFlags(b2Draw::e_shapeBit | b2Draw::e_jointBit | b2Draw::e_centerOfMassBit);
+        world->SetDebugDraw(debugDraw);
+    }
 }
 
 void mainSceneLayer::addTruckSprites(Truck* t)

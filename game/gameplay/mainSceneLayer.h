@@ -206,6 +206,8 @@ protected:
     // The rule for a truck part touching the ground.
     void applyGroundContact(tern::Node* node, float impulse, int now);
     void collectPickup(b2Body* body);
+    // The sparkle of a collected pick-up: one system, reset on each pick-up.
+    void showSparkle(const tern::Vec2& at);
     void drawDebug();
 
     b2World* world = nullptr;

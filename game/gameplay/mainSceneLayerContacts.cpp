@@ -7,6 +7,7 @@
 #include "gameplay/BodyNode.h"
 #include "gameplay/Box2DSprite.h"
 #include "gameplay/ContactListener.h"
+#include "gameplay/GameParticles.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/Truck.h"
@@ -136,6 +137,7 @@ void mainSceneLayer::collectPickup(b2Body* body)
         return;
     world->DestroyBody(body);
     GameSound::playEffect("audio/star.mp3");
+    showSparkle(sprite->getPosition());
     const int amount = sprite->getTag() == TAG_PICKUP_BIG ? 5 : 2;
     GameState::getInstance()->addCoins(amount, false);
     GameManager::getInstance()->runCoins += amount;
@@ -145,4 +147,17 @@ void mainSceneLayer::collectPickup(b2Body* body)
     }
     sprite->body = nullptr;
     removeChild(sprite, true);
+}
+
+void mainSceneLayer::showSparkle(const tern::Vec2& at)
+{
+    if (flower) {
+        flower->resetSystem();
+    } else {
+        flower = particleFlower::create(15);
+        if (!flower)
+            return;
+        addChild(flower, -10);
+    }
+    flower->setPosition(at);
 }

@@ -206,6 +206,9 @@ void PassLevelLayer::createLuckyWheel()
             tern::RotateBy::create(2.0f, 180.0f), tern::RotateBy::create(2.0f, -180.0f), nullptr)));
         addChild(wheelPointer);
     }
+    // The caption shows what a press pays from the start, not only from the first tick.
+    if (wheelPointer && luckyButton)
+        readWheel();
     const std::string text = formatInt("+      %d", levelCoins);
     if (auto* coinsLabel = label(text.c_str(), 32.0f, Vec2(centre.x, centre.y + 1.25f * boardHeight))) {
         if (auto* icon = tern::Sprite::createWithSpriteFrameName("coins.png")) {
@@ -372,12 +375,18 @@ void PassLevelLayer::update(float)
         }
     }
 
-    if (wheelPointer && luckyButton) {
-        multiplier = multiplierFor(wheelPointer->getRotation());
-        if (luckyButton->getCaptionLabel())
-            luckyButton->getCaptionLabel()->setString(formatInt("%d", int(multiplier * levelCoins)));
-    }
+    // Once pressed the wheel has paid: its caption keeps the amount, even if
+    // the stopped pointer rests over the next sector.
+    if (wheelPointer && luckyButton && luckyButton->isEnabled())
+        readWheel();
     ++tickCount;
+}
+
+void PassLevelLayer::readWheel()
+{
+    multiplier = multiplierFor(wheelPointer->getRotation());
+    if (luckyButton->getCaptionLabel())
+        luckyButton->getCaptionLabel()->setString(formatInt("%d", int(multiplier * levelCoins)));
 }
 
 void PassLevelLayer::showBeatPercent()

@@ -52,6 +52,8 @@ public:
 
     // The lucky multiplier for a pointer rotation of 0..180 degrees.
     static float multiplierFor(float rotation);
+    // The multiplier under the pointer now, and the caption that shows what a press pays.
+    void readWheel();
 
     tern::EventListenerKeyboard* keyListener = nullptr;
     int beatPercent = 0;

@@ -189,6 +189,7 @@ bool chapterLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
     if (pressedBoard)
         pressedBoard->setOpacity(128);
     trackedTouch = touch->getId();
+    touchStart = loc;
     stopAllActions();
     lastTouchX = loc.x;
     lastTouchY = loc.y;
@@ -204,6 +205,7 @@ void chapterLayer::onTouchMoved(tern::Touch* touch, tern::Event*)
         lastTouchX = loc.x;
         lastTouchY = loc.y;
     }
+    releasePressIfDragged(loc);
     const float smoothed = 0.75f * loc.x + 0.25f * lastTouchX;
     const float x = std::clamp(getPositionX() + (smoothed - lastTouchX), minStripX, maxStripX);
     setPosition(x, getPositionY());
@@ -216,6 +218,7 @@ void chapterLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
     if (touch->getId() != trackedTouch)
         return;
     const tern::Vec2 loc = touch->getLocation();
+    releasePressIfDragged(loc);
     if (pressedBoard) {
         pressedBoard->setOpacity(255);
         if (boardAt(loc) == pressedBoard) {
@@ -232,6 +235,16 @@ void chapterLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
     // A short last movement throws the strip far, a long one near.
     flingTargetX = std::clamp(getPositionX() + 10240.0f / d, minStripX, maxStripX);
     flingState = loc.x > lastTouchX ? 2 : 1;
+}
+
+void chapterLayer::releasePressIfDragged(const tern::Vec2& loc)
+{
+    // The strip moves with the finger, so the same board stays under it: only
+    // the distance travelled tells a drag from a tap.
+    if (pressedBoard && (loc - touchStart).length() > kTapSlop) {
+        pressedBoard->setOpacity(255);
+        pressedBoard = nullptr;
+    }
 }
 
 void chapterLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}

@@ -51,6 +51,10 @@ public:
 private:
     void createBoards();
     tern::Sprite* boardAt(const tern::Vec2& windowPoint) const;
+    // A touch that has travelled this far from where it began is a drag, never a tap.
+    static constexpr float kTapSlop = 10.0f;
+    // Un-dims the pressed board once the touch at `loc` has become a drag.
+    void releasePressIfDragged(const tern::Vec2& loc);
 
     float lastTouchX = -1.0f;
     float lastTouchY = -1.0f;
@@ -63,5 +67,6 @@ private:
     tern::EventListenerKeyboard* keyListener = nullptr;
     std::vector<tern::Sprite*> boards;
     tern::Sprite* pressedBoard = nullptr;
+    tern::Vec2 touchStart;  // window point where the followed touch began
     float flingTargetX = 0.0f;
 };

@@ -288,10 +288,10 @@ void ParticleSystemQuad::updateParticleQuads()
 
 void ParticleSystemQuad::postStep()
 {
-    if (_quads.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(QUAD_BYTES * _totalParticles), _quads.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Nothing to upload: the quads are drawn from memory through the quad
+    // command (the renderer copies them into its own batch), so the system's
+    // vertex buffer is never read. Refilling it after every step cost a driver
+    // allocation per system and frame, even for idle systems.
 }
 
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)

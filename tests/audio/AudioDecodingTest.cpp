@@ -40,11 +40,15 @@ TEST(AudioDecoding, Mp3DecodesGaplessToItsSynthesisedLength)
     EXPECT_EQ(click.size, 882 * 2);
     EXPECT_GT(ta::peak(std::vector<int16_t>(static_cast<int16_t*>(click.data), static_cast<int16_t*>(click.data) + 882), 0, 882), 8000);
 
-    Decoded music;
-    load(ta::resourcesDirectory() + "audio/menubgaudio.mp3", music);
-    ASSERT_NE(music.data, nullptr);
-    EXPECT_EQ(music.format, kFormatStereo16);
-    EXPECT_EQ(music.size, 4 * 44100 * 4);  // four seconds of stereo
+    // The music tracks are 32-second stereo loops: long enough not to be heard repeating.
+    for (const char* track : {"audio/menubgaudio.mp3", "audio/menubgaudio2.mp3", "audio/bgaudio.mp3"}) {
+        SCOPED_TRACE(track);
+        Decoded music;
+        load(ta::resourcesDirectory() + track, music);
+        ASSERT_NE(music.data, nullptr);
+        EXPECT_EQ(music.format, kFormatStereo16);
+        EXPECT_EQ(music.size, 32 * 44100 * 4);
+    }
 }
 
 TEST(AudioDecoding, WaveReaderAcceptsPcmAndRefusesTheRest)

@@ -44,7 +44,7 @@ protected:
 
     tern::Scheduler scheduler;
     const std::string click = ta::resourcesDirectory() + "audio/click.mp3";      // 20 ms
-    const std::string music = ta::resourcesDirectory() + "audio/menubgaudio.mp3";  // 4 s
+    const std::string music = ta::resourcesDirectory() + "audio/menubgaudio.mp3";  // 32 s
 };
 
 } // namespace
@@ -91,7 +91,7 @@ TEST_F(MusicPlayerTest, PauseStopAndSeekKeepTheRightPosition)
 {
     auto player = MusicPlayer::open(music);
     ASSERT_TRUE(player);
-    EXPECT_NEAR(player->duration(), 4.0, 1e-6);
+    EXPECT_NEAR(player->duration(), 32.0, 1e-6);
     player->play();
     ta::sleepFor(0.3);
     player->pause();

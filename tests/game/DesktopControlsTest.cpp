@@ -212,15 +212,21 @@ TEST_F(DesktopControlsTest, TiltKeysSpinTheTruckInTiltSteering)
     EXPECT_LT(spin(level), -0.3f);
     EXPECT_TRUE(level->isAcceleratePressed());   // still driving
 
-    // Released, it goes back to level; Left tilts the other way.
+    // Released, it is level at once; Left tilts the other way.
     release(kRight);
-    frames(30);
+    frames(1);
     EXPECT_EQ(controls->getTilt(), 0.0f);
     press(kLeft);
     frames(30);
     EXPECT_EQ(controls->getTilt(), -DesktopControls::kFullTilt);
     EXPECT_GT(spin(level), 0.3f);
+    // Reversed from a full tilt, it passes level at once and ramps the other way.
     release(kLeft);
+    press(kRight);
+    frames(1);
+    EXPECT_GT(controls->getTilt(), 0.0f);
+    EXPECT_LT(controls->getTilt(), DesktopControls::kFullTilt);
+    release(kRight);
 
     // Down is the brake on the left half; letting go of both clears the pedals.
     press(kDown);

@@ -10,6 +10,7 @@
 #include "gameplay/BodyNode.h"
 #include "gameplay/ContactListener.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/GameParticles.h"
 #include "gameplay/GameState.h"
 #include "gameplay/Truck.h"
 #include "gameplay/TruckInfo.h"
@@ -154,10 +155,12 @@ TEST_F(LevelRulesTest, PickupsScoreOnceEachAndNoneIsDropped)
     };
     const int scenery = pickupNodes();
     std::vector<b2Body*> bodies;
+    std::vector<Vec2> places;
     for (int i = 0; i < 7; ++i) {
         Box2DSprite* pickup = level->addPickup(i == 0 ? 2 : 1, 400.0f + 40.0f * float(i), 3000.0f);
         ASSERT_NE(pickup, nullptr);
         bodies.push_back(pickup->body);
+        places.push_back(pickup->getPosition());
     }
     ContactListener* buffer = level->getContactListener();
     // The big one is reported twice, in both orders; seven pick-ups in one step.
@@ -173,6 +176,15 @@ TEST_F(LevelRulesTest, PickupsScoreOnceEachAndNoneIsDropped)
     for (b2Body* b = level->getWorld()->GetBodyList(); b; b = b->GetNext())
         EXPECT_TRUE(std::find(bodies.begin(), bodies.end(), b) == bodies.end());
     EXPECT_EQ(pickupNodes(), scenery);
+    // One sparkle for them all, under the truck, moved to each collected pick-up in turn.
+    int sparkles = 0;
+    for (tern::Node* child : level->getChildren())
+        sparkles += dynamic_cast<particleFlower*>(child) != nullptr;
+    EXPECT_EQ(sparkles, 1);
+    ASSERT_NE(level->flower, nullptr);
+    EXPECT_EQ(level->flower->getLocalZOrder(), -10);
+    EXPECT_NE(std::find(places.begin(), places.end(), level->flower->getPosition()), places.end());
+    EXPECT_TRUE(level->flower->isActive());
 }
 
 TEST_F(LevelRulesTest, MotorSpeedDecaysAndBothPedalsCancel)

@@ -993,7 +993,7 @@ def lucky_board(ctx, w, h, lang):
         ctx.stroke()
         mid = math.pi + math.radians((a0 + a1) / 2.0)
         tx, ty = cx + math.cos(mid) * r * 0.7, cy + math.sin(mid) * r * 0.7
-        text(ctx, label, tx, ty, 30 if a1 - a0 > 30 else 24, WHITE, max_w=r * 0.5, ol=3)
+        text(ctx, label, tx, ty, r * (0.16 if a1 - a0 > 30 else 0.13), WHITE, max_w=r * 0.5, ol=2)
     # light bulbs round the rim
     for k in range(13):
         a = math.pi + k * math.pi / 12

@@ -237,6 +237,10 @@ void DesktopControls::update(float dt)
         if (isHeld(LEFT)) target -= kFullTilt;
         if (isHeld(RIGHT)) target += kFullTilt;
     }
+    // Letting go or turning the other way brings the device level at once (a
+    // player fighting a flip needs the push reversed now); only tilting away
+    // from level ramps, so a tap gives a part tilt.
+    if (target == 0.0f || (target > 0.0f) != (_tilt > 0.0f)) _tilt = 0.0f;
     const float step = kFullTilt / kRampSeconds * dt;
     _tilt = target > _tilt ? std::min(target, _tilt + step) : std::max(target, _tilt - step);
     // Samples come at the sensor's pace while tilted, and once more when level again.

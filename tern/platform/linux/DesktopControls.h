@@ -21,7 +21,8 @@
 // GL-view entry as a finger, so the listeners cannot tell the two apart;
 // releasing it lifts the finger. Several directions make several fingers.
 // In tilt steering Left and Right instead tilt the device: the tilt ramps
-// towards a full tilt while held and back to level when released, sent as
+// towards a full tilt while held and is level again at once when released or
+// reversed (a reversal then ramps the other way), sent as
 // acceleration samples at the sensor's interval. Fingers are only put down
 // while the gate is open; closing it (a pause) lifts them, and a direction
 // still held when it opens again puts its finger back.

@@ -139,6 +139,36 @@ TEST_F(ChapterTest, PressingABoardDimsItAndATapOpensItsLevels)
     EXPECT_NE(running<levelLayer>(), nullptr);
 }
 
+TEST_F(ChapterTest, ADragFromABoardNeverOpensIt)
+{
+    chapterLayer* layer = open();
+    tern::Sprite* board = layer->getBoards()[1];
+    // Finger paths from the board's centre, as x offsets of the moves; the last is the release.
+    const std::vector<std::vector<float>> drags = {
+        {-20, -40, -60}, {20, 40, 60}, {-100, -200, -300, -400}, {100, 200, 300, 400},
+        {30, 15, 0},  // out and back: it travelled, so it is still a drag
+    };
+    for (const auto& path : drags) {
+        SCOPED_TRACE(path.back());
+        frames(60);  // any fling settles
+        const tern::Vec2 at = layer->convertToWorldSpace(board->getPosition());
+        began(at.x, at.y);
+        for (float dx : path)
+            moved(at.x + dx, at.y);
+        EXPECT_EQ(board->getOpacity(), 255);  // no longer pressed once it is a drag
+        ended(at.x + path.back(), at.y);
+        frames(40);
+        EXPECT_EQ(running<chapterLayer>(), layer);
+        EXPECT_TRUE(sounds->effects.empty());
+    }
+    // A finger that wobbles a few points is still a tap.
+    const tern::Vec2 at = layer->convertToWorldSpace(board->getPosition());
+    began(at.x, at.y);
+    moved(at.x + 4, at.y - 3);
+    ended(at.x + 3, at.y);
+    EXPECT_EQ(sounds->effects, std::vector<std::string>{"audio/click.mp3"});
+}
+
 TEST_F(ChapterTest, MenuButtonAndBackKeyReturnToTheMainMenu)
 {
     open();

@@ -12,6 +12,8 @@
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
 #include "screens/mainMenuLayer.h"
+#include "tern/base/Director.h"
+#include "tern/base/Scheduler.h"
 #include "tern/2d/Sprite.h"
 #include "tern/renderer/Texture2D.h"
 #include "tern/menus/Menu.h"
@@ -302,6 +304,104 @@ TEST_F(PassLevelLayerTest, TheWheelPaysTheCoinsUnderThePointer)
     seconds(1.0f);
     EXPECT_EQ(result->wheelPointer->getRotation(), 130.0f);
     EXPECT_EQ(result->luckyButton->getCaptionLabel()->getString(), "117");
+}
+
+TEST_F(PassLevelLayerTest, APressAnywhereInASwingPaysWhatTheCaptionShows)
+{
+    ads.reward = true;
+    PassLevelLayer* result = passLevel15();
+    ASSERT_NE(result, nullptr);
+    ASSERT_NE(result->wheelPointer, nullptr);
+    ASSERT_NE(result->luckyButton, nullptr);
+    tern::Label* caption = result->luckyButton->getCaptionLabel();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getString(), "70");  // from the start: 1.5 x 47
+    // The pointer moved frame by frame as its swing would (out in 2 s, back in
+    // 2 s), and a press at every frame of it.
+    result->wheelPointer->stopAllActions();
+    for (int frame = 0; frame < 240; ++frame) {
+        const float t = float(frame) / 60.0f;
+        result->wheelPointer->setRotation(t < 2.0f ? 90.0f * t : 180.0f - 90.0f * (t - 2.0f));
+        director->getScheduler()->update(1.0f / 60.0f);  // the wheel needs its ticks, not pictures
+        const std::string shown = caption->getString();
+        const int before = GameState::getInstance()->getCoins();
+        tapNode(result->luckyButton);
+        ASSERT_FALSE(result->luckyButton->isEnabled()) << frame;
+        EXPECT_EQ(std::to_string(GameState::getInstance()->getCoins() - before), shown) << "frame " << frame;
+        result->update(0.1f);  // a tick after the press: the wheel has paid, its caption stays
+        EXPECT_EQ(caption->getString(), shown) << "frame " << frame;
+        result->luckyButton->setEnabled(true);  // ready for the next frame's press
+    }
+}
+
+TEST_F(PassLevelLayerTest, NothingOverlapsAtTheLayoutsPositions)
+{
+    // A node's box in window points.
+    auto box = [](tern::Node* node) {
+        const tern::Rect local = node->getBoundingBox();
+        tern::Node* parent = node->getParent();
+        const tern::Vec2 a = parent->convertToWorldSpace(local.origin);
+        const tern::Vec2 b = parent->convertToWorldSpace(local.origin + tern::Vec2(local.size.width, local.size.height));
+        return tern::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    };
+    auto textured = [](PassLevelLayer* layer, const std::string& image) {
+        std::vector<tern::Node*> found;
+        for (tern::Node* child : layer->getChildren())
+            if (auto* sprite = dynamic_cast<tern::Sprite*>(child); sprite && sprite->getTexture()) {
+                const std::string& path = sprite->getTexture()->getPath();
+                if (path.substr(path.find_last_of('/') + 1) == image)
+                    found.push_back(sprite);
+            }
+        return found;
+    };
+    auto labelOf = [](PassLevelLayer* layer, const std::string& prefix) -> tern::Node* {
+        for (tern::Node* child : layer->getChildren())
+            if (auto* label = dynamic_cast<tern::Label*>(child); label && label->getString().rfind(prefix, 0) == 0)
+                return label;
+        return nullptr;
+    };
+    auto expectApart = [&](tern::Node* a, tern::Node* b, const char* what) {
+        ASSERT_NE(a, nullptr) << what;
+        ASSERT_NE(b, nullptr) << what;
+        const tern::Rect p = box(a), q = box(b);
+        EXPECT_FALSE(p.getMaxX() > q.getMinX() && q.getMaxX() > p.getMinX() && p.getMaxY() > q.getMinY() &&
+                     q.getMaxY() > p.getMinY())
+            << what << ": (" << p.getMinX() << ", " << p.getMinY() << ")-(" << p.getMaxX() << ", " << p.getMaxY()
+            << ") and (" << q.getMinX() << ", " << q.getMinY() << ")-(" << q.getMaxX() << ", " << q.getMaxY() << ")";
+    };
+
+    // With the wheel: its coins clear the stars, the next star's time clears the board.
+    ads.reward = true;
+    PassLevelLayer* result = passLevel15();
+    ASSERT_NE(result, nullptr);
+    seconds(4.0f);
+    const auto stars = textured(result, "greystarbig.png");
+    ASSERT_EQ(stars.size(), 1u);
+    tern::Node* board = textured(result, "rand_board.png").at(0);
+    tern::Node* wheelCoins = labelOf(result, "+      47");
+    expectApart(wheelCoins, stars[0], "wheel coins / third star");
+    for (tern::Node* star : textured(result, "yellowstarbig.png"))
+        expectApart(wheelCoins, star, "wheel coins / star");
+    expectApart(board, stars[0], "board / third star");
+    expectApart(labelOf(result, "TIME FOR 3 STAR"), board, "next star time / board");
+    expectApart(labelOf(result, "BEST TIME"), board, "best time / board");
+    // The pointer stays on the board all through its swing.
+    const float reach = 0.8f * result->wheelPointer->getContentSize().width;
+    EXPECT_LE(reach, board->getContentSize().height);
+
+    // Without the wheel: the five buttons clear the progress bar and the stars.
+    ads.reward = false;
+    result = passLevel15();
+    ASSERT_NE(result, nullptr);
+    seconds(4.0f);
+    const auto& items = result->getButtonMenu()->getChildren();
+    ASSERT_EQ(items.size(), 5u);
+    expectApart(items.at(4), hud()->progressBoard, "fifth button / progress bar");
+    expectApart(items.at(4), hud()->playerMarker, "fifth button / progress marker");
+    for (tern::Node* star : textured(result, "greystarbig.png"))
+        expectApart(items.at(0), star, "first button / star");
+    for (tern::Node* star : textured(result, "yellowstarbig.png"))
+        expectApart(items.at(0), star, "first button / star");
 }
 
 TEST_F(PassLevelLayerTest, WheelCoinsAreKeptWhenThePlayerLeavesBeforeTheyLand)

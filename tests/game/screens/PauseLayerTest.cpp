@@ -37,8 +37,17 @@ TEST_F(PauseLayerTest, ThePauseButtonHoldsTheRunAndResumeGoesOn)
 {
     ASSERT_NE(startRun(3), nullptr);
     frames(3);
+    // The pause button grows under the finger like every button of the game.
+    auto* button = dynamic_cast<ZoomButton*>(hud()->pauseButton->getChildren().at(0));
+    ASSERT_NE(button, nullptr);
+    const tern::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+    began(at.x, at.y);
+    frames(6);
+    EXPECT_GT(button->getScale(), 1.05f);
+    EXPECT_EQ(overlay<PauseLayer>(), nullptr);  // not yet: a button acts when released
     const int counted = level()->getFrameCount();
-    PauseLayer* pause = pressPause();
+    ended(at.x, at.y);
+    PauseLayer* pause = overlay<PauseLayer>();
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->getLocalZOrder(), 100);
     EXPECT_EQ(hud()->pauseLayer, pause);

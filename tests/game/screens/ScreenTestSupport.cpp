@@ -62,9 +62,12 @@ void ScreenTest::rewardVideo(bool available)
     ADManager::sharedADManager()->setPara(0, "", "", "", "", 0, 0);
 }
 
-::testing::AssertionResult ScreenTest::matchesScreenshot(const std::string& name)
+namespace {
+constexpr int kWidth = 1080, kHeight = 720;
+}
+
+std::vector<uint8_t> ScreenTest::renderFrame()
 {
-    constexpr int kWidth = 1080, kHeight = 720;
     if (!_fbo) {
         glGenFramebuffers(1, &_fbo);
         glGenRenderbuffers(1, &_colour);
@@ -84,7 +87,12 @@ void ScreenTest::rewardVideo(bool available)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    pixels = tern::test::flipRows(pixels, kWidth, kHeight);
+    return pixels;
+}
+
+::testing::AssertionResult ScreenTest::matchesScreenshot(const std::string& name)
+{
+    std::vector<uint8_t> pixels = tern::test::flipRows(renderFrame(), kWidth, kHeight);
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;  // what shows on a screen is opaque
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "2d/SceneTestSupport.h"
@@ -56,6 +57,9 @@ protected:
     // Whether the ad layer has a rewarded video to offer (a fake network behind ADManager).
     void rewardVideo(bool available);
 
+    // Draws the next frame into a 1080 x 720 offscreen target and returns its
+    // RGBA pixels, bottom row first (so row y is window y).
+    std::vector<uint8_t> renderFrame();
     // Draws the next frame into a 1080 x 720 offscreen target and compares it
     // with tests/data/game/screens/<name>.png: passes when at most 1 % of the
     // pixels differ by more than 40 in a channel. With TERN_UPDATE_SCREENSHOTS

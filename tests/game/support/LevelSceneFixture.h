@@ -36,6 +36,8 @@ public:
     using mainSceneLayer::applyGroundContact;
     using mainSceneLayer::brakePressed;
     using mainSceneLayer::damage;
+    using mainSceneLayer::debugDraw;
+    using mainSceneLayer::flower;
     using mainSceneLayer::frameCount;
     using mainSceneLayer::graceTicks;
     using mainSceneLayer::grantUpsideDownBonus;
