@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/BodyNode.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"

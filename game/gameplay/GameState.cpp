@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/WritableFile.h"
 #include "tern/base/AtomicFileWriter.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameState.h"
 #include "gameplay/WritableFile.h"
 #include "tern/base/AtomicFileWriter.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/SneakyButton.h"

@@ -19,7 +19,7 @@
 #include "gameplay/TruckInfo.h"
 #include "gameplay/mainSceneGround.h"
 #include "gameplay/mainSceneHud.h"
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameSound.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/Sprite.h"

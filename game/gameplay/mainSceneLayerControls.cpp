@@ -9,7 +9,7 @@
 #include "gameplay/Truck.h"
 #include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameSound.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventAcceleration.h"

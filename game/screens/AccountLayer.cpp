@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameState.h"
 #include "gameplay/TruckInfo.h"
 #include "screens/ScreenSupport.h"

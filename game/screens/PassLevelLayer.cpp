@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"

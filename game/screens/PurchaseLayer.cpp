@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/BodyNode.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"

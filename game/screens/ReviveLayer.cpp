@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/mainSceneHud.h"
 #include "screens/ScreenSupport.h"

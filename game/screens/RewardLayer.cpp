@@ -1,6 +1,6 @@
 #include "screens/RewardLayer.h"
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/mainSceneHud.h"

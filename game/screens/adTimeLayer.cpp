@@ -1,6 +1,6 @@
 #include "screens/adTimeLayer.h"
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "screens/ScreenSupport.h"
 #include "tern/2d/Sprite.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "screens/ScreenSupport.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/BodyNode.h"
 #include "gameplay/GLESDebugDraw.h"
 #include "gameplay/GameManager.h"

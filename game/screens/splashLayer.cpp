@@ -1,6 +1,6 @@
 #include "screens/splashLayer.h"
 
-#include "app/bridge/CommandBridge.h"
+#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
