@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/mainMenuLayer.h"

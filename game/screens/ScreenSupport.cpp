@@ -1,8 +1,8 @@
 #include "screens/ScreenSupport.h"
 
-#include "platform/Platform.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
+#include "platform/Platform.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/Transition.h"
