@@ -721,6 +721,19 @@ void ParseBackend::backupGameInfo()
         saveUserUUID();
         return;
     }
+    // One backup at a time: a second one started meanwhile runs when the
+    // first is answered, with the values staged by then (two at once would
+    // both find no row and make two).
+    if (_backupRunning) {
+        _backupAgain = true;
+        return;
+    }
+    _backupRunning = true;
+    sendBackup(false);
+}
+
+void ParseBackend::sendBackup(bool retried)
+{
     const BridgeState& state = bridgeState();
     nlohmann::json values = {
         {"GetProducts", std::vector<int>(state.backupValues.begin(), state.backupValues.begin() + 64)},
@@ -731,28 +744,45 @@ void ParseBackend::backupGameInfo()
     const std::string deviceType = _options.deviceType;
     const nlohmann::json where = {{"User", userPointer()}, {"DeviceType", deviceType}};
     // The newest row, should an older client have left more than one.
-    queryFirst("GHGameInfo2", where, "-updatedAt", [this, values, deviceType](const ParseReply& error, const nlohmann::json& rows) {
-        auto confirmed = [](const ParseReply& saved) {
-            if (saved.ok())
+    queryFirst("GHGameInfo2", where, "-updatedAt", [this, values, deviceType, retried](const ParseReply& error,
+                                                                                      const nlohmann::json& rows) {
+        auto confirmed = guard([this, retried](const ParseReply& saved) {
+            if (saved.ok()) {
                 tern::log("backup gamestate successfully!");
-            else
+            } else if (saved.code == kDuplicateValue && !retried) {
+                // Another installation of this player made the row meanwhile: update it.
+                sendBackup(true);
+                return;
+            } else {
                 logError("backup gamestate failed: %s", saved);
-        };
+            }
+            backupDone();
+        });
         if (error.code != 0 && error.code != ParseRest::kObjectNotFound) {
             logError("Failed to query gameinfo:%s.", error);
+            backupDone();
             return;
         }
         if (!rows.empty() && !stringField(rows[0], "objectId").empty()) {
             _rest->request("PUT", "/classes/GHGameInfo2/" + urlEncode(stringField(rows[0], "objectId")), values,
-                           guard(confirmed));
+                           confirmed);
             return;
         }
         nlohmann::json row = values;
         row["DeviceType"] = deviceType;
         row["User"] = userPointer();
         row["ACL"] = {{_userId, {{"read", true}, {"write", true}}}};
-        _rest->request("POST", "/classes/GHGameInfo2", row, guard(confirmed));
+        _rest->request("POST", "/classes/GHGameInfo2", row, confirmed);
     });
+}
+
+void ParseBackend::backupDone()
+{
+    _backupRunning = false;
+    if (_backupAgain) {
+        _backupAgain = false;
+        backupGameInfo();
+    }
 }
 
 void ParseBackend::restoreGameInfo()

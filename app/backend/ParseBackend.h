@@ -29,6 +29,8 @@ public:
     static constexpr size_t kMaxRunFileBytes = 16 + 48 * 2047;
     // The protocol's answer for a session that no longer holds.
     static constexpr int kInvalidSessionToken = 209;
+    // The protocol's answer for a value that must be unique (a second backup row).
+    static constexpr int kDuplicateValue = 137;
 
     struct Options {
         ParseRest::Config server;
@@ -77,6 +79,8 @@ private:
         bool operator==(const Upload&) const = default;
     };
     void storeRun(const Upload& upload);
+    void sendBackup(bool retried);
+    void backupDone();
     void stored(int level);
     using Rows = std::function<void(const ParseReply& error, const nlohmann::json& rows)>;
     void enableAutomaticUser();
@@ -108,6 +112,8 @@ private:
     bool _creatingUser = false;
     int64_t _lastMyRecordsQuery = 0;
     bool _queriedMyRecords = false;
+    bool _backupRunning = false;
+    bool _backupAgain = false;
     // The last run whose row was sent but never confirmed.
     std::optional<Upload> _unconfirmed;
     // Counts ghost downloads: an answer for an earlier level is dropped.

@@ -428,6 +428,25 @@ TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
     EXPECT_EQ(restoredCoins(), 40004);
 }
 
+// Backups started before the first is answered: one row, the last values.
+TEST_F(ParseBackendTest, BackupsAtOnceLeaveOneRowWithTheLastValues)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const std::string mine = "/classes/GHGameInfo2?where=" +
+        nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}}}}).dump();
+    for (int coins : {1, 2, 3}) {
+        platformCall(PlatformCode::SET_BACKUP_VALUE, 67, coins);
+        platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    }
+    nlohmann::json rows;
+    ASSERT_TRUE(loop.runUntil([&] {
+        rows = call("GET", mine, nullptr, true)["results"];
+        return !rows.empty() && rows.back()["Coins"] == 3;
+    }));
+    EXPECT_EQ(rows.size(), 1u);
+}
+
 // Versions are numbers: "1.10" is 1.1 and "1.8.2" is 1.8, as the rows keep them.
 TEST_F(ParseBackendTest, RemoteConfigurationReadsVersionsAsNumbers)
 {
