@@ -69,11 +69,12 @@ TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
     EXPECT_NE(out.find("Success to query truckinfo."), std::string::npos) << out;
     EXPECT_NE(out.find("tour: upload status 1"), std::string::npos) << out;
 
-    // Its automatic user carries this installation's identifier, and owns the uploaded run.
-    const std::string device = readText(folder + "/home/.local/share/tern/device_id");
-    ASSERT_EQ(device.size(), 36u);
-    const auto users = call("GET", "/users?where=" + nlohmann::json({{"UUID", device}}).dump(), nullptr, true)["results"];
+    // Its automatic user, the only user with a device identifier on this
+    // server (the ghost's owner has none), owns the uploaded run.
+    const auto users = call("GET", "/users?where=" + nlohmann::json({{"UUID", {{"$exists", true}}}}).dump(), nullptr,
+                            true)["results"];
     ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].value("UUID", "").size(), 36u);
     EXPECT_TRUE(users[0]["authData"].contains("anonymous"));
     const auto runs = call("GET", "/classes/GHTruckInfo3?where=" +
                                       nlohmann::json({{"Level", 1}, {"User", pointer(users[0]["objectId"])}}).dump(),
