@@ -60,8 +60,9 @@ TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
         << nlohmann::json({{"backend.server", server().url}, {"backend.app_id", server().appId},
                            {"backend.client_key", server().clientKey}}).dump();
 
+    // No sound device (the program plays on silently): its sound is not what is tested here.
     const std::string command = "cd \"" + folder + "\" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=\"" + folder +
-                                "/home\" ALSOFT_DRIVERS=null \"" TERN_APP_PATH "\" --headless --challenge > out.txt 2>&1";
+                                "/home\" ALSOFT_DRIVERS=none \"" TERN_APP_PATH "\" --headless --challenge > out.txt 2>&1";
     const int status = std::system(command.c_str());
     const std::string out = readText(folder + "/out.txt");
     EXPECT_EQ(status, 0) << out;
