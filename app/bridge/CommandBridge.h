@@ -18,7 +18,6 @@
 
 #include "game/platform/Platform.h"
 
-
 // The bridge's process-wide state: written by the commands and by the
 // backend's completions, read by the poll commands. Never saved.
 struct BridgeState {
