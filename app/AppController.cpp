@@ -11,6 +11,7 @@
 #include "app/ads/AdWrappers.h"
 #include "app/backend/ParseBackend.h"
 #include "app/bridge/CommandBridge.h"
+#include "app/settings/Settings.h"
 #include "game/gameplay/GameSound.h"
 #include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
@@ -66,6 +67,11 @@ void connectGameSound()
 
 int launch(AppDelegate& app, const Options& options)
 {
+    // The settings (backend address and keys, ad identifiers, web pages) come
+    // first: the backend, the ads and the first screens read them.
+    if (!Settings::instance().loadDefaultFiles())
+        std::printf("no settings.json in the resources: built-in defaults\n");
+    installCommandBridge();
     app.initGLContextAttrs();
     const tern::Rect frame(0, 0, kWindowWidth, kWindowHeight);
     tern::GLViewImpl* view = options.headless ? tern::GLViewImpl::createHeadless("tern", kWindowWidth, kWindowHeight)
@@ -109,6 +115,7 @@ int launch(AppDelegate& app, const Options& options)
 
     AlertPanel::dismissAll();
     setBackendClient(nullptr);
+    setPlatformCalls({});
     tern::directorBridge().mainLoop = nullptr;
     tern::DirectorCaller::destroy();
     return status;

@@ -1,5 +1,6 @@
 // AppController: the program's start-up around the application object. It
-// opens the window (a headless surface where there is no display), connects
+// loads the settings (resources' "settings.json", then the player's own
+// file), opens the window (a headless surface where there is no display), connects
 // the game's sounds to the sound engine, the ad mediation to its networks and
 // the command bridge to the backend client and the message box, starts the
 // backend, then hands over to the application's frames.

@@ -172,7 +172,7 @@ private:
 
 } // namespace
 
-int runScreenTour(const std::string& screenshotDir)
+int runScreenTour(const std::string& screenshotDir, bool challenge)
 {
     tern::Director* director = tern::Director::getInstance();
     if (!director->getOpenGLView()) {
@@ -196,7 +196,7 @@ int runScreenTour(const std::string& screenshotDir)
         return 2;
     tour.frames(30);
     tour.shoot("02_main_menu");
-    tour.tap(menu->getSingleItem());
+    tour.tap(challenge ? menu->getChallengeItem() : menu->getSingleItem());
 
     chapterLayer* chapters = tour.waitFor<chapterLayer>("chapter selection");
     if (!chapters || chapters->getBoards().empty())
@@ -280,6 +280,12 @@ int runScreenTour(const std::string& screenshotDir)
         }
     }
     tour.release();
+    // A challenge run that beat the ghost is uploaded from the result screen.
+    if (challenge && ended && game->result != 1) {
+        for (int i = 0; i < 600 && level->getReplaySaveStatus() == 0; ++i)
+            tour.frames(1);
+        std::printf("tour: upload status %d\n", level->getReplaySaveStatus());
+    }
     // The result screen's buttons rise for about a second.
     tour.frames(90);
     tour.shoot("08_result");

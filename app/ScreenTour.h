@@ -11,10 +11,12 @@
 // from its third frame, and the fade has let this one stand for half a
 // second; rand is seeded with 1 for the same scenery), prints the run's
 // result (time value, stars, coins), opens the garage and saves a PNG of every screen it passed
-// into screenshotDir. Answers 0 when level 1 was passed, 1 when the run
-// failed, 2 when a screen could not be reached.
+// into screenshotDir. In challenge mode it takes the challenge button
+// instead, so level 1 races the backend's ghost, and it waits (at most 10 s)
+// for the run's upload after a pass. Answers 0 when level 1 was passed, 1
+// when the run failed, 2 when a screen could not be reached.
 #pragma once
 
 #include <string>
 
-int runScreenTour(const std::string& screenshotDir);
+int runScreenTour(const std::string& screenshotDir, bool challenge = false);

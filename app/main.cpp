@@ -3,6 +3,8 @@
 //     tern-app              the game in a window (without a display: as --headless)
 //     tern-app --headless   tours the screens and plays level 1 headless, saving
 //                           a picture of each screen in screenshots/
+//     tern-app --headless --challenge   the same in challenge mode: level 1 races
+//                           the backend's ghost and a passing run is uploaded
 //     tern-app --demo       the engine demo
 #include <cstdio>
 #include <cstring>
@@ -18,17 +20,20 @@ int main(int argc, char** argv)
 {
     std::printf("%s\n", tern::engineVersion());
     AppController::Options options;
+    bool challenge = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--demo") == 0)
             return demo::runDemo();
         if (std::strcmp(argv[i], "--headless") == 0)
             options.headless = true;
+        if (std::strcmp(argv[i], "--challenge") == 0)
+            challenge = true;
     }
     // Without a window the program tours the screens and keeps their pictures.
-    options.headlessRun = [] {
+    options.headlessRun = [challenge] {
         std::error_code error;
         std::filesystem::create_directories("screenshots", error);
-        return runScreenTour("screenshots/");
+        return runScreenTour("screenshots/", challenge);
     };
     // The one application object (the demo makes its own).
     AppDelegate app;

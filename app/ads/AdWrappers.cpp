@@ -13,7 +13,7 @@ using Kind = houseads::FullScreenAd::Kind;
 
 namespace {
 
-void dismissed() { getADManager()->setDismissFlag(1); }
+void dismissed() { ADManager::sharedADManager()->setDismissFlag(1); }
 
 float roundHalfAway(float value) { return std::round(value); }
 
@@ -84,7 +84,7 @@ void GadWrapper::createGadBanner(int pos)
         if (ok) {
             tern::log("ADManager GAD banner loaded.");
             bannerReady = true;
-            getADManager()->updateBanner();
+            ADManager::sharedADManager()->updateBanner();
         } else {
             tern::log("ADManager GAD banner failed: %s", error.c_str());
             bannerReady = false;
@@ -281,7 +281,7 @@ void GdtWrapper::createGdtBanner(int pos)
     gdtBannerView->load(guarded([](bool ok, const std::string& error) {
         if (ok) {
             tern::log("ADManager GDT banner load");
-            getADManager()->updateBanner();
+            ADManager::sharedADManager()->updateBanner();
         } else {
             tern::log("ADManager GDT banner failed: %s", error.c_str());
         }
@@ -432,7 +432,7 @@ void TTWrapper::createTTBanner(int pos)
     TTBannerView->load(guarded([](bool ok, const std::string& error) {
         if (ok) {
             tern::log("ADManager TT banner load");
-            getADManager()->updateBanner();
+            ADManager::sharedADManager()->updateBanner();
         } else {
             tern::log("ADManager TT banner failed: %s", error.c_str());
         }

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -104,17 +106,11 @@ std::string stringField(const nlohmann::json& row, const char* key)
     return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// A number field as version text ("1.1" for 1.1, the text itself for a string).
-std::string versionField(const nlohmann::json& row, const char* key)
+// A number field of a row, or NaN when missing or not a number.
+double numberField(const nlohmann::json& row, const char* key)
 {
     auto it = row.find(key);
-    if (it == row.end())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    if (it->is_number())
-        return it->dump();
-    return {};
+    return it != row.end() && it->is_number() ? it->get<double>() : std::nan("");
 }
 
 void logError(const char* format, const ParseReply& reply)
@@ -124,33 +120,15 @@ void logError(const char* format, const ParseReply& reply)
 
 } // namespace
 
-int compareVersions(const std::string& a, const std::string& b)
+double versionNumber(const std::string& version)
 {
-    size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        long x = 0, y = 0;
-        while (i < a.size() && a[i] != '.') {
-            if (std::isdigit(static_cast<unsigned char>(a[i])))
-                x = x * 10 + (a[i] - '0');
-            if (x > 100000000)
-                x = 100000000;
-            ++i;
-        }
-        while (j < b.size() && b[j] != '.') {
-            if (std::isdigit(static_cast<unsigned char>(b[j])))
-                y = y * 10 + (b[j] - '0');
-            if (y > 100000000)
-                y = 100000000;
-            ++j;
-        }
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (i < a.size())
-            ++i;
-        if (j < b.size())
-            ++j;
-    }
-    return 0;
+    double value = 0;
+    const char* first = version.data();
+    while (first < version.data() + version.size() && std::isspace(static_cast<unsigned char>(*first)))
+        ++first;
+    const auto [end, error] = std::from_chars(first, version.data() + version.size(), value,
+                                              std::chars_format::fixed);
+    return error == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
 ParseBackend::ParseBackend(Options options, ParseRest::Poster poster)
@@ -191,6 +169,11 @@ std::unique_ptr<ParseBackend> ParseBackend::fromSettings()
     if (!ParseRest::acceptableServer(options.server.serverURL, &why)) {
         tern::log("backend: %s; playing offline", why.c_str());
         return nullptr;
+    }
+    options.server.fileHost = settings.get("backend.file_host");
+    if (!options.server.fileHost.empty() && !ParseRest::acceptableServer(options.server.fileHost, &why)) {
+        tern::log("backend: file host refused: %s", why.c_str());
+        options.server.fileHost.clear();
     }
     options.deviceType = settings.get("backend.device_type", "iPad") == "iPhone" ? "iPhone" : "iPad";
     if (auto* app = tern::Application::getInstance()) {
@@ -291,18 +274,21 @@ void ParseBackend::initBackend()
         enableAutomaticUser();
         return;
     }
-    // A stored session: check that it still holds, else start a new automatic user.
+    // A stored session: check that it still holds; an invalid one gives way to a new automatic user.
     _rest->request("GET", "/users/me", nullptr, guard([this](const ParseReply& reply) {
         if (reply.ok() && reply.body.is_object()) {
             const bool anonymous = reply.body.contains("authData") && reply.body["authData"].is_object() &&
                                    reply.body["authData"].contains("anonymous");
             adoptUser(reply.body, anonymous);
             saveUserUUID();
-        } else if (reply.code == ParseRest::kConnectionFailed) {
-            tern::log("backend: server not reached; keeping the stored user");
-        } else {
+        } else if (reply.code == kInvalidSessionToken) {
+            // Only the server's word that the session is gone ends it.
             forgetUser();
             enableAutomaticUser();
+        } else {
+            // Not reached, or failing (a 500 while its database is down): the
+            // stored user is kept; the next upload or backup tries again.
+            logError("backend: the stored user could not be checked (%s); keeping it", reply);
         }
     }));
 }
@@ -435,17 +421,19 @@ void ParseBackend::requestTrackingThenConfig()
 void ParseBackend::queryRemoteConfig()
 {
     const int lang = _options.chineseLanguage ? 1 : 2;
-    const std::string version = _options.appVersion;
-    tern::log("version=%s, fversion=%f", version.c_str(), std::atof(version.c_str()));
-    const nlohmann::json where = {{"GameName", "Gravelhoppers"}, {"FunId", 1}, {"ParaInt1", lang}};
-    queryAll("SystemConfig2", where, "", "", [lang, version](const ParseReply& error, const nlohmann::json& rows) {
-        ADManager* ads = getADManager();
+    const std::string& version = _options.appVersion;
+    // The version as a number, as the rows keep it: "1.10" is 1.1 and "1.8.2" is 1.8.
+    const double v = versionNumber(version);
+    tern::log("version=%s, fversion=%f", version.c_str(), v);
+    const nlohmann::json where = {{"GameName", "Gravelhoppers"}, {"FunId", 1}, {"ParaInt1", lang},
+                                  {"MinVer", {{"$lte", v}}}, {"MaxVer", {{"$gte", v}}}};
+    queryAll("SystemConfig2", where, "", "", [lang, v](const ParseReply& error, const nlohmann::json& rows) {
+        ADManager* ads = ADManager::sharedADManager();
+        // The first well-formed row that applies (the server's answer is checked again).
         const nlohmann::json* chosen = nullptr;
         for (const auto& row : rows) {
-            const std::string low = versionField(row, "MinVer"), high = versionField(row, "MaxVer");
-            if (low.empty() || high.empty() || !isInt(row.value("ParaInt2", nlohmann::json())))
-                continue;
-            if (compareVersions(low, version) <= 0 && compareVersions(version, high) <= 0) {
+            const double low = numberField(row, "MinVer"), high = numberField(row, "MaxVer");
+            if (isInt(row.value("ParaInt2", nlohmann::json())) && low <= v && v <= high) {
                 chosen = &row;
                 break;
             }
@@ -504,9 +492,12 @@ void ParseBackend::queryAll(const std::string& className, const nlohmann::json& 
     (*next)(0);
 }
 
-void ParseBackend::queryFirst(const std::string& className, const nlohmann::json& where, Rows done)
+void ParseBackend::queryFirst(const std::string& className, const nlohmann::json& where, const std::string& order,
+                             Rows done)
 {
-    const std::string query = "/classes/" + className + "?limit=1&where=" + urlEncode(where.dump());
+    std::string query = "/classes/" + className + "?limit=1&where=" + urlEncode(where.dump());
+    if (!order.empty())
+        query += "&order=" + urlEncode(order);
     _rest->request("GET", query, nullptr, guard([done](const ParseReply& reply) {
         if (!reply.ok() || !reply.body.is_object() || !reply.body.contains("results") ||
             !reply.body["results"].is_array()) {
@@ -557,14 +548,38 @@ void ParseBackend::uploadTruckInfo(int level, int timeValue)
         return;
     }
     if (!usableUser()) {
-        // Nobody to store it for yet: fail now, and get the user ready for next time.
+        // Nobody to store it for yet: the request is lost (the status stays
+        // pending) and the user is made ready for the next one.
         saveUserUUID();
-        fail("save truckinfo failed.");
         return;
     }
-    const int truck = bridgeState().uploadTruck, wheel = bridgeState().uploadWheel;
-    _rest->uploadFile("truckinfo.bin", bytes,
-                      guard([this, level, timeValue, truck, wheel](const ParseReply& file) {
+    const Upload upload{level, timeValue, bridgeState().uploadTruck, bridgeState().uploadWheel,
+                        _options.deviceType, bytes};
+    if (_unconfirmed && *_unconfirmed == upload) {
+        // The same run again after an answer that never came: the server may
+        // have stored it already, and then it is not stored twice.
+        const nlohmann::json where = {{"User", userPointer()}, {"Level", level}, {"Score", timeValue},
+                                      {"TruckIndex", upload.truck}, {"WheelIndex", upload.wheel},
+                                      {"DeviceType", upload.deviceType}};
+        queryFirst("GHTruckInfo3", where, "", [this, upload](const ParseReply& error, const nlohmann::json& rows) {
+            if (error.code == 0 && !rows.empty()) {
+                _unconfirmed.reset();
+                stored(upload.level);
+            } else if (error.code == 0) {
+                storeRun(upload);
+            } else {
+                logError("save truckinfo failed: %s", error);
+                bridgeState().uploadStatus = -1;
+            }
+        });
+        return;
+    }
+    storeRun(upload);
+}
+
+void ParseBackend::storeRun(const Upload& upload)
+{
+    _rest->uploadFile("truckinfo.bin", upload.bytes, guard([this, upload](const ParseReply& file) {
         if (!file.ok() || stringField(file.body, "name").empty() || stringField(file.body, "url").empty()) {
             tern::log("save truckinfo.bin failed.");
             bridgeState().uploadStatus = -1;
@@ -572,21 +587,32 @@ void ParseBackend::uploadTruckInfo(int level, int timeValue)
         }
         tern::log("Uploaded: %d %%", 100);
         const nlohmann::json row = {
-            {"Level", level}, {"Score", timeValue}, {"TruckIndex", truck}, {"WheelIndex", wheel},
-            {"User", userPointer()}, {"DeviceType", _options.deviceType},
+            {"Level", upload.level}, {"Score", upload.score}, {"TruckIndex", upload.truck},
+            {"WheelIndex", upload.wheel}, {"User", userPointer()}, {"DeviceType", upload.deviceType},
             {"File", {{"__type", "File"}, {"name", stringField(file.body, "name")}, {"url", stringField(file.body, "url")}}},
             {"ACL", {{"*", {{"read", true}}}, {_userId, {{"read", true}, {"write", true}}}}}};
-        _rest->request("POST", "/classes/GHTruckInfo3", row, guard([level](const ParseReply& saved) {
-            if (!saved.ok()) {
-                tern::log("save truckinfo failed.");
-                bridgeState().uploadStatus = -1;
+        _rest->request("POST", "/classes/GHTruckInfo3", row, guard([this, upload](const ParseReply& saved) {
+            if (saved.ok()) {
+                _unconfirmed.reset();
+                stored(upload.level);
                 return;
             }
-            tern::log("save truckinfo succesullfy.");
-            bridgeState().uploadStatus = 1;
-            bridgeState().myRecords[level - 1] = 1;
+            // No answer, or the server failing: the row may be stored all the
+            // same, which the next upload of this run checks first.
+            const bool unanswered = saved.code == ParseRest::kConnectionFailed || saved.httpStatus >= 500;
+            if (unanswered)
+                _unconfirmed = upload;
+            tern::log("save truckinfo failed.");
+            bridgeState().uploadStatus = -1;
         }));
     }));
+}
+
+void ParseBackend::stored(int level)
+{
+    tern::log("save truckinfo succesullfy.");
+    bridgeState().uploadStatus = 1;
+    bridgeState().myRecords[level - 1] = 1;
 }
 
 void ParseBackend::downloadTruckInfo(int level, int myTime)
@@ -695,6 +721,19 @@ void ParseBackend::backupGameInfo()
         saveUserUUID();
         return;
     }
+    // One backup at a time: a second one started meanwhile runs when the
+    // first is answered, with the values staged by then (two at once would
+    // both find no row and make two).
+    if (_backupRunning) {
+        _backupAgain = true;
+        return;
+    }
+    _backupRunning = true;
+    sendBackup(false);
+}
+
+void ParseBackend::sendBackup(bool retried)
+{
     const BridgeState& state = bridgeState();
     nlohmann::json values = {
         {"GetProducts", std::vector<int>(state.backupValues.begin(), state.backupValues.begin() + 64)},
@@ -704,28 +743,46 @@ void ParseBackend::backupGameInfo()
         {"Scores", std::vector<int>(state.backupValues.begin() + 68, state.backupValues.begin() + 138)}};
     const std::string deviceType = _options.deviceType;
     const nlohmann::json where = {{"User", userPointer()}, {"DeviceType", deviceType}};
-    queryFirst("GHGameInfo2", where, [this, values, deviceType](const ParseReply& error, const nlohmann::json& rows) {
-        auto confirmed = [](const ParseReply& saved) {
-            if (saved.ok())
+    // The newest row, should an older client have left more than one.
+    queryFirst("GHGameInfo2", where, "-updatedAt", [this, values, deviceType, retried](const ParseReply& error,
+                                                                                      const nlohmann::json& rows) {
+        auto confirmed = guard([this, retried](const ParseReply& saved) {
+            if (saved.ok()) {
                 tern::log("backup gamestate successfully!");
-            else
+            } else if (saved.code == kDuplicateValue && !retried) {
+                // Another installation of this player made the row meanwhile: update it.
+                sendBackup(true);
+                return;
+            } else {
                 logError("backup gamestate failed: %s", saved);
-        };
+            }
+            backupDone();
+        });
         if (error.code != 0 && error.code != ParseRest::kObjectNotFound) {
             logError("Failed to query gameinfo:%s.", error);
+            backupDone();
             return;
         }
         if (!rows.empty() && !stringField(rows[0], "objectId").empty()) {
             _rest->request("PUT", "/classes/GHGameInfo2/" + urlEncode(stringField(rows[0], "objectId")), values,
-                           guard(confirmed));
+                           confirmed);
             return;
         }
         nlohmann::json row = values;
         row["DeviceType"] = deviceType;
         row["User"] = userPointer();
         row["ACL"] = {{_userId, {{"read", true}, {"write", true}}}};
-        _rest->request("POST", "/classes/GHGameInfo2", row, guard(confirmed));
+        _rest->request("POST", "/classes/GHGameInfo2", row, confirmed);
     });
+}
+
+void ParseBackend::backupDone()
+{
+    _backupRunning = false;
+    if (_backupAgain) {
+        _backupAgain = false;
+        backupGameInfo();
+    }
 }
 
 void ParseBackend::restoreGameInfo()
@@ -735,7 +792,8 @@ void ParseBackend::restoreGameInfo()
         return;
     }
     const nlohmann::json where = {{"User", userPointer()}, {"DeviceType", _options.deviceType}};
-    queryFirst("GHGameInfo2", where, [](const ParseReply& error, const nlohmann::json& rows) {
+    // The newest backup, should there be more than one.
+    queryFirst("GHGameInfo2", where, "-updatedAt", [](const ParseReply& error, const nlohmann::json& rows) {
         BridgeState& state = bridgeState();
         auto fail = [&](const char* why) {
             tern::log("Failed to query gameinfo:%s.", why);

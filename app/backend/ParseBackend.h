@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/backend/ParseRest.h"
@@ -26,6 +27,10 @@ public:
     static constexpr int kMaxRows = 5000;
     // Largest file accepted as a recorded run (16-byte header, 2047 samples of 48 bytes).
     static constexpr size_t kMaxRunFileBytes = 16 + 48 * 2047;
+    // The protocol's answer for a session that no longer holds.
+    static constexpr int kInvalidSessionToken = 209;
+    // The protocol's answer for a value that must be unique (a second backup row).
+    static constexpr int kDuplicateValue = 137;
 
     struct Options {
         ParseRest::Config server;
@@ -39,7 +44,8 @@ public:
     ~ParseBackend() override;
 
     // Settings keys "backend.server", "backend.app_id", "backend.client_key",
-    // "backend.device_type"; null when no server is configured or it is refused.
+    // "backend.file_host", "backend.device_type"; null when no server is
+    // configured or it is refused.
     static std::unique_ptr<ParseBackend> fromSettings();
 
     void initBackend() override;
@@ -66,7 +72,16 @@ public:
     void setClock(std::function<int64_t()> clock) { _clock = std::move(clock); }
 
 private:
-    struct Page;
+    // A recorded run on its way to the server.
+    struct Upload {
+        int level = 0, score = 0, truck = 0, wheel = 0;
+        std::string deviceType, bytes;
+        bool operator==(const Upload&) const = default;
+    };
+    void storeRun(const Upload& upload);
+    void sendBackup(bool retried);
+    void backupDone();
+    void stored(int level);
     using Rows = std::function<void(const ParseReply& error, const nlohmann::json& rows)>;
     void enableAutomaticUser();
     void adoptUser(const nlohmann::json& user, bool anonymous);
@@ -79,7 +94,7 @@ private:
     // Reads every row of a query, page by page, up to kMaxRows.
     void queryAll(const std::string& className, const nlohmann::json& where, const std::string& order,
                   const std::string& keys, Rows done);
-    void queryFirst(const std::string& className, const nlohmann::json& where, Rows done);
+    void queryFirst(const std::string& className, const nlohmann::json& where, const std::string& order, Rows done);
     // Runs work later on the main thread, if this backend still exists then.
     void later(std::function<void()> work);
     // Wraps a completion so that it is dropped once this backend is gone.
@@ -97,10 +112,15 @@ private:
     bool _creatingUser = false;
     int64_t _lastMyRecordsQuery = 0;
     bool _queriedMyRecords = false;
+    bool _backupRunning = false;
+    bool _backupAgain = false;
+    // The last run whose row was sent but never confirmed.
+    std::optional<Upload> _unconfirmed;
     // Counts ghost downloads: an answer for an earlier level is dropped.
     int _downloadTicket = 0;
     std::function<int64_t()> _clock;
 };
 
-// "1.10" > "1.9": compares dotted version texts number by number (missing parts are 0).
-int compareVersions(const std::string& a, const std::string& b);
+// A version text read as a number, its leading decimal number: "1.10" is 1.1,
+// "1.8.2" is 1.8; 0 when it starts with none.
+double versionNumber(const std::string& version);

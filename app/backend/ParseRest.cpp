@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tern/base/Director.h"
 #include "tern/base/Scheduler.h"
 
@@ -52,12 +55,27 @@ void mainThread(std::function<void()> work)
 
 } // namespace
 
+// One request in flight: its job, its easy handle and what came back so far.
+struct ParseRest::Transfer {
+    Job job;
+    CURL* curl = nullptr;
+    curl_slist* headers = nullptr;
+    std::string answer;
+    ~Transfer()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        curl_slist_free_all(headers);
+    }
+};
+
 ParseRest::ParseRest(Config config, Poster poster)
     : _config(std::move(config)), _poster(poster ? std::move(poster) : Poster(mainThread))
 {
     while (!_config.serverURL.empty() && _config.serverURL.back() == '/')
         _config.serverURL.pop_back();
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    _multi = curl_multi_init();
     _worker = std::thread([this] { run(); });
 }
 
@@ -68,8 +86,10 @@ ParseRest::~ParseRest()
         _stopping = true;
         _jobs.clear();
     }
-    _wake.notify_all();
+    // The worker leaves its poll at once and drops what is still in flight.
+    curl_multi_wakeup(static_cast<CURLM*>(_multi));
     _worker.join();
+    curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
 bool ParseRest::acceptableServer(const std::string& url, std::string* why)
@@ -101,7 +121,9 @@ void ParseRest::uploadFile(const std::string& name, const std::string& bytes, Ca
 
 void ParseRest::download(const std::string& url, Callback done)
 {
-    if (originOf(url) != originOf(_config.serverURL)) {
+    const std::string origin = originOf(url);
+    const bool onFileHost = !_config.fileHost.empty() && origin == originOf(_config.fileHost + "/");
+    if (origin.empty() || (origin != originOf(_config.serverURL) && !onFileHost)) {
         ParseReply refused;
         refused.code = kOtherError;
         refused.error = "the file is not on the game's server";
@@ -117,53 +139,77 @@ void ParseRest::enqueue(Job job)
         std::lock_guard<std::mutex> guard(_lock);
         _jobs.push_back(std::move(job));
     }
-    _wake.notify_one();
+    curl_multi_wakeup(static_cast<CURLM*>(_multi));
 }
 
 void ParseRest::run()
 {
+    CURLM* multi = static_cast<CURLM*>(_multi);
     for (;;) {
-        Job job;
+        std::deque<Job> fresh;
         {
-            std::unique_lock<std::mutex> guard(_lock);
-            _wake.wait(guard, [this] { return _stopping || !_jobs.empty(); });
+            std::lock_guard<std::mutex> guard(_lock);
             if (_stopping)
-                return;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
+                break;
+            fresh.swap(_jobs);
         }
-        ParseReply reply = perform(job);
-        _poster([done = std::move(job.done), reply = std::move(reply)] {
+        for (Job& job : fresh) {
+            auto transfer = std::make_unique<Transfer>();
+            transfer->job = std::move(job);
+            start(std::move(transfer));
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            const CURLcode result = message->data.result;
+            curl_multi_remove_handle(multi, message->easy_handle);
+            _inFlight.erase(std::find(_inFlight.begin(), _inFlight.end(), transfer));
+            std::unique_ptr<Transfer> owned(transfer);
+            ParseReply reply = finish(*owned, result);
+            _poster([done = std::move(owned->job.done), reply = std::move(reply)] {
+                if (done)
+                    done(reply);
+            });
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // Stopping: whatever is still in flight is dropped without completion.
+    for (Transfer* transfer : _inFlight) {
+        curl_multi_remove_handle(multi, transfer->curl);
+        delete transfer;
+    }
+    _inFlight.clear();
+}
+
+void ParseRest::start(std::unique_ptr<Transfer> transfer)
+{
+    CURL* curl = curl_easy_init();
+    const Job& job = transfer->job;
+    if (!curl) {
+        ParseReply reply;
+        reply.code = kConnectionFailed;
+        reply.error = "no HTTP client";
+        _poster([done = std::move(transfer->job.done), reply] {
             if (done)
                 done(reply);
         });
+        return;
     }
-}
-
-ParseReply ParseRest::perform(const Job& job)
-{
-    ParseReply reply;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        reply.code = kConnectionFailed;
-        reply.error = "no HTTP client";
-        return reply;
-    }
+    transfer->curl = curl;
     curl_slist* headers = nullptr;
-    const std::string appId = "X-Parse-Application-Id: " + _config.appId;
-    const std::string clientKey = "X-Parse-Client-Key: " + _config.clientKey;
-    headers = curl_slist_append(headers, appId.c_str());
-    headers = curl_slist_append(headers, clientKey.c_str());
-    std::string token;
-    if (!job.sessionToken.empty()) {
-        token = "X-Parse-Session-Token: " + job.sessionToken;
-        headers = curl_slist_append(headers, token.c_str());
-    }
-    std::string contentType;
-    if (!job.contentType.empty()) {
-        contentType = "Content-Type: " + job.contentType;
-        headers = curl_slist_append(headers, contentType.c_str());
-    }
+    headers = curl_slist_append(headers, ("X-Parse-Application-Id: " + _config.appId).c_str());
+    headers = curl_slist_append(headers, ("X-Parse-Client-Key: " + _config.clientKey).c_str());
+    if (!job.sessionToken.empty())
+        headers = curl_slist_append(headers, ("X-Parse-Session-Token: " + job.sessionToken).c_str());
+    if (!job.contentType.empty())
+        headers = curl_slist_append(headers, ("Content-Type: " + job.contentType).c_str());
+    transfer->headers = headers;
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, job.method.c_str());
@@ -174,15 +220,20 @@ ParseReply ParseRest::perform(const Job& job)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(10L, _config.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, _config.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.bytes);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.httpStatus);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer->answer);
+    curl_multi_add_handle(static_cast<CURLM*>(_multi), curl);
+    _inFlight.push_back(transfer.release()); // the worker's until it is done
+}
 
+ParseReply ParseRest::finish(Transfer& transfer, int code)
+{
+    const CURLcode result = static_cast<CURLcode>(code);
+    ParseReply reply;
+    reply.bytes = std::move(transfer.answer);
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &reply.httpStatus);
     if (result != CURLE_OK) {
         reply.code = result == CURLE_WRITE_ERROR ? kOtherError : kConnectionFailed;
         reply.error = result == CURLE_WRITE_ERROR ? "the answer is too large" : curl_easy_strerror(result);

@@ -1,7 +1,8 @@
 // ParseRest: a small client of the Parse REST protocol over libcurl. Requests
-// run one after another on a worker thread; each answer is handed back through
-// a poster (by default the engine's main-thread queue), so a completion never
-// runs inside the call that started it.
+// run side by side on a worker thread (a server that never answers holds up
+// only its own requests); each answer is handed back through a poster (by
+// default the engine's main-thread queue), so a completion never runs inside
+// the call that started it.
 //
 //     ParseRest rest({"https://example.org/parse", appId, clientKey});
 //     rest.request("GET", "/classes/GHTruckInfo3?limit=1", nullptr, [](const ParseReply& r) {
@@ -12,12 +13,13 @@
 // checks stay on. The session token is sent as a header and never logged.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,13 +46,16 @@ public:
         std::string appId;
         std::string clientKey;
         long timeoutSeconds = 20;
+        // Where else the server may keep its files (scheme://host[:port], e.g.
+        // a shared store behind several servers); "" for the server alone.
+        std::string fileHost;
     };
     using Callback = std::function<void(const ParseReply&)>;
     using Poster = std::function<void(std::function<void()>)>;
 
     // poster delivers completions; null uses the Director's main-thread queue.
     explicit ParseRest(Config config, Poster poster = nullptr);
-    // Stops the worker; requests not yet sent are dropped without completion.
+    // Stops the worker at once; requests not yet answered are dropped without completion.
     ~ParseRest();
     ParseRest(const ParseRest&) = delete;
     ParseRest& operator=(const ParseRest&) = delete;
@@ -65,7 +70,8 @@ public:
     void request(const std::string& method, const std::string& path, const nlohmann::json& body, Callback done);
     // Stores bytes as a file named name; the reply body holds "name" and "url".
     void uploadFile(const std::string& name, const std::string& bytes, Callback done);
-    // Fetches a file the server named; only addresses on the server's own origin.
+    // Fetches a file the server named; only addresses on the server's own
+    // origin or on the configured file host.
     void download(const std::string& url, Callback done);
 
 private:
@@ -77,16 +83,19 @@ private:
         std::string sessionToken;
         Callback done;
     };
+    struct Transfer;
     void enqueue(Job job);
     void run();
-    ParseReply perform(const Job& job);
+    void start(std::unique_ptr<Transfer> transfer);
+    ParseReply finish(Transfer& transfer, int result);
 
     Config _config;
     Poster _poster;
     std::string _sessionToken;
     std::mutex _lock;
-    std::condition_variable _wake;
     std::deque<Job> _jobs;
     bool _stopping = false;
+    void* _multi = nullptr;  // the libcurl multi handle the worker drives
+    std::vector<Transfer*> _inFlight;  // the worker's alone
     std::thread _worker;
 };

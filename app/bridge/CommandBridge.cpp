@@ -2,6 +2,7 @@
 #include "app/bridge/CommandBridge.h"
 
 #include "app/ads/ADManager.h"
+#include "app/settings/Settings.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
 #include "tern/base/Scheduler.h"
@@ -24,8 +25,15 @@ public:
     void initBackend() override { tern::log("backend: offline (no server configured)"); }
     void requestTrackingThenConfig() override
     {
-        // No configuration row: the ad layer falls back to its built-in order.
-        later([] { getADManager()->setPara(0, "", "", "", "", 0, 0); getADManager()->showBanner(false, 0); });
+        // No configuration row: the fallback of an unanswered query, order 1
+        // (no ads) for a Chinese-language player and 0 for the others.
+        later([] {
+            auto* app = tern::Application::getInstance();
+            const bool chinese = app && app->getCurrentLanguage() == tern::LanguageType::CHINESE;
+            ADManager* ads = ADManager::sharedADManager();
+            ads->setPara(chinese ? 1 : 0, "", "", "", "", 0, 0);
+            ads->showBanner(false, 0);
+        });
     }
     void signUp(const std::string&, const std::string&) override { failSignUp(); }
     void logIn(const std::string&, const std::string&) override { failLogIn(); }
@@ -81,7 +89,9 @@ void setAlertPresenter(void (*presenter)(const std::string&, const std::string&)
 }
 void showAlert(const std::string& title, const std::string& message) { gAlertPresenter(title, message); }
 
-int platformCall(int code, int a, int b)
+namespace {
+
+int runPlatformCall(int code, int a, int b)
 {
     BackendClient* backend = backendClient();
     switch (code) {
@@ -134,11 +144,9 @@ int platformCall(int code, int a, int b)
     }
 }
 
-int platformCommand(int code) { return code <= 256 ? platformCall(code, 0, 0) : 0; }
-
-int adCall(int code)
+int runAdCall(int code)
 {
-    ADManager* ads = getADManager();
+    ADManager* ads = ADManager::sharedADManager();
     switch (code) {
     case AdCode::HIDE_BANNER: ads->showBanner(false); return 0;
     case AdCode::SHOW_BANNER: ads->showBanner(true); return 0;
@@ -152,7 +160,7 @@ int adCall(int code)
     }
 }
 
-int accountCall(int op, const char* a, const char* b)
+int runAccountCall(int op, const char* a, const char* b)
 {
     const std::string first = a ? a : "";
     const std::string second = b ? b : "";
@@ -171,15 +179,32 @@ int accountCall(int op, const char* a, const char* b)
     return 0;
 }
 
-std::string getUserName(int which)
+std::string userName(int which)
 {
     return which == 1 ? backendClient()->currentUserName() : std::string("hello");
 }
 
-void openURL(const char* url)
+void openInBrowser(const char* url)
 {
     if (url && tern::Application::getInstance())
         tern::Application::getInstance()->openURL(url);
 }
 
-ADManager* getADManager() { return ADManager::sharedADManager(); }
+ADManager* adManager() { return ADManager::sharedADManager(); }
+
+std::string setting(const std::string& key) { return Settings::instance().get(key); }
+
+} // namespace
+
+void installCommandBridge()
+{
+    PlatformCalls calls;
+    calls.platformCall = runPlatformCall;
+    calls.adCall = runAdCall;
+    calls.accountCall = runAccountCall;
+    calls.getUserName = userName;
+    calls.openURL = openInBrowser;
+    calls.getADManager = adManager;
+    calls.setting = setting;
+    setPlatformCalls(calls);
+}

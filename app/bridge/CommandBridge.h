@@ -1,12 +1,12 @@
 // The command bridge: how the game's portable code reaches the backend, the
-// player's account and the ads. A command number and integers go in, one
-// integer comes out; work that takes time only starts here and leaves its
-// outcome in a status variable that the game polls on later frames.
+// player's account and the ads. The game owns the calls it makes
+// (game/platform/Platform.h); this module provides the work behind them and
+// installs it at start-up:
 //
+//     installCommandBridge();                                            // once, by the shell
 //     platformCall(PlatformCode::DOWNLOAD_TRUCK_INFO, level, myTime);   // starts, answers 0
 //     ...later frames...
 //     int status = platformCommand(PlatformCode::GET_DOWNLOAD_STATUS);  // 0 pending, 1 done, <0 failed
-//     if (adCall(AdCode::CHECK_REWARD_VIDEO) && adCall(AdCode::HAS_REWARD_VIDEO)) adCall(AdCode::SHOW_REWARD_VIDEO);
 //
 // Everything here runs on the main thread. The backend work sits behind
 // `BackendClient` (set by the application shell); without one the game runs
@@ -16,45 +16,7 @@
 #include <array>
 #include <string>
 
-class ADManager;
-
-namespace PlatformCode {
-constexpr int REQUEST_BEAT_PERCENT = 4;
-constexpr int GET_BEAT_PERCENT = 5;
-constexpr int LOG_OUT = 6;
-constexpr int UPLOAD_TRUCK_INFO = 7;
-constexpr int GET_UPLOAD_STATUS = 8;
-constexpr int DOWNLOAD_TRUCK_INFO = 9;
-constexpr int GET_DOWNLOAD_STATUS = 10;
-constexpr int SET_UPLOAD_TRUCK = 11;
-constexpr int GET_GHOST_INFO = 12;
-constexpr int QUERY_MY_RECORDS = 13;
-constexpr int HAS_MY_RECORD = 14;
-constexpr int BACKUP_GAME_INFO = 15;
-constexpr int RESTORE_GAME_INFO = 16;
-constexpr int GET_RESTORE_STATUS = 17;
-constexpr int SET_BACKUP_VALUE = 18;
-constexpr int GET_RESTORED_VALUE = 20;
-constexpr int IS_ANONYMOUS = 21;
-constexpr int GET_LOGIN_STATUS = 22;
-constexpr int NOTIFY_PEDAL = 27;
-constexpr int NOTIFY_TIMER = 28;
-constexpr int IS_AVAILABLE = 51;
-constexpr int BACK_KEY_OVERRIDE = 52;
-constexpr int INIT_BACKEND = 90;
-constexpr int REQUEST_TRACKING = 91;
-} // namespace PlatformCode
-
-namespace AdCode {
-constexpr int HIDE_BANNER = 1;
-constexpr int SHOW_BANNER = 2;
-constexpr int CHECK_INTERSTITIAL = 3;
-constexpr int SHOW_INTERSTITIAL = 4;
-constexpr int CHECK_REWARD_VIDEO = 5;
-constexpr int SHOW_REWARD_VIDEO = 6;
-constexpr int HAS_INTERSTITIAL = 7;
-constexpr int HAS_REWARD_VIDEO = 8;
-} // namespace AdCode
+#include "game/platform/Platform.h"
 
 // The bridge's process-wide state: written by the commands and by the
 // backend's completions, read by the poll commands. Never saved.
@@ -118,17 +80,6 @@ BackendClient* backendClient();
 void setAlertPresenter(void (*presenter)(const std::string& title, const std::string& message));
 void showAlert(const std::string& title, const std::string& message);
 
-// Runs a backend, account or tracking command (the PlatformCode table).
-int platformCall(int code, int a, int b);
-// platformCall(code, 0, 0) for codes up to 256; larger codes answer 0.
-int platformCommand(int code);
-// Runs an ad command (the AdCode table) on the ADManager.
-int adCall(int code);
-// 1: alert (title a, message b); 2: sign up (name a, password b); 3: log in. Always 0.
-int accountCall(int op, const char* a, const char* b);
-// "hello", or for 1 the current backend user's name.
-std::string getUserName(int which);
-// Opens a web address in the browser (http and https only).
-void openURL(const char* url);
-// The ad mediation singleton, made on first use.
-ADManager* getADManager();
+// Provides the bridge's commands to the game (the calls of platform/Platform.h),
+// with the settings as the game's configuration values.
+void installCommandBridge();

@@ -73,6 +73,7 @@ int main(int argc, char** argv)
         if (key == "TERN_CLIENT_KEY") options.server.clientKey = value;
     }
     options.dataFolder = folder;
+    installCommandBridge();
     Loop loop;
     {
         ParseBackend backend(options, loop.poster());

@@ -17,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameState.h"
 #include "screens/ScreenSupport.h"
 #include "screens/chapterLayer.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
 {
     const Clock::time_point start = Clock::now();
     const int trips = argc > 1 ? std::atoi(argv[1]) : 100;
+    // The menus reach the ads through the shell, as in the program.
+    installCommandBridge();
     const char* resources = std::getenv("TERN_RESOURCES");
     // Search paths are absolute or else taken from the program's folder.
     const std::string root = std::filesystem::absolute(resources ? resources : "resources").string();

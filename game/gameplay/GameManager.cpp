@@ -8,10 +8,10 @@
 #include <cstring>
 #include <random>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/BodyNode.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
+#include "platform/Platform.h"
 #include "tern/2d/Node.h"
 #include "tern/platform/Application.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/WritableFile.h"
+#include "platform/Platform.h"
 #include "tern/base/AtomicFileWriter.h"
 #include "tern/base/Log.h"
 

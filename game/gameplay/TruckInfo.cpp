@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameState.h"
 #include "gameplay/WritableFile.h"
+#include "platform/Platform.h"
 #include "tern/base/AtomicFileWriter.h"
 #include "tern/base/Log.h"
 

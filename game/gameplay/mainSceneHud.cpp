@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/SneakyButton.h"
 #include "gameplay/mainSceneLayer.h"
 #include "gameplay/numberBoard.h"
+#include "platform/Platform.h"
 #include "screens/RunOverlays.h"
 #include "screens/ZoomButton.h"
 #include "tern/2d/DrawNode.h"

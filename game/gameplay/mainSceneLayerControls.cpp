@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "gameplay/GameManager.h"
+#include "gameplay/GameSound.h"
 #include "gameplay/SneakyButton.h"
 #include "gameplay/Truck.h"
 #include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
-#include "app/bridge/CommandBridge.h"
-#include "gameplay/GameSound.h"
+#include "platform/Platform.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventAcceleration.h"
 #include "tern/base/Touch.h"

@@ -1,11 +1,11 @@
 // The level layer's side of recording and replay: a sample of the truck
 // every 5 frames, the ghost's loading and its pose between two samples.
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Truck.h"
 #include "gameplay/TruckInfo.h"
 #include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
+#include "platform/Platform.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
-#include "app/settings/Settings.h"
 #include "gameplay/GameManager.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/mainMenuLayer.h"
@@ -150,7 +149,7 @@ void AboutLayer::buildLinks(bool portrait)
     links->setPosition(where);
     addChild(links, 1);
 
-    const std::string group = Settings::instance().get(kSupportGroupSetting);
+    const std::string group = platformSetting(kSupportGroupSetting);
     if (showsSupportGroup(gm->getChannel()) && !group.empty()) {
         if (auto* line = tern::Label::createWithTTF(group, screens::kFont, 20.0f)) {
             line->setTextColor(kGrey);

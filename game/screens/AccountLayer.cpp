@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameState.h"
 #include "gameplay/TruckInfo.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/mainMenuLayer.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
 #include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
+#include "platform/Platform.h"
 #include "screens/RunScreenExits.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"

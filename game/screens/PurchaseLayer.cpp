@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/BodyNode.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/mainMenuLayer.h"

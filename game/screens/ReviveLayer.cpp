@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/mainSceneHud.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "tern/2d/Sprite.h"

@@ -1,9 +1,9 @@
 #include "screens/RewardLayer.h"
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/mainSceneHud.h"
+#include "platform/Platform.h"
 #include "screens/PassLevelLayer.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"

@@ -1,9 +1,8 @@
 #include "screens/ScreenSupport.h"
 
-#include "app/bridge/CommandBridge.h"
-#include "app/settings/Settings.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
+#include "platform/Platform.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/Scene.h"
 #include "tern/2d/Transition.h"
@@ -173,7 +172,7 @@ bool isWebAddress(const std::string& url)
 
 bool openWebPage(const std::string& settingKey)
 {
-    const std::string url = Settings::instance().get(settingKey);
+    const std::string url = platformSetting(settingKey);
     if (!isWebAddress(url)) {
         tern::log("screens: no web address under \"%s\"", settingKey.c_str());
         return false;

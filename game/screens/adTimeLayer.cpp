@@ -1,7 +1,7 @@
 #include "screens/adTimeLayer.h"
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "tern/2d/Sprite.h"
 

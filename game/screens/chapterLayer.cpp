@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/levelLayer.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/mainSceneLayer.h"
 #include "gameplay/numberBoard.h"
+#include "platform/Platform.h"
 #include "screens/ChooseSteerLayer.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/BodyNode.h"
 #include "gameplay/GLESDebugDraw.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
 #include "gameplay/Truck.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"

@@ -1,9 +1,9 @@
 #include "screens/splashLayer.h"
 
-#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
+#include "platform/Platform.h"
 #include "screens/ScreenSupport.h"
 #include "screens/mainMenuLayer.h"
 #include "tern/2d/Sprite.h"

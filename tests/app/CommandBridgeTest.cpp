@@ -1,9 +1,11 @@
 // The command bridge's tables, status protocol and offline backend.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/ads/ADManager.h"
 #include "app/bridge/CommandBridge.h"
 #include "tern/base/Director.h"
@@ -193,6 +195,29 @@ TEST(OfflineBackendTest, RequestsFailOnALaterFrame)
     EXPECT_EQ(platformCommand(PlatformCode::GET_LOGIN_STATUS), -1);
     EXPECT_EQ(platformCommand(PlatformCode::IS_ANONYMOUS), 1);
     resetBridgeState();
+}
+
+// With no configuration row the ads fall back as an unanswered query does:
+// order 1 (no ads) for a Chinese-language player, 0 for the others.
+TEST(OfflineBackendTest, TheAdOrderFallsBackByLanguage)
+{
+    AppDelegate app;
+    const char* kept = std::getenv("LANGUAGE");
+    const std::string previous = kept ? kept : "";
+    setBackendClient(nullptr);
+    const struct { const char* language; int order; } cases[] = {{"zh_CN", 1}, {"en_US", 0}, {"de", 0}};
+    for (const auto& each : cases) {
+        ADManager::destroyInstance();
+        setenv("LANGUAGE", each.language, 1);
+        platformCommand(PlatformCode::REQUEST_TRACKING);
+        tern::Director::getInstance()->getScheduler()->update(1.0f / 60);
+        EXPECT_EQ(ADManager::sharedADManager()->adIndex(), each.order) << each.language;
+    }
+    if (kept)
+        setenv("LANGUAGE", previous.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
+    ADManager::destroyInstance();
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace backendtest {
 namespace {
 
@@ -73,6 +75,46 @@ void resumeServer()
     std::system(("\"" + repo() + "/scripts/backend.sh\" resume \"" + server().folder + "\"").c_str());
 }
 
+namespace {
+
+std::string postgresCommand(const std::string& arguments)
+{
+    const std::string pgctl = "/usr/lib/postgresql/15/bin/pg_ctl";
+    const std::string prefix = getuid() == 0 ? "runuser -u postgres -- " : "";
+    return prefix + pgctl + " -D \"" + server().folder + "/pg/data\" " + arguments;
+}
+
+void signalServer(const char* signal)
+{
+    std::system(("kill -" + std::string(signal) + " \"$(cat \"" + server().folder + "/server.pid\")\"").c_str());
+}
+
+} // namespace
+
+void stopDatabase() { std::system(postgresCommand("-m fast -w stop > /dev/null").c_str()); }
+
+void startDatabase()
+{
+    // The options it last ran with, without the program's own path.
+    std::ifstream opts(server().folder + "/pg/data/postmaster.opts");
+    std::string line;
+    std::getline(opts, line);
+    const std::string options = line.substr(line.find(' ') + 1);
+    std::string quoted;
+    for (char c : options)
+        quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    std::system(postgresCommand("-w -l \"" + server().folder + "/pg/log\" -o \"" + quoted + "\" start > /dev/null").c_str());
+}
+
+void freezeServer() { signalServer("STOP"); }
+void thawServer() { signalServer("CONT"); }
+
+size_t Loop::pending()
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _queue.size();
+}
+
 ParseRest::Poster Loop::poster()
 {
     return [this](std::function<void()> work) {
@@ -90,8 +132,10 @@ bool Loop::runUntil(const std::function<bool()>& done, double seconds)
             std::lock_guard<std::mutex> guard(_lock);
             work.swap(_queue);
         }
-        for (auto& item : work)
+        for (auto& item : work) {
             item();
+            ++_delivered;
+        }
         if (done())
             return true;
         if (std::chrono::steady_clock::now() > end)

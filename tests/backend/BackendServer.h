@@ -24,6 +24,12 @@ const Server& server();
 // Stops Parse Server only / starts it again on the same address.
 void pauseServer();
 void resumeServer();
+// Stops PostgreSQL only (the server then answers with errors) / starts it again.
+void stopDatabase();
+void startDatabase();
+// Holds Parse Server's process still (requests are taken but not answered) / lets it go on.
+void freezeServer();
+void thawServer();
 
 // A poster whose work runs when the test pumps it, like frames of the game.
 class Loop {
@@ -31,10 +37,14 @@ public:
     ParseRest::Poster poster();
     // Runs queued work until done() is true or the time (seconds) runs out.
     bool runUntil(const std::function<bool()>& done, double seconds = 15);
+    // Work waiting to run, and work run so far.
+    size_t pending();
+    size_t delivered() const { return _delivered; }
 
 private:
     std::mutex _lock;
     std::vector<std::function<void()>> _queue;
+    size_t _delivered = 0;
 };
 
 // One blocking REST call; master uses the master key, else the session token (may be "").

@@ -10,8 +10,10 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "BackendServer.h"
+#include "RunFile.h"
 #include "app/ads/ADManager.h"
 #include "app/backend/ParseBackend.h"
 #include "app/bridge/CommandBridge.h"
@@ -36,14 +38,25 @@ std::string uniqueName(const char* stem)
 
 // One installation of the game: its own writable folder and client.
 struct Device {
-    explicit Device(Loop& loop, const std::string& version = "1.10")
+    explicit Device(Loop& loop, const std::string& version = "1.10", bool chinese = false)
     {
         char path[] = "/tmp/tern-device-XXXXXX";
         folder = mkdtemp(path);
-        ParseBackend::Options options;
-        options.server = {server().url, server().appId, server().clientKey, 10};
+        options.server.serverURL = server().url;
+        options.server.appId = server().appId;
+        options.server.clientKey = server().clientKey;
+        options.server.timeoutSeconds = 10;
         options.appVersion = version;
+        options.chineseLanguage = chinese;
         options.dataFolder = folder;
+        client = std::make_unique<ParseBackend>(options, loop.poster());
+    }
+    // The same installation started again: a new client on the same folder.
+    void restart(Loop& loop)
+    {
+        if (backendClient() == client.get())
+            setBackendClient(nullptr);
+        client.reset();
         client = std::make_unique<ParseBackend>(options, loop.poster());
     }
     ~Device()
@@ -81,6 +94,7 @@ struct Device {
         return nlohmann::json::parse(text.str())["sessionToken"];
     }
 
+    ParseBackend::Options options;
     std::string folder;
     std::unique_ptr<ParseBackend> client;
 };
@@ -89,6 +103,7 @@ class ParseBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        installCommandBridge();
         resetBridgeState();
         alerts().clear();
         setAlertPresenter([](const std::string& title, const std::string& message) {
@@ -101,6 +116,7 @@ protected:
         setAlertPresenter(nullptr);
         resetBridgeState();
         ADManager::destroyInstance();
+        setPlatformCalls({});
     }
     // Signs a started device up under a fresh name; returns the name.
     std::string signUp(Device& device, const std::string& password = "pw-secret-1")
@@ -147,14 +163,40 @@ TEST_F(ParseBackendTest, AnAutomaticUserIsMadeWithThisDevicesIdentifier)
 
     // A second start finds the stored session and keeps the same user.
     const std::string id = device.client->userId();
-    Device again(loop);
-    again.folder.swap(device.folder); // same writable folder, a new client
-    ParseBackend::Options options;
-    options.server = {server().url, server().appId, server().clientKey, 10};
-    options.dataFolder = again.folder;
-    again.client = std::make_unique<ParseBackend>(options, loop.poster());
-    ASSERT_TRUE(again.start(loop));
-    EXPECT_EQ(again.client->userId(), id);
+    device.restart(loop);
+    ASSERT_TRUE(device.start(loop));
+    EXPECT_EQ(device.client->userId(), id);
+}
+
+// Only the server's answer that the session is invalid ends a stored player;
+// a server failing at start (its database down) keeps it.
+TEST_F(ParseBackendTest, AStoredPlayerEndsOnlyWithAnInvalidSession)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const std::string id = device.client->userId(), token = device.sessionToken();
+
+    backendtest::stopDatabase();
+    device.restart(loop);
+    device.use();
+    bridgeState().userReady = false;
+    const size_t before = loop.delivered();
+    platformCommand(PlatformCode::INIT_BACKEND);
+    ASSERT_TRUE(loop.runUntil([&] { return loop.delivered() > before; }, 60));
+    backendtest::startDatabase();
+    EXPECT_EQ(device.client->userId(), id);
+    EXPECT_EQ(device.sessionToken(), token);
+    EXPECT_FALSE(bridgeState().userReady);
+    // Back up: the same player becomes ready with the next request that needs it.
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().userReady; }, 30));
+    EXPECT_EQ(device.client->userId(), id);
+
+    // The session revoked on the server: a new automatic user at the next start.
+    call("POST", "/logout", nlohmann::json::object(), false, token);
+    device.restart(loop);
+    ASSERT_TRUE(device.start(loop));
+    EXPECT_NE(device.client->userId(), id);
 }
 
 TEST_F(ParseBackendTest, SignUpLogInAndLogOut)
@@ -298,17 +340,115 @@ TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
     ASSERT_TRUE(loop.runUntil([=] { return platformCall(PlatformCode::HAS_MY_RECORD, level, 0) == 1; }));
 }
 
-TEST_F(ParseBackendTest, AnUploadWithoutAReadyUserFailsAtOnce)
+TEST_F(ParseBackendTest, AnUploadWithoutAReadyUserIsLostAndLeavesTheStatusPending)
 {
     Device device(loop);
     device.use();
     device.writeRun(4, "run");
+    bridgeState().uploadStatus = 1;
     platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 4, 100);
-    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
-    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), -1);
+    // The upload only readies the user; nothing reports on it.
+    ASSERT_TRUE(loop.runUntil([] { return bridgeState().userReady; }));
+    loop.runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 0);
+    EXPECT_TRUE(call("GET", "/classes/GHTruckInfo3?where=" + nlohmann::json({{"Level", 4}}).dump(), nullptr,
+                     true)["results"].empty());
 }
 
-TEST_F(ParseBackendTest, RemoteConfigurationComparesVersionsAsVersions)
+// An upload whose row was stored although its answer never came: sent again,
+// it is reported stored and not stored twice.
+TEST_F(ParseBackendTest, ARetriedUploadIsNotStoredTwice)
+{
+    Device device(loop);
+    device.options.server.timeoutSeconds = 2;
+    device.restart(loop);
+    ASSERT_TRUE(device.start(loop));
+    const int level = 13;
+    device.writeRun(level, backendtest::runFile(20));
+    platformCall(PlatformCode::SET_UPLOAD_TRUCK, 3, 1);
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 4321);
+    // The file is stored; the row goes to a server that takes it but does not answer in time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (loop.pending() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(loop.pending(), 1u);
+    backendtest::freezeServer();
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), -1);
+    backendtest::thawServer();
+    const std::string rows = "/classes/GHTruckInfo3?where=" + nlohmann::json({{"Level", level}}).dump();
+    ASSERT_TRUE(loop.runUntil([&] { return call("GET", rows, nullptr, true)["results"].size() == 1; }));
+
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 4321);
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 1);
+    EXPECT_EQ(platformCall(PlatformCode::HAS_MY_RECORD, level, 0), 1);
+    EXPECT_EQ(call("GET", rows, nullptr, true)["results"].size(), 1u);
+
+    // A new run of the level is stored as usual.
+    device.writeRun(level, backendtest::runFile(30));
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 4000);
+    ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
+    EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 1);
+    EXPECT_EQ(call("GET", rows, nullptr, true)["results"].size(), 2u);
+}
+
+// Two rows for one player and device type (left by an older client): a
+// restore reads the newest, and a backup updates it.
+TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
+    auto backup = [&](int coins) {
+        const nlohmann::json acl = {{device.client->userId(), {{"read", true}, {"write", true}}}};
+        return call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"}, {"ACL", acl},
+            {"GetProducts", std::vector<int>(64, 0)}, {"WheelIndex", 0}, {"TruckIndex", 0}, {"Coins", coins},
+            {"Scores", std::vector<int>(70, 0)}}, true).value("objectId", "");
+    };
+    auto restoredCoins = [&] {
+        platformCommand(PlatformCode::RESTORE_GAME_INFO);
+        EXPECT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
+        EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 1);
+        return platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66) * 10000 +
+               platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67);
+    };
+    const std::string older = backup(10001);
+    ASSERT_FALSE(older.empty());
+    if (backup(20002).empty())
+        GTEST_SKIP() << "the server keeps one backup per player and device type";
+    EXPECT_EQ(restoredCoins(), 20002);
+    call("PUT", "/classes/GHGameInfo2/" + older, {{"Coins", 30003}}, true);
+    EXPECT_EQ(restoredCoins(), 30003);
+
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 66, 4);
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 4);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    ASSERT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + older, nullptr, true)["Coins"] == 40004; }));
+    EXPECT_EQ(restoredCoins(), 40004);
+}
+
+// Backups started before the first is answered: one row, the last values.
+TEST_F(ParseBackendTest, BackupsAtOnceLeaveOneRowWithTheLastValues)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const std::string mine = "/classes/GHGameInfo2?where=" +
+        nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}}}}).dump();
+    for (int coins : {1, 2, 3}) {
+        platformCall(PlatformCode::SET_BACKUP_VALUE, 67, coins);
+        platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    }
+    nlohmann::json rows;
+    ASSERT_TRUE(loop.runUntil([&] {
+        rows = call("GET", mine, nullptr, true)["results"];
+        return !rows.empty() && rows.back()["Coins"] == 3;
+    }));
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+// Versions are numbers: "1.10" is 1.1 and "1.8.2" is 1.8, as the rows keep them.
+TEST_F(ParseBackendTest, RemoteConfigurationReadsVersionsAsNumbers)
 {
     const nlohmann::json base = {{"GameName", "Gravelhoppers"}, {"FunId", 1}, {"ParaInt1", 2},
                                  {"ParaInt3", 45}, {"ParaInt4", 0}, {"ParaStr1", "p1"}, {"ParaStr2", "p2"},
@@ -320,23 +460,26 @@ TEST_F(ParseBackendTest, RemoteConfigurationComparesVersionsAsVersions)
         r["ParaInt2"] = order;
         call("POST", "/classes/SystemConfig2", r, true);
     };
-    row(1.0, 1.9, 24);     // 1.10 is newer than 1.9: not this row
-    row(1.0, 2.0, "45");   // hostile: the order is text
-    row(1.0, 2.0, 5);
-    Device device(loop, "1.10");
-    device.use();
-    platformCommand(PlatformCode::REQUEST_TRACKING);
-    ASSERT_TRUE(loop.runUntil([] { return getADManager()->adIndex() != ADManager::kUnconfigured; }));
-    EXPECT_EQ(getADManager()->adIndex(), 5);
-    EXPECT_EQ(getADManager()->minimumInterval(), 45);
-
-    // No row for this version: the built-in order.
-    ADManager::destroyInstance();
-    Device old(loop, "0.5");
-    old.use();
-    platformCommand(PlatformCode::REQUEST_TRACKING);
-    ASSERT_TRUE(loop.runUntil([] { return getADManager()->adIndex() != ADManager::kUnconfigured; }));
-    EXPECT_EQ(getADManager()->adIndex(), 0);
+    row(1.1, 1.1, 7);
+    row(1.8, 1.9, 9);
+    row(1.0, 2.0, "45");  // hostile: the order is text
+    row(1.0, 1.05, 24);
+    const struct { const char* version; bool chinese; int order; } cases[] = {
+        {"1.10", false, 7}, {"1.1", false, 7}, {"1.8.2", false, 9}, {"1.9", false, 9}, {"1.0", false, 24},
+        {"0.5", false, 0},  // no row: the built-in order
+        {"1.10", true, 1},  // no row for Chinese: no ads
+    };
+    for (const auto& each : cases) {
+        ADManager::destroyInstance();
+        Device device(loop, each.version, each.chinese);
+        device.use();
+        platformCommand(PlatformCode::REQUEST_TRACKING);
+        ASSERT_TRUE(loop.runUntil([] { return getADManager()->adIndex() != ADManager::kUnconfigured; }));
+        EXPECT_EQ(getADManager()->adIndex(), each.order) << each.version << (each.chinese ? " zh" : "");
+        if (each.order == 7) {
+            EXPECT_EQ(getADManager()->minimumInterval(), 45);
+        }
+    }
 }
 
 TEST_F(ParseBackendTest, HostileRowsChangeNothing)

@@ -1,0 +1,122 @@
+// The REST client's transport against a server of our own that takes
+// connections and never answers, and file addresses on another host.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "BackendServer.h"
+#include "RunFile.h"
+#include "app/backend/ParseRest.h"
+
+namespace {
+
+// Listens on a loopback port, accepts every connection and never answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+        ::listen(_socket, 64);
+        _thread = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(_socket, nullptr, nullptr);
+                if (client < 0 || _stopping)
+                    break;
+                _clients.push_back(client);
+                ++accepted;
+            }
+        });
+    }
+    ~SilentServer()
+    {
+        _stopping = true;
+        ::shutdown(_socket, SHUT_RDWR);
+        _thread.join();
+        ::close(_socket);
+        for (int client : _clients)
+            ::close(client);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/parse"; }
+
+    std::atomic<int> accepted{0};
+
+private:
+    int _socket = -1;
+    int _port = 0;
+    std::atomic<bool> _stopping{false};
+    std::vector<int> _clients;
+    std::thread _thread;
+};
+
+TEST(ParseRestTest, ASilentServerHoldsUpNothingAndQuittingDoesNotWaitForIt)
+{
+    SilentServer silent;
+    backendtest::Loop loop;
+    int answered = 0;
+    auto rest = std::make_unique<ParseRest>(ParseRest::Config{silent.url(), "app", "key", 60, ""}, loop.poster());
+    for (int i = 0; i < 7; ++i)
+        rest->request("GET", "/classes/GHTruckInfo3?limit=1", nullptr, [&](const ParseReply&) { ++answered; });
+    // All seven are sent side by side, none waits behind another.
+    ASSERT_TRUE(loop.runUntil([&] { return silent.accepted == 7; }, 20)) << silent.accepted;
+
+    // Quitting drops them without waiting for their minute-long timeout.
+    const auto before = std::chrono::steady_clock::now();
+    rest.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    loop.runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(answered, 0);
+}
+
+// The server's files may live on a host of their own (a shared store behind
+// several servers): accepted from that host when it is configured, refused
+// from any other.
+TEST(ParseRestTest, FilesComeFromTheServerOrTheConfiguredFileHost)
+{
+    const auto& server = backendtest::server();
+    backendtest::Loop loop;
+    std::string stored;
+    {
+        const auto user = backendtest::call("POST", "/users", {{"authData", {{"anonymous", {{"id", "file-host-probe"}}}}}}, false);
+        ParseRest rest({server.url, server.appId, server.clientKey, 10, ""}, loop.poster());
+        rest.setSessionToken(user.value("sessionToken", ""));
+        bool done = false;
+        rest.uploadFile("truckinfo.bin", backendtest::runFile(3), [&](const ParseReply& r) {
+            stored = r.body.is_object() ? r.body.value("url", "") : "";
+            done = true;
+        });
+        ASSERT_TRUE(loop.runUntil([&] { return done; }));
+        ASSERT_FALSE(stored.empty());
+    }
+    // The same server under another name: its file addresses are on another host.
+    std::string other = server.url;
+    other.replace(other.find("127.0.0.1"), 9, "localhost");
+    const std::string fileHost = server.url.substr(0, server.url.find("/parse"));
+
+    const struct { std::string fileHost; bool accepted; } cases[] = {
+        {"", false}, {fileHost, true}, {"http://127.0.0.2:1", false}};
+    for (const auto& each : cases) {
+        ParseRest rest({other, server.appId, server.clientKey, 10, each.fileHost}, loop.poster());
+        ParseReply reply;
+        bool done = false;
+        rest.download(stored, [&](const ParseReply& r) { reply = r, done = true; });
+        ASSERT_TRUE(loop.runUntil([&] { return done; }));
+        EXPECT_EQ(reply.ok(), each.accepted) << each.fileHost << ": " << reply.error;
+    }
+}
+
+} // namespace
