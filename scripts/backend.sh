@@ -92,7 +92,7 @@ CFG
   } > "$dir/haproxy.cfg"
   haproxy -q -f "$dir/haproxy.cfg" -D -p "$dir/haproxy.pid"
   for _ in $(seq 1 50); do
-    if curl -sf "http://127.0.0.1:$(public_port)/parse/health" -H "X-Parse-Application-Id: $TERN_APP_ID" >/dev/null 2>&1; then
+    if curl -sf "http://127.0.0.1:$(public_port)/health" >/dev/null 2>&1; then
       return 0
     fi
     sleep 0.1

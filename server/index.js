@@ -22,7 +22,6 @@
 //                       AWS_ACCESS_KEY_ID / AWS_SECRET_ACCESS_KEY credentials
 //   TERN_FILES_URL      with S3: clients fetch files from this address
 //                       (a file host) instead of through the server
-//   TERN_RATE_LIMIT_SCALE  multiplies every request limit (benchmarks)
 //   TERN_STOP_SECONDS   how long a stop waits for requests in flight, default 10
 'use strict';
 const path = require('path');
@@ -102,7 +101,7 @@ async function main() {
     },
     // Guessing: after 10 wrong passwords an account takes none for 5 minutes.
     accountLockout: { threshold: 10, duration: 5 },
-    rateLimit: rateLimits(Number(process.env.TERN_RATE_LIMIT_SCALE || 1)),
+    rateLimit: rateLimits(),
     logLevel: process.env.TERN_LOG_LEVEL || 'warn',
     // Refused client requests are the client's business, and would carry
     // whatever the client sent into the log.
@@ -138,6 +137,9 @@ async function main() {
     deadline.unref();
     await new Promise((resolve) => {
       server.close(resolve);
+      // Connections become idle as their last answers go out: close them then.
+      const idle = setInterval(() => server.closeIdleConnections(), 100);
+      idle.unref();
       server.closeIdleConnections();
     });
     await parse.handleShutdown().catch(() => {});

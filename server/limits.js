@@ -1,15 +1,17 @@
 // How fast one player or one address may call the backend. A player is its
 // session's user; a request without a session counts for its address. Each
 // instance counts its own requests (behind a load balancer of n instances a
-// client gets up to n times as many).
+// client gets up to n times as many). Parse Server exempts requests from
+// 127.0.0.1 itself (local tools, benchmarks); a proxy must forward the
+// client's address (X-Forwarded-For) from an address in TERN_TRUST_PROXY.
 'use strict';
 
 const MINUTE = 60 * 1000;
 
-function rateLimits(scale = 1) {
+function rateLimits() {
   const limit = (requestPath, requestMethods, requestCount, requestTimeWindow, zone) => ({
     requestPath, requestMethods, requestTimeWindow, zone,
-    requestCount: Math.max(1, Math.round(requestCount * scale)),
+    requestCount,
     errorResponseMessage: 'too many requests, try again later',
   });
   return [
