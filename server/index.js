@@ -129,6 +129,7 @@ async function main() {
   const stop = async (signal) => {
     if (stopping) return;
     stopping = true;
+    const began = Date.now();
     console.log(`backend: ${signal}, finishing requests in flight`);
     const deadline = setTimeout(() => {
       console.error('backend: requests still open at the deadline');
@@ -142,8 +143,9 @@ async function main() {
       idle.unref();
       server.closeIdleConnections();
     });
+    const drained = Date.now() - began;
     await parse.handleShutdown().catch(() => {});
-    console.log('backend: stopped');
+    console.log(`backend: stopped (requests drained in ${drained} ms, all closed in ${Date.now() - began} ms)`);
     process.exit(0);
   };
   process.on('SIGTERM', () => stop('SIGTERM'));

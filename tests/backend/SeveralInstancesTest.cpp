@@ -146,6 +146,7 @@ TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesThe
     EXPECT_TRUE(stopped) << "the instance did not stop";
     Request health;
     health.path = "http://127.0.0.1:" + std::to_string(ports[1]) + "/health";
+    health.target = cluster;
     EXPECT_NE(send(health).status, 200);
     EXPECT_FALSE(anonymousPlayer(cluster).token.empty());
 }
