@@ -102,6 +102,10 @@ async function main() {
     // Guessing: after 10 wrong passwords an account takes none for 5 minutes.
     accountLockout: { threshold: 10, duration: 5 },
     rateLimit: rateLimits(),
+    // The game asks for pages of 100 rows and sends no batches; a client
+    // that asks for more gets pages of 1000 and batches of 20.
+    maxLimit: 1000,
+    requestComplexity: { batchRequestLimit: 20 },
     logLevel: process.env.TERN_LOG_LEVEL || 'warn',
     // Refused client requests are the client's business, and would carry
     // whatever the client sent into the log.
