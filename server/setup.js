@@ -32,7 +32,8 @@ const unused = ['_Installation', '_Role', '_Session', '_Product'];
 // type ordered by time, a player's own runs, one backup per player and device
 // type, each run file stored once, and sessions found by their token.
 const indexes = [
-  'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_ghosts" ON "GHTruckInfo3" ("Level", "DeviceType", "Score")',
+  // (with the player, so that the share of players beaten reads the index alone)
+  'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_ghosts" ON "GHTruckInfo3" ("Level", "DeviceType", "Score") INCLUDE ("User")',
   'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_owner" ON "GHTruckInfo3" ("User", "DeviceType", "Level")',
   'CREATE UNIQUE INDEX IF NOT EXISTS "GHTruckInfo3_file" ON "GHTruckInfo3" ("File")',
   'CREATE UNIQUE INDEX IF NOT EXISTS "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType")',
