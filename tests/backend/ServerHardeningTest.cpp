@@ -171,6 +171,27 @@ TEST(ServerHardening, OneBackupPerPlayerAndDeviceTypeEvenWhenSentTogether)
     EXPECT_EQ(countRows("GHGameInfo2", {{"User", pointerTo(player)}}), 2);
 }
 
+TEST(ServerHardening, SetUpKeepsTheNewestOfBackupsStoredTwiceBefore)
+{
+    // A database from before the one-backup rule, with a player's backup stored twice.
+    ASSERT_EQ(psql(R"(DROP INDEX "GHGameInfo2_owner")"), "");
+    const char* rows = R"(INSERT INTO "GHGameInfo2" ("objectId", "createdAt", "updatedAt", "User", "DeviceType", "Coins") VALUES )"
+                       R"(($$twiceOld$$, now(), now() - interval $$1 hour$$, $$twiceUser$$, $$iPad$$, 1), )"
+                       R"(($$twiceNew$$, now(), now(), $$twiceUser$$, $$iPad$$, 2), )"
+                       R"(($$twicePhone$$, now(), now() - interval $$2 hours$$, $$twiceUser$$, $$iPhone$$, 3))";
+    ASSERT_EQ(psql(rows), "");
+    const Server& s = server();
+    const std::string setup = "cd " + std::string(TERN_SOURCE_DIR) + "/server && TERN_SERVER_URL=" + s.url +
+                              " TERN_APP_ID=" + s.appId + " TERN_MASTER_KEY=" + s.masterKey +
+                              " TERN_DATABASE_URI=postgres://postgres:$(cat " + serverFolder() +
+                              "/dbpass)@127.0.0.1:$(cat " + serverFolder() + "/pgport)/tern node setup.js 2>&1";
+    EXPECT_EQ(shell(setup), "setup: classes ready\n");
+    EXPECT_EQ(psql(R"(SELECT "objectId" FROM "GHGameInfo2" WHERE "User" = $$twiceUser$$ ORDER BY "objectId")"),
+              "twiceNew\ntwicePhone\n");
+    EXPECT_NE(psql(R"(SELECT indexdef FROM pg_indexes WHERE indexname = $$GHGameInfo2_owner$$)").find("UNIQUE"),
+              std::string::npos);
+}
+
 TEST(ServerHardening, RunRowsHoldOnlyWhatTheGameRecords)
 {
     const Player player = anonymousPlayer(), other = anonymousPlayer();
