@@ -151,4 +151,81 @@ TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesThe
     EXPECT_FALSE(anonymousPlayer(cluster).token.empty());
 }
 
+
+// Instances on several machines keep uploads in an S3-compatible store: two
+// more instances on the test backend's database share one (a small stand-in
+// store on loopback); the second hands out addresses on the store's file host.
+class ObjectStore : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (int pid : pids)
+            ::kill(pid, SIGTERM);
+        std::system(("rm -rf " + folder).c_str());
+    }
+    static int freePort()
+    {
+        return std::stoi(shell("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
+                               "print(s.getsockname()[1])'"));
+    }
+    int background(const std::string& command)
+    {
+        const int pid = std::stoi(shell("cd " + folder + " && " + command + " > /dev/null 2>&1 & echo $!"));
+        pids.push_back(pid);
+        return pid;
+    }
+    static bool answers(const std::string& url)
+    {
+        for (int i = 0; i < 150; ++i) {
+            if (shell("curl -sf -o /dev/null -w '%{http_code}' " + url) == "200")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    std::string folder;
+    std::vector<int> pids;
+};
+
+TEST_F(ObjectStore, AFileUploadedThroughOneInstanceIsServedByAnotherAndByTheFileHost)
+{
+    const Server& main = server();
+    char path[] = "/tmp/tern-store-XXXXXX";
+    folder = mkdtemp(path);
+    const int storePort = freePort();
+    const std::string store = "http://127.0.0.1:" + std::to_string(storePort);
+    background("node " + std::string(TERN_SOURCE_DIR) + "/tests/backend/fake_s3.js " + std::to_string(storePort));
+    const std::string env = "TERN_DATABASE_URI=postgres://postgres:$(cat " + main.folder + "/dbpass)@127.0.0.1:$(cat " +
+                            main.folder + "/pgport)/tern TERN_APP_ID=" + main.appId + " TERN_CLIENT_KEY=" +
+                            main.clientKey + " TERN_MASTER_KEY=" + main.masterKey + " TERN_S3_BUCKET=runs" +
+                            " TERN_S3_ENDPOINT=" + store + " AWS_ACCESS_KEY_ID=test AWS_SECRET_ACCESS_KEY=test";
+    const std::string server = " node " + std::string(TERN_SOURCE_DIR) + "/server/index.js";
+    Server instances[2] = {main, main};
+    for (int i = 0; i < 2; ++i) {
+        const int port = freePort();
+        instances[i].url = "http://127.0.0.1:" + std::to_string(port) + "/parse";
+        background(env + " TERN_PORT=" + std::to_string(port) + (i == 1 ? " TERN_FILES_URL=" + store + "/runs" : "") +
+                   server);
+    }
+    for (const Server& instance : instances)
+        ASSERT_TRUE(answers(instance.url.substr(0, instance.url.size() - 6) + "/health"));
+
+    const Player player = anonymousPlayer(&instances[0]);
+    const std::vector<uint8_t> bytes = runFile(30);
+    const std::string expected(bytes.begin(), bytes.end());
+    const Reply file = uploadFile(player, bytes, "truckinfo.bin", &instances[0]);
+    ASSERT_EQ(file.status, 201) << body(file);
+    const std::string url = file.body.value("url", ""), name = file.body.value("name", "");
+    ASSERT_EQ(url.rfind(instances[0].url + "/files/", 0), 0u) << url;
+    EXPECT_TRUE(shell("curl -sf '" + instances[1].url + url.substr(instances[0].url.size()) + "'") == expected);
+    EXPECT_TRUE(shell("curl -sf '" + store + "/runs/" + name + "'") == expected);
+
+    const Reply hosted = uploadFile(player, bytes, "truckinfo.bin", &instances[1]);
+    ASSERT_EQ(hosted.status, 201) << body(hosted);
+    const std::string hostedUrl = hosted.body.value("url", "");
+    EXPECT_EQ(hostedUrl.rfind(store + "/runs/", 0), 0u) << hostedUrl;
+    EXPECT_TRUE(shell("curl -sf '" + hostedUrl + "'") == expected);
+}
+
 } // namespace
