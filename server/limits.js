@@ -26,6 +26,8 @@ function rateLimits() {
     limit('/classes/GHGameInfo2{/*id}', ['POST', 'PUT'], 30, MINUTE, 'user'),
     limit('/users/{*id}', ['PUT'], 30, MINUTE, 'user'),
     limit('{*path}', ['POST', 'PUT', 'DELETE'], 600, MINUTE, 'ip'),
+    // The share of players beaten reads a whole level: asked once a finished run.
+    limit('/functions/beatPercent', ['GET', 'POST'], 60, MINUTE, 'ip'),
   ];
 }
 
