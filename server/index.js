@@ -105,7 +105,12 @@ async function main() {
     // The game asks for pages of 100 rows and sends no batches; a client
     // that asks for more gets pages of 1000 and batches of 20.
     maxLimit: 1000,
-    requestComplexity: { batchRequestLimit: 20 },
+    requestComplexity: {
+      batchRequestLimit: 20, includeDepth: 10, includeCount: 100, subqueryDepth: 10, queryDepth: 10,
+      graphQLDepth: 20, graphQLFields: 200,
+    },
+    readOnlyMasterKeyIps: ['127.0.0.1', '::1'],
+    allowAggregationForReadOnlyMasterKey: false,
     logLevel: process.env.TERN_LOG_LEVEL || 'warn',
     // Refused client requests are the client's business, and would carry
     // whatever the client sent into the log.
