@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         setBackendClient(&backend);
         platformCommand(PlatformCode::INIT_BACKEND);
         loop.runUntil([] { return bridgeState().userReady; });
-        // Run files of typical sizes (400 to 800 samples), as the game records them.
+        // Run files as the game records them.
         auto writeRun = [&](int samples) {
             auto recorder = std::make_unique<TruckInfo>();
             for (int s = 0; s < samples; ++s) {
@@ -100,7 +100,8 @@ int main(int argc, char** argv)
         std::vector<double> uploads, downloads;
         auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
-            const int score = writeRun(400 + (i * 37) % 400);
+            // Each run of the player faster than the last, as the game uploads them.
+            const int score = writeRun(std::max(2, 2000 - i));
             const auto t0 = Clock::now();
             platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 1, score);
             loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; });

@@ -91,9 +91,18 @@ Parse.Cloud.beforeSave('GHTruckInfo3', async (request) => {
   const uploaded = await new Parse.Query(RUN_FILES).equalTo('Name', file.name())
     .first({ useMasterKey: true });
   if (!uploaded || uploaded.get('User') !== request.user.id) throw invalid('File was not uploaded by this player');
-  if (request.object.get('Score') !== timeValueOf(uploaded.get('Samples'))) {
-    throw invalid('Score does not match the run file');
-  }
+  const score = request.object.get('Score');
+  if (score !== timeValueOf(uploaded.get('Samples'))) throw invalid('Score does not match the run file');
+  // The game stores a run only when it beats a ghost faster than the
+  // player's record, so each new run of a level is the player's fastest:
+  // nobody piles up slow runs to become everyone's ghost.
+  const notFaster = await new Parse.Query('GHTruckInfo3')
+    .equalTo('User', request.user)
+    .equalTo('DeviceType', request.object.get('DeviceType'))
+    .equalTo('Level', request.object.get('Level'))
+    .lessThanOrEqualTo('Score', score)
+    .first({ useMasterKey: true });
+  if (notFaster) throw invalid('a new run must be faster than the player\'s stored ones');
 });
 
 Parse.Cloud.beforeSave('GHGameInfo2', (request) => {

@@ -234,7 +234,15 @@ TEST(ServerHardening, RunRowsHoldOnlyWhatTheGameRecords)
     EXPECT_EQ(post("/classes/GHTruckInfo3", valid, player).status, 201);
     // A file makes one run only.
     EXPECT_GE(post("/classes/GHTruckInfo3", valid, player).status, 400);
-    EXPECT_EQ(countRows("GHTruckInfo3", {{"User", pointerTo(player)}}), 1);
+    // Each further run of the level is the player's fastest.
+    for (const int later : {samples, samples + 1, samples - 1}) {
+        const Reply again = uploadFile(player, runFile(later));
+        ASSERT_EQ(again.status, 201);
+        EXPECT_EQ(post("/classes/GHTruckInfo3", runRow(player, again.body, 12, timeValueOf(later)), player).status,
+                  later < samples ? 201 : 400)
+            << later;
+    }
+    EXPECT_EQ(countRows("GHTruckInfo3", {{"User", pointerTo(player)}}), 2);
 }
 
 TEST(ServerHardening, RunFilesAreReadAsTheGameReadsThem)
@@ -491,7 +499,7 @@ TEST(ServerHardening, TheBeatenShareCountsPlayersNotRuns)
         ASSERT_EQ(post("/classes/GHTruckInfo3", row, player).status, 201);
     };
     const Player slow = anonymousPlayer(), fast = anonymousPlayer();
-    for (int samples : {200, 210, 220})
+    for (int samples : {220, 210, 200})
         store(slow, samples);
     store(fast, 100);
     const Reply reply =
