@@ -103,7 +103,7 @@ struct Result {
 Result run(const Backend& backend, int clients, int uploadsEach)
 {
     std::vector<std::unique_ptr<Client>> players;
-    std::mt19937 random(7);
+    std::mt19937 random(std::random_device{}());
     for (int i = 0; i < clients; ++i) {
         auto player = std::make_unique<Client>(backend);
         char uuid[40];
