@@ -31,24 +31,26 @@ Parse.Cloud.define('beatPercent', async (request) => {
   return bests.filter((player) => player.best > score).length / bests.length;
 });
 
+async function fileBytes(file) {
+  if (file._source && file._source.format === 'buffer') return file._source.buffer;
+  return Buffer.from((await file.getData()) || '', 'base64');
+}
+
 // Run files: only the game's recording file, whole and plausible.
 Parse.Cloud.beforeSave(Parse.File, async (request) => {
   if (request.master) return;
   if (!request.user) throw forbidden('files are uploaded by players');
   const file = request.file;
   if (file.name() !== RUN_FILE_NAME) throw invalid(`only ${RUN_FILE_NAME} is stored`);
-  const bytes = file._source && file._source.format === 'buffer'
-    ? file._source.buffer : Buffer.from((await file.getData()) || '', 'base64');
-  const run = readRunFile(bytes);
+  const run = readRunFile(await fileBytes(file));
   if (run.error) throw invalid(`not a run file: ${run.error}`);
 });
 
 Parse.Cloud.afterSave(Parse.File, async (request) => {
   if (request.master || !request.user) return;
-  const bytes = request.file._source && request.file._source.format === 'buffer'
-    ? request.file._source.buffer : Buffer.from((await request.file.getData()) || '', 'base64');
   const record = new Parse.Object(RUN_FILES);
-  record.set({ Name: request.file.name(), User: request.user.id, Samples: readRunFile(bytes).samples });
+  const { samples } = readRunFile(await fileBytes(request.file));
+  record.set({ Name: request.file.name(), User: request.user.id, Samples: samples });
   record.setACL(new Parse.ACL());
   await record.save(null, { useMasterKey: true });
 });
