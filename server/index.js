@@ -30,6 +30,7 @@ const express = require('express');
 const { ParseServer, FileSystemAdapter } = require('parse-server');
 const { requestGuards } = require('./guards');
 const { rateLimits } = require('./limits');
+const { QuietClientErrorsLogger } = require('./quietLogger');
 
 function required(name) {
   const value = process.env[name];
@@ -112,6 +113,7 @@ async function main() {
     readOnlyMasterKeyIps: ['127.0.0.1', '::1'],
     allowAggregationForReadOnlyMasterKey: false,
     logLevel: process.env.TERN_LOG_LEVEL || 'warn',
+    loggerAdapter: new QuietClientErrorsLogger({ logsFolder: null, logLevel: process.env.TERN_LOG_LEVEL || 'warn' }),
     // Refused client requests are the client's business, and would carry
     // whatever the client sent into the log.
     logLevels: { cloudFunctionError: 'verbose', triggerBeforeError: 'verbose' },

@@ -381,9 +381,17 @@ TEST(ServerHardening, ParseServersOwnClassesAndTheSchemaAreLocked)
     EXPECT_EQ(send(schema).status, 400);
 }
 
-TEST(ServerHardening, HugeParametersDoNotReachTheLog)
+TEST(ServerHardening, RefusedRequestsAndHugeParametersDoNotReachTheLog)
 {
     const long before = logBytes();
+    for (int i = 0; i < 20; ++i) {
+        post("/login", {{"username", "nobody"}, {"password", "wrong-password"}}, Player{});
+        post("/classes/GHTruckInfo3", {{"Level", i}}, Player{});
+        post("/classes/Scribbles", {{"text", std::string(1000, 'x')}}, Player{});
+        Request locked;
+        locked.path = "/classes/_Session/" + std::string(1000, 'y');
+        send(locked);
+    }
     const std::string huge(5 << 20, 'A');
     post("/functions/beatPercent", {{"level", huge}, {"devicetype", "iPad"}, {"score", 1}}, Player{});
     post("/login", {{"username", huge}, {"password", "secret1"}}, Player{});
@@ -392,7 +400,7 @@ TEST(ServerHardening, HugeParametersDoNotReachTheLog)
     query.path = "/classes/GHTruckInfo3?where=" + std::string(1 << 20, 'B');
     send(query);
     EXPECT_TRUE(healthy());
-    EXPECT_LT(logBytes() - before, 16 * 1024);
+    EXPECT_LT(logBytes() - before, 1024);
 }
 
 TEST(ServerHardening, TheLogIsRotatedAndLongLinesAreCut)
