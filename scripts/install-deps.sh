@@ -31,6 +31,8 @@ PACKAGES=(
   libbox2d-dev
   # the backend for tests and local play: PostgreSQL and Parse Server on Node.js
   postgresql curl nodejs
+  # several backend instances behind a load balancer (scripts/backend.sh start DIR N)
+  haproxy
   # resource generators (art, fonts, sounds)
   python3 python3-pil python3-fonttools python3-cairo sox libsox-fmt-mp3 lame
 )
@@ -52,6 +54,6 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # The backend's own packages (Parse Server), pinned in server/package.json.
-if [ ! -d server/node_modules/parse-server ]; then
+if [ ! -d server/node_modules/parse-server ] || [ ! -d server/node_modules/@parse/s3-files-adapter ]; then
   (cd server && npm install --silent --no-audit --no-fund >/dev/null)
 fi

@@ -1,18 +1,36 @@
 // The game's backend: Parse Server on PostgreSQL, listening on loopback only
 // unless told otherwise. Every key and address comes from the environment;
-// nothing secret is built in or logged.
+// nothing secret is built in or logged. Run it under supervise.js, which
+// restarts it and keeps its log bounded.
 //
-//   TERN_DATABASE_URI   postgres://user@127.0.0.1:PORT/db
+//   TERN_DATABASE_URI   postgres://user:password@127.0.0.1:PORT/db
 //   TERN_APP_ID         application id (the client knows it)
 //   TERN_CLIENT_KEY     client key (the client knows it)
 //   TERN_MASTER_KEY     master key (server side and set-up script only)
 //   TERN_PORT           port, default 1337
 //   TERN_HOST           address to listen on, default 127.0.0.1
-//   Uploaded files go to files/ under the working directory.
+//   TERN_PUBLIC_URL     the address clients reach the server at (for file
+//                       addresses), e.g. https://game.example/parse behind a
+//                       TLS proxy or a load balancer; default the local one
+//   TERN_TRUST_PROXY    addresses of proxies whose X-Forwarded-For is
+//                       believed (express "trust proxy"), default loopback
+//   TERN_DATA_DIR       folder holding files/ (uploads), default the working
+//                       directory; instances on one machine share one
+//   TERN_S3_BUCKET      store uploads in this S3 bucket instead (instances on
+//                       several machines); TERN_S3_REGION, TERN_S3_ENDPOINT
+//                       (S3-compatible stores), TERN_S3_PREFIX, and the
+//                       AWS_ACCESS_KEY_ID / AWS_SECRET_ACCESS_KEY credentials
+//   TERN_FILES_URL      with S3: clients fetch files from this address
+//                       (a file host) instead of through the server
+//   TERN_STOP_SECONDS   how long a stop waits for requests in flight, default 10
 'use strict';
 const path = require('path');
+const http = require('http');
 const express = require('express');
 const { ParseServer, FileSystemAdapter } = require('parse-server');
+const { requestGuards } = require('./guards');
+const { rateLimits } = require('./limits');
+const { QuietClientErrorsLogger } = require('./quietLogger');
 
 function required(name) {
   const value = process.env[name];
@@ -23,36 +41,34 @@ function required(name) {
   return value;
 }
 
-// Parse Server stops with an uncaught error when a cloud trigger sees a file
-// value given by name only, so object writes must name files with their url.
-function refuseUnaddressedFiles() {
-  const router = express.Router();
-  const bodies = express.json({ type: () => true, limit: '4mb' });
-  const unaddressed = (body) => {
-    const pending = [body];
-    while (pending.length) {
-      const value = pending.pop();
-      if (!value || typeof value !== 'object') continue;
-      if (value.__type === 'File' && typeof value.url !== 'string') return true;
-      for (const item of Object.values(value)) pending.push(item);
-    }
-    return false;
-  };
-  router.use(['/classes', '/batch', '/users'], bodies, (req, res, next) => {
-    if (unaddressed(req.body)) {
-      res.status(400).json({ code: 111, error: 'a file must be given with its url' });
-      return;
-    }
-    next();
-  });
-  return router;
+function filesAdapter() {
+  const bucket = process.env.TERN_S3_BUCKET;
+  if (!bucket) {
+    if (process.env.TERN_DATA_DIR) process.chdir(process.env.TERN_DATA_DIR);
+    return new FileSystemAdapter();
+  }
+  const S3Adapter = require('@parse/s3-files-adapter');
+  const options = { bucket, region: process.env.TERN_S3_REGION || 'us-east-1' };
+  if (process.env.TERN_S3_PREFIX) options.bucketPrefix = process.env.TERN_S3_PREFIX;
+  if (process.env.TERN_S3_ENDPOINT) {
+    options.s3overrides = { endpoint: process.env.TERN_S3_ENDPOINT, forcePathStyle: true };
+  }
+  if (process.env.TERN_FILES_URL) {
+    options.directAccess = true;
+    options.baseUrl = process.env.TERN_FILES_URL;
+  }
+  return new S3Adapter(options);
 }
+
+// The largest body a client needs: a run file of 2047 samples, base64 in JSON.
+const BODY_LIMIT = '160kb';
 
 async function main() {
   const host = process.env.TERN_HOST || '127.0.0.1';
   const port = Number(process.env.TERN_PORT || 1337);
   const mount = '/parse';
-  const server = new ParseServer({
+  const localURL = `http://${host}:${port}${mount}`;
+  const parse = new ParseServer({
     databaseURI: required('TERN_DATABASE_URI'),
     appId: required('TERN_APP_ID'),
     clientKey: required('TERN_CLIENT_KEY'),
@@ -61,23 +77,90 @@ async function main() {
     masterKey: required('TERN_MASTER_KEY'),
     // The master key only works from this machine.
     masterKeyIps: ['127.0.0.1', '::1'],
-    serverURL: `http://${host}:${port}${mount}`,
+    serverURL: localURL,
+    publicServerURL: process.env.TERN_PUBLIC_URL || localURL,
     cloud: path.join(__dirname, 'cloud', 'main.js'),
-    filesAdapter: new FileSystemAdapter(),
+    filesAdapter: filesAdapter(),
+    maxUploadSize: BODY_LIMIT,
     logsFolder: null,
     // Clients never create classes or fields: the set-up script does.
     allowClientClassCreation: false,
+    // The routes the game calls; everything else (schemas, installations,
+    // roles, sessions, push, config, jobs, other classes) is for the master key.
+    routeAllowList: [
+      'classes/(GHTruckInfo3|GHGameInfo2|SystemConfig2)(/[A-Za-z0-9]+)?',
+      'users', 'users/[A-Za-z0-9]+', 'login', 'logout', 'functions/beatPercent', 'batch',
+    ],
     // Users are private: a user's record is readable by that user alone.
     enforcePrivateUsers: true,
     // The game's automatic users are anonymous ones; they upload run files.
     fileUpload: { enableForAnonymousUser: true, enableForAuthenticatedUser: true, enableForPublic: false },
+    // The game asks for passwords of 6 to 20 characters.
+    passwordPolicy: {
+      validatorPattern: /^.{6,20}$/s,
+      validationError: 'a password has 6 to 20 characters',
+    },
+    // Guessing: after 10 wrong passwords an account takes none for 5 minutes.
+    accountLockout: { threshold: 10, duration: 5 },
+    rateLimit: rateLimits(),
+    // The game asks for pages of 100 rows and sends no batches; a client
+    // that asks for more gets pages of 1000 and batches of 20.
+    maxLimit: 1000,
+    requestComplexity: {
+      batchRequestLimit: 20, includeDepth: 10, includeCount: 100, subqueryDepth: 10, queryDepth: 10,
+      graphQLDepth: 20, graphQLFields: 200,
+    },
+    readOnlyMasterKeyIps: ['127.0.0.1', '::1'],
+    allowAggregationForReadOnlyMasterKey: false,
     logLevel: process.env.TERN_LOG_LEVEL || 'warn',
+    loggerAdapter: new QuietClientErrorsLogger({ logsFolder: null, logLevel: process.env.TERN_LOG_LEVEL || 'warn' }),
+    // Refused client requests are the client's business, and would carry
+    // whatever the client sent into the log.
+    logLevels: { cloudFunctionError: 'verbose', triggerBeforeError: 'verbose' },
   });
-  await server.start();
+  await parse.start();
+
   const app = express();
-  app.use(mount, refuseUnaddressedFiles(), server.app);
-  app.get('/health', (req, res) => res.send('ok'));
-  app.listen(port, host, () => console.log(`backend listening on ${host}:${port}${mount}`));
+  // Behind a proxy the client's address is the one it forwarded.
+  app.set('trust proxy', process.env.TERN_TRUST_PROXY || 'loopback');
+  let stopping = false;
+  // While stopping, no connection is kept open for another request.
+  app.use((req, res, next) => {
+    if (stopping) res.set('Connection', 'close');
+    next();
+  });
+  // A load balancer stops sending requests to an instance that is stopping.
+  app.get('/health', (req, res) => res.status(stopping ? 503 : 200).send(stopping ? 'stopping' : 'ok'));
+  app.use(mount, requestGuards({ bodyLimit: BODY_LIMIT }), parse.app);
+
+  const server = http.createServer(app);
+  server.listen(port, host, () => console.log(`backend listening on ${host}:${port}${mount}`));
+
+  // A stop answers the requests in flight, takes no new ones, then closes the database.
+  const stop = async (signal) => {
+    if (stopping) return;
+    stopping = true;
+    const began = Date.now();
+    console.log(`backend: ${signal}, finishing requests in flight`);
+    const deadline = setTimeout(() => {
+      console.error('backend: requests still open at the deadline');
+      process.exit(1);
+    }, 1000 * Number(process.env.TERN_STOP_SECONDS || 10));
+    deadline.unref();
+    await new Promise((resolve) => {
+      server.close(resolve);
+      // Connections become idle as their last answers go out: close them then.
+      const idle = setInterval(() => server.closeIdleConnections(), 100);
+      idle.unref();
+      server.closeIdleConnections();
+    });
+    const drained = Date.now() - began;
+    await parse.handleShutdown().catch(() => {});
+    console.log(`backend: stopped (requests drained in ${drained} ms, all closed in ${Date.now() - began} ms)`);
+    process.exit(0);
+  };
+  process.on('SIGTERM', () => stop('SIGTERM'));
+  process.on('SIGINT', () => stop('SIGINT'));
 }
 
 main().catch((error) => {

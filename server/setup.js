@@ -1,20 +1,51 @@
 // Creates the game's classes, their fields and permissions with the master
-// key. Run once against a fresh database (running it again is harmless).
+// key, locks every class the game does not use, and adds the indexes the
+// game's queries need. Run it against a fresh database, and again after an
+// update (running it again is harmless).
 //
-//   TERN_SERVER_URL=http://127.0.0.1:1337/parse TERN_APP_ID=... TERN_MASTER_KEY=... node setup.js
+//   TERN_SERVER_URL=http://127.0.0.1:1337/parse TERN_APP_ID=... TERN_MASTER_KEY=... \
+//   TERN_DATABASE_URI=postgres://... node setup.js
 'use strict';
+const { Client } = require('pg');
 
 const serverURL = process.env.TERN_SERVER_URL;
 const appId = process.env.TERN_APP_ID;
 const masterKey = process.env.TERN_MASTER_KEY;
-if (!serverURL || !appId || !masterKey) {
-  console.error('setup: TERN_SERVER_URL, TERN_APP_ID and TERN_MASTER_KEY must be set');
+const databaseURI = process.env.TERN_DATABASE_URI;
+if (!serverURL || !appId || !masterKey || !databaseURI) {
+  console.error('setup: TERN_SERVER_URL, TERN_APP_ID, TERN_MASTER_KEY and TERN_DATABASE_URI must be set');
   process.exit(2);
 }
 
 const nobody = {};
 const everyone = { '*': true };
 const signedIn = { requiresAuthentication: true };
+function locked() {
+  return { find: {}, get: {}, count: {}, create: {}, update: {}, delete: {}, addField: {}, protectedFields: {} };
+}
+
+// Parse Server's own classes the game never touches: no client reads, writes
+// or extends them (the server itself still uses sessions and roles).
+const unused = ['_Installation', '_Role', '_Session', '_Product'];
+
+// Indexes of the game's queries: ghosts and percentiles by level and device
+// type ordered by time, a player's own runs, one backup per player and device
+// type, each run file stored once, and sessions found by their token.
+const indexes = [
+  // (with the player, so that the share of players beaten reads the index alone)
+  'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_ghosts" ON "GHTruckInfo3" ("Level", "DeviceType", "Score") INCLUDE ("User")',
+  'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_owner" ON "GHTruckInfo3" ("User", "DeviceType", "Level")',
+  'CREATE UNIQUE INDEX IF NOT EXISTS "GHTruckInfo3_file" ON "GHTruckInfo3" ("File")',
+  'CREATE UNIQUE INDEX IF NOT EXISTS "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType")',
+  'CREATE UNIQUE INDEX IF NOT EXISTS "RunFile_name" ON "RunFile" ("Name")',
+  'CREATE INDEX IF NOT EXISTS "_Session_token" ON "_Session" ("sessionToken")',
+];
+// Before the backup index: backups stored twice by older servers keep their newest row.
+const keepNewestBackups = `
+  DELETE FROM "GHGameInfo2" older USING "GHGameInfo2" newer
+  WHERE older."User" = newer."User" AND older."DeviceType" = newer."DeviceType"
+    AND (older."updatedAt" < newer."updatedAt"
+         OR (older."updatedAt" = newer."updatedAt" AND older."objectId" < newer."objectId"))`;
 
 const classes = {
   // Recorded runs: anyone reads them (ghosts), a signed-in user adds its own.
@@ -41,6 +72,11 @@ const classes = {
       find: signedIn, get: signedIn, count: nobody,
       create: signedIn, update: signedIn, delete: nobody, addField: nobody,
     },
+  },
+  // Uploaded run files and who uploaded them: the server's own bookkeeping.
+  RunFile: {
+    fields: { Name: { type: 'String' }, User: { type: 'String' }, Samples: { type: 'Number' } },
+    classLevelPermissions: locked(),
   },
   // Remote configuration: read-only to clients.
   SystemConfig2: {
@@ -101,14 +137,31 @@ async function main() {
       { className: '_User', fields: { UUID: { type: 'String' } } });
     if (result.status !== 200) throw new Error(`_User: ${JSON.stringify(result.answer)}`);
   }
-  // Users are private; nobody adds fields to them from a client.
+  // Users are private (their rows' access lists); a client signs up and
+  // changes its own user, and nobody adds fields to users.
   await call('PUT', '/schemas/_User', {
     className: '_User',
     classLevelPermissions: {
       find: everyone, get: everyone, count: nobody, create: everyone,
-      update: everyone, delete: everyone, addField: nobody,
+      update: everyone, delete: nobody, addField: nobody,
     },
   });
+  for (const className of unused) {
+    const existing = await call('GET', `/schemas/${className}`);
+    const result = await call(existing.status === 200 ? 'PUT' : 'POST', `/schemas/${className}`,
+      { className, classLevelPermissions: locked() });
+    if (result.status !== 200 && result.status !== 201) {
+      throw new Error(`${className}: ${JSON.stringify(result.answer)}`);
+    }
+  }
+  const database = new Client({ connectionString: databaseURI });
+  await database.connect();
+  try {
+    await database.query(keepNewestBackups);
+    for (const statement of indexes) await database.query(statement);
+  } finally {
+    await database.end();
+  }
   console.log('setup: classes ready');
 }
 

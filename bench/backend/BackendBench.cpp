@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/backend/ParseBackend.h"
 #include "app/bridge/CommandBridge.h"
+#include "gameplay/TruckInfo.h"
 
 namespace {
 
@@ -80,14 +82,29 @@ int main(int argc, char** argv)
         setBackendClient(&backend);
         platformCommand(PlatformCode::INIT_BACKEND);
         loop.runUntil([] { return bridgeState().userReady; });
-        // A run file of a typical size: the header and 600 samples.
-        std::ofstream(std::string(folder) + "/TruckInfo_1", std::ios::binary) << std::string(16 + 48 * 600, 'r');
+        // Run files as the game records them.
+        auto writeRun = [&](int samples) {
+            auto recorder = std::make_unique<TruckInfo>();
+            for (int s = 0; s < samples; ++s) {
+                TruckInfoSample sample;
+                sample.chassisPosition = tern::Vec2(100.0f + 12.0f * s, 200.0f);
+                sample.rearPosition = tern::Vec2(60.0f + 12.0f * s, 170.0f);
+                sample.frontPosition = tern::Vec2(140.0f + 12.0f * s, 170.0f);
+                recorder->addSample(sample);
+            }
+            const std::vector<uint8_t> bytes = recorder->encode(TruckInfo::timeValueOf(samples));
+            std::ofstream(std::string(folder) + "/TruckInfo_1", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            return TruckInfo::timeValueOf(samples);
+        };
 
         std::vector<double> uploads, downloads;
         auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
+            // Each run of the player faster than the last, as the game uploads them.
+            const int score = writeRun(std::max(2, 2000 - i));
             const auto t0 = Clock::now();
-            platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 1, 1000 + i);
+            platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 1, score);
             loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; });
             uploads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
@@ -95,7 +112,7 @@ int main(int argc, char** argv)
         start = Clock::now();
         for (int i = 0; i < count; ++i) {
             const auto t0 = Clock::now();
-            platformCall(PlatformCode::DOWNLOAD_TRUCK_INFO, 1, 1000 + (i * 7) % count);
+            platformCall(PlatformCode::DOWNLOAD_TRUCK_INFO, 1, 300 + (i * 7) % 300);
             loop.runUntil([] { return platformCommand(PlatformCode::GET_DOWNLOAD_STATUS) != 0; });
             downloads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }

@@ -1,5 +1,7 @@
 #include "BackendServer.h"
 
+#include "ServerRequests.h"
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,17 @@ bool Loop::runUntil(const std::function<bool()>& done, double seconds)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::string runFileFor(int score)
+{
+    for (int samples = 2; samples <= 2047; ++samples) {
+        if (timeValueOf(samples) == score) {
+            const std::vector<uint8_t> bytes = runFile(samples);
+            return std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return "";
 }
 
 nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body, bool master,

@@ -47,6 +47,11 @@ private:
     size_t _delivered = 0;
 };
 
+// A run file in the game's format whose time value is score: the server stores
+// a run only with the time value of its own file ("" when no recording of at
+// most 2047 samples has that time value).
+std::string runFileFor(int score);
+
 // One blocking REST call; master uses the master key, else the session token (may be "").
 nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body,
                     bool master, const std::string& sessionToken = "", long* status = nullptr);

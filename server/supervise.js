@@ -1,0 +1,111 @@
+// Keeps one backend process running: starts it, starts it again when it
+// stops by itself (after a short pause that grows while it keeps failing),
+// and writes its output to a log that cannot grow without bound: long lines
+// are cut and the log is rotated by size. SIGTERM and SIGINT are passed on
+// and end the supervision once the process has stopped.
+//
+//   node supervise.js LOG -- node index.js
+//   TERN_LOG_MAX_BYTES (default 10 MB a file), TERN_LOG_FILES (old files kept, default 4)
+'use strict';
+const fs = require('fs');
+const { spawn } = require('child_process');
+
+const separator = process.argv.indexOf('--');
+const logPath = process.argv[2];
+const command = process.argv.slice(separator + 1);
+if (separator !== 3 || command.length === 0) {
+  console.error('usage: node supervise.js LOG -- COMMAND...');
+  process.exit(2);
+}
+const maxBytes = Number(process.env.TERN_LOG_MAX_BYTES || 10 * 1024 * 1024);
+const keptFiles = Number(process.env.TERN_LOG_FILES || 4);
+const MAX_LINE = 2000;
+
+class RotatingLog {
+  constructor(path) {
+    this.path = path;
+    this.open();
+  }
+  open() {
+    this.fd = fs.openSync(this.path, 'a', 0o600);
+    this.size = fs.fstatSync(this.fd).size;
+  }
+  rotate() {
+    fs.closeSync(this.fd);
+    for (let i = keptFiles; i >= 1; --i) {
+      const from = i === 1 ? this.path : `${this.path}.${i - 1}`;
+      if (fs.existsSync(from)) fs.renameSync(from, `${this.path}.${i}`);
+    }
+    if (keptFiles < 1) fs.rmSync(this.path, { force: true });
+    this.open();
+  }
+  write(line) {
+    const bytes = Buffer.from(`${line}\n`);
+    if (this.size > 0 && this.size + bytes.length > maxBytes) this.rotate();
+    fs.writeSync(this.fd, bytes);
+    this.size += bytes.length;
+  }
+}
+
+const log = new RotatingLog(logPath);
+const note = (text) => log.write(`${new Date().toISOString()} supervisor: ${text}`);
+
+// Splits a stream into lines, each cut to MAX_LINE characters.
+function lines(stream) {
+  let pending = '';
+  let dropping = 0;
+  stream.setEncoding('utf8');
+  stream.on('data', (chunk) => {
+    pending += chunk;
+    let end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      const line = pending.slice(0, end);
+      pending = pending.slice(end + 1);
+      if (dropping) {
+        log.write(`... (${dropping + line.length} more characters dropped)`);
+        dropping = 0;
+      } else {
+        log.write(line.length > MAX_LINE ? `${line.slice(0, MAX_LINE)} ... (${line.length - MAX_LINE} more characters dropped)` : line);
+      }
+    }
+    // A line that goes on and on is written once and then only counted.
+    if (pending.length > MAX_LINE) {
+      if (!dropping) log.write(pending.slice(0, MAX_LINE));
+      dropping += pending.length - (dropping ? 0 : MAX_LINE);
+      pending = '';
+    }
+  });
+}
+
+let child = null;
+let stopping = false;
+let pause = 250;
+let startedAt = 0;
+
+function start() {
+  startedAt = Date.now();
+  child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
+  lines(child.stdout);
+  lines(child.stderr);
+  child.on('exit', (code, signal) => {
+    child = null;
+    if (stopping) {
+      note(`stopped (${signal || code})`);
+      process.exit(0);
+    }
+    // A process that ran a while starts again at once; one that keeps failing waits longer each time.
+    pause = Date.now() - startedAt > 30000 ? 250 : Math.min(pause * 2, 10000);
+    note(`the server stopped (${signal || `exit ${code}`}); starting it again in ${pause} ms`);
+    setTimeout(start, pause);
+  });
+}
+
+function stop(signal) {
+  stopping = true;
+  if (child) child.kill(signal);
+  else process.exit(0);
+}
+process.on('SIGTERM', () => stop('SIGTERM'));
+process.on('SIGINT', () => stop('SIGINT'));
+note(`starting ${command.join(' ')}`);
+start();

@@ -1,0 +1,60 @@
+// Raw requests to the test backend as a hostile or ordinary client would send
+// them (any path, body, headers, a forwarded address), and the pieces of the
+// game's data: anonymous players, run files and their uploads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "BackendServer.h"
+
+namespace backendtest {
+
+struct Reply {
+    long status = 0;
+    nlohmann::json body;  // discarded when the answer is no JSON
+};
+
+struct Request {
+    std::string method = "GET";
+    std::string path;          // below the server's URL, or a whole http:// address
+    std::string body;          // sent as is
+    std::string sessionToken;  // "" for none
+    std::string forwardedFor;  // X-Forwarded-For, "" for none
+    std::string contentType = "application/json";
+    bool master = false;
+    const Server* target = nullptr;  // another backend than the test server (several instances)
+};
+Reply send(const Request& request);
+
+// A new anonymous player, as the game makes one.
+struct Player {
+    std::string id, token;
+};
+Player anonymousPlayer(const Server* target = nullptr);
+
+// A run file of n samples in the game's format (poses along a straight road).
+std::vector<uint8_t> runFile(int samples);
+// The time value the game stores for a run of n samples.
+int timeValueOf(int samples);
+// Uploads bytes as "truckinfo.bin" (or another name); the reply holds name and url.
+Reply uploadFile(const Player& player, const std::vector<uint8_t>& bytes, const std::string& name = "truckinfo.bin",
+                 const Server* target = nullptr, const std::string& forwardedFor = "");
+
+// A run row as the game writes it for the uploaded file.
+nlohmann::json runRow(const Player& player, const nlohmann::json& file, int level, int score);
+// A backup row as the game writes it.
+nlohmann::json backupRow(const Player& player, const std::string& deviceType);
+
+// Percent-encodes text for a query string.
+std::string urlEncode(const std::string& text);
+
+// The folder of the test backend's files (DIR of scripts/backend.sh).
+std::string serverFolder();
+// Runs a shell command; its output.
+std::string shell(const std::string& command);
+
+} // namespace backendtest
