@@ -71,12 +71,18 @@ bool AdOverlay::init()
     dispatcher->addEventListenerWithFixedPriority(_touches, kInputPriority);
     _keys = tern::EventListenerKeyboard::create();
     _keys->retain();
-    const auto swallowKey = [](tern::EventKeyboard::KeyCode, tern::Event* event) {
+    _keys->onKeyPressed = [](tern::EventKeyboard::KeyCode, tern::Event* event) {
         if (fullScreenAdShowing())
             event->stopPropagation();
     };
-    _keys->onKeyPressed = swallowKey;
-    _keys->onKeyReleased = swallowKey;
+    // The back key closes the ad as its close button does; no scene sees it.
+    _keys->onKeyReleased = [](tern::EventKeyboard::KeyCode code, tern::Event* event) {
+        if (!fullScreenAdShowing())
+            return;
+        event->stopPropagation();
+        if (code == tern::EventKeyboard::KeyCode::KEY_BACK)
+            houseads::Service::instance().presented->close();
+    };
     dispatcher->addEventListenerWithFixedPriority(_keys, kInputPriority);
     return true;
 }
@@ -152,6 +158,23 @@ void AdOverlay::syncBanners()
     }
 }
 
+void AdOverlay::layOutFullScreen(const tern::Size& win)
+{
+    _laidOutFor = win;
+    _shade->setContentSize(win);
+    if (_adImage) {
+        _adImage->setPosition(win.width / 2, win.height / 2);
+        const tern::Size size = _adImage->getContentSize();
+        if (size.width > 0 && size.height > 0)
+            _adImage->setScale(std::min(win.width * 0.8f / size.width, win.height * 0.8f / size.height));
+    }
+    const tern::Rect close = closeButtonRect();
+    _closeButton->setPosition(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
+    const tern::Size closeSize = _closeButton->getContentSize();
+    if (closeSize.width > 0)
+        _closeButton->setScale(close.size.width / closeSize.width);
+}
+
 void AdOverlay::syncFullScreen()
 {
     auto& service = houseads::Service::instance();
@@ -167,31 +190,28 @@ void AdOverlay::syncFullScreen()
         }
         return;
     }
-    const tern::Size win = tern::Director::getInstance()->getWinSize();
     if (!_shade) {
         _shade = tern::LayerColor::create(tern::Color4B(0, 0, 0, 210));
+        _shade->setName("shade");
         addChild(_shade, 10);
         _adImage = tern::Sprite::create(service.presented->kind() == houseads::FullScreenAd::Kind::REWARDED
                                             ? "ads/house_reward.png"
                                             : "ads/house_interstitial.png");
-        if (_adImage) {
-            _adImage->setPosition(win.width / 2, win.height / 2);
-            const tern::Size size = _adImage->getContentSize();
-            _adImage->setScale(std::min(win.width * 0.8f / size.width, win.height * 0.8f / size.height));
+        if (_adImage)
             _shade->addChild(_adImage);
-        }
         _closeButton = tern::Sprite::create("ads/house_close.png");
         if (!_closeButton)
             _closeButton = tern::Sprite::create();
-        const tern::Rect close = closeButtonRect();
-        _closeButton->setPosition(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
-        const tern::Size closeSize = _closeButton->getContentSize();
-        if (closeSize.width > 0)
-            _closeButton->setScale(close.size.width / closeSize.width);
+        _closeButton->setName("close");
         _shade->addChild(_closeButton);
         _countdown = tern::DrawNode::create();
         _shade->addChild(_countdown);
+        _laidOutFor = tern::Size::ZERO;
     }
+    // The window may change size while the ad shows: the button is drawn where it is hit.
+    const tern::Size win = tern::Director::getInstance()->getWinSize();
+    if (!win.equals(_laidOutFor))
+        layOutFullScreen(win);
     // A rewarded video shows its time as a shrinking ring; it can be closed at once
     // (no reward) or after the ring has run out.
     const double left = service.presented->secondsLeft();

@@ -35,6 +35,7 @@ public:
 private:
     void syncBanners();
     void syncFullScreen();
+    void layOutFullScreen(const tern::Size& win);
     bool onTouchBegan(tern::Touch* touch);
     // Keeps the event dispatcher on while an ad shows; gives a transition its
     // dispatcher back off once the ad is gone.
@@ -48,4 +49,5 @@ private:
     tern::EventListenerTouchOneByOne* _touches = nullptr;
     tern::EventListenerKeyboard* _keys = nullptr;
     bool _holdingInputOpen = false;
+    tern::Size _laidOutFor;
 };

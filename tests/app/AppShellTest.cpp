@@ -1,16 +1,32 @@
 // The program's start-up pieces: the resource folder chosen by the frame
-// height, the window's lifecycle, and the message box over every scene.
+// height, the window's lifecycle, the message box and the full-screen ads
+// over every scene, and the sound device closed at exit.
 #include <gtest/gtest.h>
+
+#include <AL/alc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "app/AlertPanel.h"
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
+#include "app/TourProfile.h"
+#include "app/ads/AdOverlay.h"
 #include "app/ads/HouseAds.h"
 #include "game/GameTestSupport.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameState.h"
 #include "menus/MenuTestSupport.h"
 #include "tern/base/EventKeyboard.h"
+#include "tern/audio/SimpleAudioEngine.h"
+#include "tern/base/EventListenerKeyboard.h"
 #include "tern/base/EventListenerTouch.h"
+#include "tern/base/FileUtils.h"
 
 namespace {
 
@@ -104,6 +120,123 @@ TEST_F(AppShellTest, MessagesQueueAndTakeEveryTouchUntilDone)
     director->mainLoop(1.0f / 60);
     tap({5, 5});
     EXPECT_EQ(sceneTouches, 1);
+}
+
+// The window is widened while an interstitial shows: the close button is hit
+// where it is drawn, and the back key closes the ad; the scene sees neither.
+TEST_F(AppShellTest, AFullScreenAdClosesByItsButtonOrTheBackKeyAfterAResize)
+{
+    int sceneKeys = 0, sceneTouches = 0;
+    auto* keys = tern::EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](tern::EventKeyboard::KeyCode, tern::Event*) { ++sceneKeys; };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    auto* touches = tern::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&](tern::Touch*, tern::Event*) { return ++sceneTouches, true; };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "back key" : "close button");
+        winSize = tern::Size(1080, 720);
+        director->setWinSize(winSize);
+        bool dismissed = false;
+        houseads::FullScreenAd::Delegate delegate;
+        delegate.dismissed = [&] { dismissed = true; };
+        auto ad = std::make_shared<houseads::FullScreenAd>("gad", houseads::FullScreenAd::Kind::INTERSTITIAL, "unit",
+                                                           houseads::Service::instance().now() + 3600);
+        ASSERT_TRUE(ad->present(delegate));
+        director->mainLoop(1.0f / 60);
+
+        winSize = tern::Size(1440, 720);
+        director->setWinSize(winSize);
+        director->mainLoop(1.0f / 60);
+        auto* overlay = dynamic_cast<AdOverlay*>(director->getNotificationNode());
+        ASSERT_NE(overlay, nullptr);
+        tern::Node* button = overlay->getChildByName("shade")->getChildByName("close");
+        ASSERT_NE(button, nullptr);
+        const tern::Vec2 drawnAt = button->getParent()->convertToWorldSpace(button->getPosition());
+        EXPECT_GT(drawnAt.x, 1080);  // at the new right edge
+
+        tap(tern::Vec2(5, 5));  // elsewhere: swallowed, still showing
+        EXPECT_FALSE(dismissed);
+        if (byKey)
+            key(tern::EventKeyboard::KeyCode::KEY_BACK);
+        else
+            tap(drawnAt);
+        EXPECT_TRUE(dismissed);
+        EXPECT_EQ(houseads::Service::instance().presented, nullptr);
+        director->mainLoop(1.0f / 60);
+    }
+    EXPECT_EQ(sceneKeys, 0);
+    EXPECT_EQ(sceneTouches, 0);
+}
+
+// The headless tour plays as a new player: the player's progress is neither
+// read nor written, and the tour's own files go with it.
+TEST(TourProfileTest, TheTourPlaysInAFolderOfItsOwn)
+{
+    tern::FileUtils* files = tern::FileUtils::getInstance();
+    const std::string playersFolder = files->getWritablePath();
+    GameState player;
+    player.coins = 777777;
+    ASSERT_TRUE(player.writeFile());
+    const std::vector<uint8_t> playersProfile = gametest::readFileBytes(GameState::profilePath());
+
+    std::string tourFolder;
+    {
+        TourProfile tour;
+        tourFolder = tour.folder();
+        ASSERT_FALSE(tourFolder.empty());
+        EXPECT_EQ(GameState::profilePath(), tourFolder + "profiledata");
+        GameState state;
+        EXPECT_FALSE(state.load());
+        EXPECT_EQ(state.coins, 500);
+        state.coins = 502;
+        EXPECT_TRUE(state.writeFile());
+    }
+    EXPECT_FALSE(std::filesystem::exists(tourFolder));
+    EXPECT_EQ(files->getWritablePath(), playersFolder);
+    EXPECT_EQ(gametest::readFileBytes(GameState::profilePath()), playersProfile);
+    gametest::removeWritable("profiledata");
+}
+
+// A quitting process closes its sound device before OpenAL's own clean-up runs
+// at exit, which otherwise complains of a device left open (or trips over the
+// music still streaming). The quit runs in a child with a live device and music.
+TEST(AppShutDownTest, QuittingClosesTheSoundDeviceFirst)
+{
+    const char* resources = std::getenv("TERN_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    const std::string music = std::string(resources) + "/ipad/bgaudio.mp3";
+    const std::string effect = std::string(resources) + "/ipad/click.mp3";
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(output[0]);
+        dup2(output[1], STDERR_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        auto* sound = TernSound::SimpleAudioEngine::getInstance();
+        sound->playBackgroundMusic(music.c_str(), true);
+        sound->playEffect(effect.c_str());
+        if (!alcGetCurrentContext())
+            _exit(3);
+        AppController::shutDown();
+        std::exit(0);  // the libraries' clean-up runs here
+    }
+    close(output[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    ASSERT_NE(WEXITSTATUS(status), 3) << "no sound device opened: " << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_EQ(said.find("not closed"), std::string::npos) << said;
 }
 
 } // namespace
