@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <AL/alc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AlertPanel.h"
 #include "app/AppController.h"
@@ -69,6 +72,13 @@ protected:
     {
         began(at.x, at.y);
         ended(at.x, at.y);
+    }
+    // The window in points changes as a resized window's does (the projection follows).
+    void resize(const tern::Size& size)
+    {
+        winSize = size;
+        director->setWinSize(size);
+        director->setProjection(director->getProjection());
     }
 };
 
@@ -136,8 +146,7 @@ TEST_F(AppShellTest, AFullScreenAdClosesByItsButtonOrTheBackKeyAfterAResize)
 
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "back key" : "close button");
-        winSize = tern::Size(1080, 720);
-        director->setWinSize(winSize);
+        resize(tern::Size(1080, 720));
         bool dismissed = false;
         houseads::FullScreenAd::Delegate delegate;
         delegate.dismissed = [&] { dismissed = true; };
@@ -146,8 +155,7 @@ TEST_F(AppShellTest, AFullScreenAdClosesByItsButtonOrTheBackKeyAfterAResize)
         ASSERT_TRUE(ad->present(delegate));
         director->mainLoop(1.0f / 60);
 
-        winSize = tern::Size(1440, 720);
-        director->setWinSize(winSize);
+        resize(tern::Size(1440, 720));
         director->mainLoop(1.0f / 60);
         auto* overlay = dynamic_cast<AdOverlay*>(director->getNotificationNode());
         ASSERT_NE(overlay, nullptr);
@@ -168,6 +176,7 @@ TEST_F(AppShellTest, AFullScreenAdClosesByItsButtonOrTheBackKeyAfterAResize)
     }
     EXPECT_EQ(sceneKeys, 0);
     EXPECT_EQ(sceneTouches, 0);
+    resize(tern::Size(1080, 720));
 }
 
 // The headless tour plays as a new player: the player's progress is neither
@@ -201,31 +210,49 @@ TEST(TourProfileTest, TheTourPlaysInAFolderOfItsOwn)
 
 // A quitting process closes its sound device before OpenAL's own clean-up runs
 // at exit, which otherwise complains of a device left open (or trips over the
-// music still streaming). The quit runs in a child with a live device and music.
+// music still streaming). This test runs itself again as a new process that
+// starts the music and an effect on a live device, quits as the program does
+// and exits.
 TEST(AppShutDownTest, QuittingClosesTheSoundDeviceFirst)
 {
+    constexpr const char* kChildMark = "TERN_QUIT_WITH_SOUND";
     const char* resources = std::getenv("TERN_RESOURCES");
     ASSERT_NE(resources, nullptr);
-    const std::string music = std::string(resources) + "/ipad/bgaudio.mp3";
-    const std::string effect = std::string(resources) + "/ipad/click.mp3";
+    if (std::getenv(kChildMark)) {
+        auto* sound = TernSound::SimpleAudioEngine::getInstance();
+        sound->playBackgroundMusic((std::string(resources) + "/ipad/bgaudio.mp3").c_str(), true);
+        sound->playEffect((std::string(resources) + "/ipad/click.mp3").c_str());
+        ASSERT_NE(alcGetCurrentContext(), nullptr) << "no sound device opened";
+        std::printf("sound device open\n");
+        AppController::shutDown();
+        return;  // the test program ends, and the libraries' clean-up runs
+    }
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    environment.push_back(std::string(kChildMark) + "=1");
+    environment.push_back("ALSOFT_DRIVERS=null");
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=AppShutDownTest.QuittingClosesTheSoundDeviceFirst";
+    std::string program = "/proc/self/exe";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+
     int output[2];
     ASSERT_EQ(pipe(output), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(output[0]);
-        dup2(output[1], STDERR_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        auto* sound = TernSound::SimpleAudioEngine::getInstance();
-        sound->playBackgroundMusic(music.c_str(), true);
-        sound->playEffect(effect.c_str());
-        if (!alcGetCurrentContext())
-            _exit(3);
-        AppController::shutDown();
-        std::exit(0);  // the libraries' clean-up runs here
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
+    ASSERT_EQ(spawned, 0);
     std::string said;
     char buffer[4096];
     for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
@@ -233,9 +260,8 @@ TEST(AppShutDownTest, QuittingClosesTheSoundDeviceFirst)
     close(output[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << said;
-    ASSERT_NE(WEXITSTATUS(status), 3) << "no sound device opened: " << said;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    ASSERT_NE(said.find("sound device open"), std::string::npos) << said;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ(said.find("not closed"), std::string::npos) << said;
 }
 

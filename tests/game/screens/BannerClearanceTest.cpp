@@ -1,6 +1,7 @@
 // The house banner on the game's 1080 x 720 window covers none of the text of
-// the screens that show it: every visible label, and the HUD's status boards
-// (the level title is text drawn in its image), lies clear of the banner.
+// the screens that show it: every visible label and button (their captions are
+// drawn in their images), and the HUD's status boards (the level title is text
+// in its image), lies clear of the banner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "screens/mainMenuLayer.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/Director.h"
+#include "tern/menus/MenuItem.h"
 #include "tern/text/Label.h"
 
 namespace runscreens {
@@ -52,14 +54,16 @@ bool shown(tern::Node* node)
     return true;
 }
 
-void collectLabels(tern::Node* node, std::vector<tern::Node*>* out)
+void collectText(tern::Node* node, std::vector<tern::Node*>* out)
 {
     if (!node->isVisible())
         return;
     if (auto* label = dynamic_cast<tern::Label*>(node); label && !label->getString().empty())
         out->push_back(label);
+    if (dynamic_cast<tern::MenuItem*>(node))
+        out->push_back(node);
     for (tern::Node* child : node->getChildren())
-        collectLabels(child, out);
+        collectText(child, out);
 }
 
 class BannerClearanceTest : public RunScreenTest {
@@ -76,7 +80,7 @@ protected:
 
     void expectClear(const char* screen, std::vector<tern::Node*> text = {})
     {
-        collectLabels(director->getRunningScene(), &text);
+        collectText(director->getRunningScene(), &text);
         ASSERT_FALSE(text.empty()) << screen;
         const tern::Rect ad = banner();
         for (tern::Node* node : text) {
@@ -84,7 +88,7 @@ protected:
                 continue;
             const tern::Rect box = screenBox(node);
             auto* label = dynamic_cast<tern::Label*>(node);
-            EXPECT_FALSE(overlap(ad, box)) << screen << ": \"" << (label ? label->getString() : "board")
+            EXPECT_FALSE(overlap(ad, box)) << screen << ": \"" << (label ? label->getString() : "image")
                                            << "\" at " << box.origin.x << ", " << box.origin.y << " size "
                                            << box.size.width << " x " << box.size.height;
         }
