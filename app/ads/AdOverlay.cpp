@@ -1,16 +1,20 @@
 #include "app/ads/AdOverlay.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/ads/HouseAds.h"
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/Sprite.h"
 #include "tern/2d/Transition.h"
+#include "tern/renderer/Texture2D.h"
+#include "tern/renderer/TextureCache.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerKeyboard.h"
 #include "tern/base/EventListenerTouch.h"
+#include "tern/base/FileUtils.h"
 #include "tern/base/Touch.h"
 
 namespace {
@@ -136,9 +140,7 @@ void AdOverlay::syncBanners()
     std::erase_if(banners, [](const std::weak_ptr<houseads::BannerView>& view) { return view.expired(); });
     // One sprite per banner view, in the order of the views.
     while (static_cast<size_t>(_bannerLayer->getChildrenCount()) < banners.size()) {
-        tern::Sprite* sprite = tern::Sprite::create("ads/house_banner.png");
-        if (!sprite)
-            sprite = tern::Sprite::create();
+        tern::Sprite* sprite = tern::Sprite::create();
         sprite->setTag(kBannerTag);
         _bannerLayer->addChild(sprite);
     }
@@ -149,12 +151,29 @@ void AdOverlay::syncBanners()
         auto view = banners[i].lock();
         auto* sprite = static_cast<tern::Sprite*>(_bannerLayer->getChildren().at(i));
         const tern::Rect& f = view->frame;
+        showBannerImage(sprite, f.size);
         const tern::Size image = sprite->getContentSize();
         sprite->setVisible(view->loaded() && !view->hidden);
         sprite->setAnchorPoint(tern::Vec2(0, 0));
         sprite->setPosition(f.origin.x, winHeight - f.origin.y - f.size.height);
         if (image.width > 0 && image.height > 0)
             sprite->setScale(f.size.width / image.width, f.size.height / image.height);
+    }
+}
+
+void AdOverlay::showBannerImage(tern::Sprite* sprite, const tern::Size& size)
+{
+    // The banner drawn for the served size; any other size stretches the largest.
+    std::string file = "ads/house_banner_" + std::to_string(static_cast<int>(size.width)) + "x" +
+                       std::to_string(static_cast<int>(size.height)) + ".png";
+    if (!tern::FileUtils::getInstance()->isFileExist(file))
+        file = "ads/house_banner.png";
+    if (sprite->getName() == file)
+        return;
+    sprite->setName(file);
+    if (tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(file)) {
+        sprite->setTexture(texture);
+        sprite->setTextureRect(tern::Rect(tern::Vec2::ZERO, texture->getContentSize()));
     }
 }
 

@@ -34,6 +34,7 @@ public:
 
 private:
     void syncBanners();
+    void showBannerImage(tern::Sprite* sprite, const tern::Size& size);
     void syncFullScreen();
     void layOutFullScreen(const tern::Size& win);
     bool onTouchBegan(tern::Touch* touch);
