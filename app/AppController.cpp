@@ -7,6 +7,7 @@
 
 #include "app/AlertPanel.h"
 #include "app/AppDelegate.h"
+#include "app/TourProfile.h"
 #include "app/ads/ADManager.h"
 #include "app/ads/AdWrappers.h"
 #include "app/backend/ParseBackend.h"
@@ -83,6 +84,16 @@ int launch(AppDelegate& app, const Options& options)
     // One touch at a time, as the game was made for.
     view->setMultipleTouchEnabled(false);
     std::printf("%s\n", view->isHeadless() ? "no display: rendering headless" : "window open");
+    // The headless tour plays as a new player, never on the player's own files.
+    std::unique_ptr<TourProfile> tourProfile;
+    if (view->isHeadless()) {
+        tourProfile = std::make_unique<TourProfile>();
+        if (tourProfile->folder().empty()) {
+            std::printf("the tour needs a folder of its own for its progress and none could be made\n");
+            view->end();
+            return 1;
+        }
+    }
     tern::Director::getInstance()->setOpenGLView(view);
 
     connectGameSound();
@@ -113,12 +124,21 @@ int launch(AppDelegate& app, const Options& options)
         SDL_DelEventWatch(watchWindowFocus, nullptr);
     }
 
+    shutDown();
+    return status;
+}
+
+void shutDown()
+{
     AlertPanel::dismissAll();
     setBackendClient(nullptr);
     setPlatformCalls({});
     tern::directorBridge().mainLoop = nullptr;
     tern::DirectorCaller::destroy();
-    return status;
+    // Last, with nothing left to ask for a sound: the music's streaming thread
+    // stops, then the sources, the contexts and the device close. OpenAL's own
+    // clean-up at exit must find no device open and no thread mixing.
+    TernSound::SimpleAudioEngine::end();
 }
 
 } // namespace AppController

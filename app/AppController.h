@@ -31,6 +31,10 @@ constexpr int kWindowHeight = 720;
 // Launches the game and runs it until the window closes (or the headless run ends); the exit status.
 int launch(AppDelegate& app, const Options& options);
 
+// Ends what the launch started, in order, the sound device last; launch calls
+// it before it returns.
+void shutDown();
+
 // Connects the game's sound requests to the sound engine.
 void connectGameSound();
 

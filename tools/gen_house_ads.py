@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the house ads the stand-in ad client shows: a banner, an
+"""Draws the house ads the stand-in ad client shows: a banner in each of
+the standard sizes it serves (728 x 90, 468 x 60, 320 x 50), an
 interstitial, a rewarded-video card and the close button, into
 resources/ads/. Deterministic: the same bytes on every run."""
 import os
@@ -42,15 +43,23 @@ def text(draw, xy, words, size, fill=WHITE, anchor='mm'):
     draw.text(xy, words, font=font, fill=fill, anchor=anchor, stroke_width=max(2, size // 12), stroke_fill=INK)
 
 
-def banner():
-    w, h = 728, 90
+BANNER_WORDS = ('More hills. More trucks. Play now!', 'More hills. Play now!', 'Play now!')
+
+
+def banner(w, h):
+    """A banner of one of the standard sizes the ad service serves: the truck
+    at the left, the longest of the slogans that fits beside it."""
     image = Image.new('RGB', (w, h))
     draw = ImageDraw.Draw(image)
     sky(draw, w, h)
     hills(draw, w, h, int(h * 0.8))
-    truck(draw, 70, 52, 0.7)
-    text(draw, (400, 45), 'More hills. More trucks. Play now!', 30)
-    draw.rectangle([0, 0, w - 1, h - 1], outline=INK, width=3)
+    truck(draw, round(h * 70 / 90), round(h * 52 / 90), h / 128)
+    size = h // 3
+    room = w - round(h * 1.25) - 8
+    font = ImageFont.truetype(BOLD, size)
+    words = next((t for t in BANNER_WORDS if font.getlength(t) <= room), BANNER_WORDS[-1])
+    text(draw, ((w + round(h * 0.8)) // 2, h // 2), words, size)
+    draw.rectangle([0, 0, w - 1, h - 1], outline=INK, width=max(2, h // 30))
     return image
 
 
@@ -80,7 +89,9 @@ def close_button():
 def main():
     os.makedirs(OUT, exist_ok=True)
     outputs = {
-        'house_banner.png': banner(),
+        'house_banner.png': banner(728, 90),
+        'house_banner_468x60.png': banner(468, 60),
+        'house_banner_320x50.png': banner(320, 50),
         'house_interstitial.png': card('GRAVEL HOPPERS', 'Seventy levels of hills to conquer'),
         'house_reward.png': card('WATCH & WIN', 'Stay to the end for your reward'),
         'house_close.png': close_button(),

@@ -1,16 +1,20 @@
 #include "app/ads/AdOverlay.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/ads/HouseAds.h"
 #include "tern/2d/DrawNode.h"
 #include "tern/2d/Layer.h"
 #include "tern/2d/Sprite.h"
 #include "tern/2d/Transition.h"
+#include "tern/renderer/Texture2D.h"
+#include "tern/renderer/TextureCache.h"
 #include "tern/base/Director.h"
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerKeyboard.h"
 #include "tern/base/EventListenerTouch.h"
+#include "tern/base/FileUtils.h"
 #include "tern/base/Touch.h"
 
 namespace {
@@ -71,12 +75,18 @@ bool AdOverlay::init()
     dispatcher->addEventListenerWithFixedPriority(_touches, kInputPriority);
     _keys = tern::EventListenerKeyboard::create();
     _keys->retain();
-    const auto swallowKey = [](tern::EventKeyboard::KeyCode, tern::Event* event) {
+    _keys->onKeyPressed = [](tern::EventKeyboard::KeyCode, tern::Event* event) {
         if (fullScreenAdShowing())
             event->stopPropagation();
     };
-    _keys->onKeyPressed = swallowKey;
-    _keys->onKeyReleased = swallowKey;
+    // The back key closes the ad as its close button does; no scene sees it.
+    _keys->onKeyReleased = [](tern::EventKeyboard::KeyCode code, tern::Event* event) {
+        if (!fullScreenAdShowing())
+            return;
+        event->stopPropagation();
+        if (code == tern::EventKeyboard::KeyCode::KEY_BACK)
+            houseads::Service::instance().presented->close();
+    };
     dispatcher->addEventListenerWithFixedPriority(_keys, kInputPriority);
     return true;
 }
@@ -130,9 +140,7 @@ void AdOverlay::syncBanners()
     std::erase_if(banners, [](const std::weak_ptr<houseads::BannerView>& view) { return view.expired(); });
     // One sprite per banner view, in the order of the views.
     while (static_cast<size_t>(_bannerLayer->getChildrenCount()) < banners.size()) {
-        tern::Sprite* sprite = tern::Sprite::create("ads/house_banner.png");
-        if (!sprite)
-            sprite = tern::Sprite::create();
+        tern::Sprite* sprite = tern::Sprite::create();
         sprite->setTag(kBannerTag);
         _bannerLayer->addChild(sprite);
     }
@@ -143,6 +151,7 @@ void AdOverlay::syncBanners()
         auto view = banners[i].lock();
         auto* sprite = static_cast<tern::Sprite*>(_bannerLayer->getChildren().at(i));
         const tern::Rect& f = view->frame;
+        showBannerImage(sprite, f.size);
         const tern::Size image = sprite->getContentSize();
         sprite->setVisible(view->loaded() && !view->hidden);
         sprite->setAnchorPoint(tern::Vec2(0, 0));
@@ -150,6 +159,39 @@ void AdOverlay::syncBanners()
         if (image.width > 0 && image.height > 0)
             sprite->setScale(f.size.width / image.width, f.size.height / image.height);
     }
+}
+
+void AdOverlay::showBannerImage(tern::Sprite* sprite, const tern::Size& size)
+{
+    // The banner drawn for the served size; any other size stretches the largest.
+    std::string file = "ads/house_banner_" + std::to_string(static_cast<int>(size.width)) + "x" +
+                       std::to_string(static_cast<int>(size.height)) + ".png";
+    if (!tern::FileUtils::getInstance()->isFileExist(file))
+        file = "ads/house_banner.png";
+    if (sprite->getName() == file)
+        return;
+    sprite->setName(file);
+    if (tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(file)) {
+        sprite->setTexture(texture);
+        sprite->setTextureRect(tern::Rect(tern::Vec2::ZERO, texture->getContentSize()));
+    }
+}
+
+void AdOverlay::layOutFullScreen(const tern::Size& win)
+{
+    _laidOutFor = win;
+    _shade->setContentSize(win);
+    if (_adImage) {
+        _adImage->setPosition(win.width / 2, win.height / 2);
+        const tern::Size size = _adImage->getContentSize();
+        if (size.width > 0 && size.height > 0)
+            _adImage->setScale(std::min(win.width * 0.8f / size.width, win.height * 0.8f / size.height));
+    }
+    const tern::Rect close = closeButtonRect();
+    _closeButton->setPosition(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
+    const tern::Size closeSize = _closeButton->getContentSize();
+    if (closeSize.width > 0)
+        _closeButton->setScale(close.size.width / closeSize.width);
 }
 
 void AdOverlay::syncFullScreen()
@@ -167,31 +209,28 @@ void AdOverlay::syncFullScreen()
         }
         return;
     }
-    const tern::Size win = tern::Director::getInstance()->getWinSize();
     if (!_shade) {
         _shade = tern::LayerColor::create(tern::Color4B(0, 0, 0, 210));
+        _shade->setName("shade");
         addChild(_shade, 10);
         _adImage = tern::Sprite::create(service.presented->kind() == houseads::FullScreenAd::Kind::REWARDED
                                             ? "ads/house_reward.png"
                                             : "ads/house_interstitial.png");
-        if (_adImage) {
-            _adImage->setPosition(win.width / 2, win.height / 2);
-            const tern::Size size = _adImage->getContentSize();
-            _adImage->setScale(std::min(win.width * 0.8f / size.width, win.height * 0.8f / size.height));
+        if (_adImage)
             _shade->addChild(_adImage);
-        }
         _closeButton = tern::Sprite::create("ads/house_close.png");
         if (!_closeButton)
             _closeButton = tern::Sprite::create();
-        const tern::Rect close = closeButtonRect();
-        _closeButton->setPosition(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
-        const tern::Size closeSize = _closeButton->getContentSize();
-        if (closeSize.width > 0)
-            _closeButton->setScale(close.size.width / closeSize.width);
+        _closeButton->setName("close");
         _shade->addChild(_closeButton);
         _countdown = tern::DrawNode::create();
         _shade->addChild(_countdown);
+        _laidOutFor = tern::Size::ZERO;
     }
+    // The window may change size while the ad shows: the button is drawn where it is hit.
+    const tern::Size win = tern::Director::getInstance()->getWinSize();
+    if (!win.equals(_laidOutFor))
+        layOutFullScreen(win);
     // A rewarded video shows its time as a shrinking ring; it can be closed at once
     // (no reward) or after the ring has run out.
     const double left = service.presented->secondsLeft();

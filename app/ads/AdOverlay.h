@@ -34,7 +34,9 @@ public:
 
 private:
     void syncBanners();
+    void showBannerImage(tern::Sprite* sprite, const tern::Size& size);
     void syncFullScreen();
+    void layOutFullScreen(const tern::Size& win);
     bool onTouchBegan(tern::Touch* touch);
     // Keeps the event dispatcher on while an ad shows; gives a transition its
     // dispatcher back off once the ad is gone.
@@ -48,4 +50,5 @@ private:
     tern::EventListenerTouchOneByOne* _touches = nullptr;
     tern::EventListenerKeyboard* _keys = nullptr;
     bool _holdingInputOpen = false;
+    tern::Size _laidOutFor;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/ads/AdOverlay.h"
 #include "app/settings/Settings.h"
@@ -61,6 +62,28 @@ void resumeMusic()
 
 // --- banner views -----------------------------------------------------------------------------
 
+tern::Size servedBannerSize(const tern::Size& requested, const tern::Size& window)
+{
+    const float maxWidth = 0.4f * window.width, maxHeight = window.height / 8;
+    auto fits = [&](const tern::Size& size) { return size.width <= maxWidth && size.height <= maxHeight; };
+    if (fits(requested))
+        return requested;
+    static const tern::Size kStandard[] = {tern::Size(728, 90), tern::Size(468, 60), tern::Size(320, 50)};
+    for (const tern::Size& size : kStandard)
+        if (fits(size))
+            return size;
+    return kStandard[std::size(kStandard) - 1];
+}
+
+tern::Rect servedBannerFrame(const tern::Rect& requested, const tern::Size& window)
+{
+    const tern::Size size = servedBannerSize(requested.size, window);
+    const float centreX = requested.origin.x + requested.size.width / 2;
+    const bool atBottom = requested.origin.y + requested.size.height / 2 > window.height / 2;
+    const float y = atBottom ? requested.origin.y + requested.size.height - size.height : requested.origin.y;
+    return tern::Rect(centreX - size.width / 2, y, size.width, size.height);
+}
+
 BannerView::BannerView(std::string network, std::string unit, const tern::Rect& viewFrame)
     : frame(viewFrame), _network(std::move(network)), _unit(std::move(unit))
 {
@@ -68,7 +91,10 @@ BannerView::BannerView(std::string network, std::string unit, const tern::Rect& 
 
 std::shared_ptr<BannerView> BannerView::create(std::string network, std::string unit, const tern::Rect& frame)
 {
-    auto view = std::make_shared<BannerView>(std::move(network), std::move(unit), frame);
+    auto* director = tern::Director::getInstance();
+    const tern::Size window = director ? director->getWinSize() : tern::Size::ZERO;
+    const tern::Rect served = window.width > 0 && window.height > 0 ? servedBannerFrame(frame, window) : frame;
+    auto view = std::make_shared<BannerView>(std::move(network), std::move(unit), served);
     Service::instance().banners.push_back(view);
     return view;
 }

@@ -41,9 +41,21 @@ void setMusicHooks(std::function<void()> pause, std::function<void()> resume);
 void pauseMusic();
 void resumeMusic();
 
+// The banner our service serves for a requested size in a window: the
+// requested one when it fits the middle of the window's edge, else the largest
+// standard banner (728 x 90, 468 x 60, 320 x 50) that does, else the smallest.
+// The middle is at most 40 % of the width and an eighth of the height: the
+// game keeps its boards and counters at the corners, so a banner there hides
+// none of its text.
+tern::Size servedBannerSize(const tern::Size& requested, const tern::Size& window);
+// The requested frame (window points, y down) with the served size, keeping its
+// horizontal centre and the edge it was placed at (top, or bottom in the lower half).
+tern::Rect servedBannerFrame(const tern::Rect& requested, const tern::Size& window);
+
 class BannerView {
 public:
-    // A view the overlay draws (once loaded and not hidden).
+    // A view the overlay draws (once loaded and not hidden), framed as served
+    // for the Director's window.
     static std::shared_ptr<BannerView> create(std::string network, std::string unit, const tern::Rect& frame);
     BannerView(std::string network, std::string unit, const tern::Rect& frame);
     // Frame in window points, origin at the top-left corner, y down.

@@ -1,6 +1,7 @@
 #include "gameplay/GameState.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -151,15 +152,28 @@ void GameState::decode(const uint8_t* bytes, size_t size)
 bool GameState::load()
 {
     const std::string path = profilePath();
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    if (const int removed = tern::removeStaleTemporaryFiles(folder))
+        tern::log("removed %d temporary files of interrupted saves in %s", removed, folder.c_str());
+
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
+        const int error = errno;
         tern::log("can not open file %s", path.c_str());
+        if (error != ENOENT)
+            refuseToSaveOver(path, error);
         return false;
     }
     // One byte more than a profile holds tells a long file from a whole one.
     uint8_t bytes[kFileSize + 1];
     const size_t size = std::fread(bytes, 1, sizeof(bytes), file);
+    const int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
+    if (readError) {
+        tern::log("can not read file %s", path.c_str());
+        refuseToSaveOver(path, readError);
+        return false;
+    }
     if (size != kFileSize)
         tern::log("profile %s: %s file, %s", path.c_str(), size < kFileSize ? "short" : "long",
                   size < kFileSize ? "missing values keep their defaults" : "bytes beyond 676 ignored");
@@ -168,9 +182,20 @@ bool GameState::load()
     return true;
 }
 
+void GameState::refuseToSaveOver(const std::string& path, int error)
+{
+    profileUnreadable = true;
+    tern::log("profile %s exists but could not be read (%s): progress will not be saved over it", path.c_str(),
+              std::strerror(error));
+}
+
 bool GameState::writeFile()
 {
     const std::string path = profilePath();
+    if (profileUnreadable) {
+        tern::log("not saving: the profile %s could not be read and may hold the player's progress", path.c_str());
+        return false;
+    }
     uint8_t bytes[kFileSize];
     encode(bytes);
     if (!tern::writeFileAtomically(path, bytes, sizeof(bytes))) {
@@ -184,6 +209,9 @@ bool GameState::writeFile()
 bool GameState::save()
 {
     const bool written = writeFile();
+    // A backup now would replace the player's cloud copy with a new player's state.
+    if (profileUnreadable)
+        return false;
     const int32_t now = GameManager::getInstance()->getTime();
     // The difference wraps like the 32-bit clock itself.
     const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(lastBackupTime));

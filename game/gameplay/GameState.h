@@ -9,7 +9,9 @@
 // The file is 676 bytes of little-endian int32 values: 64 product flags, the
 // selected wheel set, the selected truck, the coins, 70 level records, 32 misc
 // values. A save replaces it atomically and, at most once in 300 s, hands the
-// same values to the command bridge as a cloud backup.
+// same values to the command bridge as a cloud backup. A profile that exists
+// but cannot be read is never saved over (nor backed up in its place): the
+// player's progress may still be in it.
 #pragma once
 
 #include <cstddef>
@@ -47,9 +49,11 @@ public:
     // "/profiledata" in the writable directory.
     static std::string profilePath();
 
-    // Reads the file over the current values (see decode); false when there is none.
+    // Removes what killed saves left behind, then reads the file over the current
+    // values (see decode); false when there is none or it cannot be read.
     bool load();
-    // Replaces the file with the current values; false (and a log line) on failure.
+    // Replaces the file with the current values; false (and a log line) on failure
+    // or when the profile could not be read.
     bool writeFile();
     // writeFile, then the throttled cloud backup; false when the file was not written.
     bool save();
@@ -82,6 +86,8 @@ public:
     void backupValues(int32_t out[kBackupValues]) const;
     // Takes a backup array, values out of range replaced by their defaults.
     void applyBackupValues(const int32_t values[kBackupValues]);
+    // The profile exists but could not be read: nothing is saved over it.
+    bool isProfileUnreadable() const { return profileUnreadable; }
 
     // Fields in declaration order.
     int32_t levelRecords[kLevels];
@@ -93,6 +99,9 @@ public:
     int32_t misc[kMisc];
 
 private:
+    bool profileUnreadable = false;
+
+    void refuseToSaveOver(const std::string& path, int error);
     void setProgressDefaults();
     void clampToRange();
 };

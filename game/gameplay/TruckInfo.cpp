@@ -128,6 +128,10 @@ bool TruckInfo::decode(const uint8_t* bytes, size_t size, std::string* reason)
         return refuse("unknown version");
     if (n < 0 || n > kMaxSamples)
         return refuse("sample count out of range");
+    // Fewer than two samples would read as a run of time 0, which no run could
+    // ever beat, and leave a ghost with no pose to show.
+    if (n < kMinSamples)
+        return refuse("too few samples for a run");
     if (size != kHeaderSize + kSampleSize * static_cast<size_t>(n))
         return refuse("length does not match the sample count");
 

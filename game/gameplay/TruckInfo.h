@@ -14,7 +14,7 @@
 // int32 0) and 48 bytes per sample (x, y, angle as float32 and an int32 0 for
 // the chassis, then the rear and the front wheel), little-endian. A file is
 // read only when it is whole and plausible: a known version, a count of
-// 0..2047 matching its length, every value finite and inside the valid area.
+// 2..2047 matching its length, every value finite and inside the valid area.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +38,8 @@ class TruckInfo {
 public:
     static constexpr int kCapacity = 2048;
     static constexpr int kMaxSamples = 2047;
+    // A file holds a run only with at least this many samples.
+    static constexpr int kMinSamples = 2;
     static constexpr int kFramesPerSample = 5;
     static constexpr size_t kHeaderSize = 16;
     static constexpr size_t kSampleSize = 48;

@@ -1,6 +1,8 @@
 #include "tern/base/AtomicFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +34,65 @@ bool writeAll(int fd, const char* bytes, size_t size)
     return true;
 }
 
+constexpr const char* kTempSuffix = ".tmp";
+
+// The temporary name of a write: ".<name>.<pid>.<counter>.tmp" beside the target.
+std::string temporaryName(const std::string& name, long pid, unsigned counter)
+{
+    return "." + name + "." + std::to_string(pid) + "." + std::to_string(counter) + kTempSuffix;
+}
+
+// The writer's process id of a temporary name, or 0 when the name is not one.
+long writerOfTemporary(const std::string& file)
+{
+    const std::string suffix = kTempSuffix;
+    if (file.size() <= 1 + suffix.size() || file[0] != '.' ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    // ... "." pid "." counter, read from the end: the target's name may hold dots.
+    const std::string stem = file.substr(0, file.size() - suffix.size());
+    const size_t counterDot = stem.rfind('.');
+    if (counterDot == std::string::npos || counterDot == 0)
+        return 0;
+    const size_t pidDot = stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0)
+        return 0;
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() < 12 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+    if (!digits(pid) || !digits(stem.substr(counterDot + 1)))
+        return 0;
+    return std::stol(pid);
+}
+
+bool processRuns(long pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
+
+int removeStaleTemporaryFiles(const std::string& directory)
+{
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir)
+        return 0;
+    std::string prefix = directory;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        const long pid = writerOfTemporary(file);
+        if (pid <= 0 || processRuns(pid))
+            continue;
+        if (::unlink((prefix + file).c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size)
 {
@@ -46,8 +106,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     std::string tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = dir + "." + name + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(s_tempCounter.fetch_add(1)) + ".tmp";
+        tempPath = dir + temporaryName(name, ::getpid(), s_tempCounter.fetch_add(1));
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;

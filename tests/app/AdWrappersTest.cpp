@@ -86,12 +86,39 @@ TEST_F(AdWrappersTest, BannerAndAdGeometry)
     EXPECT_EQ(TTWrapper::interstitialSize(tern::Size(1280, 720)), tern::Size(864, 576));
     EXPECT_EQ(TTWrapper::interstitialSize(tern::Size(720, 1280)), tern::Size(576, 864));
 
-    GadWrapper gad;
-    gad.showBanner(true, 0);
-    EXPECT_EQ(gad.gbannerView->frame, tern::Rect(276, 0, 728, 90));
-    GadWrapper bottom;
-    bottom.showBanner(true, 1);
-    EXPECT_EQ(bottom.gbannerView->frame, tern::Rect(276, 630, 728, 90));
+}
+
+// Our ad service serves a banner no larger than the middle of the window's
+// edge (40 % of its width, an eighth of its height), where the game shows no
+// text: a larger request gets the largest standard size that fits.
+TEST_F(AdWrappersTest, BannersAreServedInTheMiddleOfTheEdge)
+{
+    const struct {
+        tern::Size window;
+        int pos;
+        tern::Rect gad, gdt, tt;
+    } cases[] = {
+        // The game's window: every network's banner shrinks to 320 x 50.
+        {{1080, 720}, 0, {380, 0, 320, 50}, {380, 0, 320, 50}, {380, 0, 320, 50}},
+        {{1080, 720}, 1, {380, 670, 320, 50}, {380, 670, 320, 50}, {380, 670, 320, 50}},
+        // Wider: Google's 728 x 90 request gets 468 x 60; the others fit as asked.
+        {{1280, 720}, 0, {406, 0, 468, 60}, {400, 0, 480, 75}, {480, 0, 320, 50}},
+        {{1280, 720}, 1, {406, 660, 468, 60}, {400, 645, 480, 75}, {480, 670, 320, 50}},
+        {{1920, 720}, 0, {596, 0, 728, 90}, {720, 0, 480, 75}, {800, 0, 320, 50}},
+    };
+    for (const auto& c : cases) {
+        director->setWinSize(c.window);
+        GadWrapper gad;
+        gad.createGadBanner(c.pos);
+        GdtWrapper gdt;
+        gdt.createGdtBanner(c.pos);
+        TTWrapper tt;
+        tt.createTTBanner(c.pos);
+        const std::string where = std::to_string(int(c.window.width)) + " pos " + std::to_string(c.pos);
+        EXPECT_EQ(gad.gbannerView->frame, c.gad) << where;
+        EXPECT_EQ(gdt.gdtBannerView->frame, c.gdt) << where;
+        EXPECT_EQ(tt.TTBannerView->frame, c.tt) << where;
+    }
 }
 
 TEST_F(AdWrappersTest, LoadsFollowFillAndLatency)

@@ -10,10 +10,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "game/GameTestSupport.h"
+#include "text/LogCapture.h"
 #include "app/bridge/CommandBridge.h"
 #include "gameplay/GameState.h"
 #include "tern/base/FileUtils.h"
@@ -306,6 +308,39 @@ TEST_F(GameStateTest, ASaveThatCannotWriteSaysSo)
     EXPECT_TRUE(state.save());
 }
 
+// A profile that is there but cannot be read may hold the player's progress:
+// the new player's state in memory must never replace it, on disk or in the cloud.
+TEST_F(GameStateTest, AProfileThatCannotBeReadIsNeverSavedOver)
+{
+    namespace fs = std::filesystem;
+    const std::string path = GameState::profilePath();
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        bool (*untouched)(const std::string& path);
+    } cases[] = {
+        {"a read error", [](const std::string& p) { fs::create_directory(p); },
+         [](const std::string& p) { return fs::is_directory(fs::symlink_status(p)); }},
+        {"an open error", [](const std::string& p) { fs::create_symlink(p, p); },
+         [](const std::string& p) { return fs::is_symlink(fs::symlink_status(p)); }},
+    };
+    for (const auto& c : cases) {
+        c.make(path);
+        tern::test::LogCapture log;
+        GameState state;
+        EXPECT_FALSE(state.load()) << c.what;
+        EXPECT_TRUE(state.isProfileUnreadable()) << c.what;
+        EXPECT_TRUE(log.contains("could not be read")) << c.what;
+        state.coins = 502;
+        EXPECT_FALSE(state.save()) << c.what;
+        EXPECT_FALSE(state.writeFile()) << c.what;
+        EXPECT_TRUE(c.untouched(path)) << c.what;
+        EXPECT_EQ(backend.count("backupGameInfo"), 0) << c.what;
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+}
+
 // A child process saves two alternating profiles as fast as it can and is
 // killed at a different moment each round: the profile left behind is always
 // one of the two, whole.
@@ -331,6 +366,11 @@ TEST_F(GameStateTest, AKilledSaveLeavesTheOldOrTheNewProfile)
         const std::string got = hex(readFileBytes(GameState::profilePath()));
         ASSERT_TRUE(got == ha || got == hb) << "round " << round << ": " << got.size() / 2 << " bytes";
     }
+    // The next start clears the temporary files the killed saves left.
+    GameState next;
+    EXPECT_TRUE(next.load());
+    for (const auto& entry : std::filesystem::directory_iterator(gametest::writableDir()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".profiledata.", 0), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -152,6 +152,9 @@ TEST_F(TruckInfoTest, BadFilesAreIgnored)
         {"cut in a record", resized(good.size() - 10)},
         {"cut in the header", resized(12)},
         {"empty", {}},
+        // A run of time 0 that no later run could beat.
+        {"no samples", recording(0)->encode(0)},
+        {"one sample", recording(1)->encode(0)},
         {"NaN position", with(16 + 48, floatWord(std::numeric_limits<float>::quiet_NaN()))},
         {"infinite angle", with(16 + 8, floatWord(std::numeric_limits<float>::infinity()))},
         {"far outside the level", with(16 + 48 * 2 + 20, floatWord(-50000.0f))},
@@ -231,12 +234,15 @@ TEST_F(TruckInfoTest, ADownloadIsPolledUntilItsFileIsRead)
         EXPECT_EQ(failed.pollDownload(9), -10);
     }
 
-    writeBytes(gametest::writableDir() + "TruckInfo_9", {1, 2, 3});
-    TruckInfo broken;
-    broken.requestDownload(9);
-    bridgeState().downloadStatus = 1;
-    EXPECT_EQ(broken.pollDownload(9), -3);
-    EXPECT_EQ(broken.count, 0);
+    for (const auto& bytes : {std::vector<uint8_t>{1, 2, 3}, recording(1)->encode(0)}) {
+        writeBytes(gametest::writableDir() + "TruckInfo_9", bytes);
+        TruckInfo broken;
+        broken.requestDownload(9);
+        bridgeState().downloadStatus = 1;
+        EXPECT_EQ(broken.pollDownload(9), -3) << bytes.size() << " bytes";
+        EXPECT_EQ(broken.count, 0);
+        EXPECT_EQ(broken.timeValue, 0xffff);
+    }
 }
 
 TEST_F(TruckInfoTest, AFailedWriteIsReported)
