@@ -79,7 +79,9 @@ TEST_F(LabelPixelTest, SystemFontTextureInEachAlignment)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FontDefinition def;
-        def._fontName = "Helvetica";
+        // A family the project installs, so the pixels do not depend on which
+        // other fonts the machine happens to have (Helvetica maps to several).
+        def._fontName = "Liberation Sans";
         def._fontSize = 20;
         def._alignment = c.h;
         def._vertAlignment = c.v;
