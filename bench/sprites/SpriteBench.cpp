@@ -1,7 +1,7 @@
 // Sprite benchmark: N sprites of 26x37 pixels (and the same scaled to 0.1) from
 // one texture, each moving at its own constant velocity and bouncing off the
-// edges of an 800x600 view, drawn headless (no vsync). Each run warms up for
-// one second, then measures. Runs:
+// edges of an 800x600 view, drawn headless (no vsync; every frame finished
+// before the next). Each run warms up for one second, then measures. Runs:
 //   engine    the sprites as children of the scene, drawn through the Director
 //             and the renderer's automatic batching
 //   batched   the same sprites under one SpriteBatchNode (one atlas)
@@ -162,20 +162,29 @@ struct RunResult {
     double msPerFrame() const { return seconds * 1000.0 / frames; }
 };
 
+// Headless, a swap only queues the frame: each frame is finished (drawn to
+// the end) before the next, as a window's swap does.
+bool g_finishFrames = false;
+
 // Runs frame() for a warm-up second, then for `seconds`, and measures the latter.
 template <typename Frame, typename Calls>
 RunResult measure(double seconds, Frame&& frame, Calls&& drawCalls)
 {
+    const auto finishedFrame = [&] {
+        frame();
+        if (g_finishFrames)
+            glFinish();
+    };
     const double warmEnd = wallSeconds() + 1.0;
     while (wallSeconds() < warmEnd)
-        frame();
+        finishedFrame();
     RunResult r;
     const long long alloc0 = g_allocations.load();
     const double cpu0 = threadCpuSeconds();
     const double t0 = wallSeconds();
     double calls = 0.0;
     while (wallSeconds() - t0 < seconds) {
-        frame();
+        finishedFrame();
         calls += drawCalls();
         ++r.frames;
     }
@@ -405,6 +414,7 @@ int main(int argc, char** argv)
         return 1;
     }
     view->retain();
+    g_finishFrames = !window;
     if (window)
         view->setVsync(false);
     std::printf("mode: %s, %s, allocator settings %s\n", window ? "window" : "headless",
