@@ -192,7 +192,11 @@ int runScreens(int rounds)
     GameManager::getInstance()->level = 1;
 
     const std::vector<Change> changes = {
-        {"splash -> main menu", 25.0, [] { return tern::Director::getInstance()->getRunningScene()->isTransitionScene(); },
+        {"splash -> main menu", 25.0,
+         [] {
+             tern::Scene* scene = tern::Director::getInstance()->getRunningScene();
+             return scene && scene->isTransitionScene();
+         },
          standing<mainMenuLayer>},
         {"main menu -> chapters", 33.0, [] { screens::goToScene(chapterLayer::createScene()); return true; },
          standing<chapterLayer>},
@@ -205,6 +209,7 @@ int runScreens(int rounds)
     };
     struct Worst {
         std::vector<double> maxMs;
+        std::vector<double> all;  // every interval of the change, all rounds
         int over25 = 0, over33 = 0;
     };
     std::vector<Worst> worst(changes.size());
@@ -258,6 +263,7 @@ int runScreens(int rounds)
                 ms.push_back((notes.swaps[i] - notes.swaps[i - 1]) * 1000.0);
             const double maxMs = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
             worst[current].maxMs.push_back(maxMs);
+            worst[current].all.insert(worst[current].all.end(), ms.begin(), ms.end());
             worst[current].over25 += int(std::count_if(ms.begin(), ms.end(), [](double x) { return x > 25.0; }));
             worst[current].over33 += int(std::count_if(ms.begin(), ms.end(), [](double x) { return x > 33.0; }));
             begun = false;
@@ -278,8 +284,10 @@ int runScreens(int rounds)
             rounds_ += buffer;
         }
         const double top = w.maxMs.empty() ? 0.0 : *std::max_element(w.maxMs.begin(), w.maxMs.end());
-        std::printf("  %-28s longest%s  | worst %.1f ms (goal %.0f), over 25 ms: %d, over 33 ms: %d\n", changes[i].name,
-                    rounds_.c_str(), top, changes[i].limitMs, w.over25, w.over33);
+        std::printf("  %-27s longest%s | worst %.1f ms (goal %.0f); %zu intervals, median %.1f ms, over 25 ms: %d, "
+                    "over 33 ms: %d\n",
+                    changes[i].name, rounds_.c_str(), top, changes[i].limitMs, w.all.size(), percentile(w.all, 0.5),
+                    w.over25, w.over33);
     }
     tern::Director::setExitHandler([](int) {});
     director->end();
@@ -370,6 +378,7 @@ int runLevels(double playSeconds, int rounds, std::vector<int> levelList)
         return 1;
     if (levelList.empty())
         levelList = {1, 40};
+    std::printf("display: %d Hz reported, vsync %s\n", view->getDisplayRefreshRate(), view->hasVsync() ? "on" : "off");
     std::printf("levels at 60 frames/s in the program's window, %.0f s each, %d rounds, driver and plain loop "
                 "alternating (intervals between swaps)\n",
                 playSeconds, rounds);
@@ -421,6 +430,12 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!std::getenv("ALSOFT_DRIVERS"))
         setenv("ALSOFT_DRIVERS", "null", 1);
+    // The player's profile and settings stay untouched: the program keeps them in a scratch folder.
+    char scratch[] = "/tmp/tern-frames-bench-XXXXXX";
+    if (const char* home = mkdtemp(scratch)) {
+        setenv("XDG_DATA_HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", home, 1);
+    }
     if (mode == "screens")
         return runScreens(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
     if (mode == "levels") {
