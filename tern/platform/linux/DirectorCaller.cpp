@@ -1,5 +1,7 @@
 #include "tern/platform/linux/DirectorCaller.h"
 
+#include <GLES2/gl2.h>
+
 #include <chrono>
 #include <thread>
 
@@ -42,6 +44,13 @@ void DirectorCaller::forgetGLView(GLViewImpl* view)
 {
     if (sharedCaller && sharedCaller->_view == view) {
         sharedCaller->_view = nullptr;
+    }
+}
+
+void DirectorCaller::beforeSwap(GLViewImpl* view)
+{
+    if (sharedCaller && sharedCaller->_view == view) {
+        sharedCaller->waitToPresent(true);
     }
 }
 
@@ -148,6 +157,17 @@ bool DirectorCaller::swapPacesFrame()
     return vsync && _interval <= 1 && rate >= kSlowestSixtyHertz && rate <= kFastestSixtyHertz;
 }
 
+void DirectorCaller::waitToPresent(bool finishDrawing)
+{
+    if (!_presentPending) return;
+    _presentPending = false;
+    // The frame is drawn to the end first, so that what follows the wait
+    // (the swap) only hands a finished picture over.
+    if (finishDrawing) glFinish();
+    const double wait = _presentTime - _clock();
+    if (wait > 0) _sleeper(wait);
+}
+
 void DirectorCaller::runMainLoop()
 {
     _inLoop = true;
@@ -160,14 +180,24 @@ void DirectorCaller::runMainLoop()
             _sleeper(kInactivePollSeconds);
             continue;
         }
-        if (!swapPacesFrame()) {
-            const double wait = _nextFrameTime - _clock();
-            if (wait > 0) _sleeper(wait);
+        if (swapPacesFrame()) {
+            const double now = _clock();
+            _nextFrameTime = now + period();
+            doCaller(now);
+            continue;
         }
-        const double now = _clock();
-        // The next deadline follows this one; after a long stall it restarts from now.
-        _nextFrameTime = (now - _nextFrameTime > period()) ? now + period() : _nextFrameTime + period();
-        doCaller(now);
+        // The frame is built and drawn now and shown at its time: its swap
+        // waits for that (beforeSwap), so frames are shown a period apart
+        // however long each took to make. The time stamp is the showing time.
+        const double presentTime = _nextFrameTime;
+        _presentTime = presentTime;
+        _presentPending = true;
+        doCaller(presentTime);
+        waitToPresent(false);  // a frame that swapped nothing (no view, inactive)
+        const double shown = _clock();
+        // The next frame follows a period later; a frame shown more than a
+        // period late starts the schedule again from its showing.
+        _nextFrameTime = (shown - presentTime > period()) ? shown + period() : presentTime + period();
     }
     _inLoop = false;
     if (_deleteWhenLoopEnds) {
