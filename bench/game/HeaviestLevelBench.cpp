@@ -1,6 +1,6 @@
 // Heaviest-level benchmark: the heaviest level (the most module points) built from its
-// level class, and then driven with its plan while drawing every frame on a
-// headless GL context. Prints the build time of the level scene (scene,
+// level class with the game's art, and then driven with its plan while drawing every
+// frame on a headless GL context of the program's window size. Prints the build time of the level scene (scene,
 // ground, terrain, truck, modules, pick-ups, HUD: createScene) and, per frame
 // (the Director's whole main-loop pass, finished: the view's swap waits until
 // the GL queue has drawn the frame, as a window's swap does), the wall time,
@@ -103,7 +103,9 @@ int main(int argc, char** argv)
     view->setFrameSize(1080, 720);
     view->setDesignResolutionSize(1080, 720, tern::ResolutionPolicy::EXACT_FIT);
     const std::string source = TERN_SOURCE_DIR;
-    tern::FileUtils::getInstance()->setSearchPaths({source + "/tests/data/game/level", source + "/resources"});
+    // The game's own art (backgrounds, truck, ground), as a player sees the level.
+    tern::FileUtils::getInstance()->setSearchPaths(
+        {source + "/resources/ipad", source + "/tests/data/game/level", source + "/resources"});
     tern::FileUtils::getInstance()->setWritablePath("/tmp/");
     GameState::getInstance()->reset();
 
