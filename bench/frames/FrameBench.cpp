@@ -75,6 +75,13 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -93,17 +100,20 @@ double shareOver(const std::vector<double>& v, double limit)
 // Swap times of the frames run since the last reset, and the CPU they took.
 struct SwapNotes {
     std::vector<double> swaps;
+    std::vector<double> mainCpu;  // the main thread's CPU clock at each swap
     double cpuStart = 0.0;
     double cpu = 0.0;
 
     void reset()
     {
         swaps.clear();
+        mainCpu.clear();
         cpuStart = processCpuSeconds();
     }
     void note()
     {
         swaps.push_back(seconds(Clock::now()));
+        mainCpu.push_back(threadCpuSeconds());
         cpu = processCpuSeconds() - cpuStart;
     }
     // Intervals between consecutive swaps, in ms.
@@ -209,6 +219,7 @@ int runScreens(int rounds)
     };
     struct Worst {
         std::vector<double> maxMs;
+        std::vector<double> maxCpuMs;  // the main thread's busiest frame
         std::vector<double> all;  // every interval of the change, all rounds
         int over25 = 0, over33 = 0;
     };
@@ -259,8 +270,12 @@ int runScreens(int rounds)
                 return;
             // The change's intervals: from the last swap before it to now.
             std::vector<double> ms;
-            for (size_t i = firstSwap + 1; i < notes.swaps.size(); ++i)
+            double maxCpuMs = 0.0;
+            for (size_t i = firstSwap + 1; i < notes.swaps.size(); ++i) {
                 ms.push_back((notes.swaps[i] - notes.swaps[i - 1]) * 1000.0);
+                maxCpuMs = std::max(maxCpuMs, (notes.mainCpu[i] - notes.mainCpu[i - 1]) * 1000.0);
+            }
+            worst[current].maxCpuMs.push_back(maxCpuMs);
             const double maxMs = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
             worst[current].maxMs.push_back(maxMs);
             worst[current].all.insert(worst[current].all.end(), ms.begin(), ms.end());
@@ -273,14 +288,15 @@ int runScreens(int rounds)
         });
     }
 
-    std::printf("screen changes in the program's window, %d rounds (longest interval between swaps per round, ms)\n",
+    std::printf("screen changes in the program's window, %d rounds (per round: the longest interval between swaps, "
+                "and in brackets the main thread's CPU in its busiest frame, ms)\n",
                 rounds);
     for (size_t i = 0; i < changes.size(); ++i) {
         const Worst& w = worst[i];
         std::string rounds_;
-        for (double m : w.maxMs) {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, " %.1f", m);
+        for (size_t r = 0; r < w.maxMs.size(); ++r) {
+            char buffer[48];
+            std::snprintf(buffer, sizeof buffer, " %.1f (%.1f)", w.maxMs[r], w.maxCpuMs[r]);
             rounds_ += buffer;
         }
         const double top = w.maxMs.empty() ? 0.0 : *std::max_element(w.maxMs.begin(), w.maxMs.end());
