@@ -190,6 +190,9 @@ struct Change {
     double limitMs;
     std::function<bool()> start;    // true once the change has begun (called every frame)
     std::function<bool()> arrived;  // the new screen stands
+    // Frames before the one in which start() first answers true that belong to
+    // the change (the splash builds the menu one frame before the fade runs).
+    size_t lookBack = 0;
 };
 
 int runScreens(int rounds)
@@ -207,7 +210,7 @@ int runScreens(int rounds)
              tern::Scene* scene = tern::Director::getInstance()->getRunningScene();
              return scene && scene->isTransitionScene();
          },
-         standing<mainMenuLayer>},
+         standing<mainMenuLayer>, 2},
         {"main menu -> chapters", 33.0, [] { screens::goToScene(chapterLayer::createScene()); return true; },
          standing<chapterLayer>},
         {"chapters -> levels", 33.0, [] { screens::goToScene(levelLayer::createScene()); return true; },
@@ -258,7 +261,8 @@ int runScreens(int rounds)
                     return;
                 begun = true;
                 arrivedAt = 0.0;
-                firstSwap = notes.swaps.size() ? notes.swaps.size() - 1 : 0;
+                const size_t back = 1 + change.lookBack;
+                firstSwap = notes.swaps.size() >= back ? notes.swaps.size() - back : 0;
                 return;
             }
             if (arrivedAt == 0.0) {
