@@ -231,12 +231,11 @@ int runScreens(int rounds)
 
     for (int round = 0; round < rounds; ++round) {
         if (round > 0) {
-            // A fresh start: the splash again, with nothing cached.
-            director->replaceScene(splashLayer::createScene());
-            director->mainLoop(1.0f / 60);
-            director->mainLoop(1.0f / 60);
+            // A fresh start: nothing cached, then the splash again (which asks
+            // for what is not cached).
             tern::SpriteFrameCache::getInstance()->removeSpriteFrames();
             director->getTextureCache()->removeAllTextures();
+            director->replaceScene(splashLayer::createScene());
         }
         SwapNotes notes;
         notes.reset();

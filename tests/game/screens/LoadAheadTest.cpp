@@ -14,6 +14,7 @@
 #include "game/screens/ScreenTestSupport.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/mainSceneLayer.h"
+#include "levels/particleLevels.h"
 #include "screens/ChooseSteerLayer.h"
 #include "screens/LoadAhead.h"
 #include "screens/chapterLayer.h"
@@ -30,6 +31,20 @@ namespace {
 
 class LoadAheadTest : public screentest::ScreenTest {
 protected:
+    // The game's own level classes, whatever an earlier test left.
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        savedFactory = mainSceneLayer::getLevelFactory();
+        mainSceneLayer::setLevelFactory(levels::createLevelLayer);
+    }
+    void TearDown() override
+    {
+        ScreenTest::TearDown();
+        mainSceneLayer::setLevelFactory(savedFactory);
+    }
+    mainSceneLayer::LevelFactory savedFactory;
+
     tern::TextureCache* cache() const { return director->getTextureCache(); }
 
     // The image files in the cache (keys of textures made from a file).
