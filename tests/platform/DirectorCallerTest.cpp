@@ -197,6 +197,26 @@ TEST(DirectorCallerTest, FramesAreShownAPeriodApartWhateverTheirWork)
     }
 }
 
+// A new interval set from inside a frame (the Director resuming from its
+// four frames a second) does not hold that frame back for the old interval.
+TEST(DirectorCallerTest, ANewIntervalShowsTheFrameInTheMakingAtOnce)
+{
+    FakeTime time;
+    std::vector<double> shown;
+    directorBridge().mainLoop = [&](float) {
+        if (shown.size() == 1) time.caller.setAnimationInterval(1.0 / 60);
+        time.caller.waitToShow();
+        shown.push_back(time.now);
+        if (shown.size() == 3) time.caller.stopMainLoop();
+    };
+    time.caller.setAnimationInterval(0.25);
+    time.caller.runMainLoop();
+    directorBridge().mainLoop = nullptr;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NEAR(shown[1] - shown[0], 0.0, 1e-9);  // not 0.25 s later
+    EXPECT_NEAR(shown[2] - shown[1], 1.0 / 60, 1e-9);
+}
+
 // A frame that misses its deadline by more than a period restarts the
 // schedule from now instead of running the missed frames back to back.
 TEST(DirectorCallerTest, ALateFrameDropsTheMissedOnesAndGoesOn)

@@ -80,6 +80,8 @@ void DirectorCaller::startMainLoop()
     stopMainLoop();
     _running = true;
     _nextFrameTime = _clock();
+    _presentPending = false;  // a frame in the making is shown at once
+    ++_schedule;
 }
 
 void DirectorCaller::stopMainLoop()
@@ -93,6 +95,10 @@ void DirectorCaller::setAnimationInterval(double seconds)
     _interval = static_cast<int>(seconds * 60);
     _running = true;
     _nextFrameTime = _clock();
+    // A frame in the making (as when the Director resumes from one) is shown
+    // at once, not at the old interval's time.
+    _presentPending = false;
+    ++_schedule;
 }
 
 void DirectorCaller::initLastDisplayTime()
@@ -104,6 +110,7 @@ void DirectorCaller::appDidBecomeActive()
 {
     initLastDisplayTime();
     _nextFrameTime = _clock();
+    ++_schedule;
     _isAppActive = true;
 }
 
@@ -192,12 +199,15 @@ void DirectorCaller::runMainLoop()
         const double presentTime = _nextFrameTime;
         _presentTime = presentTime;
         _presentPending = true;
+        const unsigned schedule = _schedule;
         doCaller(presentTime);
         waitToPresent(false);  // a frame that swapped nothing (no view, inactive)
         const double shown = _clock();
         // The next frame follows a period later; a frame shown more than a
-        // period late starts the schedule again from its showing.
-        _nextFrameTime = (shown - presentTime > period()) ? shown + period() : presentTime + period();
+        // period late, or whose frames were restarted while it was made,
+        // starts the schedule again from its showing.
+        const bool restart = schedule != _schedule || shown - presentTime > period();
+        _nextFrameTime = restart ? shown + period() : presentTime + period();
     }
     _inLoop = false;
     if (_deleteWhenLoopEnds) {

@@ -119,6 +119,8 @@ private:
     // The showing time of the frame being made, until its wait is over.
     double _presentTime = 0.0;
     bool _presentPending = false;
+    // Counts restarts of the frames (start, new interval, becoming active).
+    unsigned _schedule = 0;
 };
 
 } // namespace tern
