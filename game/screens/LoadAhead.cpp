@@ -77,7 +77,7 @@ std::vector<std::string> mainMenuPictures()
 std::vector<std::string> chapterPictures()
 {
     return {"background_level.png", "gadget.png", "chapterres.png", "chapter_board.png", "video.png",
-            "chapter_name_board_1.png", localized("garage_back.png")};
+            "chapter_name_board_1.png", localized("garage_back.png"), "digits.png"};
 }
 
 std::vector<std::string> levelSelectionPictures()
