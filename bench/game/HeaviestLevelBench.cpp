@@ -1,12 +1,18 @@
 // Heaviest-level benchmark: the heaviest level (the most module points) built from its
-// level class, and then driven with its plan while drawing every frame on a
-// headless GL context. Prints the build time of the level scene (scene,
-// ground, terrain, truck, modules, pick-ups, HUD: createScene) and the CPU
-// time of a frame (the Director's whole main-loop pass), mean and p99.
+// level class with the game's art, and then driven with its plan while drawing every
+// frame on a headless GL context of the program's window size. Prints the build time of the level scene (scene,
+// ground, terrain, truck, modules, pick-ups, HUD: createScene) and, per frame
+// (the Director's whole main-loop pass, finished: the view's swap waits until
+// the GL queue has drawn the frame, as a window's swap does), the wall time,
+// the main thread's CPU and the process's CPU (the software rasteriser's
+// threads included), mean and p99.
 //
 //   build/release/bench/tern_heaviest_level_bench [builds] [frames]    (default 20 and 3000)
 //
 // The frames after the first second count (the first one loads pictures).
+#include <GLES2/gl2.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,12 +37,13 @@
 
 namespace {
 
-// A view that draws into the headless context and never shows anything.
+// A view that draws into the headless context and never shows anything; its
+// swap finishes the frame (otherwise the rasteriser is never asked to draw it).
 class BenchView : public tern::GLView {
 public:
     void end() override { release(); }
     bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
+    void swapBuffers() override { glFinish(); }
     void setIMEKeyboardState(bool) override {}
 };
 
@@ -60,6 +67,13 @@ double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 double mean(const std::vector<double>& v)
@@ -89,7 +103,9 @@ int main(int argc, char** argv)
     view->setFrameSize(1080, 720);
     view->setDesignResolutionSize(1080, 720, tern::ResolutionPolicy::EXACT_FIT);
     const std::string source = TERN_SOURCE_DIR;
-    tern::FileUtils::getInstance()->setSearchPaths({source + "/tests/data/game/level", source + "/resources"});
+    // The game's own art (backgrounds, truck, ground), as a player sees the level.
+    tern::FileUtils::getInstance()->setSearchPaths(
+        {source + "/resources/ipad", source + "/tests/data/game/level", source + "/resources"});
     tern::FileUtils::getInstance()->setWritablePath("/tmp/");
     GameState::getInstance()->reset();
 
@@ -125,20 +141,31 @@ int main(int argc, char** argv)
         if ((layer = dynamic_cast<mainSceneLayer*>(child)))
             break;
     ScriptedDriver driver(levels::levelPlan(level));
-    std::vector<double> frameMs;
+    std::vector<double> frameMs, threadCpuMs, processCpuMs;
     auto last = std::chrono::steady_clock::now();
+    double lastThread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), lastProcess = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     // The first second loads the HUD's and the effects' pictures on first use.
     const int warmUp = 60;
     const ScriptedDriver::Outcome out = driver.run(layer, frames, [&](int frame) {
         const auto now = std::chrono::steady_clock::now();
-        if (frame >= warmUp)
+        const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        if (frame >= warmUp) {
             frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            threadCpuMs.push_back((thread - lastThread) * 1000.0);
+            processCpuMs.push_back((process - lastProcess) * 1000.0);
+        }
         last = now;
+        lastThread = thread;
+        lastProcess = process;
     });
-    std::printf("level %d frames (main loop with drawing): %zu frames, mean %.3f ms, p99 %.3f ms, max %.3f ms "
-                "(run %s at frame %d)\n",
-                level, frameMs.size(), mean(frameMs), percentile(frameMs, 0.99), percentile(frameMs, 1.0),
-                out.ended ? (out.result == 1 ? "failed" : "passed") : "still going", out.frames);
+    std::printf("level %d frames (main loop with drawing, each frame finished): %zu frames (run %s at frame %d)\n",
+                level, frameMs.size(), out.ended ? (out.result == 1 ? "failed" : "passed") : "still going",
+                out.frames);
+    std::printf("  wall time        mean %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", mean(frameMs),
+                percentile(frameMs, 0.99), percentile(frameMs, 1.0));
+    std::printf("  main-thread cpu  mean %7.3f ms, p99 %7.3f ms\n", mean(threadCpuMs), percentile(threadCpuMs, 0.99));
+    std::printf("  process cpu      mean %7.3f ms, p99 %7.3f ms (rasteriser threads included)\n", mean(processCpuMs),
+                percentile(processCpuMs, 0.99));
     director->end();
     director->mainLoop(0.0f);
     return 0;

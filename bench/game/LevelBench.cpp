@@ -277,6 +277,7 @@ int main(int argc, char** argv)
     long long lastMallocs = g_mallocs.load();
     ScriptedDriver driver(levelOnePlan());
     const ScriptedDriver::Outcome out = driver.run(level, 60 * 120, [&](int frame) {
+        glFinish();   // each timed frame is drawn to the end, as a window's swap waits for it
         const double nowCpu = threadCpuMicros(), nowWall = wallMicros();
         const long long nowMallocs = g_mallocs.load();
         g_tracing = traceSites && frame + 1 >= kWarmUpFrames && !level->isRunOver();

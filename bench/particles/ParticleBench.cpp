@@ -5,6 +5,7 @@
 // goal is none).
 //
 //   build/release/bench/tern_particle_bench [--frames N]
+#include <GLES2/gl2.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     const double start = cpuSeconds();
     for (int i = 0; i < frames; ++i) {
         director->mainLoop(1 / 60.0f);
+        glFinish();   // the frame drawn to the end, as a window's swap waits for it
         drawCalls += static_cast<long long>(renderer->getDrawnBatches());
         for (ParticleSystemQuad* system : systems) live += system->getParticleCount();
     }

@@ -1,7 +1,7 @@
 // Sprite benchmark: N sprites of 26x37 pixels (and the same scaled to 0.1) from
 // one texture, each moving at its own constant velocity and bouncing off the
-// edges of an 800x600 view, drawn headless (no vsync). Each run warms up for
-// one second, then measures. Runs:
+// edges of an 800x600 view, drawn headless (no vsync; every frame finished
+// before the next). Each run warms up for one second, then measures. Runs:
 //   engine    the sprites as children of the scene, drawn through the Director
 //             and the renderer's automatic batching
 //   batched   the same sprites under one SpriteBatchNode (one atlas)
@@ -12,7 +12,8 @@
 // and the engine/baseline frame-time ratios of the best run of each (the
 // machine may be shared, so each case alternates the runs three times).
 //
-//   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx|--egl] [--allocator on|off] [N ...]
+//   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx|--egl] [--allocator on|off]
+//                                         [--scale F] [--only engine|batched|baseline] [N ...]
 //
 // --window draws in a real SDL window (vsync off) made the way the program
 // makes its own, so it needs a display:
@@ -21,7 +22,8 @@
 // take GLX where it offers ES profiles). --allocator on applies the glibc
 // settings below before the view exists; by default they are on headless and
 // off in a window, where the program's own start-up decides (the view applies
-// the same settings itself when the renderer is a software one).
+// the same settings itself when the renderer is a software one). --scale
+// measures one scale only and --only one kind of run (for a profiler).
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <malloc.h>
@@ -162,20 +164,29 @@ struct RunResult {
     double msPerFrame() const { return seconds * 1000.0 / frames; }
 };
 
+// Headless, a swap only queues the frame: each frame is finished (drawn to
+// the end) before the next, as a window's swap does.
+bool g_finishFrames = false;
+
 // Runs frame() for a warm-up second, then for `seconds`, and measures the latter.
 template <typename Frame, typename Calls>
 RunResult measure(double seconds, Frame&& frame, Calls&& drawCalls)
 {
+    const auto finishedFrame = [&] {
+        frame();
+        if (g_finishFrames)
+            glFinish();
+    };
     const double warmEnd = wallSeconds() + 1.0;
     while (wallSeconds() < warmEnd)
-        frame();
+        finishedFrame();
     RunResult r;
     const long long alloc0 = g_allocations.load();
     const double cpu0 = threadCpuSeconds();
     const double t0 = wallSeconds();
     double calls = 0.0;
     while (wallSeconds() - t0 < seconds) {
-        frame();
+        finishedFrame();
         calls += drawCalls();
         ++r.frames;
     }
@@ -366,6 +377,8 @@ int main(int argc, char** argv)
     bool window = false;
     bool glx = false;
     int allocator = -1;  // -1: the mode's default
+    float onlyScale = 0.0f;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::atof(argv[++i]);
@@ -375,6 +388,10 @@ int main(int argc, char** argv)
             glx = true;
         else if (std::strcmp(argv[i], "--egl") == 0)
             setenv("SDL_OPENGL_ES_DRIVER", "1", 1);
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            onlyScale = static_cast<float>(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
         else if (std::strcmp(argv[i], "--allocator") == 0 && i + 1 < argc)
             allocator = std::strcmp(argv[++i], "on") == 0 ? 1 : 0;
         else
@@ -384,7 +401,10 @@ int main(int argc, char** argv)
         allocator = window ? 0 : 1;
     if (counts.empty())
         counts = {1000, 5000, 20000};
-    const std::vector<float> scales = window ? std::vector<float>{0.1f} : std::vector<float>{1.0f, 0.1f};
+    std::vector<float> scales = window ? std::vector<float>{0.1f} : std::vector<float>{1.0f, 0.1f};
+    if (onlyScale > 0.0f)
+        scales = {onlyScale};
+    const auto runs = [&](const char* kind) { return only.empty() || only == kind; };
     const float dt = 1.0f / 60.0f;
 
     // The software rasteriser allocates and frees large blocks in every draw.
@@ -405,6 +425,7 @@ int main(int argc, char** argv)
         return 1;
     }
     view->retain();
+    g_finishFrames = !window;
     if (window)
         view->setVsync(false);
     std::printf("mode: %s, %s, allocator settings %s\n", window ? "window" : "headless",
@@ -466,13 +487,17 @@ int main(int argc, char** argv)
 
             Case best{n, scale, {}, {}, {}};
             for (int round = 0; round < kRounds; ++round) {
-                keepBest(best.engine, engineRun("engine", looseScene, loose), round);
-                keepBest(best.batched, engineRun("batched", batchScene, batched), round);
-                RunResult b = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
-                                      [] { return 1.0; });
-                printRun("baseline", n, scale, b);
-                std::printf("          cpu ms/frame=%.3f\n", b.cpuSeconds * 1000.0 / b.frames);
-                keepBest(best.baseline, b, round);
+                if (runs("engine"))
+                    keepBest(best.engine, engineRun("engine", looseScene, loose), round);
+                if (runs("batched"))
+                    keepBest(best.batched, engineRun("batched", batchScene, batched), round);
+                if (runs("baseline")) {
+                    RunResult b = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
+                                          [] { return 1.0; });
+                    printRun("baseline", n, scale, b);
+                    std::printf("          cpu ms/frame=%.3f\n", b.cpuSeconds * 1000.0 / b.frames);
+                    keepBest(best.baseline, b, round);
+                }
                 // The baseline's raw GL calls bypassed the engine's state cache.
                 GL::invalidateStateCache();
                 director->setProjection(Director::Projection::_2D);

@@ -11,6 +11,7 @@
 // per steady frame; the goal for labels that keep their glyph set is none.
 //
 //   build/release/bench/tern_text_bench [--frames N] [--resources DIR]
+#include <GLES2/gl2.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -77,7 +78,10 @@ Measure run(int frames, Step step)
     for (int i = 0; i < 20; ++i) step(i);
     const long long allocations = g_allocations.load();
     const double start = cpuSeconds();
-    for (int i = 0; i < frames; ++i) step(i);
+    for (int i = 0; i < frames; ++i) {
+        step(i);
+        glFinish();   // the frame drawn to the end, as a window's swap waits for it
+    }
     Measure m;
     m.msPerFrame = (cpuSeconds() - start) * 1000.0 / frames;
     m.allocationsPerFrame = static_cast<double>(g_allocations.load() - allocations) / frames;

@@ -2,6 +2,7 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/mainSceneLayer.h"
+#include "screens/LoadAhead.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "tern/2d/Scene.h"
@@ -47,6 +48,8 @@ bool ChooseSteerLayer::init()
     menu->alignItemsHorizontallyWithPadding(0.3f * tiltButton->getContentSize().width);
     menu->setPosition(questionAt.x, questionAt.y - 0.08f * questionHeight);
     addChild(menu, 90);
+    // The level's art is decoded while the player chooses.
+    screens::loadAhead(screens::levelPictures());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "gameplay/numberBoard.h"
 #include "platform/Platform.h"
 #include "screens/ChooseSteerLayer.h"
+#include "screens/LoadAhead.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
@@ -207,6 +208,16 @@ void levelLayer::onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event*)
 {
     if (screens::isBackKey(code))
         onBack(this);
+}
+
+void levelLayer::onEnterTransitionDidFinish()
+{
+    tern::Layer::onEnterTransitionDidFinish();
+    // A tapped level opens the steering choice (or the level at once).
+    std::vector<std::string> pictures = screens::steeringChoicePictures();
+    for (std::string& picture : screens::levelPictures())
+        pictures.push_back(std::move(picture));
+    screens::loadAhead(pictures);
 }
 
 void levelLayer::onLevelTapped(tern::Sprite* board)

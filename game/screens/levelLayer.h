@@ -35,6 +35,8 @@ public:
     void onTouchEnded(tern::Touch* touch, tern::Event* event) override;
     void onKeyPressed(tern::EventKeyboard::KeyCode code, tern::Event* event) override;
     void onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event* event) override;
+    // Once the screen stands, the pictures of the screens it opens are loaded ahead.
+    void onEnterTransitionDidFinish() override;
 
     void onLevelTapped(tern::Sprite* board);
     void onBack(tern::Ref* sender);

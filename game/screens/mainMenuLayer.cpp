@@ -13,6 +13,7 @@
 #include "gameplay/GameState.h"
 #include "gameplay/Truck.h"
 #include "platform/Platform.h"
+#include "screens/LoadAhead.h"
 #include "screens/ScreenSupport.h"
 #include "screens/ZoomButton.h"
 #include "screens/chapterLayer.h"
@@ -156,6 +157,16 @@ bool mainMenuLayer::initWithGround(mainMenuGround* groundLayer)
 
     adCall(AdCode::SHOW_BANNER);
     return true;
+}
+
+void mainMenuLayer::onEnterTransitionDidFinish()
+{
+    tern::Layer::onEnterTransitionDidFinish();
+    // Single play and challenges open the chapters, which lead to the level selection.
+    std::vector<std::string> pictures = screens::chapterPictures();
+    for (std::string& picture : screens::levelSelectionPictures())
+        pictures.push_back(std::move(picture));
+    screens::loadAhead(pictures);
 }
 
 void mainMenuLayer::createBackground()

@@ -72,6 +72,8 @@ public:
     void onTouchEnded(tern::Touch* touch, tern::Event* event) override;
     void onKeyPressed(tern::EventKeyboard::KeyCode code, tern::Event* event) override;
     void onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event* event) override;
+    // Once the screen stands, the pictures of the screens it opens are loaded ahead.
+    void onEnterTransitionDidFinish() override;
     void onBackKey();
     // The account overlay closed (enable true) or wants the menus off (false).
     void onAccountClosed(bool enable);

@@ -4,6 +4,7 @@
 #include "gameplay/GameSound.h"
 #include "gameplay/GameState.h"
 #include "platform/Platform.h"
+#include "screens/LoadAhead.h"
 #include "screens/ScreenSupport.h"
 #include "screens/mainMenuLayer.h"
 #include "tern/2d/Sprite.h"
@@ -82,6 +83,9 @@ bool splashLayer::init()
     schedule(static_cast<tern::ScheduleSelector>(&splashLayer::onHandOverTimer), 3.0f);
     schedule(static_cast<tern::ScheduleSelector>(&splashLayer::onTrackingTimer), 1.0f);
     touchListener = screens::listenToTouches(this, 9);
+    // The menu's pictures are decoded while the splash shows, so that the
+    // hand-over frame only builds and draws.
+    screens::loadAhead(screens::mainMenuPictures());
     return true;
 }
 

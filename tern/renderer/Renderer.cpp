@@ -301,6 +301,7 @@ void Renderer::clean()
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
+    _vertexBufferDrawn = false;
 }
 
 void Renderer::clear()
@@ -438,17 +439,19 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
 
+    // To world space on the CPU, so that commands with different matrices share
+    // one draw; each vertex is written once, already transformed (a copy and a
+    // second pass cost a library call and another trip through memory per command).
     V3F_C4B_T2F* dst = _verts + _filledVertex;
-    std::memcpy(dst, cmd->getVertices(), sizeof(V3F_C4B_T2F) * vertexCount);
-
-    // To world space on the CPU, so that commands with different matrices share one draw.
+    const V3F_C4B_T2F* src = cmd->getVertices();
     const float* m = cmd->getModelView().m;
     for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = dst[i].vertices;
-        const float x = p.x, y = p.y, z = p.z;
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
+        dst[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        dst[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        dst[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        dst[i].colors = src[i].colors;
+        dst[i].texCoords = src[i].texCoords;
     }
 
     const unsigned short* indices = cmd->getIndices();
@@ -518,8 +521,10 @@ void Renderer::drawBatchedTriangles()
             // Orphan the old storage so the driver need not wait for the previous draw.
             glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
             _vertexBufferBytes = vertexBytes;
-        } else if (_vertexBufferBytes < vertexBytes) {
-            // Refilled in place: sized once for the whole client array.
+        } else if (_vertexBufferBytes < vertexBytes || _vertexBufferDrawn) {
+            // Refilled in place: sized once for the whole client array. A second
+            // batch in one pass gets fresh storage instead, or the driver would
+            // finish drawing the first before the refill.
             _vertexBufferBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * VBO_SIZE;
             glBufferData(GL_ARRAY_BUFFER, _vertexBufferBytes, nullptr, GL_STATIC_DRAW);
         }
@@ -550,6 +555,8 @@ void Renderer::drawBatchedTriangles()
         _drawnBatches++;
         _drawnVertices += record.indicesToDraw;
     }
+
+    _vertexBufferDrawn = true;
 
     // Clean up.
     if (vaoPath) {

@@ -156,6 +156,9 @@ protected:
     GLuint _buffersVBO[2] = {0, 0};
     // Bytes of storage buffer 0 has now (it is refilled in place when not orphaned).
     GLsizeiptr _vertexBufferBytes = 0;
+    // The vertex buffer already feeds a draw of this render pass: refilling it
+    // in place would make the driver finish that draw first.
+    bool _vertexBufferDrawn = false;
 
     TriBatchToDraw* _triBatchesToDraw = nullptr;
     int _triBatchesToDrawCapacity = -1;

@@ -164,11 +164,57 @@ TEST(DirectorCallerTest, FramesComeAtSixtyHertzWhateverTheDisplayRefreshes)
             const int counted = static_cast<int>(display.frameTimes.size());
             EXPECT_NEAR(counted, frames, 1) << d.hz << " Hz, interval " << interval;
             EXPECT_EQ(display.vsync, d.vsyncAfter) << d.hz << " Hz";
-            // The delta time is the measured time between frames.
-            for (size_t i = 1; i < display.dts.size() && i < display.frameTimes.size(); ++i)
-                EXPECT_NEAR(display.dts[i], display.frameTimes[i] - display.frameTimes[i - 1], 1e-4);
+            // The delta time is the time between the frames' showings (a frame
+            // is shown when the next one starts; the first as soon as it is made).
+            for (size_t i = 2; i < display.dts.size() && i + 1 < display.frameTimes.size(); ++i)
+                EXPECT_NEAR(display.dts[i], display.frameTimes[i + 1] - display.frameTimes[i], 1e-4);
         }
     }
+}
+
+// The swap waits for the frame's showing time: frames that take uneven times
+// to make are still shown a period apart, each with the period as delta time.
+TEST(DirectorCallerTest, FramesAreShownAPeriodApartWhateverTheirWork)
+{
+    FakeTime time;
+    std::vector<double> shown;
+    std::vector<float> dts;
+    directorBridge().mainLoop = [&](float dt) {
+        dts.push_back(dt);
+        time.now += dts.size() % 2 ? 0.002 : 0.012;  // uneven work, then the swap
+        time.caller.waitToShow();
+        shown.push_back(time.now);
+        if (shown.size() == 8) time.caller.stopMainLoop();
+    };
+    time.caller.setAnimationInterval(1.0 / 60);
+    time.caller.runMainLoop();
+    directorBridge().mainLoop = nullptr;
+    ASSERT_EQ(shown.size(), 8u);
+    // The first frame is shown as soon as it is made; then one period apart.
+    for (size_t i = 1; i < shown.size(); ++i) {
+        if (i >= 2) EXPECT_NEAR(shown[i] - shown[i - 1], 1.0 / 60, 1e-9) << i;
+        EXPECT_NEAR(dts[i], 1.0 / 60, 1e-6) << i;
+    }
+}
+
+// A new interval set from inside a frame (the Director resuming from its
+// four frames a second) does not hold that frame back for the old interval.
+TEST(DirectorCallerTest, ANewIntervalShowsTheFrameInTheMakingAtOnce)
+{
+    FakeTime time;
+    std::vector<double> shown;
+    directorBridge().mainLoop = [&](float) {
+        if (shown.size() == 1) time.caller.setAnimationInterval(1.0 / 60);
+        time.caller.waitToShow();
+        shown.push_back(time.now);
+        if (shown.size() == 3) time.caller.stopMainLoop();
+    };
+    time.caller.setAnimationInterval(0.25);
+    time.caller.runMainLoop();
+    directorBridge().mainLoop = nullptr;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NEAR(shown[1] - shown[0], 0.0, 1e-9);  // not 0.25 s later
+    EXPECT_NEAR(shown[2] - shown[1], 1.0 / 60, 1e-9);
 }
 
 // A frame that misses its deadline by more than a period restarts the

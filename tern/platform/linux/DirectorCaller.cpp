@@ -1,5 +1,7 @@
 #include "tern/platform/linux/DirectorCaller.h"
 
+#include <GLES2/gl2.h>
+
 #include <chrono>
 #include <thread>
 
@@ -45,6 +47,13 @@ void DirectorCaller::forgetGLView(GLViewImpl* view)
     }
 }
 
+void DirectorCaller::beforeSwap(GLViewImpl* view)
+{
+    if (sharedCaller && sharedCaller->_view == view) {
+        sharedCaller->waitToPresent(true);
+    }
+}
+
 void DirectorCaller::destroy()
 {
     if (!sharedCaller) return;
@@ -71,6 +80,8 @@ void DirectorCaller::startMainLoop()
     stopMainLoop();
     _running = true;
     _nextFrameTime = _clock();
+    _presentPending = false;  // a frame in the making is shown at once
+    ++_schedule;
 }
 
 void DirectorCaller::stopMainLoop()
@@ -84,6 +95,10 @@ void DirectorCaller::setAnimationInterval(double seconds)
     _interval = static_cast<int>(seconds * 60);
     _running = true;
     _nextFrameTime = _clock();
+    // A frame in the making (as when the Director resumes from one) is shown
+    // at once, not at the old interval's time.
+    _presentPending = false;
+    ++_schedule;
 }
 
 void DirectorCaller::initLastDisplayTime()
@@ -95,6 +110,7 @@ void DirectorCaller::appDidBecomeActive()
 {
     initLastDisplayTime();
     _nextFrameTime = _clock();
+    ++_schedule;
     _isAppActive = true;
 }
 
@@ -148,6 +164,17 @@ bool DirectorCaller::swapPacesFrame()
     return vsync && _interval <= 1 && rate >= kSlowestSixtyHertz && rate <= kFastestSixtyHertz;
 }
 
+void DirectorCaller::waitToPresent(bool finishDrawing)
+{
+    if (!_presentPending) return;
+    _presentPending = false;
+    // The frame is drawn to the end first, so that what follows the wait
+    // (the swap) only hands a finished picture over.
+    if (finishDrawing) glFinish();
+    const double wait = _presentTime - _clock();
+    if (wait > 0) _sleeper(wait);
+}
+
 void DirectorCaller::runMainLoop()
 {
     _inLoop = true;
@@ -160,14 +187,27 @@ void DirectorCaller::runMainLoop()
             _sleeper(kInactivePollSeconds);
             continue;
         }
-        if (!swapPacesFrame()) {
-            const double wait = _nextFrameTime - _clock();
-            if (wait > 0) _sleeper(wait);
+        if (swapPacesFrame()) {
+            const double now = _clock();
+            _nextFrameTime = now + period();
+            doCaller(now);
+            continue;
         }
-        const double now = _clock();
-        // The next deadline follows this one; after a long stall it restarts from now.
-        _nextFrameTime = (now - _nextFrameTime > period()) ? now + period() : _nextFrameTime + period();
-        doCaller(now);
+        // The frame is built and drawn now and shown at its time: its swap
+        // waits for that (beforeSwap), so frames are shown a period apart
+        // however long each took to make. The time stamp is the showing time.
+        const double presentTime = _nextFrameTime;
+        _presentTime = presentTime;
+        _presentPending = true;
+        const unsigned schedule = _schedule;
+        doCaller(presentTime);
+        waitToPresent(false);  // a frame that swapped nothing (no view, inactive)
+        const double shown = _clock();
+        // The next frame follows a period later; a frame shown more than a
+        // period late, or whose frames were restarted while it was made,
+        // starts the schedule again from its showing.
+        const bool restart = schedule != _schedule || shown - presentTime > period();
+        _nextFrameTime = restart ? shown + period() : presentTime + period();
     }
     _inLoop = false;
     if (_deleteWhenLoopEnds) {

@@ -10,14 +10,19 @@
 // world once per frame. Frames run only while the application is active.
 //
 // Pacing: on a 60 Hz display (59-61 Hz as reported) with vsync and interval
-// 1 the buffer swap paces the loop. Everywhere else the loop sleeps to each
-// frame's deadline; vsync stays on where a swap waits less than a frame
-// (displays of 61 Hz and more), and is turned off on slower displays, where
-// waiting for their refresh would make every frame late. Deadlines follow
-// one another a period apart, so the average rate is exact; a frame more than
-// a whole period late drops the missed frames and starts again from now (no
-// burst of catch-up frames). The delta time is always the measured time
-// between frames. The clock, the sleep and the display can be replaced (tests).
+// 1 the buffer swap paces the loop. Everywhere else each frame has a showing
+// time, a period after the previous one: the frame is made at once (input,
+// update, drawing), its drawing is finished, and its swap waits for the
+// showing time. Frames are thus shown evenly spaced even when the work of
+// each takes a varying time (a sleep before the work would pass that
+// variation on to the swaps). Vsync stays on where a swap waits less than a
+// frame (displays of 61 Hz and more), and is turned off on slower displays,
+// where waiting for their refresh would make every frame late. Showing times
+// follow one another a period apart, so the average rate is exact; a frame
+// shown more than a whole period late drops the missed frames and starts
+// again from its showing (no burst of catch-up frames). The delta time is the
+// time between the showing times (as a display link's time stamps are). The
+// clock, the sleep and the display can be replaced (tests).
 #pragma once
 
 #include <functional>
@@ -44,6 +49,9 @@ public:
     static DirectorCaller* getInstance();
     // Forgets view in the shared driver (if any) when it is its view.
     static void forgetGLView(GLViewImpl* view);
+    // Called by view right before it swaps: when view is the shared driver's
+    // and the frame has a showing time, finishes the drawing and waits for it.
+    static void beforeSwap(GLViewImpl* view);
     // Stops and deletes the shared driver (after its loop returns, when called
     // from a frame); the next getInstance makes a new one.
     static void destroy();
@@ -80,6 +88,9 @@ public:
     void doCaller(double timestamp);
     // Polls input and runs frames at the interval until stopMainLoop.
     void runMainLoop();
+    // Right before the frame's swap: finishes its drawing and waits for its
+    // showing time (once per frame; nothing when the swap paces the loop).
+    void waitToShow() { waitToPresent(true); }
 
 private:
     void initLastDisplayTime();
@@ -87,6 +98,9 @@ private:
     // Whether this frame's swap paces the loop (turning vsync off or back on
     // as the display's rate asks).
     bool swapPacesFrame();
+    // Waits (once per frame) until the frame's showing time, finishing its
+    // drawing first when asked.
+    void waitToPresent(bool finishDrawing);
 
     Clock _clock;
     Sleeper _sleeper;
@@ -100,7 +114,13 @@ private:
     bool _inLoop = false;
     bool _deleteWhenLoopEnds = false;
     double _lastDisplayTime = 0.0;
+    // When the next frame is to be shown.
     double _nextFrameTime = 0.0;
+    // The showing time of the frame being made, until its wait is over.
+    double _presentTime = 0.0;
+    bool _presentPending = false;
+    // Counts restarts of the frames (start, new interval, becoming active).
+    unsigned _schedule = 0;
 };
 
 } // namespace tern

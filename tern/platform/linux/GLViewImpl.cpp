@@ -201,6 +201,7 @@ bool GLViewImpl::isOpenGLReady()
 
 void GLViewImpl::swapBuffers()
 {
+    DirectorCaller::beforeSwap(this);  // the frame driver shows the frame at its time
     if (_window) {
         SDL_GL_SwapWindow(_window);
     } else if (_headless) {
