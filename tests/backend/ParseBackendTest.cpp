@@ -463,6 +463,30 @@ TEST_F(ParseBackendTest, BackupsAtOnceLeaveOneRowWithTheLastValues)
     EXPECT_EQ(rows.size(), 1u);
 }
 
+// The player's row made elsewhere (another device) between the client's look
+// for it and its create: the refused create becomes an update of that row.
+TEST_F(ParseBackendTest, ABackupRowMadeMeanwhileIsUpdated)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 7);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    // The look found no row; its answer waits for the next frame.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (loop.pending() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(loop.pending(), 1u);
+    const nlohmann::json acl = {{device.client->userId(), {{"read", true}, {"write", true}}}};
+    const std::string elsewhere = call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"},
+        {"ACL", acl}, {"GetProducts", std::vector<int>(64, 0)}, {"WheelIndex", 0}, {"TruckIndex", 0}, {"Coins", 5},
+        {"Scores", std::vector<int>(70, 0)}}, true).value("objectId", "");
+    ASSERT_FALSE(elsewhere.empty());
+    EXPECT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + elsewhere, nullptr, true)["Coins"] == 7; }));
+    EXPECT_EQ(call("GET", "/classes/GHGameInfo2?where=" + nlohmann::json({{"User", user}}).dump(), nullptr,
+                   true)["results"].size(), 1u);
+}
+
 // Versions are numbers: "1.10" is 1.1 and "1.8.2" is 1.8, as the rows keep them.
 TEST_F(ParseBackendTest, RemoteConfigurationReadsVersionsAsNumbers)
 {
