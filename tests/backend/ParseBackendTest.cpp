@@ -527,9 +527,16 @@ TEST_F(ParseBackendTest, HostileRowsChangeNothing)
     Device device(loop);
     ASSERT_TRUE(device.start(loop));
     const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
-    // Runs with wrong types or a file off the server are never chosen.
-    call("POST", "/classes/GHTruckInfo3", {{"Level", 9}, {"Score", 100}, {"TruckIndex", "x"}, {"WheelIndex", 1},
-                                          {"DeviceType", "iPad"}}, true);
+    // Runs the game cannot show (a truck out of range, no file) are never
+    // chosen; the master key stores what the server refuses from players.
+    const backendtest::Reply file = backendtest::uploadFile(backendtest::anonymousPlayer(), backendtest::runFile(30));
+    ASSERT_EQ(file.status, 201);
+    const nlohmann::json hostile[] = {
+        {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1000000000}, {"WheelIndex", 1}, {"DeviceType", "iPad"},
+         {"File", {{"__type", "File"}, {"name", file.body.value("name", "")}, {"url", file.body.value("url", "")}}}},
+        {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1}, {"WheelIndex", 1}, {"DeviceType", "iPad"}}};
+    for (const auto& row : hostile)
+        ASSERT_FALSE(call("POST", "/classes/GHTruckInfo3", row, true).value("objectId", "").empty()) << row.dump();
     EXPECT_EQ(download(device, 9, 500), -2);
     device.writeRun(9, "my own run");
     EXPECT_EQ(device.readRun(9), "my own run");
