@@ -99,16 +99,21 @@ int main(int argc, char** argv)
         };
 
         std::vector<double> uploads, downloads;
+        int refused = 0;
         auto start = Clock::now();
         for (int i = 0; i < count; ++i) {
-            // Each run of the player faster than the last, as the game uploads them.
-            const int score = writeRun(std::max(2, 2000 - i));
+            // Each run of the player faster than the last, as the game uploads them
+            // (the server stores no other): 4 samples fewer is 3 time units less.
+            const int score = writeRun(std::max(2, 2040 - 4 * i));
             const auto t0 = Clock::now();
             platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 1, score);
             loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; });
             uploads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            refused += platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 1;
         }
         report("uploads", uploads, std::chrono::duration<double>(Clock::now() - start).count());
+        if (refused > 0)
+            std::printf("%d uploads not stored (only the first 510 are each faster than the last)\n", refused);
         start = Clock::now();
         for (int i = 0; i < count; ++i) {
             const auto t0 = Clock::now();

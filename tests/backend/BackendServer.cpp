@@ -88,7 +88,9 @@ std::string postgresCommand(const std::string& arguments)
 
 void signalServer(const char* signal)
 {
-    std::system(("kill -" + std::string(signal) + " \"$(cat \"" + server().folder + "/server.pid\")\"").c_str());
+    const std::string pid = serverPid();
+    if (!pid.empty())
+        std::system(("kill -" + std::string(signal) + " " + pid).c_str());
 }
 
 } // namespace
@@ -106,6 +108,15 @@ void startDatabase()
     for (char c : options)
         quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
     std::system(postgresCommand("-w -l \"" + server().folder + "/pg/log\" -o \"" + quoted + "\" start > /dev/null").c_str());
+}
+
+std::string serverPid()
+{
+    // The supervisor's only child is the server.
+    std::string pid = shell("pgrep -P \"$(cat \"" + server().folder + "/server-1.pid\")\" | head -1");
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+        pid.pop_back();
+    return pid;
 }
 
 void freezeServer() { signalServer("STOP"); }
@@ -144,17 +155,6 @@ bool Loop::runUntil(const std::function<bool()>& done, double seconds)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-std::string runFileFor(int score)
-{
-    for (int samples = 2; samples <= 2047; ++samples) {
-        if (timeValueOf(samples) == score) {
-            const std::vector<uint8_t> bytes = runFile(samples);
-            return std::string(bytes.begin(), bytes.end());
-        }
-    }
-    return "";
 }
 
 nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body, bool master,

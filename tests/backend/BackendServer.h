@@ -30,6 +30,8 @@ void startDatabase();
 // Holds Parse Server's process still (requests are taken but not answered) / lets it go on.
 void freezeServer();
 void thawServer();
+// The id of the Parse Server process itself (not its supervisor's); "" when none runs.
+std::string serverPid();
 
 // A poster whose work runs when the test pumps it, like frames of the game.
 class Loop {
@@ -46,11 +48,6 @@ private:
     std::vector<std::function<void()>> _queue;
     size_t _delivered = 0;
 };
-
-// A run file in the game's format whose time value is score: the server stores
-// a run only with the time value of its own file ("" when no recording of at
-// most 2047 samples has that time value).
-std::string runFileFor(int score);
 
 // One blocking REST call; master uses the master key, else the session token (may be "").
 nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body,

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "BackendServer.h"
-#include "RunFile.h"
+#include "ServerRequests.h"
 #include "app/ads/ADManager.h"
 #include "app/backend/ParseBackend.h"
 #include "app/bridge/CommandBridge.h"
@@ -22,6 +22,7 @@ namespace {
 
 using backendtest::call;
 using backendtest::Loop;
+using backendtest::runFileFor;
 using backendtest::server;
 
 std::vector<std::pair<std::string, std::string>>& alerts()
@@ -301,19 +302,19 @@ TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
     const int level = 5;
     Device a(loop), b(loop), c(loop), me(loop);
     ASSERT_TRUE(a.start(loop));
-    upload(a, level, 900, 1, std::string(64, 'a'));
+    upload(a, level, 900, 1, runFileFor(900));
     ASSERT_TRUE(b.start(loop));
-    upload(b, level, 700, 2, std::string(64, 'b'));
+    upload(b, level, 700, 2, runFileFor(700));
     ASSERT_TRUE(c.start(loop));
-    upload(c, level, 500, 3, std::string(64, 'c'));
+    upload(c, level, 500, 3, runFileFor(500));
     EXPECT_EQ(platformCall(PlatformCode::HAS_MY_RECORD, level, 0), 1);
 
     ASSERT_TRUE(me.start(loop));
-    const struct { int myTime; int truck; char bytes; } cases[] = {{800, 2, 'b'}, {400, 3, 'c'}, {1000, 1, 'a'}};
+    const struct { int myTime; int truck; int ghost; } cases[] = {{800, 2, 700}, {400, 3, 500}, {1000, 1, 900}};
     for (const auto& each : cases) {
         ASSERT_EQ(download(me, level, each.myTime), 1) << each.myTime;
         EXPECT_EQ(platformCommand(PlatformCode::GET_GHOST_INFO), each.truck * 100 + each.truck % 14) << each.myTime;
-        EXPECT_EQ(me.readRun(level), std::string(64, each.bytes)) << each.myTime;
+        EXPECT_EQ(me.readRun(level), runFileFor(each.ghost)) << each.myTime;
     }
     EXPECT_EQ(download(me, 6, 500), -2); // nobody ran level 6
 
@@ -364,9 +365,9 @@ TEST_F(ParseBackendTest, ARetriedUploadIsNotStoredTwice)
     device.restart(loop);
     ASSERT_TRUE(device.start(loop));
     const int level = 13;
-    device.writeRun(level, backendtest::runFile(20));
+    device.writeRun(level, runFileFor(1200));
     platformCall(PlatformCode::SET_UPLOAD_TRUCK, 3, 1);
-    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 4321);
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 1200);
     // The file is stored; the row goes to a server that takes it but does not answer in time.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (loop.pending() == 0 && std::chrono::steady_clock::now() < end)
@@ -379,22 +380,23 @@ TEST_F(ParseBackendTest, ARetriedUploadIsNotStoredTwice)
     const std::string rows = "/classes/GHTruckInfo3?where=" + nlohmann::json({{"Level", level}}).dump();
     ASSERT_TRUE(loop.runUntil([&] { return call("GET", rows, nullptr, true)["results"].size() == 1; }));
 
-    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 4321);
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 1200);
     ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 1);
     EXPECT_EQ(platformCall(PlatformCode::HAS_MY_RECORD, level, 0), 1);
     EXPECT_EQ(call("GET", rows, nullptr, true)["results"].size(), 1u);
 
     // A new run of the level is stored as usual.
-    device.writeRun(level, backendtest::runFile(30));
-    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 4000);
+    device.writeRun(level, runFileFor(1000));
+    platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 1000);
     ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 1);
     EXPECT_EQ(call("GET", rows, nullptr, true)["results"].size(), 2u);
 }
 
-// Two rows for one player and device type (left by an older client): a
-// restore reads the newest, and a backup updates it.
+// Two rows for one player and device type, as a database from before the
+// server kept one may hold them: a restore reads the newest, and a backup
+// updates it.
 TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
 {
     Device device(loop);
@@ -415,8 +417,22 @@ TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
     };
     const std::string older = backup(10001);
     ASSERT_FALSE(older.empty());
-    if (backup(20002).empty())
-        GTEST_SKIP() << "the server keeps one backup per player and device type";
+    EXPECT_TRUE(backup(20002).empty()) << "the server keeps one backup per player and device type";
+    // Without the server's index the second row is stored; the index comes back afterwards.
+    ASSERT_EQ(backendtest::psql(R"(DROP INDEX "GHGameInfo2_owner")"), "");
+    std::string newer;
+    struct RestoreIndex {
+        std::string& newer;
+        ~RestoreIndex()
+        {
+            if (!newer.empty())
+                call("DELETE", "/classes/GHGameInfo2/" + newer, nullptr, true);
+            EXPECT_EQ(backendtest::psql(
+                          R"(CREATE UNIQUE INDEX "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType"))"), "");
+        }
+    } restoreIndex{newer};
+    newer = backup(20002);
+    ASSERT_FALSE(newer.empty());
     EXPECT_EQ(restoredCoins(), 20002);
     call("PUT", "/classes/GHGameInfo2/" + older, {{"Coins", 30003}}, true);
     EXPECT_EQ(restoredCoins(), 30003);
@@ -445,6 +461,30 @@ TEST_F(ParseBackendTest, BackupsAtOnceLeaveOneRowWithTheLastValues)
         return !rows.empty() && rows.back()["Coins"] == 3;
     }));
     EXPECT_EQ(rows.size(), 1u);
+}
+
+// The player's row made elsewhere (another device) between the client's look
+// for it and its create: the refused create becomes an update of that row.
+TEST_F(ParseBackendTest, ABackupRowMadeMeanwhileIsUpdated)
+{
+    Device device(loop);
+    ASSERT_TRUE(device.start(loop));
+    const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
+    platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 7);
+    platformCommand(PlatformCode::BACKUP_GAME_INFO);
+    // The look found no row; its answer waits for the next frame.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (loop.pending() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(loop.pending(), 1u);
+    const nlohmann::json acl = {{device.client->userId(), {{"read", true}, {"write", true}}}};
+    const std::string elsewhere = call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"},
+        {"ACL", acl}, {"GetProducts", std::vector<int>(64, 0)}, {"WheelIndex", 0}, {"TruckIndex", 0}, {"Coins", 5},
+        {"Scores", std::vector<int>(70, 0)}}, true).value("objectId", "");
+    ASSERT_FALSE(elsewhere.empty());
+    EXPECT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + elsewhere, nullptr, true)["Coins"] == 7; }));
+    EXPECT_EQ(call("GET", "/classes/GHGameInfo2?where=" + nlohmann::json({{"User", user}}).dump(), nullptr,
+                   true)["results"].size(), 1u);
 }
 
 // Versions are numbers: "1.10" is 1.1 and "1.8.2" is 1.8, as the rows keep them.
@@ -487,9 +527,16 @@ TEST_F(ParseBackendTest, HostileRowsChangeNothing)
     Device device(loop);
     ASSERT_TRUE(device.start(loop));
     const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
-    // Runs with wrong types or a file off the server are never chosen.
-    call("POST", "/classes/GHTruckInfo3", {{"Level", 9}, {"Score", 100}, {"TruckIndex", "x"}, {"WheelIndex", 1},
-                                          {"DeviceType", "iPad"}}, true);
+    // Runs the game cannot show (a truck out of range, no file) are never
+    // chosen; the master key stores what the server refuses from players.
+    const backendtest::Reply file = backendtest::uploadFile(backendtest::anonymousPlayer(), backendtest::runFile(30));
+    ASSERT_EQ(file.status, 201);
+    const nlohmann::json hostile[] = {
+        {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1000000000}, {"WheelIndex", 1}, {"DeviceType", "iPad"},
+         {"File", {{"__type", "File"}, {"name", file.body.value("name", "")}, {"url", file.body.value("url", "")}}}},
+        {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1}, {"WheelIndex", 1}, {"DeviceType", "iPad"}}};
+    for (const auto& row : hostile)
+        ASSERT_FALSE(call("POST", "/classes/GHTruckInfo3", row, true).value("objectId", "").empty()) << row.dump();
     EXPECT_EQ(download(device, 9, 500), -2);
     device.writeRun(9, "my own run");
     EXPECT_EQ(device.readRun(9), "my own run");
@@ -509,15 +556,16 @@ TEST_F(ParseBackendTest, AServerThatGoesAwayGivesNegativeStatusesUntilItIsBack)
 {
     Device device(loop);
     ASSERT_TRUE(device.start(loop));
-    device.writeRun(7, std::string(40, 'r'));
+    const std::string run = runFileFor(300);
+    device.writeRun(7, run);
     backendtest::pauseServer();
     EXPECT_EQ(download(device, 7, 500), -1);
     platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 7, 300);
     ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), -1);
-    EXPECT_EQ(device.readRun(7), std::string(40, 'r')); // nothing local is lost
+    EXPECT_EQ(device.readRun(7), run); // nothing local is lost
     backendtest::resumeServer();
-    upload(device, 7, 300, 4, std::string(40, 'r'));
+    upload(device, 7, 300, 4, run);
 }
 
 } // namespace
@@ -537,15 +585,19 @@ TEST_F(ParseBackendTest, AnotherClientReadsAndWritesTheSameRecords)
     platformCommand(PlatformCode::BACKUP_GAME_INFO);
     ASSERT_TRUE(loop.runUntil([&] { return !call("GET", "/classes/GHGameInfo2?where=" +
         nlohmann::json({{"Coins", 30042}}).dump(), nullptr, true)["results"].empty(); }));
-    upload(device, 11, 321, 5, "run of level eleven");
+    const std::string mine = runFileFor(321), theirs = runFileFor(432);
+    upload(device, 11, 321, 5, mine);
+    std::ofstream(device.folder + "/expected.bin", std::ios::binary) << mine;
+    std::ofstream(device.folder + "/theirs.bin", std::ios::binary) << theirs;
 
     const std::string command = "node \"" + std::string(TERN_SOURCE_DIR) + "/tests/backend/interop.js\" \"" +
                                 server().url + "\" " + server().appId + " " + server().clientKey + " " + name +
-                                " interop-pw 30042 11 \"run of level eleven\" 12 \"run of level twelve\"";
+                                " interop-pw 30042 11 \"" + device.folder + "/expected.bin\" 12 \"" + device.folder +
+                                "/theirs.bin\" 432";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     EXPECT_EQ(download(device, 12, 1000), 1);
-    EXPECT_EQ(device.readRun(12), "run of level twelve");
+    EXPECT_EQ(device.readRun(12), theirs);
     EXPECT_EQ(platformCommand(PlatformCode::GET_GHOST_INFO), 10000 + 6 * 100 + 2);
     platformCommand(PlatformCode::RESTORE_GAME_INFO);
     ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BackendServer.h"
-#include "RunFile.h"
+#include "ServerRequests.h"
 #include "app/backend/ParseRest.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST(ParseRestTest, FilesComeFromTheServerOrTheConfiguredFileHost)
         ParseRest rest({server.url, server.appId, server.clientKey, 10, ""}, loop.poster());
         rest.setSessionToken(user.value("sessionToken", ""));
         bool done = false;
-        rest.uploadFile("truckinfo.bin", backendtest::runFile(3), [&](const ParseReply& r) {
+        rest.uploadFile("truckinfo.bin", backendtest::runFileFor(2), [&](const ParseReply& r) {
             stored = r.body.is_object() ? r.body.value("url", "") : "";
             done = true;
         });

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "BackendServer.h"
-#include "RunFile.h"
+#include "ServerRequests.h"
 
 namespace {
 
@@ -38,10 +38,11 @@ void seedGhost(int samples)
     ParseRest rest({server().url, server().appId, server().clientKey, 10, ""}, loop.poster());
     rest.setSessionToken(token);
     nlohmann::json file;
-    rest.uploadFile("truckinfo.bin", backendtest::runFile(samples), [&](const ParseReply& r) { file = r.body; });
+    const std::vector<uint8_t> bytes = backendtest::runFile(samples);
+    rest.uploadFile("truckinfo.bin", std::string(bytes.begin(), bytes.end()), [&](const ParseReply& r) { file = r.body; });
     ASSERT_TRUE(loop.runUntil([&] { return !file.is_null(); }));
     const nlohmann::json row = {
-        {"Level", 1}, {"Score", TruckInfo::timeValueOf(samples)}, {"TruckIndex", 2}, {"WheelIndex", 1},
+        {"Level", 1}, {"Score", backendtest::timeValueOf(samples)}, {"TruckIndex", 2}, {"WheelIndex", 1},
         {"DeviceType", "iPad"}, {"User", pointer(id)},
         {"File", {{"__type", "File"}, {"name", file.value("name", "")}, {"url", file.value("url", "")}}},
         {"ACL", {{"*", {{"read", true}}}, {id, {{"read", true}, {"write", true}}}}}};
@@ -81,7 +82,7 @@ TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
                                       nlohmann::json({{"Level", 1}, {"User", pointer(users[0]["objectId"])}}).dump(),
                            nullptr, true)["results"];
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_LT(runs[0]["Score"].get<int>(), TruckInfo::timeValueOf(2000));
+    EXPECT_LT(runs[0]["Score"].get<int>(), backendtest::timeValueOf(2000));
     std::system(("rm -rf \"" + folder + "\"").c_str());
 }
 

@@ -65,15 +65,6 @@ bool healthy()
     return send(request).status == 200;
 }
 
-std::string childPid() { return shell("pgrep -P \"$(cat " + serverFolder() + "/server-1.pid)\" | head -1"); }
-
-std::string psql(const std::string& sql, bool withPassword = true)
-{
-    const std::string folder = serverFolder();
-    return shell((withPassword ? "PGPASSWORD=\"$(cat " + folder + "/dbpass)\" " : std::string("PGPASSWORD= ")) +
-                 "psql -w -X -q -A -t -h 127.0.0.1 -p \"$(cat " + folder + "/pgport)\" -U postgres tern -c '" + sql +
-                 "' 2>&1");
-}
 
 long logBytes()
 {
@@ -93,7 +84,7 @@ TEST(ServerHardening, RequestsWithUnsavedReferencesAreRefusedAndTheServerKeepsRu
     const Reply backup = post("/classes/GHGameInfo2", backupRow(player, "iPhone"), player);
     ASSERT_EQ(backup.status, 201) << backup.body.dump();
     const std::string backupPath = "/classes/GHGameInfo2/" + backup.body.value("objectId", "");
-    const std::string pid = childPid();
+    const std::string pid = serverPid();
 
     const json unsaved = {{"__type", "Pointer"}, {"className", "_User"}};
     json scores = backupRow(player, "iPad");
@@ -125,18 +116,18 @@ TEST(ServerHardening, RequestsWithUnsavedReferencesAreRefusedAndTheServerKeepsRu
         EXPECT_EQ(reply.status, 400) << c.what << ": " << reply.body.dump();
     }
     EXPECT_TRUE(healthy());
-    EXPECT_EQ(childPid(), pid) << "the server restarted";
+    EXPECT_EQ(serverPid(), pid) << "the server restarted";
 }
 
 TEST(ServerHardening, TheSupervisorStartsAStoppedServerAgain)
 {
-    const std::string pid = childPid();
+    const std::string pid = serverPid();
     ASSERT_FALSE(pid.empty());
     ::kill(std::stoi(pid), SIGKILL);
     bool back = false;
     for (int i = 0; i < 150 && !back; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        back = healthy() && childPid() != pid;
+        back = healthy() && serverPid() != pid;
     }
     EXPECT_TRUE(back);
     EXPECT_FALSE(anonymousPlayer().token.empty());

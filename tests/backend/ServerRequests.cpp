@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "gameplay/TruckInfo.h"
+
 
 namespace backendtest {
 namespace {
@@ -97,11 +99,7 @@ Player anonymousPlayer(const Server* target)
     return player;
 }
 
-int timeValueOf(int samples)
-{
-    const float frames = static_cast<float>(samples * 5);
-    return static_cast<int>(frames * (1.0f / 60.0f) * 9.0f);
-}
+int timeValueOf(int samples) { return TruckInfo::timeValueOf(samples); }
 
 std::vector<uint8_t> runFile(int samples)
 {
@@ -121,6 +119,17 @@ std::vector<uint8_t> runFile(int samples)
         }
     }
     return out;
+}
+
+std::string runFileFor(int score)
+{
+    for (int samples = 2; samples <= 2047; ++samples) {
+        if (timeValueOf(samples) == score) {
+            const std::vector<uint8_t> bytes = runFile(samples);
+            return std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return "";
 }
 
 Reply uploadFile(const Player& player, const std::vector<uint8_t>& bytes, const std::string& name,
@@ -172,6 +181,14 @@ std::string urlEncode(const std::string& text)
 }
 
 std::string serverFolder() { return server().folder; }
+
+std::string psql(const std::string& sql, bool withPassword)
+{
+    const std::string folder = serverFolder();
+    return shell((withPassword ? "PGPASSWORD=\"$(cat " + folder + "/dbpass)\" " : std::string("PGPASSWORD= ")) +
+                 "psql -w -X -q -A -t -h 127.0.0.1 -p \"$(cat " + folder + "/pgport)\" -U postgres tern -c '" + sql +
+                 "' 2>&1");
+}
 
 std::string shell(const std::string& command)
 {

@@ -40,6 +40,10 @@ Player anonymousPlayer(const Server* target = nullptr);
 std::vector<uint8_t> runFile(int samples);
 // The time value the game stores for a run of n samples.
 int timeValueOf(int samples);
+// A run file in the game's format whose time value is score: the server stores
+// a run only with the time value of its own file ("" when no recording of at
+// most 2047 samples has that time value).
+std::string runFileFor(int score);
 // Uploads bytes as "truckinfo.bin" (or another name); the reply holds name and url.
 Reply uploadFile(const Player& player, const std::vector<uint8_t>& bytes, const std::string& name = "truckinfo.bin",
                  const Server* target = nullptr, const std::string& forwardedFor = "");
@@ -54,6 +58,8 @@ std::string urlEncode(const std::string& text);
 
 // The folder of the test backend's files (DIR of scripts/backend.sh).
 std::string serverFolder();
+// Runs SQL on the test backend's database (with or without its password); psql's output.
+std::string psql(const std::string& sql, bool withPassword = true);
 // Runs a shell command; its output.
 std::string shell(const std::string& command);
 

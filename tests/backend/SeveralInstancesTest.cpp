@@ -226,6 +226,19 @@ TEST_F(ObjectStore, AFileUploadedThroughOneInstanceIsServedByAnotherAndByTheFile
     const std::string hostedUrl = hosted.body.value("url", "");
     EXPECT_EQ(hostedUrl.rfind(store + "/runs/", 0), 0u) << hostedUrl;
     EXPECT_TRUE(shell("curl -sf '" + hostedUrl + "'") == expected);
+
+    // The game fetches it from the store only when its settings name that file host.
+    Loop loop;
+    const struct { std::string fileHost; bool accepted; } cases[] = {{store, true}, {"", false}};
+    for (const auto& each : cases) {
+        ParseRest rest({instances[1].url, main.appId, main.clientKey, 10, each.fileHost}, loop.poster());
+        ParseReply reply;
+        bool done = false;
+        rest.download(hostedUrl, [&](const ParseReply& r) { reply = r, done = true; });
+        ASSERT_TRUE(loop.runUntil([&] { return done; }));
+        EXPECT_EQ(reply.ok(), each.accepted) << "file host \"" << each.fileHost << "\": " << reply.error;
+        EXPECT_EQ(reply.ok() ? reply.bytes : expected, expected);
+    }
 }
 
 } // namespace
