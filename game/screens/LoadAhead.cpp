@@ -50,13 +50,14 @@ void loadAhead(const std::vector<std::string>& pictures)
 
 namespace {
 
-// The player's truck as it drives on the menu and in a level.
+// The player's truck as it drives on the menu and in a level, with its exhaust.
 void addTruck(std::vector<std::string>& pictures)
 {
     const GameState* state = GameState::getInstance();
     pictures.push_back(Truck::truckImage(state->selectedTruck));
     pictures.push_back(Truck::wheelImage(state->selectedWheel));
     pictures.push_back("rearlight.png");
+    pictures.push_back("fire.png");
 }
 
 } // namespace
@@ -96,7 +97,7 @@ std::vector<std::string> levelPictures()
 {
     std::vector<std::string> pictures = {
         "background_game.png", "foreground_game_0.png", "foreground_game_1.png", "terrain1.png", "terrain2.png",
-        "gadget.png", "treesign.png", "digits_small.png", "brakenotice.png", "gasnotice.png",
+        "gadget.png", "treesign.png", "digits_small.png", "brakenotice.png", "gasnotice.png", "dirt.png",
     };
     addTruck(pictures);
     return pictures;
