@@ -218,6 +218,11 @@ void mainSceneLayer::createWorld()
 
 void mainSceneLayer::addTruckSprites(Truck* t)
 {
+    // Stand the sprites on their bodies now: a truck built while the layer is
+    // paused (a revive, under the pause screen) is shown before any frame syncs it.
+    t->syncFromBody();
+    t->rearWheel->syncFromBody();
+    t->frontWheel->syncFromBody();
     addChild(t, -11, TAG_CHASSIS);
     addChild(t->rearWheel, -11, TAG_REAR_WHEEL);
     addChild(t->frontWheel, -11, TAG_FRONT_WHEEL);

@@ -1,6 +1,7 @@
 // The level layer's rules: contacts (damage, crash limits, pits, hit sounds,
 // pick-ups), the motor law, the upside-down bonus, time values and the
 // bookkeeping of a passed run.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,6 +269,14 @@ TEST_F(LevelRulesTest, ReviveNeedsThreeSamplesAndClearsDamageAndPedals)
     level->runOver = true;
     level->revive();
     EXPECT_NE(level->getTruck(), old);
+    // The new truck stands at the revive point before any frame runs (the
+    // pause screen that follows a revive shows it there).
+    Truck* fresh = level->getTruck();
+    for (Box2DSprite* part : {static_cast<Box2DSprite*>(fresh), fresh->rearWheel, fresh->frontWheel}) {
+        const b2Vec2 at = part->body->GetPosition();
+        EXPECT_FLOAT_EQ(part->getPositionX(), at.x * Box2DSprite::kPixelsPerMetre);
+        EXPECT_FLOAT_EQ(part->getPositionY(), at.y * Box2DSprite::kPixelsPerMetre);
+    }
     EXPECT_EQ(level->damage, 0);
     EXPECT_EQ(level->graceTicks, 30);
     EXPECT_FALSE(level->isRunOver());
