@@ -500,8 +500,10 @@ void mainSceneLayer::revive()
     TruckInfoSample sample;
     if (!runRecorder->getSample(runRecorder->count - 2, &sample))
         return;
+    // The new truck's bodies stand upright at the sample's place; its sprites
+    // show them so (replaceTruck), not the sample's angle, which would draw an
+    // upside-down chassis over upright wheels until the run goes on.
     replaceTruck(sample.chassisPosition.x, sample.chassisPosition.y);
-    truck->setRotation(sample.chassisAngle);
     graceTicks = 30;
     damage = 0;
     runOver = false;
