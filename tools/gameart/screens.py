@@ -950,8 +950,8 @@ def _half_ring(colour):
     the middle stays clear so the white count shows on the dark veil."""
     def fn(ctx, w, h, lang):
         cx, cy = w, h / 2.0
-        # the hole clears the two-digit count ("10" at 120 points is about 155 wide)
-        ro, ri = w - OL - 1, w * 0.66
+        # the hole clears the two-digit count ("10" at 120 points is 166 wide)
+        ro, ri = w - OL - 1, w * 0.72
 
         def p():
             ctx.new_path()
