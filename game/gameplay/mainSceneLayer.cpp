@@ -218,6 +218,11 @@ void mainSceneLayer::createWorld()
 
 void mainSceneLayer::addTruckSprites(Truck* t)
 {
+    // Stand the sprites on their bodies now: a truck built while the layer is
+    // paused (a revive, under the pause screen) is shown before any frame syncs it.
+    t->syncFromBody();
+    t->rearWheel->syncFromBody();
+    t->frontWheel->syncFromBody();
     addChild(t, -11, TAG_CHASSIS);
     addChild(t->rearWheel, -11, TAG_REAR_WHEEL);
     addChild(t->frontWheel, -11, TAG_FRONT_WHEEL);
@@ -495,8 +500,10 @@ void mainSceneLayer::revive()
     TruckInfoSample sample;
     if (!runRecorder->getSample(runRecorder->count - 2, &sample))
         return;
+    // The new truck's bodies stand upright at the sample's place; its sprites
+    // show them so (replaceTruck), not the sample's angle, which would draw an
+    // upside-down chassis over upright wheels until the run goes on.
     replaceTruck(sample.chassisPosition.x, sample.chassisPosition.y);
-    truck->setRotation(sample.chassisAngle);
     graceTicks = 30;
     damage = 0;
     runOver = false;

@@ -1,8 +1,8 @@
 // The game's pictures: every name of the art manifest (tests/data) exists in
 // both resource sets at its size, the 540x360 set at exactly half; the sprite
 // sheets hold their frames inside their textures; the dirt spray names its
-// texture; and each truck picture covers its chassis outline and stays near it,
-// so that what the player sees is what collides.
+// texture; each truck picture covers its chassis outline and stays near it,
+// so that what the player sees is what collides; and no cloud is cut at its edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +215,26 @@ TEST_F(ArtTest, ParticleFilesNameTheirTexture)
 // Truck pictures are drawn centred on the chassis body's origin at 64 pixels a
 // metre. Points inside each collision polygon must be opaque, and nothing may
 // be drawn more than a few pixels beyond the polygons' extent (exhaust, lights).
+TEST_F(ArtTest, CloudsAreNotCutAtTheirEdges)
+{
+    // Clouds float over the sky at any place and scale: a drawing that runs
+    // off its picture shows as a cloud cut flat.
+    for (const Folder& f : kFolders) {
+        for (int k = 1; k <= 6; ++k) {
+            const std::string name = std::string(f.name) + "/cloud" + std::to_string(k) + ".png";
+            const tern::test::RGBAImage image = tern::test::readPNG(resources() + name);
+            ASSERT_GT(image.width, 0) << name;
+            int opaqueEdge = 0;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    if ((x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1) &&
+                        image.pixels[(size_t(y) * image.width + x) * 4 + 3] > 0)
+                        ++opaqueEdge;
+            EXPECT_EQ(opaqueEdge, 0) << name << " is cut at its edge";
+        }
+    }
+}
+
 TEST_F(ArtTest, TruckPicturesMatchTheirChassis)
 {
     constexpr float kPixelsPerMetre = 64.0f;

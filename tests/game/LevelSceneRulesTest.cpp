@@ -1,6 +1,7 @@
 // The level layer's rules: contacts (damage, crash limits, pits, hit sounds,
 // pick-ups), the motor law, the upside-down bonus, time values and the
 // bookkeeping of a passed run.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,14 +261,25 @@ TEST_F(LevelRulesTest, ReviveNeedsThreeSamplesAndClearsDamageAndPedals)
     level->revive();   // no samples yet
     EXPECT_EQ(level->damage, 40);
     Truck* old = level->getTruck();
-    // Drive a little so that samples are taken, then revive.
+    // Tumble a little so that samples of an upside-down truck are taken, then revive.
     level->runStarted = true;
+    old->body->SetTransform(old->body->GetPosition(), 3.0f);
     frames(30);
     ASSERT_GE(level->getRunRecorder()->count, 3);
     level->brakePressed = true;
     level->runOver = true;
     level->revive();
     EXPECT_NE(level->getTruck(), old);
+    // The new truck is drawn as its bodies stand before any frame runs (the
+    // pause screen that follows a revive shows it), upright even when the
+    // truck was upside down.
+    Truck* fresh = level->getTruck();
+    for (Box2DSprite* part : {static_cast<Box2DSprite*>(fresh), fresh->rearWheel, fresh->frontWheel}) {
+        const b2Vec2 at = part->body->GetPosition();
+        EXPECT_FLOAT_EQ(part->getPositionX(), at.x * Box2DSprite::kPixelsPerMetre);
+        EXPECT_FLOAT_EQ(part->getPositionY(), at.y * Box2DSprite::kPixelsPerMetre);
+        EXPECT_FLOAT_EQ(part->getRotation(), part->body->GetAngle() * Box2DSprite::kDegreesPerRadian);
+    }
     EXPECT_EQ(level->damage, 0);
     EXPECT_EQ(level->graceTicks, 30);
     EXPECT_FALSE(level->isRunOver());

@@ -788,8 +788,16 @@ CLOUD_PUFFS = [
 
 
 def _cloud(k):
+    puffs = CLOUD_PUFFS[k - 1]
+    # The tallest puffs reach above their box: fit puffs and base, outline
+    # included, inside the picture so no cloud is cut flat at the top.
+    top = min(0.0, min(py - r for _, py, r in puffs))
+    bottom = max(0.93, max(py + r for _, py, r in puffs))
+
     def fn(ctx, w, h, lang):
-        cloud_shape(ctx, 6, 4, w - 12, h - 10, CLOUD_PUFFS[k - 1])
+        margin = OL + 2
+        box_h = (h - 2 * margin) / (bottom - top)
+        cloud_shape(ctx, 6, margin - top * box_h, w - 12, box_h, puffs)
     return fn
 
 
@@ -942,7 +950,8 @@ def _half_ring(colour):
     the middle stays clear so the white count shows on the dark veil."""
     def fn(ctx, w, h, lang):
         cx, cy = w, h / 2.0
-        ro, ri = w - OL - 1, w * 0.6
+        # the hole clears the two-digit count ("10" at 120 points is 166 wide)
+        ro, ri = w - OL - 1, w * 0.72
 
         def p():
             ctx.new_path()

@@ -12,6 +12,8 @@
 #include "screens/PauseLayer.h"
 #include "screens/ReviveLayer.h"
 #include "screens/RewardLayer.h"
+#include "support/PNGFile.h"
+#include "tern/base/FileUtils.h"
 #include "tern/2d/Sprite.h"
 #include "tern/menus/Menu.h"
 #include "tern/menus/MenuItem.h"
@@ -42,6 +44,16 @@ TEST_F(ReviveRewardTest, TheCountdownTurnsTheDiscRedAndDeclinesAtTenSeconds)
     while (revive->frameCount < 59)
         frames(1);
     EXPECT_EQ(revive->countdownLabel->getString(), "10");
+    // The two-digit count stays inside the ring's hole (the half ring's
+    // right edge is the ring's centre), off the white ring.
+    const tern::test::RGBAImage ring =
+        tern::test::readPNG(tern::FileUtils::getInstance()->fullPathForFilename("red_circle_half.png"));
+    ASSERT_GT(ring.width, 0);
+    int hole = 0;
+    const size_t middleRow = size_t(ring.height / 2) * ring.width;
+    while (hole < ring.width && ring.pixels[(middleRow + ring.width - 1 - hole) * 4 + 3] == 0)
+        ++hole;
+    EXPECT_LT(revive->countdownLabel->getContentSize().width / 2, float(hole));
     EXPECT_EQ(revive->redHalfA->getLocalZOrder(), 0);
     while (revive->frameCount < 300)
         frames(1);
