@@ -99,6 +99,11 @@ public:
     }
     // A full-screen ad over the game (an interstitial between screens): tapped
     // away with its close button, as a player would.
+    bool adShowing() const
+    {
+        const auto& presented = houseads::Service::instance().presented;
+        return presented && presented->isPresented();
+    }
     void closeFullScreenAd()
     {
         auto* overlay = dynamic_cast<AdOverlay*>(_director->getNotificationNode());
@@ -286,8 +291,13 @@ int runScreenTour(const std::string& screenshotDir, bool challenge)
             tour.frames(1);
         std::printf("tour: upload status %d\n", level->getReplaySaveStatus());
     }
-    // The result screen's buttons rise for about a second.
-    tour.frames(90);
+    // The result screen's buttons rise for about a second; an interstitial
+    // shown over it is tapped away first, as a player would.
+    for (int i = 0, clear = 0; clear < 90 && i < 600; ++i) {
+        clear = tour.adShowing() ? 0 : clear + 1;
+        tour.closeFullScreenAd();
+        tour.frames(1);
+    }
     tour.shoot("08_result");
 
     const bool passed = ended && game->result != 1;
