@@ -9,7 +9,7 @@
 //
 // (tools/levelgen/search_plans.sh runs it over every level in a few processes.)
 // Every trial plan is run as it is, with its pedal changes moved by -3 and
-// +3 frames, and with the pick-ups drawn two other ways, and the weakest of
+// +3 frames, and with the pick-ups drawn four other ways, and the weakest of
 // the runs counts. The search first climbs
 // from the kept plan (or full throttle) by random changes near where the run
 // went wrong; failing that, it grows a plan a step of kStep frames at a time,
@@ -47,7 +47,7 @@ struct Variant {
     int shift;
     unsigned seed;
 };
-constexpr Variant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}};
+constexpr Variant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
 constexpr int kStep = 15;        // frames per step of the plan
 constexpr int kLookAhead = 150;  // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;   // steps the search may go back
@@ -60,6 +60,20 @@ char pedalLetter(Pedal p)
     return p == Pedal::ACCELERATE ? 'A' : p == Pedal::BRAKE ? 'B' : 'N';
 }
 
+// The spin of the steps a search adds: TERN_PLAN_SPIN=auto hands the air to
+// the driver's own control.
+Spin gSpin = Spin::NONE;
+
+const char* spinWord(Spin s)
+{
+    return s == Spin::AUTO ? "auto" : s == Spin::NOSE_UP ? "up" : s == Spin::NOSE_DOWN ? "down" : "-";
+}
+
+Spin spinOf(const std::string& word)
+{
+    return word == "auto" ? Spin::AUTO : word == "up" ? Spin::NOSE_UP : word == "down" ? Spin::NOSE_DOWN : Spin::NONE;
+}
+
 // A plan from one pedal per step, then full throttle, without repeats.
 Plan planOf(const std::vector<Pedal>& steps)
 {
@@ -67,7 +81,7 @@ Plan planOf(const std::vector<Pedal>& steps)
     for (size_t i = 0; i <= steps.size(); ++i) {
         const Pedal p = i < steps.size() ? steps[i] : Pedal::ACCELERATE;
         if (plan.empty() || plan.back().pedal != p)
-            plan.push_back({int(i) * kStep, p});
+            plan.push_back({int(i) * kStep, p, gSpin});
     }
     return plan;
 }
@@ -215,7 +229,7 @@ public:
             return worst;
         };
         if (best->empty())
-            *best = {{0, Pedal::ACCELERATE}};
+            *best = {{0, Pedal::ACCELERATE, gSpin}};
         LevelRun guide;
         double bestValue = evaluate(*best, &guide);
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
@@ -235,8 +249,8 @@ public:
                 for (const PedalStep& st : candidate)
                     if (st.frame < from || st.frame > to)
                         out.push_back(st);
-                out.push_back({from, pedal});
-                out.push_back({to, after});
+                out.push_back({from, pedal, gSpin});
+                out.push_back({to, after, gSpin});
                 candidate = out;
             } else {
                 const size_t i = size_t(pick(1, int(candidate.size()) - 1));
@@ -279,10 +293,10 @@ public:
         }
         Plan clean;
         for (const PedalStep& st : out)
-            if (clean.empty() || clean.back().pedal != st.pedal)
+            if (clean.empty() || clean.back().pedal != st.pedal || clean.back().spin != st.spin)
                 clean.push_back(st);
         if (clean.empty() || clean.front().frame != 0)
-            clean.insert(clean.begin(), {0, Pedal::ACCELERATE});
+            clean.insert(clean.begin(), {0, Pedal::ACCELERATE, gSpin});
         return clean;
     }
 
@@ -304,8 +318,10 @@ Plan readPlan(const std::string& path)
             continue;
         int frame = 0;
         char letter = 'A';
-        if (std::sscanf(line.c_str(), "%d %c", &frame, &letter) == 2)
-            plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE});
+        char spin[16] = "-";
+        if (std::sscanf(line.c_str(), "%d %c %15s", &frame, &letter, spin) >= 2)
+            plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE,
+                            spinOf(spin)});
     }
     return plan;
 }
@@ -328,6 +344,8 @@ void useGearOf(LevelRunTest* test)
 TEST_F(PlanSearch, DISABLED_FindPlans)
 {
     useGearOf(this);
+    if (const char* spin = std::getenv("TERN_PLAN_SPIN"))
+        gSpin = spinOf(spin);
     const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
     const char* outEnv = std::getenv("TERN_PLAN_OUT");
     const char* secondsEnv = std::getenv("TERN_PLAN_SECONDS");
@@ -368,9 +386,10 @@ TEST_F(PlanSearch, DISABLED_FindPlans)
         out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
             << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
             << "); finishes with its changes moved by +-" << kShift
-            << " frames and with the pick-ups drawn two other ways\n";
+            << " frames and with the pick-ups drawn four other ways\n";
         for (const PedalStep& s : plan)
-            out << s.frame << ' ' << pedalLetter(s.pedal) << '\n';
+            out << s.frame << ' ' << pedalLetter(s.pedal) << (s.spin == Spin::NONE ? "" : " ")
+                << (s.spin == Spin::NONE ? "" : spinWord(s.spin)) << '\n';
     }
 }
 
