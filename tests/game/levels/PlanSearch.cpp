@@ -534,26 +534,31 @@ public:
     }
 };
 
-// Drives each layout of TERN_LAYOUTS at full throttle with the pick-ups
-// drawn eight ways (bodies in the world: where they lie moves the truck's
-// course by rounding), and with a player's slips (a short lift-off or touch
-// of the brake here and there), and says how each run went.
+// Drives each layout of TERN_LAYOUTS three ways and says how each run went:
+// full throttle alone with the pick-ups drawn five ways, the careless driver (full throttle lifting off for
+// 0.3 s every 3 s), then full throttle with the driver's air control with
+// the pick-ups drawn five ways (bodies in the world: where they lie moves the
+// truck's course by rounding), stopping at its first run that does not finish.
 TEST_F(PlanSearch, DISABLED_TryLayouts)
 {
     const char* file = std::getenv("TERN_LAYOUTS");
     ASSERT_TRUE(file);
     const std::vector<TrialLayout> layouts = readLayouts(file);
-    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
+    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE;
     struct Trial {
         unsigned seed;
         Plan plan;
+        bool mustFinish;
     };
+    Plan careless;
+    for (int f = 0; f < 60 * 170; f += 180)
+        careless.insert(careless.end(), {{f, A}, {f + 162, N}});
+    const Plan air = {{0, A, Spin::AUTO}};
+    const Plan throttle = {{0, A}};
     const std::vector<Trial> trials = {
-        {1, {{0, A}}}, {2, {{0, A}}}, {3, {{0, A}}}, {4, {{0, A}}},
-        {5, {{0, A}}}, {6, {{0, A}}}, {7, {{0, A}}}, {8, {{0, A}}},
-        {1, {{0, A}, {240, N}, {252, A}}},
-        {1, {{0, A}, {600, B}, {610, A}}},
-        {1, {{0, A}, {900, N}, {915, A}}},
+        {1, throttle, false}, {2, throttle, false}, {3, throttle, false}, {4, throttle, false},
+        {5, throttle, false}, {1, careless, false}, {1, air, true},       {2, air, true},
+        {3, air, true},       {4, air, true},       {5, air, true},
     };
     levelFactory = &TrialLevel::create;
     for (const TrialLayout& layout : layouts) {
@@ -565,7 +570,11 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
             const LevelRun run = runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
             line += " " + std::to_string(int(run.finished)) + " " + std::to_string(run.timeValue) + " " +
                     std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
-            if (!run.finished)
+            if (t.mustFinish && !run.finished)
+                break;
+            // Past the first levels a layout full throttle alone wins is out at once.
+            if (t.plan.size() == 1 && t.plan[0].spin == Spin::NONE && layout.level > 5 && run.finished &&
+                GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3)
                 break;
         }
         std::printf("%s\n", line.c_str());
