@@ -273,12 +273,3 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
         out.stars = game->getStars(game->runTime, game->level);
     return out;
 }
-
-std::vector<PedalStep> levelOnePlan()
-{
-    // Full throttle crashes on the first jump; lifting off before each crest
-    // keeps the truck on its wheels (found by a random search over such plans).
-    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
-    return {{0, A},     {180, N},  {226, A},  {455, N},  {469, A},  {729, N},  {769, A},
-            {1118, N},  {1151, A}, {1419, N}, {1469, A}, {1747, B}, {1804, A}, {1929, N}};
-}

@@ -99,5 +99,5 @@ private:
     bool _drawing = true;
 };
 
-// A plan that takes level 1 to the finish within its three-star time.
+// Level 1's kept plan (game/levels/plans/): three stars on every pick-up draw.
 std::vector<PedalStep> levelOnePlan();

@@ -7,6 +7,10 @@
 namespace levels {
 namespace {
 
+constexpr PedalStep kPlan1[] = {
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {14, Pedal::NONE, Spin::AUTO}, {18, Pedal::ACCELERATE, Spin::AUTO}, {1171, Pedal::NONE, Spin::AUTO},
+    {1172, Pedal::ACCELERATE, Spin::AUTO},
+};
 constexpr PedalStep kPlan2[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
@@ -20,7 +24,7 @@ constexpr PedalStep kPlan5[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan6[] = {
-    {0, Pedal::ACCELERATE, Spin::NONE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan7[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
@@ -116,7 +120,7 @@ constexpr PedalStep kPlan37[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan38[] = {
-    {0, Pedal::ACCELERATE, Spin::NONE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
@@ -221,7 +225,7 @@ struct PlanRef {
 };
 
 constexpr PlanRef kPlans[] = {
-    {nullptr, 0},  // no plan found yet
+    {kPlan1, int(std::size(kPlan1))},
     {kPlan2, int(std::size(kPlan2))},
     {kPlan3, int(std::size(kPlan3))},
     {kPlan4, int(std::size(kPlan4))},
@@ -306,3 +310,8 @@ std::vector<PedalStep> levelPlan(int level)
 }
 
 }  // namespace levels
+
+std::vector<PedalStep> levelOnePlan()
+{
+    return levels::levelPlan(1);
+}

@@ -58,7 +58,7 @@ TEST_F(DriverTest, LevelOneToTheFinish)
     ASSERT_TRUE(out.ended);
     EXPECT_EQ(out.result, 0) << "reason " << out.failReason << " at frame " << out.frames;
     std::printf("level 1: time value %d, stars %d, coins %d\n", out.timeValue, out.stars, out.runCoins);
-    EXPECT_GE(out.stars, 1);
+    EXPECT_EQ(out.stars, 3);
 }
 
 TEST_F(DriverTest, DrivingIntoAWallCrashes)

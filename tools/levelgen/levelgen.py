@@ -669,7 +669,8 @@ def render_plans(plans):
       '    const PlanRef& plan = kPlans[level - 1];\n'
       '    if (!plan.steps)\n        return {};\n'
       '    return std::vector<PedalStep>(plan.steps, plan.steps + plan.count);\n}\n\n')
-    w('}  // namespace levels\n')
+    w('}  // namespace levels\n\n')
+    w('std::vector<PedalStep> levelOnePlan()\n{\n    return levels::levelPlan(1);\n}\n')
     return ''.join(out)
 
 

@@ -1,7 +1,7 @@
 // Every level played to the finish by the scripted driver with its kept plan,
 // through the level classes, headless at the fixed step: three stars on every
 // pick-up draw and with the plan's input times moved by 3 frames (a player is
-// never frame-exact).
+// never frame-exact); and full throttle alone falls short.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +31,7 @@ constexpr Variant kVariants[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {-3, 1}
 TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMoved)
 {
     const auto start = std::chrono::steady_clock::now();
+    int runs = 0;
     for (int level = 1; level <= levels::kLevelCount; ++level) {
         SCOPED_TRACE(level);
         const std::vector<PedalStep> plan = levels::levelPlan(level);
@@ -40,6 +41,7 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMove
                 continue;   // only the changes after the first move: the same run again
             randomSeed = v.seed;
             const LevelRun run = runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, starFrames(level, 3) + 1);
+            ++runs;
             EXPECT_TRUE(run.finished) << "seed " << v.seed << ", moved by " << v.shift << ": reason "
                                       << run.failReason << " at frame " << run.endFrame << ", x " << run.maxX;
             EXPECT_EQ(GameManager::getInstance()->getStars(run.timeValue, level), 3)
@@ -48,7 +50,31 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMove
     }
     randomSeed = 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("70 levels x %zu runs in %.1f s\n", std::size(kVariants), seconds);
+    std::printf("%d runs of the 70 levels in %.1f s\n", runs, seconds);
+}
+
+// Holding the accelerator and nothing else: three stars on none of the
+// levels after the first five, on any draw, and no finish on at least half
+// of the levels of each chapter from the third on.
+TEST_F(AllLevelsTest, FullThrottleAloneIsNotEnough)
+{
+    constexpr int kFreeLevels = 5;
+    int finishedIn[8] = {};
+    for (int level = kFreeLevels + 1; level <= levels::kLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        bool finished = false;
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            randomSeed = seed;
+            const LevelRun run = runLevel(level, {{0, Pedal::ACCELERATE}}, starFrames(level, 3) + 1);
+            finished = finished || run.finished;
+            EXPECT_FALSE(run.finished && GameManager::getInstance()->getStars(run.timeValue, level) == 3)
+                << "seed " << seed << ": time value " << run.timeValue;
+        }
+        finishedIn[(level - 1) / 10 + 1] += finished;
+    }
+    randomSeed = 1;
+    for (int chapter = 3; chapter <= 7; ++chapter)
+        EXPECT_LE(finishedIn[chapter], 5) << "chapter " << chapter;
 }
 
 TEST_F(AllLevelsTest, EachClassBuildsItsTerrainAndModules)

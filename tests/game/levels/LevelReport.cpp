@@ -16,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
+
 #include "LevelRunSupport.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/Truck.h"
 #include "levels/LevelPlans.h"
+#include "tern/base/FileUtils.h"
 
 namespace levelscene {
 namespace {
@@ -107,6 +111,63 @@ TEST_F(LevelReport, DISABLED_Report)
                     carelessRun.finished ? carelessRun.timeValue : 99999, slipRuns, slipEnds);
         std::fflush(stdout);
     }
+}
+
+// Level 1 with each wheel set (the game's own pictures, whose width is the
+// radius): its kept plan and full throttle with the air control and one short
+// lift-off, each on every pick-up draw (the kept plan also with its times
+// moved by 3 frames); how many of the runs crash and the best time.
+// TERN_WHEEL_SETS=a-b drives only those sets (0..13).
+//
+//     build/rel/tests/tern_game_tests --gtest_also_run_disabled_tests --gtest_filter='LevelReport.DISABLED_WheelSets'
+TEST_F(LevelReport, DISABLED_WheelSets)
+{
+    const char* resources = std::getenv("TERN_RESOURCES");
+    auto* files = tern::FileUtils::getInstance();
+    // The game's art ahead of the fixtures' stand-in of the first set.
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), std::string(resources ? resources : "resources") + "/ipad");
+    files->setSearchPaths(paths);
+    // The kept plan, and full throttle with the air control lifting off once
+    // for 0.2 s somewhere: a family of ways of driving, not one tuned to a set.
+    std::vector<Plan> plans = {levels::levelPlan(1), {{0, Pedal::ACCELERATE, Spin::AUTO}}};
+    for (int from = 120; from <= 1320; from += 200)
+        plans.push_back({{0, Pedal::ACCELERATE, Spin::AUTO}, {from, Pedal::NONE, Spin::AUTO},
+                         {from + 12, Pedal::ACCELERATE, Spin::AUTO}});
+    int firstSet = 0, lastSet = 13;
+    if (const char* sets = std::getenv("TERN_WHEEL_SETS"))
+        if (std::sscanf(sets, "%d-%d", &firstSet, &lastSet) < 2)
+            lastSet = firstSet;
+    for (int set = firstSet; set <= lastSet; ++set) {
+        wheelSet = set;
+        int runs = 0, crashes = 0, best = 99999;
+        float radius = 0.0f;
+        for (const Plan& plan : plans) {
+            std::vector<std::pair<int, unsigned>> variants = {{-3, 1}, {3, 1}};
+            for (unsigned seed = 1; seed <= kDraws; ++seed)
+                variants.push_back({0, seed});
+            for (auto [shift, seed] : variants) {
+                if (plan.empty() || (shift && &plan != &plans[0]))
+                    continue;
+                randomSeed = seed;
+                const LevelRun run = runLevel(1, shift ? shiftedPlan(plan, shift) : plan, starFrames(1, 1) + 60,
+                                              [&](int, mainSceneLayer* layer) {
+                                                  b2Body* wheel = layer->getTruck()->rearWheelBody;
+                                                  if (wheel && wheel->GetFixtureList())
+                                                      radius = wheel->GetFixtureList()->GetShape()->m_radius;
+                                              });
+                ++runs;
+                crashes += !run.finished;
+                if (run.finished)
+                    best = std::min(best, run.timeValue);
+            }
+        }
+        std::printf("wheels %d (radius %.3f m): %d of %d runs crash, best time value %d\n", set, radius, crashes,
+                    runs, best);
+        std::fflush(stdout);
+    }
+    randomSeed = 1;
+    wheelSet = 0;
 }
 
 }  // namespace

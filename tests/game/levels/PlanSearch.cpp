@@ -236,9 +236,13 @@ public:
             if (bestValue >= 1e9 - _target + 20)
                 break;
             Plan candidate = *best;
-            const int kind = guide.finished || guide.outOfTime ? pick(1, 4) : pick(0, 4) == 0 ? pick(1, 4) : 0;
+            // A run that finishes too slowly gets new windows anywhere along it
+            // too: lifting off before a jump can land the truck where it keeps its speed.
+            const int kind = guide.finished || guide.outOfTime ? pick(0, 4) : pick(0, 4) == 0 ? pick(1, 4) : 0;
             if (kind == 0 || candidate.size() < 2) {
-                const int from = pick(std::max(1, guide.endFrame - 320), std::max(1, guide.endFrame - 5));
+                const bool anywhere = guide.finished || guide.outOfTime;
+                const int from = anywhere ? pick(1, std::max(1, guide.endFrame - 20))
+                                          : pick(std::max(1, guide.endFrame - 320), std::max(1, guide.endFrame - 5));
                 const int to = from + pick(4, 70);
                 const Pedal pedal = pick(0, 9) < 6 ? Pedal::NONE : Pedal::BRAKE;
                 Pedal after = Pedal::NONE;
