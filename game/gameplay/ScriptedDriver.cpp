@@ -273,3 +273,13 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
         out.stars = game->getStars(game->runTime, game->level);
     return out;
 }
+
+std::vector<PedalStep> levelOnePlan()
+{
+    // The pedals alone, no spin: braking before the first crest and lifting
+    // off over the jumps keeps the truck on its wheels (one star; found by
+    // the level tools' plan search).
+    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
+    return {{0, A},   {14, N},  {18, A},  {276, B},  {338, N},
+            {355, A}, {487, N}, {510, A}, {1152, B}, {1172, A}};
+}

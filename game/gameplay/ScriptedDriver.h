@@ -99,5 +99,7 @@ private:
     bool _drawing = true;
 };
 
-// Level 1's kept plan (game/levels/plans/): three stars on every pick-up draw.
+// A plan of pedals alone that takes level 1 to the finish (one star), for
+// whoever drives with the pedals only; the level's kept plan
+// (levels::levelPlan(1)) takes three stars with the spin.
 std::vector<PedalStep> levelOnePlan();

@@ -310,8 +310,3 @@ std::vector<PedalStep> levelPlan(int level)
 }
 
 }  // namespace levels
-
-std::vector<PedalStep> levelOnePlan()
-{
-    return levels::levelPlan(1);
-}

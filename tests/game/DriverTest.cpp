@@ -14,6 +14,7 @@
 #include "gameplay/Truck.h"
 #include "gameplay/TruckInfo.h"
 #include "gameplay/mainSceneLayer.h"
+#include "levels/LevelPlans.h"
 #include "support/LevelSceneFixture.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/FileUtils.h"
@@ -53,7 +54,7 @@ TEST_F(DriverTest, LevelOneToTheFinish)
     tern::Scene* scene = makeScene([](mainSceneLayer* l) { dataTerrain(1, l); },
                                    [](mainSceneLayer* l) { dataModules(1, l); });
     ASSERT_NE(scene, nullptr);
-    ScriptedDriver driver(levelOnePlan());
+    ScriptedDriver driver(levels::levelPlan(1));
     const ScriptedDriver::Outcome out = driver.run(levelOf(scene), 60 * 100);
     ASSERT_TRUE(out.ended);
     EXPECT_EQ(out.result, 0) << "reason " << out.failReason << " at frame " << out.frames;

@@ -669,8 +669,7 @@ def render_plans(plans):
       '    const PlanRef& plan = kPlans[level - 1];\n'
       '    if (!plan.steps)\n        return {};\n'
       '    return std::vector<PedalStep>(plan.steps, plan.steps + plan.count);\n}\n\n')
-    w('}  // namespace levels\n\n')
-    w('std::vector<PedalStep> levelOnePlan()\n{\n    return levels::levelPlan(1);\n}\n')
+    w('}  // namespace levels\n')
     return ''.join(out)
 
 
