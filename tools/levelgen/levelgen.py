@@ -27,9 +27,9 @@ slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
 with the level number.
 
 Each level has many valid layouts (attempts); pick_layouts.py drives them
-and keeps, in layouts.txt, the first one the truck finishes at full throttle
-inside its three-star time, with the pick-ups drawn eight ways and with
-a player's slips on the way.
+and keeps, in layouts.txt, the first one that asks for air control: the
+scripted driver at full throttle with its air control takes three stars on
+five pick-up draws, and after level 5 full throttle alone does not.
 """
 
 import math
