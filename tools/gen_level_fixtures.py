@@ -3,7 +3,7 @@
 plain shapes in the sizes the game's art has, so that the level tests run
 without the game's art.
 
-  truck.png 248x152, wheel.png 64x64 (the game art's sizes), rearlight.png 16x16
+  truck.png 248x152, wheel.png 70x70 (the game art's sizes), rearlight.png 16x16
   terrain1.png 32x32 (edge band), terrain2.png 64x64 (fill)
   fire.png, stars.png 16x16 (particles)
   treesign.png + treesign.plist: reward.png, reward2.png (32x32), go.png,
@@ -38,7 +38,7 @@ def disc(size, colour):
 def main():
     os.makedirs(OUT, exist_ok=True)
     box((248, 152), (200, 40, 30, 255), (0, 0, 0, 255)).save(os.path.join(OUT, "truck.png"))
-    disc((64, 64), (30, 30, 30, 255)).save(os.path.join(OUT, "wheel.png"))
+    disc((70, 70), (30, 30, 30, 255)).save(os.path.join(OUT, "wheel.png"))
     disc((16, 16), (255, 0, 0, 255)).save(os.path.join(OUT, "rearlight.png"))
     box((32, 32), (60, 140, 40, 255)).save(os.path.join(OUT, "terrain1.png"))
     box((64, 64), (120, 80, 40, 255)).save(os.path.join(OUT, "terrain2.png"))

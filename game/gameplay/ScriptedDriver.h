@@ -1,21 +1,32 @@
-// ScriptedDriver: plays a level from a plan of pedal changes, feeding the
-// pedals as touches through the GL view (the path a player's fingers take),
-// one Director frame per fixed step, as fast as the machine goes.
+// ScriptedDriver: plays a level from a plan of pedal and spin changes, one
+// Director frame per fixed step, as fast as the machine goes. It drives
+// only through what a player's hands reach: in tilt steering the pedals are
+// touches on the halves of the GL view and the spin is accelerometer
+// samples; in button steering everything is touches on the HUD's buttons.
 //
-//     ScriptedDriver driver({{0, Pedal::ACCELERATE}, {400, Pedal::NONE}, {430, Pedal::ACCELERATE}});
+//     ScriptedDriver driver({{0, Pedal::ACCELERATE, Spin::AUTO}, {400, Pedal::NONE, Spin::AUTO}});
 //     director->runWithScene(mainSceneLayer::createScene());
 //     ScriptedDriver::Outcome out = driver.run(level, 60 * 200);
 //
-// A test and demo helper, not a game feature: the level layer cannot tell
-// its touches from a player's.
+// Spin::AUTO is the driver's own air control: in the air it turns the truck
+// towards the slope of the spot its path will land on; on the ground it
+// spins against a chassis pitched far enough to go over.
+//
+// A test and tool helper, not a game feature: the level layer cannot tell
+// its input from a player's.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 class mainSceneLayer;
+class mainSceneHud;
+class SneakyButton;
 
 enum class Pedal { NONE, ACCELERATE, BRAKE };
+// NOSE_UP is the "clockwise.png" button (a counter-clockwise turn of a truck
+// driving right), NOSE_DOWN the other one.
+enum class Spin { NONE, NOSE_UP, NOSE_DOWN, AUTO };
 
 // Holds at most one pedal as a touch on its half of the GL view: the
 // accelerator on the right, the brake on the left.
@@ -31,9 +42,24 @@ private:
     long _touchId = 0;
 };
 
+// Fingers on the HUD's four buttons (button steering), each its own touch.
+class ButtonTouches {
+public:
+    ~ButtonTouches() { releaseAll(); }
+    void attach(mainSceneHud* hud) { _hud = hud; }
+    void set(Pedal pedal, int spin);   // spin: +1 nose up, -1 nose down, 0 none
+    void releaseAll() { set(Pedal::NONE, 0); }
+
+private:
+    void hold(SneakyButton* button, bool& held, bool want, int slot);
+    mainSceneHud* _hud = nullptr;
+    bool _held[4] = {};
+};
+
 struct PedalStep {
     int frame = 0;   // driver frames from the start of run()
     Pedal pedal = Pedal::NONE;
+    Spin spin = Spin::NONE;
 };
 
 class ScriptedDriver {
@@ -50,8 +76,9 @@ public:
 
     explicit ScriptedDriver(std::vector<PedalStep> plan);
 
-    // The plan's pedal for a driver frame.
-    Pedal pedalAt(int frame) const;
+    // The plan's step in force at a driver frame.
+    PedalStep stepAt(int frame) const;
+    Pedal pedalAt(int frame) const { return stepAt(frame).pedal; }
     // Without drawing a frame is the scheduler's update alone (physics and
     // game logic), for long runs in tests; drawing is on by default.
     void setDrawing(bool drawing) { _drawing = drawing; }
@@ -59,11 +86,20 @@ public:
     // handed on (finishRun), or maxFrames; onFrame runs after each frame.
     Outcome run(mainSceneLayer* level, int maxFrames, const std::function<void(int frame)>& onFrame = nullptr);
 
+    // The turn rate (rad/s, counter-clockwise positive) the air control
+    // wants for the level's truck now; 0 when it leaves the truck alone.
+    static float autoSpinRate(mainSceneLayer* level);
+
 private:
+    void applyInput(mainSceneLayer* level, const PedalStep& step, bool buttons);
+
     std::vector<PedalStep> _plan;
     PedalTouches _pedals;
+    ButtonTouches _buttons;
     bool _drawing = true;
 };
 
-// A plan that takes level 1 to the finish.
+// A plan of pedals alone that takes level 1 to the finish (one star), for
+// whoever drives with the pedals only; the level's kept plan
+// (levels::levelPlan(1)) takes three stars with the spin.
 std::vector<PedalStep> levelOnePlan();

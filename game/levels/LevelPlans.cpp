@@ -7,212 +7,216 @@
 namespace levels {
 namespace {
 
+constexpr PedalStep kPlan1[] = {
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {14, Pedal::NONE, Spin::AUTO}, {18, Pedal::ACCELERATE, Spin::AUTO}, {1171, Pedal::NONE, Spin::AUTO},
+    {1172, Pedal::ACCELERATE, Spin::AUTO},
+};
 constexpr PedalStep kPlan2[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan3[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan4[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan5[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan6[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan7[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan8[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan9[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan10[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan11[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan14[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan15[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan17[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan19[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan20[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan22[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan23[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan24[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan25[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan26[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan27[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan28[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan31[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan34[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan38[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan40[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan48[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan57[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan58[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan60[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan68[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan69[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
-    {0, Pedal::ACCELERATE},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 
 struct PlanRef {
@@ -221,7 +225,7 @@ struct PlanRef {
 };
 
 constexpr PlanRef kPlans[] = {
-    {nullptr, 0},  // no plan found yet
+    {kPlan1, int(std::size(kPlan1))},
     {kPlan2, int(std::size(kPlan2))},
     {kPlan3, int(std::size(kPlan3))},
     {kPlan4, int(std::size(kPlan4))},

@@ -2,7 +2,10 @@
 // a crash, a time-out, and a recorded run raced as the ghost.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gameplay/GameManager.h"
@@ -11,8 +14,11 @@
 #include "gameplay/Truck.h"
 #include "gameplay/TruckInfo.h"
 #include "gameplay/mainSceneLayer.h"
+#include "levels/LevelPlans.h"
 #include "support/LevelSceneFixture.h"
 #include "tern/2d/Scene.h"
+#include "tern/base/FileUtils.h"
+#include <box2d/box2d.h>
 
 namespace levelscene {
 namespace {
@@ -48,12 +54,12 @@ TEST_F(DriverTest, LevelOneToTheFinish)
     tern::Scene* scene = makeScene([](mainSceneLayer* l) { dataTerrain(1, l); },
                                    [](mainSceneLayer* l) { dataModules(1, l); });
     ASSERT_NE(scene, nullptr);
-    ScriptedDriver driver(levelOnePlan());
+    ScriptedDriver driver(levels::levelPlan(1));
     const ScriptedDriver::Outcome out = driver.run(levelOf(scene), 60 * 100);
     ASSERT_TRUE(out.ended);
     EXPECT_EQ(out.result, 0) << "reason " << out.failReason << " at frame " << out.frames;
     std::printf("level 1: time value %d, stars %d, coins %d\n", out.timeValue, out.stars, out.runCoins);
-    EXPECT_GE(out.stars, 1);
+    EXPECT_EQ(out.stars, 3);
 }
 
 TEST_F(DriverTest, DrivingIntoAWallCrashes)
@@ -140,6 +146,83 @@ TEST_F(DriverTest, ARecordedRunIsRacedAsTheGhostPoseForPose)
         ++checked;
     });
     EXPECT_GT(checked, 5);
+}
+
+// Spin input reaches the chassis through either scheme's own path: tilt
+// samples in tilt steering, the HUD's spin buttons in button steering.
+TEST_F(DriverTest, SpinsTurnTheChassisThroughEitherSteeringScheme)
+{
+    auto* files = tern::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getOriginalSearchPaths();
+    const char* resources = std::getenv("TERN_RESOURCES");
+    paths.push_back(std::string(resources ? resources : "resources") + "/ipad");   // the HUD's buttons
+    files->setSearchPaths(paths);
+    struct Case {
+        int steeringMode;
+        Spin spin;
+        float sign;   // of the chassis turn rate, counter-clockwise positive
+    };
+    for (const Case c : {Case{0, Spin::NOSE_UP, 1.0f}, Case{0, Spin::NOSE_DOWN, -1.0f}, Case{1, Spin::NOSE_UP, 1.0f},
+                         Case{1, Spin::NOSE_DOWN, -1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "steering " << c.steeringMode << ", sign " << c.sign);
+        GameManager::getInstance()->steeringMode = c.steeringMode;
+        tern::Scene* scene = makeScene(rolling);
+        ASSERT_NE(scene, nullptr);
+        ScriptedLevel* level = levelOf(scene);
+        float rate = 0.0f, factor = 0.0f;
+        ScriptedDriver driver({{0, Pedal::NONE, c.spin}});
+        driver.run(level, 3, [&](int) {
+            rate = level->getTruck()->body->GetAngularVelocity();
+            factor = level->getRotateFactor();
+        });
+        EXPECT_GT(rate * c.sign, 0.5f);
+        if (c.steeringMode == 1) {
+            EXPECT_GE(factor * c.sign, 1.0f);   // held on the HUD's spin button
+        }
+        EXPECT_EQ(level->getTouches()[0].touch, nullptr);   // no pedal was touched
+    }
+    GameManager::getInstance()->steeringMode = 0;
+}
+
+// Off a cliff onto a slope: the air control turns the truck to the slope it
+// lands on; left alone it lands with its nose up.
+TEST_F(DriverTest, AirControlLandsTheTruckAlongTheSlopeAhead)
+{
+    auto cliff = [](mainSceneLayer* l) {
+        const tern::Vec2 high[] = {{-15, 4}, {3, 4}, {3.1f, -8}, {15, -8}};
+        l->addTerrainSegment(high, 4, kBox);
+        const auto low = flatSegment(-8.0f);
+        l->addTerrainSegment(low.data(), int(low.size()), kBox);
+    };
+    // The landing: a slope of about -25 degrees below and beyond the edge.
+    auto slope = [](mainSceneLayer* l) {
+        const tern::Vec2 ramp[] = {{4, 0}, {21, -7.7f}};
+        l->addModule(ramp, 2, kBox, 2, tern::Vec2(0.0f, 0.0f));
+    };
+    const float slopeAngle = std::atan2(-7.7f, 17.0f);
+    for (Spin spin : {Spin::AUTO, Spin::NONE}) {
+        SCOPED_TRACE(spin == Spin::AUTO ? "air control" : "left alone");
+        tern::Scene* scene = makeScene(cliff, slope);
+        ASSERT_NE(scene, nullptr);
+        ScriptedLevel* level = levelOf(scene);
+        Truck* truck = level->getTruck();
+        ScriptedDriver driver({{0, Pedal::ACCELERATE, spin}});
+        driver.setDrawing(false);
+        int airborne = 0;
+        float landedAt = 10.0f;
+        driver.run(level, 60 * 8, [&](int) {
+            const bool down = isTouchingTag(level->getModuleBody(), 2) || isTouchingTag(level->getModuleBody(), 3);
+            if (!down && !isTouchingTag(level->getTerrainBody(), 2) && !isTouchingTag(level->getTerrainBody(), 3))
+                ++airborne;
+            else if (airborne > 20 && landedAt == 10.0f && down)
+                landedAt = truck->body->GetAngle();
+        });
+        ASSERT_NE(landedAt, 10.0f) << "never landed on the slope";
+        if (spin == Spin::AUTO)
+            EXPECT_NEAR(landedAt, slopeAngle, 0.12f);
+        else
+            EXPECT_GT(std::fabs(landedAt - slopeAngle), 0.2f);
+    }
 }
 
 } // namespace

@@ -203,6 +203,9 @@ TEST_F(LevelRulesTest, MotorSpeedDecaysAndBothPedalsCancel)
     EXPECT_EQ(level->getMotorSpeed(), float(double(expected + 0.6f - 0.6f) * 0.98));
     level->brakePressed = level->acceleratePressed = false;
     level->acceleratePressed = true;
+    // From full reverse to full ahead the truck may rear up and hit its
+    // back: no crash here, whose end of the run would stop the motor's update.
+    level->graceTicks = 1000;
     for (int i = 0; i < 400; ++i)
         level->update(1.0f / 60.0f);
     EXPECT_NEAR(level->getMotorSpeed(), -29.4f, 0.02f);   // a held pedal converges on 0.6 x 0.98 / 0.02

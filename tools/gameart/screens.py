@@ -81,9 +81,9 @@ def main_title(ctx, w, h, lang):
     ctx.restore()
 
 
-CHAPTERS = [("GREEN HILLS", "青青山丘"), ("DUSTY DESERT", "荒漠沙丘"), ("SNOWY PEAKS", "雪山之巅"),
-            ("AUTUMN WOODS", "金秋森林"), ("RED CANYON", "红岩峡谷"), ("MISTY SWAMP", "迷雾沼泽"),
-            ("VOLCANO", "火山熔岩")]
+# Every level runs through the same green hills: the chapters are named and
+# drawn by number, so that their boards promise no scenery the levels lack.
+CHAPTERS = [("CHAPTER %d" % k, "第%s章" % "一二三四五六七"[k - 1]) for k in range(1, 8)]
 
 
 def _chapter_name(k):
@@ -257,68 +257,19 @@ def _scene_frame(ctx, w, h, draw):
 
 
 def _chapter_picture(k):
-    skies = [(hexc("56b4f0"), hexc("d6f2ff")), (hexc("f2b35e"), hexc("ffe7b0")), (hexc("7fb3df"), hexc("eef6ff")),
-             (hexc("e9a06a"), hexc("ffe2c4")), (hexc("d9774f"), hexc("ffd0a8")), (hexc("6f9a8c"), hexc("d3e6d8")),
-             (hexc("4a2b3f"), hexc("e3744a"))]
-    grounds = [hexc("5fb845"), hexc("e8c06a"), hexc("f2f8ff"), hexc("c97a2e"), hexc("c0502e"), hexc("5f7f3d"),
-               hexc("4a3a3a")]
-    hills = [hexc("8fd06a"), hexc("f0d28a"), hexc("c6d8ea"), hexc("e0a050"), hexc("d97850"), hexc("7f9f6a"),
-             hexc("6a4a4a")]
-
+    """The levels' own green hills on every board; only the truck differs."""
     def fn(ctx, w, h, lang):
         def scene():
-            top, low = skies[k - 1]
             ctx.rectangle(0, 0, w, h)
-            ctx.set_source(vgrad(0, h, [(0, top), (1, low)]))
+            ctx.set_source(vgrad(0, h, [(0, hexc("56b4f0")), (1, hexc("d6f2ff"))]))
             ctx.fill()
-            if k == 7:  # volcano with lava
-                poly(ctx, [(w * 0.3, h), (w * 0.48, h * 0.3), (w * 0.58, h * 0.3), (w * 0.8, h)])
-                set_c(ctx, hexc("5a3a3a"))
-                ctx.fill_preserve()
-                outline(ctx, 3)
-                poly(ctx, [(w * 0.48, h * 0.3), (w * 0.58, h * 0.3), (w * 0.56, h * 0.45), (w * 0.52, h * 0.4),
-                           (w * 0.5, h * 0.5)])
-                set_c(ctx, hexc("ff6a1f"))
-                ctx.fill()
-                for i, (dx, dy, r) in enumerate(((0.5, 0.2, 14), (0.56, 0.1, 18), (0.48, 0.05, 12))):
-                    circle(ctx, w * dx, h * dy, r)
-                set_c(ctx, alpha(hexc("8a8a8a"), 0.8))
-                ctx.fill()
-            elif k == 3:
-                for x0, peak in ((0.1, 0.25), (0.45, 0.15), (0.75, 0.3)):
-                    poly(ctx, [(w * (x0 - 0.25), h * 0.8), (w * (x0 + 0.1), h * peak), (w * (x0 + 0.45), h * 0.8)])
-                    set_c(ctx, hexc("9fb6cf"))
-                    ctx.fill_preserve()
-                    outline(ctx, 3)
-                    poly(ctx, [(w * (x0 + 0.1), h * peak), (w * (x0 + 0.02), h * (peak + 0.15)),
-                               (w * (x0 + 0.1), h * (peak + 0.11)), (w * (x0 + 0.18), h * (peak + 0.15))])
-                    set_c(ctx, WHITE)
-                    ctx.fill()
-            elif k == 5:
-                for x0, top in ((0.0, 0.3), (0.7, 0.2)):
-                    rrect(ctx, w * x0, h * top, w * 0.32, h, 10)
-                    ctx.set_source(vgrad(h * top, h, [(0, hexc("e08a5a")), (1, hexc("a04a2a"))]))
-                    ctx.fill_preserve()
-                    outline(ctx, 3)
-                    for j in range(3):
-                        ctx.move_to(w * x0, h * (top + 0.12 + j * 0.12))
-                        ctx.line_to(w * (x0 + 0.32), h * (top + 0.12 + j * 0.12))
-                    set_c(ctx, alpha(hexc("7a3a1a"), 0.6))
-                    ctx.set_line_width(2)
-                    ctx.stroke()
-            _ridge(ctx, w, h, h * 0.62, 16, [(1, 0.6, 0.5), (3, 0.4, 1.5)], hills[k - 1], outline_a=0.5)
-            _ridge(ctx, w, h, h * 0.78, 12, [(2, 0.6, 2.5), (5, 0.3, 0.4)], grounds[k - 1], outline_a=1.0)
-            deco = {1: "oak", 2: "cactus", 3: "snowpine", 4: "autumn", 5: "dead", 6: "dead", 7: "dead"}[k]
+            _ridge(ctx, w, h, h * 0.62, 16, [(1, 0.6, 0.5), (3, 0.4, 1.5)], hexc("8fd06a"), outline_a=0.5)
+            _ridge(ctx, w, h, h * 0.78, 12, [(2, 0.6, 2.5), (5, 0.3, 0.4)], hexc("5fb845"), outline_a=1.0)
             ctx.save()
             ctx.translate(w * 0.72, h * 0.5)
             ctx.scale(0.42, 0.42)
-            _tree(deco)(ctx, 200, 260, "en")
+            _tree("oak")(ctx, 200, 260, "en")
             ctx.restore()
-            if k == 6:
-                for i in range(3):
-                    rrect(ctx, -20 + i * 90, h * (0.55 + i * 0.08), 160, 14, 7)
-                set_c(ctx, alpha(WHITE, 0.45))
-                ctx.fill()
             # a small truck on the hill
             ctx.save()
             ctx.translate(w * 0.3, h * 0.66)

@@ -27,9 +27,9 @@ slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
 with the level number.
 
 Each level has many valid layouts (attempts); pick_layouts.py drives them
-and keeps, in layouts.txt, the first one the truck finishes at full throttle
-inside its three-star time, with the pick-ups drawn eight ways and with
-a player's slips on the way.
+and keeps, in layouts.txt, the first one that asks for air control: the
+scripted driver at full throttle with its air control takes three stars on
+five pick-up draws, and after level 5 full throttle alone does not.
 """
 
 import math
@@ -613,9 +613,14 @@ def render(levels):
     return ''.join(out)
 
 
+SPINS = {'-': 'Spin::NONE', 'up': 'Spin::NOSE_UP', 'down': 'Spin::NOSE_DOWN', 'auto': 'Spin::AUTO'}
+
+
 def read_plans():
-    """Each level's plan of the scripted driver: (frame, pedal letter) pairs
-    from game/levels/plans/levelNN.plan, as the plan search wrote them."""
+    """Each level's plan of the scripted driver: (frame, pedal letter, spin)
+    from game/levels/plans/levelNN.plan, as the plan search wrote them: a
+    line 'frame pedal [spin]', the spin '-' (none, the default), 'up',
+    'down' or 'auto' (the driver's own air control)."""
     plans = {}
     for level in range(1, 71):
         path = os.path.join(PLANS_DIR, 'level%02d.plan' % level)
@@ -626,10 +631,12 @@ def read_plans():
                     line = line.strip()
                     if not line or line.startswith('#'):
                         continue
-                    frame, pedal = line.split()
-                    if pedal not in 'ANB' or int(frame) < 0:
+                    parts = line.split()
+                    frame, pedal = parts[0], parts[1]
+                    spin = parts[2] if len(parts) > 2 else '-'
+                    if pedal not in 'ANB' or int(frame) < 0 or spin not in SPINS or len(parts) > 3:
                         raise SystemExit('%s: bad step %r' % (path, line))
-                    steps.append((int(frame), pedal))
+                    steps.append((int(frame), pedal, spin))
         plans[level] = steps
     return plans
 
@@ -646,8 +653,8 @@ def render_plans(plans):
         if not steps:
             continue
         w('constexpr PedalStep kPlan%d[] = {\n' % level)
-        for j in range(0, len(steps), 6):
-            w('    ' + ' '.join('{%d, %s},' % (f, names[p]) for f, p in steps[j:j + 6]) + '\n')
+        for j in range(0, len(steps), 4):
+            w('    ' + ' '.join('{%d, %s, %s},' % (f, names[p], SPINS[sp]) for f, p, sp in steps[j:j + 4]) + '\n')
         w('};\n')
     w('\nstruct PlanRef {\n    const PedalStep* steps;\n    int count;\n};\n\n')
     w('constexpr PlanRef kPlans[] = {\n')

@@ -1,18 +1,21 @@
 #!/usr/bin/python3
 """Layout picker: for each level, the first layout attempt of the generator
-that the truck finishes at full throttle inside its three-star time, with
-the pick-ups drawn eight ways, and also with a player's slips (a short
-lift-off or brake here and there).
+that asks for air control: the scripted driver holding the accelerator with
+its air control on takes three stars with the pick-ups drawn five ways,
+while after the first few levels full throttle alone does not (and better
+crashes); the careless driver (a 0.3 s lift-off every 3 s) had better finish
+in the first chapter and crash from the third on (see rank()).
 
     /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES]
-    e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 6
+    e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 4
 
 Drives the candidates with the game tests' layout trial (a Release build of
 tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
-picked levels' plans (full throttle) in game/levels/plans/ and rewrites the
-generated tables. A level already listed in layouts.txt keeps its pick unless
-that attempt no longer passes; a level none of whose attempts passes keeps
-the one that got furthest, and its plan is left to search_plans.sh.
+picked levels' plans (full throttle with air control) in game/levels/plans/
+and rewrites the generated tables. A level already listed in layouts.txt
+keeps its pick unless that attempt no longer passes; a level none of whose
+attempts fully suits takes its best ranked one that qualifies, else keeps
+its layout and plan as they are.
 """
 
 import os
@@ -97,9 +100,34 @@ def run_trial(build, pairs, processes, tmp):
     return results
 
 
-def passes(level, runs):
+FREE_LEVELS = 5          # full throttle alone may still take these levels' three stars
+
+
+def rank(level, runs):
+    """How well a layout suits its level, 0 when it does not qualify: the
+    driver with air control (full throttle, the air to it) must take three
+    stars on every draw; after the first few levels full throttle alone must
+    not on any draw, and better crashes on every one; the careless driver
+    had better finish in the first chapter and crash from the third on."""
     limit = star_time(level)
-    return len(runs) == 11 and all(f and t <= limit for f, t, _, _ in runs)
+    if len(runs) != 11:
+        return 0
+    throttle, careless_fin, air = runs[:5], runs[5][0], runs[6:]
+    if not all(f and t <= limit for f, t, _, _ in air):
+        return 0
+    if level <= FREE_LEVELS:
+        return 3
+    if any(f and t <= limit for f, t, _, _ in throttle):
+        return 0
+    score = 1 + (not any(f for f, _, _, _ in throttle))
+    chapter = (level - 1) // 10 + 1
+    if (chapter == 1 and careless_fin) or (chapter >= 3 and not careless_fin) or chapter == 2:
+        score += 1
+    return score
+
+
+def passes(level, runs):
+    return rank(level, runs) == 3
 
 
 def main():
@@ -128,8 +156,9 @@ def main():
             if passes(lv, runs):
                 picked[lv] = attempt
             else:
-                far = sum(x for _, _, x, _ in runs)
-                if far > best.get(lv, (0, 0))[0]:
+                # The best ranked so far, then the one whose air-control runs got furthest.
+                far = rank(lv, runs) * 1e9 + sum(x for _, _, x, _ in runs[6:])
+                if far > best.get(lv, (-1, 0))[0]:
                     best[lv] = (far, attempt)
         print('attempts %d..%d: %d of %d levels picked' % (start, start + BATCH - 1, len(picked), len(levels)),
               flush=True)
@@ -140,19 +169,16 @@ def main():
             head, _, note = line.partition('#')
             if head.split():
                 notes[int(head.split()[0])] = note.strip()
-    unpassed = 'none passed with slips: the one that got furthest, for the plan search'
     for lv in levels:
+        if lv not in picked and lv in best and best[lv][0] >= 1e9:
+            picked[lv] = best[lv][1]
+            chosen[lv] = picked[lv]
+            notes[lv] = 'ranked %d of 3' % int(best[lv][0] // 1e9)
+            continue
         if lv in picked:
             chosen[lv] = picked[lv]
             notes[lv] = ''
-        elif lv in best:
-            if chosen.get(lv) != best[lv][1]:
-                # Its plan was for another layout.
-                stale = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
-                if os.path.exists(stale):
-                    os.remove(stale)
-            chosen[lv] = best[lv][1]
-            notes[lv] = unpassed
+        # A level none of whose attempts qualifies keeps its layout and plan.
     with open(levelgen.CHOSEN_PATH, 'w') as f:
         f.write('# level, layout attempt of tools/levelgen/levelgen.py (written by pick_layouts.py)\n')
         for lv in sorted(chosen):
@@ -161,8 +187,8 @@ def main():
     for lv in sorted(picked):
         path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
         with open(path, 'w') as f:
-            f.write('# level %d: full throttle finishes, with the pick-ups drawn eight ways and with a short '
-                    'lift-off or brake on the way\n0 A\n' % lv)
+            f.write('# level %d: full throttle with the air control takes three stars with the pick-ups '
+                    'drawn five ways\n0 A auto\n' % lv)
         if os.path.exists(path + '.failed'):
             os.remove(path + '.failed')
     missing = [lv for lv in levels if lv not in picked]

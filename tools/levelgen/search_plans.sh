@@ -8,7 +8,8 @@
 #
 #   tools/levelgen/search_plans.sh [BUILD_DIR] [FIRST LAST] [SECONDS_PER_LEVEL] [PROCESSES]
 #
-# Use a Release build (cmake -DCMAKE_BUILD_TYPE=Release -DTERN_BUILD_TESTS=ON).
+# Use a Release build (cmake -DCMAKE_BUILD_TYPE=Release -DTERN_BUILD_TESTS=ON). With
+# TERN_PLAN_SPIN=auto the steps the search adds hand the air to the driver's air control.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/rel}

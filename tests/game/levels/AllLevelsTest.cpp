@@ -1,7 +1,7 @@
-// Levels played to the finish by the scripted driver with their plans,
-// through the level classes, headless at the fixed step: each run ends
-// within the level's star times, and a plan with its pedal changes moved by
-// a few frames still reaches the finish.
+// Every level played to the finish by the scripted driver with its kept plan,
+// through the level classes, headless at the fixed step: three stars on every
+// pick-up draw and with the plan's input times moved by 3 frames (a player is
+// never frame-exact); and full throttle alone falls short.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,61 +20,61 @@ namespace {
 
 class AllLevelsTest : public LevelRunTest {};
 
-// The levels with a kept plan (game/levels/plans/): the search has not yet
-// found one for every level, and those without are listed as unproven.
-std::vector<int> levelsWithPlans()
-{
-    std::vector<int> out;
-    std::string unproven;
-    for (int level = 1; level <= levels::kLevelCount; ++level) {
-        if (!levels::levelPlan(level).empty())
-            out.push_back(level);
-        else
-            unproven += " " + std::to_string(level);
-    }
-    if (!unproven.empty())
-        std::printf("levels without a plan yet:%s\n", unproven.c_str());
-    return out;
-}
+// The runs every kept plan must win with three stars: the pick-ups drawn
+// five ways, and the input times moved early and late.
+struct Variant {
+    int shift;
+    unsigned seed;
+};
+constexpr Variant kVariants[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {-3, 1}, {3, 1}};
 
-TEST_F(AllLevelsTest, EveryPlanFinishesItsLevelWithinItsThreeStarTime)
+TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMoved)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<int> planned = levelsWithPlans();
-    ASSERT_FALSE(planned.empty());
-    for (int level : planned) {
+    int runs = 0;
+    for (int level = 1; level <= levels::kLevelCount; ++level) {
         SCOPED_TRACE(level);
-        const LevelRun run = runLevel(level, levels::levelPlan(level), starFrames(level, 1) + 60);
-        EXPECT_TRUE(run.finished) << "reason " << run.failReason << " at frame " << run.endFrame << ", x "
-                                  << run.maxX;
-        const int stars = GameManager::getInstance()->getStars(run.timeValue, level);
-        EXPECT_EQ(stars, 3) << "time value " << run.timeValue;
-        std::printf("level %d: time value %d, %d stars\n", level, run.timeValue, stars);
+        const std::vector<PedalStep> plan = levels::levelPlan(level);
+        ASSERT_FALSE(plan.empty()) << "no kept plan";
+        for (const Variant& v : kVariants) {
+            if (v.shift && plan.size() == 1)
+                continue;   // only the changes after the first move: the same run again
+            randomSeed = v.seed;
+            const LevelRun run = runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, starFrames(level, 3) + 1);
+            ++runs;
+            EXPECT_TRUE(run.finished) << "seed " << v.seed << ", moved by " << v.shift << ": reason "
+                                      << run.failReason << " at frame " << run.endFrame << ", x " << run.maxX;
+            EXPECT_EQ(GameManager::getInstance()->getStars(run.timeValue, level), 3)
+                << "seed " << v.seed << ", moved by " << v.shift << ": time value " << run.timeValue;
+        }
     }
+    randomSeed = 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%zu levels driven in %.1f s\n", planned.size(), seconds);
+    std::printf("%d runs of the 70 levels in %.1f s\n", runs, seconds);
 }
 
-// A player's run differs from the plan's: pedals a few frames early or late,
-// and the pick-ups (bodies in the world, drawn from rand()) elsewhere.
-TEST_F(AllLevelsTest, PlansStillFinishWithTheirPedalTimesMovedAndThePickupsElsewhere)
+// Holding the accelerator and nothing else: three stars on none of the
+// levels after the first five, on any draw, and no finish on at least half
+// of the levels of each chapter from the third on.
+TEST_F(AllLevelsTest, FullThrottleAloneIsNotEnough)
 {
-    for (int level : levelsWithPlans()) {
+    constexpr int kFreeLevels = 5;
+    int finishedIn[8] = {};
+    for (int level = kFreeLevels + 1; level <= levels::kLevelCount; ++level) {
         SCOPED_TRACE(level);
-        const int limit = starFrames(level, 1) * 3 / 2;
-        for (int shift : {-3, 3}) {
-            const LevelRun run = runLevel(level, shiftedPlan(levels::levelPlan(level), shift), limit);
-            EXPECT_TRUE(run.finished) << "moved by " << shift << ": reason " << run.failReason << " at frame "
-                                      << run.endFrame;
-        }
-        for (unsigned seed : {2u, 3u}) {
+        bool finished = false;
+        for (unsigned seed = 1; seed <= 5; ++seed) {
             randomSeed = seed;
-            const LevelRun run = runLevel(level, levels::levelPlan(level), limit);
-            randomSeed = 1;
-            EXPECT_TRUE(run.finished) << "pick-ups drawn from seed " << seed << ": reason " << run.failReason
-                                      << " at frame " << run.endFrame;
+            const LevelRun run = runLevel(level, {{0, Pedal::ACCELERATE}}, starFrames(level, 3) + 1);
+            finished = finished || run.finished;
+            EXPECT_FALSE(run.finished && GameManager::getInstance()->getStars(run.timeValue, level) == 3)
+                << "seed " << seed << ": time value " << run.timeValue;
         }
+        finishedIn[(level - 1) / 10 + 1] += finished;
     }
+    randomSeed = 1;
+    for (int chapter = 3; chapter <= 7; ++chapter)
+        EXPECT_LE(finishedIn[chapter], 5) << "chapter " << chapter;
 }
 
 TEST_F(AllLevelsTest, EachClassBuildsItsTerrainAndModules)

@@ -9,7 +9,7 @@
 //
 // (tools/levelgen/search_plans.sh runs it over every level in a few processes.)
 // Every trial plan is run as it is, with its pedal changes moved by -3 and
-// +3 frames, and with the pick-ups drawn two other ways, and the weakest of
+// +3 frames, and with the pick-ups drawn four other ways, and the weakest of
 // the runs counts. The search first climbs
 // from the kept plan (or full throttle) by random changes near where the run
 // went wrong; failing that, it grows a plan a step of kStep frames at a time,
@@ -47,7 +47,7 @@ struct Variant {
     int shift;
     unsigned seed;
 };
-constexpr Variant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}};
+constexpr Variant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
 constexpr int kStep = 15;        // frames per step of the plan
 constexpr int kLookAhead = 150;  // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;   // steps the search may go back
@@ -60,6 +60,20 @@ char pedalLetter(Pedal p)
     return p == Pedal::ACCELERATE ? 'A' : p == Pedal::BRAKE ? 'B' : 'N';
 }
 
+// The spin of the steps a search adds: TERN_PLAN_SPIN=auto hands the air to
+// the driver's own control.
+Spin gSpin = Spin::NONE;
+
+const char* spinWord(Spin s)
+{
+    return s == Spin::AUTO ? "auto" : s == Spin::NOSE_UP ? "up" : s == Spin::NOSE_DOWN ? "down" : "-";
+}
+
+Spin spinOf(const std::string& word)
+{
+    return word == "auto" ? Spin::AUTO : word == "up" ? Spin::NOSE_UP : word == "down" ? Spin::NOSE_DOWN : Spin::NONE;
+}
+
 // A plan from one pedal per step, then full throttle, without repeats.
 Plan planOf(const std::vector<Pedal>& steps)
 {
@@ -67,7 +81,7 @@ Plan planOf(const std::vector<Pedal>& steps)
     for (size_t i = 0; i <= steps.size(); ++i) {
         const Pedal p = i < steps.size() ? steps[i] : Pedal::ACCELERATE;
         if (plan.empty() || plan.back().pedal != p)
-            plan.push_back({int(i) * kStep, p});
+            plan.push_back({int(i) * kStep, p, gSpin});
     }
     return plan;
 }
@@ -215,16 +229,20 @@ public:
             return worst;
         };
         if (best->empty())
-            *best = {{0, Pedal::ACCELERATE}};
+            *best = {{0, Pedal::ACCELERATE, gSpin}};
         LevelRun guide;
         double bestValue = evaluate(*best, &guide);
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
             if (bestValue >= 1e9 - _target + 20)
                 break;
             Plan candidate = *best;
-            const int kind = guide.finished || guide.outOfTime ? pick(1, 4) : pick(0, 4) == 0 ? pick(1, 4) : 0;
+            // A run that finishes too slowly gets new windows anywhere along it
+            // too: lifting off before a jump can land the truck where it keeps its speed.
+            const int kind = guide.finished || guide.outOfTime ? pick(0, 4) : pick(0, 4) == 0 ? pick(1, 4) : 0;
             if (kind == 0 || candidate.size() < 2) {
-                const int from = pick(std::max(1, guide.endFrame - 320), std::max(1, guide.endFrame - 5));
+                const bool anywhere = guide.finished || guide.outOfTime;
+                const int from = anywhere ? pick(1, std::max(1, guide.endFrame - 20))
+                                          : pick(std::max(1, guide.endFrame - 320), std::max(1, guide.endFrame - 5));
                 const int to = from + pick(4, 70);
                 const Pedal pedal = pick(0, 9) < 6 ? Pedal::NONE : Pedal::BRAKE;
                 Pedal after = Pedal::NONE;
@@ -235,8 +253,8 @@ public:
                 for (const PedalStep& st : candidate)
                     if (st.frame < from || st.frame > to)
                         out.push_back(st);
-                out.push_back({from, pedal});
-                out.push_back({to, after});
+                out.push_back({from, pedal, gSpin});
+                out.push_back({to, after, gSpin});
                 candidate = out;
             } else {
                 const size_t i = size_t(pick(1, int(candidate.size()) - 1));
@@ -279,10 +297,10 @@ public:
         }
         Plan clean;
         for (const PedalStep& st : out)
-            if (clean.empty() || clean.back().pedal != st.pedal)
+            if (clean.empty() || clean.back().pedal != st.pedal || clean.back().spin != st.spin)
                 clean.push_back(st);
         if (clean.empty() || clean.front().frame != 0)
-            clean.insert(clean.begin(), {0, Pedal::ACCELERATE});
+            clean.insert(clean.begin(), {0, Pedal::ACCELERATE, gSpin});
         return clean;
     }
 
@@ -304,8 +322,10 @@ Plan readPlan(const std::string& path)
             continue;
         int frame = 0;
         char letter = 'A';
-        if (std::sscanf(line.c_str(), "%d %c", &frame, &letter) == 2)
-            plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE});
+        char spin[16] = "-";
+        if (std::sscanf(line.c_str(), "%d %c %15s", &frame, &letter, spin) >= 2)
+            plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE,
+                            spinOf(spin)});
     }
     return plan;
 }
@@ -328,6 +348,8 @@ void useGearOf(LevelRunTest* test)
 TEST_F(PlanSearch, DISABLED_FindPlans)
 {
     useGearOf(this);
+    if (const char* spin = std::getenv("TERN_PLAN_SPIN"))
+        gSpin = spinOf(spin);
     const char* levelsEnv = std::getenv("TERN_PLAN_LEVELS");
     const char* outEnv = std::getenv("TERN_PLAN_OUT");
     const char* secondsEnv = std::getenv("TERN_PLAN_SECONDS");
@@ -368,9 +390,10 @@ TEST_F(PlanSearch, DISABLED_FindPlans)
         out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
             << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
             << "); finishes with its changes moved by +-" << kShift
-            << " frames and with the pick-ups drawn two other ways\n";
+            << " frames and with the pick-ups drawn four other ways\n";
         for (const PedalStep& s : plan)
-            out << s.frame << ' ' << pedalLetter(s.pedal) << '\n';
+            out << s.frame << ' ' << pedalLetter(s.pedal) << (s.spin == Spin::NONE ? "" : " ")
+                << (s.spin == Spin::NONE ? "" : spinWord(s.spin)) << '\n';
     }
 }
 
@@ -515,26 +538,31 @@ public:
     }
 };
 
-// Drives each layout of TERN_LAYOUTS at full throttle with the pick-ups
-// drawn eight ways (bodies in the world: where they lie moves the truck's
-// course by rounding), and with a player's slips (a short lift-off or touch
-// of the brake here and there), and says how each run went.
+// Drives each layout of TERN_LAYOUTS three ways and says how each run went:
+// full throttle alone with the pick-ups drawn five ways, the careless driver (full throttle lifting off for
+// 0.3 s every 3 s), then full throttle with the driver's air control with
+// the pick-ups drawn five ways (bodies in the world: where they lie moves the
+// truck's course by rounding), stopping at its first run that does not finish.
 TEST_F(PlanSearch, DISABLED_TryLayouts)
 {
     const char* file = std::getenv("TERN_LAYOUTS");
     ASSERT_TRUE(file);
     const std::vector<TrialLayout> layouts = readLayouts(file);
-    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
+    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE;
     struct Trial {
         unsigned seed;
         Plan plan;
+        bool mustFinish;
     };
+    Plan careless;
+    for (int f = 0; f < 60 * 170; f += 180)
+        careless.insert(careless.end(), {{f, A}, {f + 162, N}});
+    const Plan air = {{0, A, Spin::AUTO}};
+    const Plan throttle = {{0, A}};
     const std::vector<Trial> trials = {
-        {1, {{0, A}}}, {2, {{0, A}}}, {3, {{0, A}}}, {4, {{0, A}}},
-        {5, {{0, A}}}, {6, {{0, A}}}, {7, {{0, A}}}, {8, {{0, A}}},
-        {1, {{0, A}, {240, N}, {252, A}}},
-        {1, {{0, A}, {600, B}, {610, A}}},
-        {1, {{0, A}, {900, N}, {915, A}}},
+        {1, throttle, false}, {2, throttle, false}, {3, throttle, false}, {4, throttle, false},
+        {5, throttle, false}, {1, careless, false}, {1, air, true},       {2, air, true},
+        {3, air, true},       {4, air, true},       {5, air, true},
     };
     levelFactory = &TrialLevel::create;
     for (const TrialLayout& layout : layouts) {
@@ -546,7 +574,11 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
             const LevelRun run = runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
             line += " " + std::to_string(int(run.finished)) + " " + std::to_string(run.timeValue) + " " +
                     std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
-            if (!run.finished)
+            if (t.mustFinish && !run.finished)
+                break;
+            // Past the first levels a layout full throttle alone wins is out at once.
+            if (t.plan.size() == 1 && t.plan[0].spin == Spin::NONE && layout.level > 5 && run.finished &&
+                GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3)
                 break;
         }
         std::printf("%s\n", line.c_str());

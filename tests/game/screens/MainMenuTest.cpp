@@ -63,8 +63,10 @@ TEST_F(MainMenuTest, TheTruckTurnsRoundPastEitherEnd)
     mainMenuLayer* menu = open();
     Truck* truck = menu->getTruck();
     auto moveTo = [&](float xPoints) {
+        // Offsets from where the chassis stands before any body moves.
+        const b2Vec2 chassis = truck->body->GetPosition();
         for (b2Body* body : {truck->body, truck->rearWheelBody, truck->frontWheelBody}) {
-            const b2Vec2 offset = body->GetPosition() - truck->body->GetPosition();
+            const b2Vec2 offset = body->GetPosition() - chassis;
             body->SetTransform(b2Vec2(xPoints / 64.0f + offset.x, body->GetPosition().y), body->GetAngle());
         }
         frames(1);
