@@ -505,6 +505,10 @@ void Director::reset()
     safeReleaseNull(_drawnVerticesLabel);
     _isStatusLabelUpdated = true;   // rebuilt from the initial texts when next shown
 
+    // The texture cache's loader thread reads files: it quits before the
+    // file utilities and the other singletons go.
+    if (_textureCache) _textureCache->waitForQuit();
+
     // Caches and singletons, in this order. The ones not built yet keep
     // their place here.
     FontFNT::purgeCachedData();
@@ -521,11 +525,8 @@ void Director::reset()
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
 
-    // The texture cache, once its loader thread has quit.
-    if (_textureCache) {
-        _textureCache->waitForQuit();
-        safeReleaseNull(_textureCache);
-    }
+    // The texture cache (its loader thread has quit above).
+    safeReleaseNull(_textureCache);
 }
 
 void Director::purgeDirector()

@@ -253,6 +253,22 @@ TEST_F(DirectorFrameTest, APurgeFreesNodesWhoseActionsNeverRan)
     director = Director::getInstance();
 }
 
+TEST_F(DirectorFrameTest, APurgeWaitsForTheTextureLoaderBeforeTheFilesGo)
+{
+    // Pictures still queued for the loader thread when the Director ends: the
+    // thread reads them through the file utilities, which the purge destroys.
+    const char* root = std::getenv("TERN_TEST_DATA");
+    const std::string images = std::string(root ? root : "tests/data") + "/images/";
+    const char* names[] = {"rgb.png", "rgba.png", "grey.png", "grey2.png", "grey_alpha.png", "palette_trns.png",
+                           "rgb16.png", "rgb.webp", "rgba.webp", "colour.jpg", "grey.jpg", "rgba.tif"};
+    for (int round = 0; round < 3; ++round) {
+        for (const char* name : names)
+            director->getTextureCache()->addImageAsync(images + name, [](Texture2D*) {});
+        purge();
+        director = Director::getInstance();
+    }
+}
+
 TEST_F(DirectorFrameTest, ProjectionsAndConvertToGL)
 {
     struct Case {
