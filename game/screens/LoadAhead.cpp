@@ -98,6 +98,7 @@ std::vector<std::string> levelPictures()
     std::vector<std::string> pictures = {
         "background_game.png", "foreground_game_0.png", "foreground_game_1.png", "terrain1.png", "terrain2.png",
         "gadget.png", "treesign.png", "digits_small.png", "brakenotice.png", "gasnotice.png", "dirt.png",
+        "stars.png",
     };
     addTruck(pictures);
     return pictures;
