@@ -31,7 +31,7 @@ public_port() { local port=${TERN_SERVER_URL#http://127.0.0.1:}; echo "${port%%/
 log_of() { if [ "$(wc -w < "$dir/ports")" -gt 1 ]; then echo "$dir/server-$1.log"; else echo "$dir/server.log"; fi; }
 
 wait_health() {  # URL PIDFILE LOG
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     if curl -sf "$1" >/dev/null 2>&1; then return 0; fi
     if ! kill -0 "$(cat "$2")" 2>/dev/null; then cat "$3" >&2; exit 1; fi
     sleep 0.2
@@ -91,7 +91,7 @@ CFG
     done
   } > "$dir/haproxy.cfg"
   haproxy -q -f "$dir/haproxy.cfg" -D -p "$dir/haproxy.pid"
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     if curl -sf "http://127.0.0.1:$(public_port)/health" >/dev/null 2>&1; then
       return 0
     fi

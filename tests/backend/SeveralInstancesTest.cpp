@@ -174,9 +174,11 @@ protected:
         pids.push_back(pid);
         return pid;
     }
+    // Waits for an answer; an instance loading the S3 client takes several
+    // seconds alone, and many more while the other test programs load the machine.
     static bool answers(const std::string& url)
     {
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (shell("curl -sf -o /dev/null -w '%{http_code}' " + url) == "200")
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
