@@ -107,10 +107,7 @@ public:
     void closeFullScreenAd()
     {
         auto* overlay = dynamic_cast<AdOverlay*>(_director->getNotificationNode());
-        if (!overlay)
-            return;
-        const auto& presented = houseads::Service::instance().presented;
-        if (!presented || !presented->isPresented())
+        if (!overlay || !adShowing())
             return;
         const tern::Rect button = overlay->closeButtonRect();
         hold(button.origin + tern::Vec2(button.size.width / 2, button.size.height / 2));
