@@ -3,11 +3,9 @@
 #include <cmath>
 #include <new>
 
-#include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
 #include "tern/base/StringUtils.h"
-#include "tern/renderer/GLExtensions.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/Renderer.h"
 #include "tern/renderer/Texture2D.h"
@@ -15,11 +13,6 @@
 namespace tern {
 
 namespace {
-
-constexpr size_t QUAD_BYTES = sizeof(V3F_C4B_T2F_Quad);
-constexpr size_t INDEX_BYTES = 6 * sizeof(GLushort);
-
-bool useVAO() { return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects(); }
 
 // A 0..255 channel value truncated toward zero; out-of-range and undefined values are held to the ends.
 GLubyte toByte(float v)
@@ -54,18 +47,7 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfPar
     return nullptr;
 }
 
-ParticleSystemQuad::~ParticleSystemQuad() { releaseGLObjects(); }
-
-void ParticleSystemQuad::releaseGLObjects()
-{
-    if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
-    _buffersVBO[0] = _buffersVBO[1] = 0;
-    if (_VAOname && useVAO()) {
-        glext::deleteVertexArraysOES(1, &_VAOname);
-        GL::bindVAO(0);
-    }
-    _VAOname = 0;
-}
+ParticleSystemQuad::~ParticleSystemQuad() = default;
 
 std::string ParticleSystemQuad::getDescription() const
 {
@@ -88,11 +70,6 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
     if (!ParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
     if (!allocMemory(numberOfParticles)) return false;
     initIndices();
-    if (useVAO()) {
-        setupVBOandVAO();
-    } else {
-        setupVBO();
-    }
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
     return true;
 }
@@ -124,47 +101,6 @@ void ParticleSystemQuad::initIndices()
     }
 }
 
-void ParticleSystemQuad::setupVBOandVAO()
-{
-    releaseGLObjects();
-    GL::bindVAO(0);
-    glext::genVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(QUAD_BYTES * _quads.size()), _quads.data(),
-                 GL_DYNAMIC_DRAW);
-    const GLsizei stride = sizeof(V3F_C4B_T2F);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(12));
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(16));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(INDEX_BYTES * _quads.size()), _indices.data(),
-                 GL_STATIC_DRAW);
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-void ParticleSystemQuad::setupVBO()
-{
-    releaseGLObjects();
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(QUAD_BYTES * _quads.size()), _quads.data(),
-                 GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(INDEX_BYTES * _quads.size()), _indices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
 void ParticleSystemQuad::setTotalParticles(int total)
 {
     if (total > MAX_PARTICLES) logTooManyParticles(total);
@@ -185,11 +121,6 @@ void ParticleSystemQuad::setTotalParticles(int total)
         _allocatedParticles = total;
         _totalParticles = total;
         initIndices();
-        if (useVAO()) {
-            setupVBOandVAO();
-        } else {
-            setupVBO();
-        }
         updateTexCoords();
     } else {
         _totalParticles = total;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "tern/particles/ParticleSystem.h"
-#include "tern/renderer/GLStateCache.h"
 #include "tern/renderer/QuadCommand.h"
 #include "tern/renderer/VertexTypes.h"
 
@@ -41,8 +40,9 @@ public:
     // "<ParticleSystemQuad | Tag = %d, Total Particles = %d>".
     std::string getDescription() const override;
 
-    // The base initialisation, then quads, indices, GL buffers and the program; false (and a log line
-    // saying why) above MAX_PARTICLES.
+    // The base initialisation, then quads, indices and the program; false (and a log line saying why)
+    // above MAX_PARTICLES. The quads are drawn through the renderer's batch: the system keeps no GL
+    // buffers of its own.
     bool initWithTotalParticles(int numberOfParticles) override;
     // Grows the arrays when needed (keeping everything on failure); restarts emission.
     void setTotalParticles(int total) override;
@@ -69,14 +69,9 @@ protected:
     bool allocMemory(int n);
     static void logTooManyParticles(int numberOfParticles);
     void initIndices();
-    void setupVBOandVAO();
-    void setupVBO();
-    void releaseGLObjects();
 
     std::vector<V3F_C4B_T2F_Quad> _quads;
     std::vector<GLushort> _indices;
-    GLuint _VAOname = 0;
-    GLuint _buffersVBO[2] = {0, 0};
     QuadCommand _quadCommand;
 };
 
