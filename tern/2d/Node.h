@@ -526,60 +526,74 @@ protected:
     void updateRotationQuat();
     // Rebuilds the Euler angles from the rotation quaternion.
     void updateRotation3D();
+    // Children are scattered over the heap: a visit asks for the child a few
+    // places ahead while it works on this one: the node's per-frame fields
+    // (the head of the object, up to the cached matrices) and the first bytes
+    // of a derived kind's own, where a sprite keeps its per-frame fields.
+    static constexpr size_t kVisitPrefetchAhead = 3;
+    static constexpr size_t kVisitPrefetchNodeBytes = 320;
+    static constexpr size_t kVisitPrefetchDerivedBytes = 384;
+    // Starts loading the child at the index, when there is one.
+    void prefetchChild(size_t index) const;
     // Sets the three transform flags.
     void raiseTransformFlags()
     {
         _transformUpdated = _transformDirty = _inverseDirty = true;
     }
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
+    // What a frame reads or writes for every node comes first and close
+    // together: with thousands of nodes a frame's cost is mostly cache lines
+    // fetched, and setting a position touches a single one.
+    Vec2 _position;
+    float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
-    Vec2 _position;
-    float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
-    Size _contentSize;
-    bool _contentSizeDirty = true;
-    Mat4 _modelViewTransform;
     // The cached matrices are rebuilt by const queries.
-    mutable Mat4 _transform;
     mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    // [0] the extra transform, [1] the backup of the local matrix.
-    mutable Mat4* _additionalTransform = nullptr;
-    mutable bool _additionalTransformDirty = false;
     mutable bool _transformUpdated = true;
-    unsigned int _orderOfArrival = 0;
+    mutable bool _inverseDirty = true;
+    mutable bool _additionalTransformDirty = false;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
+    unsigned short _cameraMask = 1;
+    bool _reorderChildDirty = false;
+    bool _normalizedPositionDirty = false;
+    unsigned int _orderOfArrival = 0;
     Vector<Node*> _children;
-    Node* _parent = nullptr;
     Director* _director = nullptr;
+    // [0] the extra transform, [1] the backup of the local matrix.
+    mutable Mat4* _additionalTransform = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    Node* _parent = nullptr;
+    Vec2 _normalizedPosition;
+    Quaternion _rotationQuat;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    Vec2 _anchorPoint;
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    // Read rarely (touches, space conversion, callbacks, lookups).
+    mutable Mat4 _inverse;
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
     ComponentContainer* _componentContainer = nullptr;
     uint8_t _displayedOpacity = 255;
@@ -588,7 +602,6 @@ protected:
     Color3B _realColor{255, 255, 255};
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-    unsigned short _cameraMask = 1;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

@@ -7,6 +7,7 @@
 #include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
 #include "tern/base/Director.h"
+#include "tern/base/Prefetch.h"
 #include "tern/base/Touch.h"
 
 namespace tern {
@@ -500,6 +501,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
             if (child->_localZOrder >= 0) break;
+            prefetchChild(i + kVisitPrefetchAhead);
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
             child->release();
@@ -507,6 +509,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         if (visibleByCamera) this->draw(renderer, _modelViewTransform, flags);
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
+            prefetchChild(i + kVisitPrefetchAhead);
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
             child->release();
@@ -516,6 +519,15 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 
     director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void Node::prefetchChild(size_t index) const
+{
+    if (index >= _children.size())
+        return;
+    const auto* child = reinterpret_cast<const char*>(_children.at(index));
+    prefetchBytes(child, kVisitPrefetchNodeBytes);
+    prefetchBytes(child + sizeof(Node), kVisitPrefetchDerivedBytes);
 }
 
 void Node::visit()

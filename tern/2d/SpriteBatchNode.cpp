@@ -291,8 +291,11 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 {
     if (_textureAtlas->getTotalQuads() == 0)
         return;
-    for (Node* child : _children)
-        child->updateTransform();
+    const size_t count = _children.size();
+    for (size_t i = 0; i < count; ++i) {
+        prefetchChild(i + kVisitPrefetchAhead);
+        _children.at(i)->updateTransform();
+    }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);
 }

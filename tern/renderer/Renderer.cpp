@@ -13,6 +13,7 @@
 #include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
+#include "tern/base/Prefetch.h"
 #include "tern/renderer/BatchCommand.h"
 #include "tern/renderer/CustomCommand.h"
 #include "tern/renderer/GLExtensions.h"
@@ -28,6 +29,10 @@ namespace tern {
 namespace {
 
 constexpr int INITIAL_BATCH_RECORDS = 500;
+
+// Four floats worked on at once (SSE on x86, NEON on ARM).
+using Lanes = float __attribute__((vector_size(16)));
+static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && sizeof(V3F_C4B_T2F) >= 16);
 
 RenderState::StateBlock* defaultBlock()
 {
@@ -351,11 +356,34 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         if (list.empty()) continue;
         pass.applyState(pass.argument);
         // By index: a command may queue further commands while it executes.
-        for (size_t i = 0; i < list.size(); ++i) processRenderCommand(list[i]);
+        for (size_t i = 0; i < list.size(); ++i) {
+            prefetchCommands(list, i);
+            processRenderCommand(list[i]);
+        }
         flush();
     }
 
     queue.restoreRenderState();
+}
+
+void Renderer::prefetchCommands(const std::vector<RenderCommand*>& list, size_t index)
+{
+    // Commands live inside their nodes, all over the heap, and a triangles
+    // command's vertices elsewhere again: the command is asked for first, its
+    // vertices once the command itself has arrived.
+    constexpr size_t commandAhead = 8;
+    constexpr size_t geometryAhead = 4;
+    if (index + commandAhead < list.size())
+        prefetchBytes(list[index + commandAhead], sizeof(TrianglesCommand));
+    if (index + geometryAhead < list.size()) {
+        const RenderCommand* next = list[index + geometryAhead];
+        if (next->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+            const auto* triangles = static_cast<const TrianglesCommand*>(next);
+            if (triangles->getVertexCount() > 0)
+                prefetchBytes(triangles->getVertices(),
+                              std::min<size_t>(sizeof(V3F_C4B_T2F) * triangles->getVertexCount(), 512));
+        }
+    }
 }
 
 void Renderer::processRenderCommand(RenderCommand* command)
@@ -442,14 +470,18 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     // To world space on the CPU, so that commands with different matrices share
     // one draw; each vertex is written once, already transformed (a copy and a
     // second pass cost a library call and another trip through memory per command).
+    // The matrix's columns are multiplied four lanes at a time; each lane adds
+    // in the same order as the scalar product would.
     V3F_C4B_T2F* dst = _verts + _filledVertex;
     const V3F_C4B_T2F* src = cmd->getVertices();
     const float* m = cmd->getModelView().m;
+    Lanes column[4];
+    std::memcpy(column, m, sizeof(column));
     for (int i = 0; i < vertexCount; ++i) {
-        const float x = src[i].vertices.x, y = src[i].vertices.y, z = src[i].vertices.z;
-        dst[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        dst[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        dst[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const Lanes p = column[0] * src[i].vertices.x + column[1] * src[i].vertices.y +
+                        column[2] * src[i].vertices.z + column[3];
+        // Sixteen bytes: the fourth lane lands on the colour, written next.
+        std::memcpy(static_cast<void*>(&dst[i]), &p, sizeof(p));
         dst[i].colors = src[i].colors;
         dst[i].texCoords = src[i].texCoords;
     }

@@ -136,6 +136,8 @@ protected:
 
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
+    // Starts loading the commands a few places after the index, and their vertices.
+    void prefetchCommands(const std::vector<RenderCommand*>& list, size_t index);
     void flush();
     void drawBatchedTriangles();
     // Appends a command's geometry to the client arrays and to the batch records.
