@@ -39,6 +39,7 @@
 #include "app/AppDelegate.h"
 #include "app/ads/ADManager.h"
 #include "app/ads/AdWrappers.h"
+#include "app/bridge/CommandBridge.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
 #include "gameplay/ScriptedDriver.h"
@@ -151,6 +152,9 @@ tern::GLViewImpl* launch(AppDelegate& app)
     }
     view->setMultipleTouchEnabled(false);
     tern::Director::getInstance()->setOpenGLView(view);
+    // The game's platform calls reach the shell through the bridge, as in the
+    // program (without it the splash never hears that the platform is ready).
+    installCommandBridge();
     AppController::connectGameSound();
     ADManager::setWrapperFactory(makeAdWrapper);
     if (!app.applicationDidFinishLaunching())
