@@ -225,13 +225,35 @@ int32_t GameManager::getTime() const
     return s_clock();
 }
 
+namespace {
+
+// The menu track preloadMenuMusic picked, which the next playMusic(true) plays.
+const char* s_preloadedMenuMusic = nullptr;
+
+const char* pickMenuMusic()
+{
+    static std::mt19937 random{std::random_device{}()};
+    return random() % 2 == 1 ? GameManager::kMusic[0] : GameManager::kMusic[1];
+}
+
+} // namespace
+
+void GameManager::preloadMenuMusic()
+{
+    if (menuMusic || s_preloadedMenuMusic)
+        return;
+    s_preloadedMenuMusic = pickMenuMusic();
+    GameSound::preloadBackgroundMusic(s_preloadedMenuMusic);
+}
+
 void GameManager::playMusic(bool menu)
 {
     if (menu) {
         if (menuMusic)
             return;
-        static std::mt19937 random{std::random_device{}()};
-        GameSound::playBackgroundMusic(random() % 2 == 1 ? kMusic[0] : kMusic[1], true);
+        const char* track = s_preloadedMenuMusic ? s_preloadedMenuMusic : pickMenuMusic();
+        s_preloadedMenuMusic = nullptr;
+        GameSound::playBackgroundMusic(track, true);
     } else {
         if (!menuMusic)
             return;

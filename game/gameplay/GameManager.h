@@ -63,6 +63,9 @@ public:
     int32_t getTime() const;
     // Switches between the menu and the level music (no restart within one).
     void playMusic(bool menu);
+    // Picks the menu's track now and loads it (the sound device's set-up and
+    // the file's opening), so that playMusic(true) later only starts it.
+    void preloadMenuMusic();
     // Whether the application's language is Chinese.
     bool isChinese() const;
     // The image's Chinese variant name ("x-cn.png") when the language is Chinese,

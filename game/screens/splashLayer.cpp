@@ -82,6 +82,7 @@ bool splashLayer::init()
 
     schedule(static_cast<tern::ScheduleSelector>(&splashLayer::onHandOverTimer), 3.0f);
     schedule(static_cast<tern::ScheduleSelector>(&splashLayer::onTrackingTimer), 1.0f);
+    schedule(static_cast<tern::ScheduleSelector>(&splashLayer::onMusicTimer), 2.0f);
     touchListener = screens::listenToTouches(this, 9);
     // The menu's pictures are decoded while the splash shows, so that the
     // hand-over frame only builds and draws.
@@ -107,6 +108,14 @@ void splashLayer::onTrackingTimer(float)
 {
     unschedule(static_cast<tern::ScheduleSelector>(&splashLayer::onTrackingTimer));
     platformCommand(PlatformCode::REQUEST_TRACKING);
+}
+
+void splashLayer::onMusicTimer(float)
+{
+    unschedule(static_cast<tern::ScheduleSelector>(&splashLayer::onMusicTimer));
+    // Opening the sound device and the track took a third of the hand-over
+    // frame; done here, the menu's first frame only starts the music.
+    GameManager::getInstance()->preloadMenuMusic();
 }
 
 void splashLayer::onHandOverTimer(float)

@@ -1,7 +1,7 @@
 // splashLayer: the first screen. The start picture on light grey with the
 // privacy-policy link and the version; it applies the saved sound setting,
-// asks for tracking one second in and hands over to the main menu three
-// seconds in. Ten taps (over the whole process) arm a hidden debug mode.
+// asks for tracking one second in, loads the menu's music two seconds in and
+// hands over to the main menu three seconds in. Ten taps (over the whole process) arm a hidden debug mode.
 //
 //     director->runWithScene(splashLayer::createScene());
 #pragma once
@@ -29,6 +29,7 @@ public:
     void onTouchEnded(tern::Touch* touch, tern::Event* event) override;
     void onHandOverTimer(float dt);
     void onTrackingTimer(float dt);
+    void onMusicTimer(float dt);
     void onPrivacyPolicy(tern::Ref* sender);
 
     bool isDebugArmed() const { return debugArmed; }

@@ -129,6 +129,7 @@ SoundLog::SoundLog()
     GameSound::Backend backend;
     backend.playEffect = [](const char* path) { s_sounds->effects.emplace_back(path); };
     backend.playBackgroundMusic = [](const char* path, bool) { s_sounds->music.emplace_back(path); };
+    backend.preloadBackgroundMusic = [](const char* path) { s_sounds->preloadedMusic.emplace_back(path); };
     GameSound::setBackend(backend);
 }
 

@@ -35,6 +35,7 @@ struct FakeBackend {
 struct SoundLog {
     std::vector<std::string> effects;
     std::vector<std::string> music;
+    std::vector<std::string> preloadedMusic;
     SoundLog();
     ~SoundLog();
 };

@@ -74,6 +74,30 @@ TEST_F(SplashTest, TapsCountOverTheWholeProcess)
     EXPECT_TRUE(running<splashLayer>()->isDebugArmed());
 }
 
+TEST_F(SplashTest, LoadsTheMenuTrackTwoSecondsInAndTheMenuPlaysThatTrack)
+{
+    // No menu track playing or already picked by an earlier screen.
+    GameManager* game = GameManager::getInstance();
+    game->playMusic(true);
+    game->menuMusic = false;
+    sounds->music.clear();
+    sounds->preloadedMusic.clear();
+    start(splashLayer::createScene());
+    seconds(1.9f);
+    EXPECT_TRUE(sounds->preloadedMusic.empty());
+    seconds(0.2f);
+    ASSERT_EQ(sounds->preloadedMusic.size(), 1u);
+    const std::string track = sounds->preloadedMusic[0];
+    EXPECT_TRUE(track == GameManager::kMusic[0] || track == GameManager::kMusic[1]) << track;
+    EXPECT_TRUE(sounds->music.empty());
+    seconds(1.0f);
+    finishFade();
+    ASSERT_NE(running<mainMenuLayer>(), nullptr);
+    EXPECT_EQ(sounds->preloadedMusic.size(), 1u);
+    ASSERT_EQ(sounds->music.size(), 1u);
+    EXPECT_EQ(sounds->music[0], track);
+}
+
 TEST_F(SplashTest, AppliesTheSavedSoundSetting)
 {
     struct Case {
