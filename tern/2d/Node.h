@@ -532,7 +532,7 @@ protected:
     // of a derived kind's own, where a sprite keeps its per-frame fields.
     static constexpr size_t kVisitPrefetchAhead = 3;
     static constexpr size_t kVisitPrefetchNodeBytes = 320;
-    static constexpr size_t kVisitPrefetchDerivedBytes = 384;
+    static constexpr size_t kVisitPrefetchDerivedBytes = 400;
     // Starts loading the child at the index, when there is one.
     void prefetchChild(size_t index) const;
     // Sets the three transform flags.
@@ -543,7 +543,7 @@ protected:
 
     // What a frame reads or writes for every node comes first and close
     // together: with thousands of nodes a frame's cost is mostly cache lines
-    // fetched, and setting a position touches a single one.
+    // fetched, and setting a position touches one or two.
     Vec2 _position;
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
