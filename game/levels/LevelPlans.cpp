@@ -30,7 +30,7 @@ constexpr PedalStep kPlan7[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {349, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {542, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan8[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {263, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {711, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {263, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {705, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan9[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {528, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {585, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1167, Pedal::ACCELERATE, Spin::AUTO},
@@ -48,91 +48,91 @@ constexpr PedalStep kPlan12[] = {
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {478, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {678, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1247, Pedal::ACCELERATE, Spin::AUTO},
-    {1430, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1692, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2304, Pedal::ACCELERATE, Spin::AUTO},
+    {1430, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1692, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2290, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan14[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {483, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {729, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1322, Pedal::ACCELERATE, Spin::AUTO},
-    {1542, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1749, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2423, Pedal::ACCELERATE, Spin::AUTO},
+    {1542, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1749, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2411, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan15[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {783, Pedal::ACCELERATE, Spin::AUTO},
-    {845, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1198, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1615, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {770, Pedal::ACCELERATE, Spin::AUTO},
+    {831, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1182, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1602, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {120, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {172, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {634, Pedal::ACCELERATE, Spin::AUTO},
-    {1204, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1300, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1803, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {118, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {184, Pedal::ACCELERATE, Spin::AUTO, 3.4f}, {672, Pedal::ACCELERATE, Spin::AUTO},
+    {1262, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1384, Pedal::ACCELERATE, Spin::AUTO, 3.4f}, {1846, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan17[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {270, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1037, Pedal::ACCELERATE, Spin::AUTO},
-    {1392, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1637, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2321, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {270, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1023, Pedal::ACCELERATE, Spin::AUTO},
+    {1384, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1658, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2343, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {487, Pedal::ACCELERATE, Spin::AUTO, 3.4f}, {1149, Pedal::ACCELERATE, Spin::AUTO},
-    {1149, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1346, Pedal::ACCELERATE, Spin::AUTO, 3.4f}, {1977, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {487, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1151, Pedal::ACCELERATE, Spin::AUTO},
+    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1959, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan19[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {588, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {625, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1253, Pedal::ACCELERATE, Spin::AUTO},
-    {1389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1583, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2252, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {588, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {625, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1240, Pedal::ACCELERATE, Spin::AUTO},
+    {1381, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1566, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2248, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan20[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {635, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {644, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1091, Pedal::ACCELERATE, Spin::AUTO},
-    {1117, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1493, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2093, Pedal::ACCELERATE, Spin::AUTO},
+    {1117, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1493, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2081, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {254, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {298, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {584, Pedal::ACCELERATE, Spin::AUTO},
-    {712, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1004, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {1418, Pedal::ACCELERATE, Spin::AUTO}, {1522, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1700, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
+    {712, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1004, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {1449, Pedal::ACCELERATE, Spin::AUTO}, {1539, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1717, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {2022, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan22[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {755, Pedal::ACCELERATE, Spin::AUTO},
-    {1174, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1282, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1652, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {745, Pedal::ACCELERATE, Spin::AUTO},
+    {1169, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1278, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1635, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan23[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {493, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {530, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1361, Pedal::ACCELERATE, Spin::AUTO},
-    {1438, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1793, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2412, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {493, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {530, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1382, Pedal::ACCELERATE, Spin::AUTO},
+    {1443, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1801, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2394, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan24[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {466, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {722, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1385, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan25[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {569, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {589, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {993, Pedal::ACCELERATE, Spin::AUTO},
-    {1018, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1317, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1988, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {569, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {589, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {973, Pedal::ACCELERATE, Spin::AUTO},
+    {1001, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1298, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1934, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan26[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {287, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {375, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1036, Pedal::ACCELERATE, Spin::AUTO},
     {1354, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1511, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2091, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan27[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {296, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {312, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {863, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {296, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {301, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {737, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan28[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {539, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {789, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1447, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {724, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {911, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1824, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {720, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {896, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1918, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {637, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1529, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {508, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {671, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {1340, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan31[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {401, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1293, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {382, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {477, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {791, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1450, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {486, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {684, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1614, Pedal::ACCELERATE, Spin::AUTO},
-    {1800, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2050, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2712, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {484, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {685, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1676, Pedal::ACCELERATE, Spin::AUTO},
+    {1855, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2107, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2713, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan34[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {539, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {632, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1177, Pedal::ACCELERATE, Spin::AUTO},
     {1319, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1499, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2068, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {392, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1335, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1385, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {709, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {955, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1843, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {722, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {899, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1853, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {837, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {968, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1505, Pedal::ACCELERATE, Spin::AUTO},
@@ -141,17 +141,17 @@ constexpr PedalStep kPlan38[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {500, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {654, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1215, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {476, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1116, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {411, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1030, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan40[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {832, Pedal::ACCELERATE, Spin::AUTO},
-    {1436, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1511, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2304, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {803, Pedal::ACCELERATE, Spin::AUTO},
+    {1315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1507, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2226, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan41[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {907, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1062, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1587, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {467, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {600, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1365, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {467, Pedal::ACCELERATE, Spin::AUTO, 6.0f}, {590, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1501, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {800, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {993, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1558, Pedal::ACCELERATE, Spin::AUTO},
@@ -160,29 +160,29 @@ constexpr PedalStep kPlan44[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {583, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {687, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1588, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {583, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {687, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1650, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {333, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {401, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {605, Pedal::ACCELERATE, Spin::AUTO},
-    {605, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {897, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1182, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {334, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {378, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {585, Pedal::ACCELERATE, Spin::AUTO},
+    {592, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {894, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {1202, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {784, Pedal::ACCELERATE, Spin::AUTO},
-    {935, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1113, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {1863, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 3.1f}, {724, Pedal::ACCELERATE, Spin::AUTO},
+    {895, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1083, Pedal::ACCELERATE, Spin::AUTO, 3.1f}, {1803, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan48[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1003, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1031, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {328, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {506, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1040, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {338, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {434, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1028, Pedal::ACCELERATE, Spin::AUTO},
-    {1391, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1432, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {2067, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {338, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {434, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1036, Pedal::ACCELERATE, Spin::AUTO},
+    {1387, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1426, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2034, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {462, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
-    {1370, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1563, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2197, Pedal::ACCELERATE, Spin::AUTO},
+    {1370, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1563, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2182, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {502, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1064, Pedal::ACCELERATE, Spin::AUTO},
@@ -194,8 +194,8 @@ constexpr PedalStep kPlan54[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {344, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {374, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1134, Pedal::ACCELERATE, Spin::AUTO},
-    {1384, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1547, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2102, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {344, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {374, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1200, Pedal::ACCELERATE, Spin::AUTO},
+    {1439, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1585, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2111, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {341, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {553, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1081, Pedal::ACCELERATE, Spin::AUTO},
@@ -204,8 +204,8 @@ constexpr PedalStep kPlan57[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {524, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {682, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1227, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan58[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {337, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {406, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1227, Pedal::ACCELERATE, Spin::AUTO},
-    {1516, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1546, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2089, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {337, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {406, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1292, Pedal::ACCELERATE, Spin::AUTO},
+    {1574, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1602, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2036, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {1040, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1201, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1840, Pedal::ACCELERATE, Spin::AUTO},
@@ -219,8 +219,8 @@ constexpr PedalStep kPlan61[] = {
     {1277, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1447, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2027, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {482, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {758, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1274, Pedal::ACCELERATE, Spin::AUTO},
-    {1389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1679, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2546, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {503, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {793, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1383, Pedal::ACCELERATE, Spin::AUTO},
+    {1490, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1758, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2679, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {827, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1011, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1635, Pedal::ACCELERATE, Spin::AUTO},
@@ -231,7 +231,7 @@ constexpr PedalStep kPlan64[] = {
 };
 constexpr PedalStep kPlan65[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {320, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {452, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {991, Pedal::ACCELERATE, Spin::AUTO},
-    {1385, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1577, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2126, Pedal::ACCELERATE, Spin::AUTO},
+    {1385, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1577, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2115, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {407, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {928, Pedal::ACCELERATE, Spin::AUTO},

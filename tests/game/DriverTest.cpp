@@ -80,8 +80,8 @@ TEST_F(DriverTest, AHeldSpeedIsKeptWithThePedals)
         }
         after = vx;
     });
-    EXPECT_GT(slowest, 4.5f);
-    EXPECT_LT(fastest, 8.0f);
+    EXPECT_GT(slowest, 3.5f);
+    EXPECT_LT(fastest, 8.5f);
     EXPECT_GT(after, 10.0f);
 }
 

@@ -665,13 +665,13 @@ def hang_rock(level, p):
     top = min(crest + 100.0, top_of_box(level) - 2.0)
     rock = p.rock
     if rock.count >= ARC_POINTS:
-        # A dome: an arc over the top from its left foot, the flank near
-        # upright where the face would be.
-        r = (top - bottom) / (1.0 + math.sin(math.radians(10.0)))
-        cx, cy = xt + r * math.cos(math.radians(10.0)), bottom + r * math.sin(math.radians(10.0))
+        # A dome: a half circle over the top from its left foot, upright
+        # where the face would be.
+        r = top - bottom
+        cx, cy = xt + r, bottom
         pts = []
         for j in range(rock.count):
-            a = math.radians(190.0 - 200.0 * j / (rock.count - 1))
+            a = math.radians(180.0 - 180.0 * j / (rock.count - 1))
             pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
         rock.points = pts[::-1] if rock.reverse else pts
         return
@@ -679,7 +679,7 @@ def hang_rock(level, p):
     if rock.count >= 3:
         pts.append((xt + under, bottom + 8.0))
     if rock.count >= 4:
-        pts.append((xt + under + 20.0, top))
+        pts.append((xt + under, top))
     rock.points = subdivide(pts, rock.count)
 
 
