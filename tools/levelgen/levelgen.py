@@ -634,10 +634,9 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
     if climb_w > 0.0 and flat > 0.0:
         pts.append((xl + climb_w, crest))
     pts += [(xk, crest)]
-    if p.count >= 6:
-        # The foot eased into the flat: a slow truck's nose stays clear.
-        if foot + 0.25 * slope_w + 40.0 > xr:
-            raise LayoutError('drop too narrow')
+    if p.count >= 6 and foot + 0.25 * slope_w + 40.0 <= xr:
+        # The foot eased into the flat where there is room: a slow truck's
+        # nose stays clear.
         pts += [(xk + slope_w * 0.85, crest - height * 0.85), (foot + 0.25 * slope_w, crest - height)]
     else:
         pts.append((foot, crest - height))
