@@ -103,6 +103,7 @@ PedalStep ScriptedDriver::stepAt(int frame) const
             break;
         now.pedal = step.pedal;
         now.spin = step.spin;
+        now.holdSpeed = step.holdSpeed;
     }
     return now;
 }
@@ -200,8 +201,21 @@ float ScriptedDriver::autoSpinRate(mainSceneLayer* level)
     return 0.0f;
 }
 
-void ScriptedDriver::applyInput(mainSceneLayer* level, const PedalStep& step, bool buttons)
+Pedal ScriptedDriver::pedalFor(const PedalStep& step, mainSceneLayer* level)
 {
+    Truck* truck = level ? level->getTruck() : nullptr;
+    if (step.holdSpeed <= 0.0f || !truck || !truck->body)
+        return step.pedal;
+    const float vx = truck->body->GetLinearVelocity().x;
+    if (vx < step.holdSpeed - 0.5f)
+        return Pedal::ACCELERATE;
+    return vx > step.holdSpeed + 2.0f ? Pedal::BRAKE : Pedal::NONE;
+}
+
+void ScriptedDriver::applyInput(mainSceneLayer* level, const PedalStep& given, bool buttons)
+{
+    PedalStep step = given;
+    step.pedal = pedalFor(given, level);
     int held = step.spin == Spin::NOSE_UP ? 1 : step.spin == Spin::NOSE_DOWN ? -1 : 0;
     double tilt = -kSpinTilt * held;
     if (step.spin == Spin::AUTO) {
@@ -245,7 +259,7 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
     // The end of a run reaches finishRun at once (a pass) or 2 s later.
     int overFor = 0;
     for (int frame = 0; frame < maxFrames; ++frame) {
-        applyInput(level, stepAt(frame), buttons);
+        applyInput(level, _source ? _source(frame) : stepAt(frame), buttons);
         if (_drawing) {
             director->mainLoop(kFrame);
         } else {

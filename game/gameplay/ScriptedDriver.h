@@ -60,6 +60,10 @@ struct PedalStep {
     int frame = 0;   // driver frames from the start of run()
     Pedal pedal = Pedal::NONE;
     Spin spin = Spin::NONE;
+    // When above 0 (m/s), the driver works the pedals itself as a player
+    // watching the truck would, to hold about this speed: the accelerator
+    // below it, the brake well above it, neither in between.
+    float holdSpeed = 0.0f;
 };
 
 class ScriptedDriver {
@@ -79,9 +83,14 @@ public:
     // The plan's step in force at a driver frame.
     PedalStep stepAt(int frame) const;
     Pedal pedalAt(int frame) const { return stepAt(frame).pedal; }
+    // The pedal a step asks for with the level's truck as it is now.
+    static Pedal pedalFor(const PedalStep& step, mainSceneLayer* level);
     // Without drawing a frame is the scheduler's update alone (physics and
     // game logic), for long runs in tests; drawing is on by default.
     void setDrawing(bool drawing) { _drawing = drawing; }
+    // Tools that key their input to where the truck is rather than to the
+    // frame: when set, asked for the step of every frame in place of the plan.
+    void setStepSource(std::function<PedalStep(int frame)> source) { _source = std::move(source); }
     // Runs frames of 1/60 s until the run has ended and its end has been
     // handed on (finishRun), or maxFrames; onFrame runs after each frame.
     Outcome run(mainSceneLayer* level, int maxFrames, const std::function<void(int frame)>& onFrame = nullptr);
@@ -97,6 +106,7 @@ private:
     PedalTouches _pedals;
     ButtonTouches _buttons;
     bool _drawing = true;
+    std::function<PedalStep(int frame)> _source;
 };
 
 // A plan of pedals alone that takes level 1 to the finish (one star), for

@@ -27,193 +27,252 @@ constexpr PedalStep kPlan6[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan7[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {349, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {542, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan8[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {263, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {705, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan9[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {294, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {312, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {543, Pedal::ACCELERATE, Spin::AUTO},
+    {678, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {857, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1092, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan10[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {543, Pedal::ACCELERATE, Spin::AUTO, 5.1f}, {1024, Pedal::ACCELERATE, Spin::AUTO},
+    {1107, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1342, Pedal::ACCELERATE, Spin::AUTO, 5.1f}, {1618, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan11[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {563, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {699, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1326, Pedal::ACCELERATE, Spin::AUTO},
+    {1476, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1746, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2324, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {256, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {963, Pedal::ACCELERATE, Spin::AUTO},
+    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1341, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1641, Pedal::ACCELERATE, Spin::AUTO}, {1716, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1936, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2282, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {312, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1014, Pedal::ACCELERATE, Spin::AUTO},
+    {1014, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1244, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1545, Pedal::ACCELERATE, Spin::AUTO}, {1704, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1845, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2268, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan14[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {325, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {798, Pedal::ACCELERATE, Spin::AUTO},
+    {842, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1186, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1774, Pedal::ACCELERATE, Spin::AUTO}, {1951, Pedal::ACCELERATE, Spin::AUTO, 4.5f},
+    {2125, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2744, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan15[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {770, Pedal::ACCELERATE, Spin::AUTO},
+    {831, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1182, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1602, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {118, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {168, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {441, Pedal::ACCELERATE, Spin::AUTO},
+    {834, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {889, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {1168, Pedal::ACCELERATE, Spin::AUTO}, {1230, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1501, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {1772, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan17[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {275, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {906, Pedal::ACCELERATE, Spin::AUTO},
+    {1083, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1295, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1828, Pedal::ACCELERATE, Spin::AUTO}, {1867, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2124, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2554, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {487, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1151, Pedal::ACCELERATE, Spin::AUTO},
+    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1959, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan19[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {683, Pedal::ACCELERATE, Spin::AUTO},
+    {902, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1088, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {1414, Pedal::ACCELERATE, Spin::AUTO}, {1532, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1662, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {2002, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan20[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {290, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {486, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {773, Pedal::ACCELERATE, Spin::AUTO},
+    {972, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1124, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1385, Pedal::ACCELERATE, Spin::AUTO}, {1385, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1664, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {254, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {298, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {584, Pedal::ACCELERATE, Spin::AUTO},
+    {712, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1004, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {1449, Pedal::ACCELERATE, Spin::AUTO}, {1539, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1717, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {2022, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan22[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {638, Pedal::ACCELERATE, Spin::AUTO},
+    {742, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1038, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1312, Pedal::ACCELERATE, Spin::AUTO}, {1432, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1609, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1806, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan23[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {493, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {530, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1382, Pedal::ACCELERATE, Spin::AUTO},
+    {1443, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1801, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2394, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan24[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 4.3f}, {663, Pedal::ACCELERATE, Spin::AUTO},
+    {822, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1081, Pedal::ACCELERATE, Spin::AUTO, 4.3f}, {1395, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan25[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {262, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {306, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {609, Pedal::ACCELERATE, Spin::AUTO},
+    {852, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1048, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1296, Pedal::ACCELERATE, Spin::AUTO}, {1296, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1509, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1919, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan26[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {455, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {856, Pedal::ACCELERATE, Spin::AUTO},
+    {914, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1238, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1627, Pedal::ACCELERATE, Spin::AUTO}, {1627, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1909, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2244, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan27[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {296, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {301, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {737, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan28[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {546, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {695, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {989, Pedal::ACCELERATE, Spin::AUTO},
+    {1247, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1520, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1907, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {720, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {896, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1918, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {834, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1117, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1774, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan31[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {382, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {474, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {613, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1268, Pedal::ACCELERATE, Spin::AUTO},
+    {1481, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1850, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2455, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {363, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {386, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {744, Pedal::ACCELERATE, Spin::AUTO},
+    {744, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1002, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1602, Pedal::ACCELERATE, Spin::AUTO}, {1714, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1895, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2324, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan34[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {345, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {663, Pedal::ACCELERATE, Spin::AUTO},
+    {842, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1015, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1295, Pedal::ACCELERATE, Spin::AUTO}, {1386, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1576, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1889, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1385, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {722, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {899, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1853, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {614, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {899, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1278, Pedal::ACCELERATE, Spin::AUTO},
+    {1394, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1591, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1946, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan38[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {500, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {654, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1215, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {411, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1030, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan40[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {803, Pedal::ACCELERATE, Spin::AUTO},
+    {1315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1507, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2226, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {907, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1062, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1587, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {705, Pedal::ACCELERATE, Spin::AUTO},
+    {760, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1028, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {1372, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {785, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1104, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1670, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {583, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {687, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1650, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {334, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {378, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {585, Pedal::ACCELERATE, Spin::AUTO},
+    {592, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {894, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {1202, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 3.1f}, {724, Pedal::ACCELERATE, Spin::AUTO},
+    {895, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1083, Pedal::ACCELERATE, Spin::AUTO, 3.1f}, {1803, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan48[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1031, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {328, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {506, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1040, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {338, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {434, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1036, Pedal::ACCELERATE, Spin::AUTO},
+    {1387, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1426, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2034, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {462, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
+    {1370, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1563, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2182, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {502, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1064, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {819, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1065, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1628, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {344, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {374, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1200, Pedal::ACCELERATE, Spin::AUTO},
+    {1439, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1585, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2111, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {337, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {490, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1023, Pedal::ACCELERATE, Spin::AUTO},
+    {1378, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1778, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2254, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan57[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {335, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {773, Pedal::ACCELERATE, Spin::AUTO},
+    {880, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1118, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1513, Pedal::ACCELERATE, Spin::AUTO}, {1809, Pedal::ACCELERATE, Spin::AUTO, 5.0f},
+    {2173, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2597, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan58[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {330, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {371, Pedal::ACCELERATE, Spin::AUTO, 4.4f}, {882, Pedal::ACCELERATE, Spin::AUTO},
+    {965, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1099, Pedal::ACCELERATE, Spin::AUTO, 4.4f}, {1426, Pedal::ACCELERATE, Spin::AUTO}, {1426, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1745, Pedal::ACCELERATE, Spin::AUTO, 4.4f}, {2027, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {1040, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1201, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1840, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan60[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {231, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {399, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {898, Pedal::ACCELERATE, Spin::AUTO},
+    {1057, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1272, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1852, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {331, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {465, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {966, Pedal::ACCELERATE, Spin::AUTO},
+    {1277, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1447, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2027, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {361, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {807, Pedal::ACCELERATE, Spin::AUTO},
+    {861, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1406, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1788, Pedal::ACCELERATE, Spin::AUTO}, {1866, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
+    {2205, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {3029, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {541, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {771, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1311, Pedal::ACCELERATE, Spin::AUTO},
+    {1472, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1807, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2409, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {724, Pedal::ACCELERATE, Spin::AUTO},
+    {887, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {928, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1293, Pedal::ACCELERATE, Spin::AUTO}, {1509, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1744, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {2072, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {524, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {584, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1101, Pedal::ACCELERATE, Spin::AUTO},
+    {1242, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1589, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2016, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {405, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {765, Pedal::ACCELERATE, Spin::AUTO},
+    {918, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1302, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1668, Pedal::ACCELERATE, Spin::AUTO}, {1828, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
+    {2434, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {2832, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {958, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1325, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1839, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan68[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {521, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {556, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1017, Pedal::ACCELERATE, Spin::AUTO},
+    {1137, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1503, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1963, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan69[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {380, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {510, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1009, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},

@@ -2,6 +2,7 @@
 // a crash, a time-out, and a recorded run raced as the ghost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,28 @@ TEST_F(DriverTest, LevelOneToTheFinish)
     EXPECT_EQ(out.result, 0) << "reason " << out.failReason << " at frame " << out.frames;
     std::printf("level 1: time value %d, stars %d, coins %d\n", out.timeValue, out.stars, out.runCoins);
     EXPECT_EQ(out.stars, 3);
+}
+
+TEST_F(DriverTest, AHeldSpeedIsKeptWithThePedals)
+{
+    // Full throttle, then 6 m/s held, then full throttle again on flat ground.
+    tern::Scene* scene = makeScene(rolling);
+    ASSERT_NE(scene, nullptr);
+    mainSceneLayer* level = levelOf(scene);
+    ScriptedDriver driver({{0, Pedal::ACCELERATE}, {120, Pedal::ACCELERATE, Spin::NONE, 6.0f},
+                           {300, Pedal::ACCELERATE}});
+    float slowest = 99.0f, fastest = 0.0f, after = 0.0f;
+    driver.run(level, 360, [&](int frame) {
+        const float vx = level->getTruck()->body->GetLinearVelocity().x;
+        if (frame >= 200 && frame < 300) {
+            slowest = std::min(slowest, vx);
+            fastest = std::max(fastest, vx);
+        }
+        after = vx;
+    });
+    EXPECT_GT(slowest, 3.5f);
+    EXPECT_LT(fastest, 8.5f);
+    EXPECT_GT(after, 10.0f);
 }
 
 TEST_F(DriverTest, DrivingIntoAWallCrashes)

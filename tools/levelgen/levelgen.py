@@ -21,20 +21,29 @@ Each module gets a role from its point count:
   20+ points    an arc of a circle: a hump the truck crests (late on now and
                 then curling under itself on the right, a drop off its far
                 side) or a bowl it dips through; some are drawn right to left.
+From level 8 on, some modules are paired into overhang drops: a road module
+climbs to a crest and falls away down a steep slope (the drop), and a small
+module or an arc (the rock, a slab or a dome) hangs over that slope where a
+truck flying off the crest too fast meets its face; a slow truck passes
+under it.  A level gets as many drops as its three-star time asks for and
+its modules allow, one a segment at most, steeper chapter by chapter.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
 slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
 with the level number.
 
 Each level has many valid layouts (attempts); pick_layouts.py drives them
-and keeps, in layouts.txt, the first one that asks for air control: the
-scripted driver at full throttle with its air control takes three stars on
-five pick-up draws, and after level 5 full throttle alone does not.
+and keeps, in layouts.txt, one on which the scripted driver (full throttle
+with its air control, slowing down over each drop) takes three stars on five
+pick-up draws and with its inputs moved by 3 frames, with its time near the
+level's aimed share of the three-star time, while after level 5 full
+throttle alone does not take them.
 """
 
 import math
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -106,6 +115,7 @@ class Plan:
         self.returns = 0              # road: edges returning left underneath
         self.start_angle = 0.0        # hump: degrees of its left end
         self.points = None
+        self.rock = None              # drop: the rock hung over its slope
 
     @property
     def edges(self):
@@ -114,7 +124,7 @@ class Plan:
     def leftward(self):
         if self.role == 'hump':
             return self.edges - self.curl if self.reverse else self.curl
-        if self.role == 'bowl':
+        if self.role == 'bowl' or (self.role == 'rock' and self.count >= ARC_POINTS):
             return self.edges if self.reverse else 0
         if self.role == 'road':
             return self.returns
@@ -153,6 +163,7 @@ def make_plans():
                                 not any(q.curl for q in level_plans):
                             p.curl = rng.randint(1, max(1, int(p.curl_max * 0.6)))
                 level_plans.append(p)
+        choose_overhangs(level, level_plans, random.Random(level * 31 + 7))
         # The truck gets onto the first module from the start plateau and off
         # the last one onto the end plateau: both are drawn left to right,
         # and the last one does not curl under.
@@ -166,7 +177,141 @@ def make_plans():
         plans[level] = level_plans
     balance_arcs(plans, rng)
     balance_roads(plans, rng)
+    for level, level_plans in plans.items():
+        fit_overhangs(level, level_plans)
     return plans
+
+
+def fit_overhangs(level, level_plans, attempts=300):
+    """Gives up as few drops as it takes for the level to have a layout:
+    first any one of them, then the one in the most crowded segment."""
+    def fits(tries=attempts):
+        """Enough valid attempts for the picker to choose among."""
+        good = 0
+        for attempt in range(tries):
+            try:
+                layout_level(level, level_plans, attempt)
+                good += 1
+                if good * 30 >= tries:
+                    return True
+            except LayoutError:
+                pass
+        return False
+
+    def demote(road, undo=False):
+        if undo:
+            road.role, road.rock.role = 'drop', 'rock'
+            return
+        road.role = 'road' if road.count > 2 else 'plank'
+        road.rock.role = restored_role(road.rock)
+
+    drops = [p for p in level_plans if p.role == 'drop']
+    # A drop that has no layout even alone goes first.
+    for road in list(drops):
+        others = [d for d in drops if d is not road]
+        for d in others:
+            demote(d)
+        alone = fits(100)
+        for d in others:
+            demote(d, undo=True)
+        if not alone:
+            drops.remove(road)
+            demote(road)
+            road.rock = None
+    while drops and not fits():
+        for road in drops:
+            demote(road)
+            if fits():
+                drops.remove(road)
+                road.rock = None
+                return
+            demote(road, undo=True)
+        crowded = max(drops, key=lambda d: sum(1 for p in level_plans if p.segment == d.segment))
+        drops.remove(crowded)
+        demote(crowded)
+        crowded.rock = None
+
+
+# ---------------------------------------------------------------------------
+# Overhang drops: the time a careful driver spends.
+#
+# A drop is a road module that climbs to a crest, runs on flat for a moment
+# and falls away down a steep slope; a rock (a small module hung in the air)
+# juts down over the slope a little way past the crest.  A truck taken over
+# the crest slowly follows the slope down and passes under the rock; a fast
+# one flies off the crest straight into the rock's face and is wrecked.  So
+# each drop costs whoever drives well the braking before it and the slow
+# roll down it; the star times ask for that.
+
+def star_seconds(level, stars=3):
+    """The star time of a level from the game's table, in seconds."""
+    path = os.path.join(LEVELS_DIR, '..', 'gameplay', 'GameManager.cpp')
+    text = open(path).read()
+    body = text[text.index('kStarTimes[kLevels][3] = {'):]
+    body = body[body.index('{') + 1:body.index('};')]
+    rows = [tuple(int(v) for v in m) for m in re.findall(r'\{(\d+), (\d+), (\d+)\}', body)]
+    return rows[level - 1][stars - 1]
+
+
+BASE_SECONDS = 19.5         # a level at full throttle with the air control
+FIRST_DROP_LEVEL = 7        # the last levels of chapter 1 bring them in
+
+
+def target_share(level):
+    """The driver's time as a share of the three-star time that a level aims
+    at: the margin narrows chapter by chapter."""
+    chapter = (level - 1) // 10
+    return 0.70 + 0.035 * chapter
+
+
+def seconds_wanted(level):
+    """What a level's drops should add to a careful run."""
+    if level < FIRST_DROP_LEVEL:
+        return 0.0
+    return max(2.0, target_share(level) * star_seconds(level) - BASE_SECONDS)
+
+
+def choose_overhangs(level, level_plans, rng):
+    """Pairs a road module (the drop) with a small module or an arc of its
+    segment (the rock): one pair a segment at most (a drop takes most of
+    one), as many as the level's star time asks for and its modules allow."""
+    need = seconds_wanted(level)
+    if not need:
+        return
+    want = min(5, max(1, int(math.ceil(need / 6.0))))
+    n = len(level_plans)
+    pairs = []
+    for s in (2, 3, 1, 4, 5):
+        free = [p for p in level_plans if p.segment == s and p.count < ARC_POINTS
+                and p.index not in (0, n - 1)]
+        roads = sorted((p for p in free if p.count >= 3), key=lambda p: -p.count)
+        if not roads:
+            continue
+        road = roads[0]
+        # A small module for the rock, else an arc (hung as a dome): the first
+        # that leaves the segment room for the drop beside its other modules.
+        arcs = [p for p in level_plans if p.segment == s and p.count >= ARC_POINTS and p.index not in (0, n - 1)
+                and p.role in ('hump', 'bowl') and not p.curl]
+        for rock in sorted((p for p in free if p is not road), key=lambda p: p.count) + arcs:
+            others = [p for p in level_plans if p.segment == s and p is not road and p is not rock]
+            narrowest = sum(90.0 if p.count == 2 else 130.0 if p.count < ARC_POINTS else 240.0 for p in others)
+            if drop_width(level) * 1.05 + narrowest + 40.0 * len(others) <= 1960.0:
+                break
+        else:
+            continue
+        rock.was = rock.role
+        road.role, rock.role = 'drop', 'rock'
+        road.rock = rock
+        pairs.append(road)
+    for road in pairs[want:]:
+        road.role = 'road' if road.count > 2 else 'plank'
+        road.rock.role = restored_role(road.rock)
+        road.rock = None
+
+
+def restored_role(p):
+    """What a module given up as a rock goes back to being."""
+    return p.was
 
 
 def balance_arcs(plans, rng):
@@ -203,7 +348,7 @@ def balance_arcs(plans, rng):
 def balance_roads(plans, rng):
     small = [p for ps in plans.values() for p in ps if p.count < ARC_POINTS]
     target = TOTAL_LEFTWARD - TOTAL_LEFTWARD_ARCS
-    roads = [p for p in small if p.role == 'road']
+    roads = [p for p in small if p.role == 'road']  # not drops or rocks
     # Slabs show more often later on.
     for p in roads:
         if rng.random() < 0.25 + 0.3 * difficulty(p.level):
@@ -280,9 +425,32 @@ class LayoutError(Exception):
     pass
 
 
-def layout_level(level, plans, attempt):
+def drop_shape(level):
+    """(slope angle in degrees, where the rock hangs past the crest, its
+    underside's width) of a level's drops: steeper from chapter to chapter."""
+    chapter = (level - 1) // 10
+    angle = 33.0 + 1.7 * chapter
+    t = math.tan(math.radians(angle))
+    reach = min(max(290.0 / t, 300.0), 420.0)
+    return angle, reach, 90.0
+
+
+CREST_FLAT = 320.0          # the flat before a drop's slope: room to brake
+DROP_FLOOR = 470.0          # the lowest a drop's slope may end
+CLIMB_ANGLE = 28.0          # a drop's climb to its crest
+APPROACH_SPEED = 7.0        # m/s over the module before a drop and its climb
+
+
+def drop_width(level):
+    angle, reach, under = drop_shape(level)
+    # The crest flat, the slope, a flat out and room for a climb.
+    return CREST_FLAT + reach + under + 80.0 + 60.0 + 200.0
+
+
+def layout_level(level, all_plans, attempt):
     rng = random.Random(level * 1000 + attempt)
     d = difficulty(level)
+    plans = [p for p in all_plans if p.role != 'rock']
     n = len(plans)
     max_slope = 16.0 + 16.0 * d                    # road edges, degrees
     kick_lo, kick_hi = 7.0 + 6.0 * d, 12.0 + 10.0 * d
@@ -290,7 +458,8 @@ def layout_level(level, plans, attempt):
     # Gaps: after curled humps always, otherwise by chance; never after the last.
     gap_after = []
     for i, p in enumerate(plans):
-        if i == n - 1:
+        # No jump into a drop's approach, nor out of the slow pull-away after it.
+        if i == n - 1 or p.role == 'drop' or plans[i + 1].role == 'drop' or (i > 0 and plans[i - 1].role == 'drop'):
             gap_after.append(False)
         elif p.role == 'hump' and p.curl > 0:
             gap_after.append(True)
@@ -300,7 +469,9 @@ def layout_level(level, plans, attempt):
     # Widths, segment by segment.
     widths = []
     for p in plans:
-        if p.role == 'plank':
+        if p.role == 'drop':
+            w = drop_width(level) * rng.uniform(1.0, 1.3)
+        elif p.role == 'plank':
             w = rng.uniform(90, 200)
         elif p.role == 'road':
             w = (p.count - p.returns) * rng.uniform(38, 58)
@@ -332,16 +503,27 @@ def layout_level(level, plans, attempt):
         idx = [i for i, p in enumerate(plans) if p.segment == s]
         inner_gaps = sum(gaps[i] for i in idx[:-1])
         avail = seg_hi[s - 1] - seg_lo[s - 1]
-        wsum = sum(widths[i] for i in idx)
-        if inner_gaps > 0.45 * avail:
-            f = 0.45 * avail / inner_gaps
+        # A drop keeps the width it needs; the others share what is left.
+        fixed = sum(widths[i] for i in idx if plans[i].role == 'drop')
+        wsum = sum(widths[i] for i in idx if plans[i].role != 'drop')
+        if not wsum:
+            # Drops alone in their segment stretch to fill it.
+            for i in idx:
+                widths[i] *= (avail - sum(gaps[j] for j in idx[:-1])) / fixed
+            fixed = sum(widths[i] for i in idx)
+        if fixed > avail - 60.0 * (len(idx) - 1):
+            raise LayoutError('no room for a drop')
+        if inner_gaps > 0.45 * (avail - fixed):
+            f = 0.45 * (avail - fixed) / inner_gaps
             for i in idx[:-1]:
                 gaps[i] *= f
             inner_gaps *= f
-        scale = (avail - inner_gaps) / wsum
+        scale = (avail - inner_gaps - fixed) / wsum if wsum else 1.0
+        if fixed and scale * wsum < 0.0:
+            raise LayoutError('no room for a drop')
         x = seg_lo[s - 1]
         for j, i in enumerate(idx):
-            w = widths[i] * scale
+            w = widths[i] * (1.0 if plans[i].role == 'drop' else scale)
             xs[i] = (x, x + w)
             x += w + (gaps[i] if j < len(idx) - 1 else 0.0)
 
@@ -376,9 +558,17 @@ def layout_level(level, plans, attempt):
         want = target(xr) if not last else PLATEAU_Y + rng.uniform(8.0, 20.0)
         if gap_after[i]:
             want += 40.0          # room for the drop of the coming gap
+        if i + 1 < n and plans[i + 1].role == 'drop':
+            angle, reach, under = drop_shape(level)
+            want = max(want, DROP_FLOOR + (reach + under + 80.0) * math.tan(math.radians(angle)))
         if y_in < ROAD_LOW:
             want = max(want, y_in + 200.0)
-        pts, takeoff, y_out = shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng)
+        if p.role == 'drop':
+            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n))
+            # The approach starts on the module before, never before it.
+            p.approach_from = max(p.approach_from, xs[i - 1][0] + 20.0 if i > 0 else xl)
+        else:
+            pts, takeoff, y_out = shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng)
         # A hump kept small to stay clear of the valley leaves its room to the
         # next module of its segment.
         used = max(x for x, _ in pts)
@@ -392,7 +582,139 @@ def layout_level(level, plans, attempt):
             takeoff = None
             y_in = y_out
         p.points = pts
-    check_level(level, plans)
+    for p in plans:
+        if p.role == 'drop':
+            hang_rock(level, p)
+    check_level(level, all_plans)
+
+
+def subdivide(pts, count):
+    """Points added in the middle of the longest edges until there are count."""
+    pts = list(pts)
+    while len(pts) < count:
+        j = max(range(1, len(pts)), key=lambda k: math.dist(pts[k - 1], pts[k]))
+        (x0, y0), (x1, y1) = pts[j - 1], pts[j]
+        pts.insert(j, ((x0 + x1) / 2.0, (y0 + y1) / 2.0))
+    return pts
+
+
+def top_of_box(level):
+    return box_height(level) / 2.0 + Y_MAX_U / UNITS_PER_PX - 2.0
+
+
+def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
+    """A climb to a crest, a short flat, a steep slope down and a flat out
+    (just above the end plateau when only the last module follows)."""
+    angle, reach, under = drop_shape(level)
+    t = math.tan(math.radians(angle))
+    slope_w = reach + under + 80.0
+    height = slope_w * t
+    crest = max(y_in, DROP_FLOOR + height)
+    if to_plateau:
+        crest = PLATEAU_Y + 24.0 + height
+    if crest + 100.0 > top_of_box(level) - 40.0:
+        raise LayoutError('drop too high')
+    # As gentle a climb as the module's room allows, up to 34 degrees.
+    # In a tight spot the climb steepens (to 36 degrees) and the flat
+    # shortens (to 200 pixels, still room to brake from the approach speed).
+    room = xr - xl - CREST_FLAT - slope_w - 40.0
+    climb_w = (crest - y_in) / math.tan(math.radians(CLIMB_ANGLE))
+    if climb_w > room:
+        climb_w = max(room, (crest - y_in) / math.tan(math.radians(36.0)))
+    flat = max(200.0, min(CREST_FLAT, xr - xl - climb_w - slope_w - 40.0))
+    # A slow truck would catch its belly on a sharp crest: the climb ends in
+    # a flat on which it brakes, so a three-point drop cannot climb.
+    if climb_w > 0.0 and p.count < 4:
+        raise LayoutError('no points for a climb')
+    xk = xl + climb_w + flat
+    foot = xk + slope_w
+    if foot + 40.0 > xr:
+        raise LayoutError('drop too narrow')
+    pts = [(xl, y_in)]
+    if climb_w > 0.0 and flat > 0.0:
+        pts.append((xl + climb_w, crest))
+    pts += [(xk, crest)]
+    if p.count >= 6 and foot + 0.25 * slope_w + 40.0 <= xr:
+        # The foot eased into the flat where there is room: a slow truck's
+        # nose stays clear.
+        pts += [(xk + slope_w * 0.85, crest - height * 0.85), (foot + 0.25 * slope_w, crest - height)]
+    else:
+        pts.append((foot, crest - height))
+    if p.count > len(pts) and pts[-1][0] < xr - 1.0:
+        pts.append((xr, crest - height))
+    if len(pts) > p.count:
+        raise LayoutError('no points for a drop')
+    p.crest = (xk, crest)
+    # Where the driver slows down: to a steady pace over the module before
+    # and up the climb (a truck flying off it could not brake), to a crawl
+    # on the flat before the slope.
+    p.approach_from = xl - 500.0
+    p.brake_from = xk - flat + 10.0
+    return subdivide(pts, p.count), None, pts[-1][1]
+
+
+def hang_rock(level, p):
+    """The rock over a drop's slope: its face where a fast truck flying off
+    the crest meets it, its underside clear of a slow one on the slope."""
+    angle, reach, under = drop_shape(level)
+    t = math.tan(math.radians(angle))
+    xk, crest = p.crest
+    xt = xk + reach
+    bottom = crest - (reach * t - 130.0)
+    top = min(crest + 100.0, top_of_box(level) - 2.0)
+    rock = p.rock
+    if rock.count >= ARC_POINTS:
+        # A dome: a half circle over the top from its left foot, upright
+        # where the face would be.
+        r = top - bottom
+        cx, cy = xt + r, bottom
+        pts = []
+        for j in range(rock.count):
+            a = math.radians(180.0 - 180.0 * j / (rock.count - 1))
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+        rock.points = pts[::-1] if rock.reverse else pts
+        return
+    pts = [(xt, top), (xt, bottom)]
+    if rock.count >= 3:
+        pts.append((xt + under, bottom + 8.0))
+    if rock.count >= 4:
+        pts.append((xt + under, top))
+    rock.points = subdivide(pts, rock.count)
+
+
+# The picker tries each layout with the driver aiming at more and at less
+# time than the star time asks for, by attempt: as asked, shorter, longer.
+AIM_GAINS = (1.0, 0.75, 1.3)
+
+
+def level_zones(level, plans, attempt=0):
+    """Where the driver holds a slow speed: from well before each drop's
+    crest to past its rock; full throttle elsewhere.  Layer pixels.  The
+    speed is the one that adds what the level's star time asks for."""
+    drops = sorted((q for q in plans if q.role == 'drop'), key=lambda q: q.crest[0])
+    zones = [(0.0, 0.0)]
+    if not drops:
+        return zones
+    spans = [(p.brake_from, max(x for x, _ in p.rock.points) + 40.0) for p in drops]
+    approach = sum(p.brake_from - p.approach_from for p in drops) / PX_PER_M
+    metres = sum(b - a for a, b in spans) / PX_PER_M
+    # The approach at APPROACH_SPEED, each slow stretch costs about 0.6 s of
+    # braking and pulling away, and the driver runs about 1.5 m/s over the
+    # speed it holds on a slope.
+    wanted = seconds_wanted(level) * AIM_GAINS[attempt % len(AIM_GAINS)]
+
+    def hold_for(approach_speed):
+        slack = wanted - 0.6 * len(spans) + (metres + approach) / 16.0 - approach / approach_speed
+        return metres / slack - 1.5 if slack > 0.0 else 9.0
+
+    # Slower over the approach too when the drops alone fall short.
+    approach_speed = APPROACH_SPEED
+    while hold_for(approach_speed) < 2.5 and approach_speed > 4.0:
+        approach_speed -= 0.5
+    hold = min(max(hold_for(approach_speed), 2.5), 9.0)
+    for p, (a, b) in zip(drops, spans):
+        zones += [(2.0 * p.approach_from, approach_speed), (2.0 * a, round(hold, 1)), (2.0 * b, 0.0)]
+    return zones
 
 
 def shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng):
@@ -617,10 +939,11 @@ SPINS = {'-': 'Spin::NONE', 'up': 'Spin::NOSE_UP', 'down': 'Spin::NOSE_DOWN', 'a
 
 
 def read_plans():
-    """Each level's plan of the scripted driver: (frame, pedal letter, spin)
-    from game/levels/plans/levelNN.plan, as the plan search wrote them: a
-    line 'frame pedal [spin]', the spin '-' (none, the default), 'up',
-    'down' or 'auto' (the driver's own air control)."""
+    """Each level's plan of the scripted driver: (frame, pedal letter, spin,
+    held speed) from game/levels/plans/levelNN.plan, as the level tools wrote
+    them: a line 'frame pedal [spin]', the spin '-' (none, the default), 'up',
+    'down' or 'auto' (the driver's own air control), or 'frame H spin speed':
+    from that frame on the driver works the pedals to hold the speed (m/s)."""
     plans = {}
     for level in range(1, 71):
         path = os.path.join(PLANS_DIR, 'level%02d.plan' % level)
@@ -634,15 +957,17 @@ def read_plans():
                     parts = line.split()
                     frame, pedal = parts[0], parts[1]
                     spin = parts[2] if len(parts) > 2 else '-'
-                    if pedal not in 'ANB' or int(frame) < 0 or spin not in SPINS or len(parts) > 3:
+                    hold = float(parts[3]) if pedal == 'H' and len(parts) == 4 else 0.0
+                    if pedal not in ('A', 'N', 'B', 'H') or int(frame) < 0 or spin not in SPINS or \
+                            len(parts) > (4 if pedal == 'H' else 3) or (pedal == 'H') != (hold > 0):
                         raise SystemExit('%s: bad step %r' % (path, line))
-                    steps.append((int(frame), pedal, spin))
+                    steps.append((int(frame), pedal, spin, hold))
         plans[level] = steps
     return plans
 
 
 def render_plans(plans):
-    names = {'A': 'Pedal::ACCELERATE', 'N': 'Pedal::NONE', 'B': 'Pedal::BRAKE'}
+    names = {'A': 'Pedal::ACCELERATE', 'N': 'Pedal::NONE', 'B': 'Pedal::BRAKE', 'H': 'Pedal::ACCELERATE'}
     out = []
     w = out.append
     w('// Generated by tools/levelgen/levelgen.py from game/levels/plans/; edit the\n')
@@ -654,7 +979,8 @@ def render_plans(plans):
             continue
         w('constexpr PedalStep kPlan%d[] = {\n' % level)
         for j in range(0, len(steps), 4):
-            w('    ' + ' '.join('{%d, %s, %s},' % (f, names[p], SPINS[sp]) for f, p, sp in steps[j:j + 4]) + '\n')
+            w('    ' + ' '.join(('{%d, %s, %s, %.1ff},' % (f, names[p], SPINS[sp], h)) if p == 'H' else
+                             ('{%d, %s, %s},' % (f, names[p], SPINS[sp])) for f, p, sp, h in steps[j:j + 4]) + '\n')
         w('};\n')
     w('\nstruct PlanRef {\n    const PedalStep* steps;\n    int count;\n};\n\n')
     w('constexpr PlanRef kPlans[] = {\n')

@@ -1,18 +1,19 @@
 #!/usr/bin/python3
-"""Layout picker: for each level, the first layout attempt of the generator
-that asks for air control: the scripted driver holding the accelerator with
-its air control on takes three stars with the pick-ups drawn five ways,
-while after the first few levels full throttle alone does not (and better
-crashes); the careless driver (a 0.3 s lift-off every 3 s) had better finish
-in the first chapter and crash from the third on (see rank()).
+"""Layout picker: for each level, a layout attempt of the generator on which
+the scripted driver takes three stars as a careful player would: full
+throttle with its air control, slowing down over the module before each
+overhang drop and crawling over its crest (its slow stretches, keyed to the
+truck's place, turned into a plan of frames), on five pick-up draws and with
+that plan's inputs moved by 3 frames either way; its slowest time as near as
+can be to the level's aimed share of the three-star time; and after the
+first few levels full throttle alone does not take three stars (see rank()).
 
     /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES]
     e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 4
 
 Drives the candidates with the game tests' layout trial (a Release build of
 tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
-picked levels' plans (full throttle with air control) in game/levels/plans/
-and rewrites the generated tables. A level already listed in layouts.txt
+picked levels' plans in game/levels/plans/ and rewrites the generated tables. A level already listed in layouts.txt
 keeps its pick unless that attempt no longer passes; a level none of whose
 attempts fully suits takes its best ranked one that qualifies, else keeps
 its layout and plan as they are.
@@ -30,6 +31,8 @@ sys.path.insert(0, HERE)
 import levelgen  # noqa: E402
 
 BATCH = 10
+# The driver's plan of each trial layout that has slow stretches: (frame, held speed or 0).
+driver_plans = {}
 
 
 def span(text):
@@ -70,6 +73,9 @@ def run_trial(build, pairs, processes, tmp):
         lines = ['layout %d %d' % (level, attempt)]
         for seg, oy, units in levelgen.level_modules(level, plans):
             lines.append('module %d %d %d %s' % (seg, oy, len(units), ' '.join('%d %d' % u for u in units)))
+        zones = levelgen.level_zones(level, plans[level], attempt)
+        if len(zones) > 1:
+            lines += ['zone %.1f %.1f' % z for z in zones]
         lines.append('end')
         chunks[k % processes].append('\n'.join(lines))
         k += 1
@@ -87,6 +93,7 @@ def run_trial(build, pairs, processes, tmp):
              '--gtest_filter=PlanSearch.DISABLED_TryLayouts'],
             env=dict(env, TERN_LAYOUTS=path), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
     results = {}
+    driver_plans.clear()
     for p in procs:
         out, _ = p.communicate()
         for line in out.splitlines():
@@ -94,40 +101,74 @@ def run_trial(build, pairs, processes, tmp):
                 continue
             head, _, runs = line.partition(':')
             _, level, attempt = head.split()
+            runs, _, plan = runs.partition(' plan ')
             v = runs.split()
             results[(int(level), int(attempt))] = [
                 (v[i] == '1', int(v[i + 1]), float(v[i + 2]), int(v[i + 3])) for i in range(0, len(v), 4)]
+            driver_plans[(int(level), int(attempt))] = [(int(f), float(h)) for f, h in
+                                                 (step.split(':') for step in plan.split())]
     return results
 
 
 FREE_LEVELS = 5          # full throttle alone may still take these levels' three stars
+BAND = (0.6, 0.97)       # the driver's time as a share of the three-star time
 
 
 def rank(level, runs):
     """How well a layout suits its level, 0 when it does not qualify: the
-    driver with air control (full throttle, the air to it) must take three
-    stars on every draw; after the first few levels full throttle alone must
-    not on any draw, and better crashes on every one; the careless driver
-    had better finish in the first chapter and crash from the third on."""
+    driver (its slow stretches, the air control) must take three stars on
+    every run (five draws, and its inputs moved by 3 frames either way);
+    after the first few levels full throttle alone must not take them on any
+    draw. Then the nearer the driver's share of the three-star time is to
+    the level's aim, the better."""
     limit = star_time(level)
-    if len(runs) != 11:
+    if len(runs) not in (11, 13):
         return 0
-    throttle, careless_fin, air = runs[:5], runs[5][0], runs[6:]
-    if not all(f and t <= limit for f, t, _, _ in air):
+    throttle, careless_fin, driver = runs[:5], runs[5][0], runs[6:]
+    if not all(f and t <= limit for f, t, _, _ in driver):
         return 0
-    if level <= FREE_LEVELS:
-        return 3
-    if any(f and t <= limit for f, t, _, _ in throttle):
+    if level > FREE_LEVELS and any(f and t <= limit for f, t, _, _ in throttle):
         return 0
-    score = 1 + (not any(f for f, _, _, _ in throttle))
+    share = max(t for _, t, _, _ in driver) / limit
+    score = 1.0
+    if BAND[0] <= share <= BAND[1]:
+        score += 1.0
+    score += 1.0 - min(1.0, abs(share - levelgen.target_share(level)) / 0.3)
+    if not any(f for f, _, _, _ in throttle):
+        score += 0.2
+    # The first chapter is for everyone: a careless driver finishes its
+    # levels without drops.
     chapter = (level - 1) // 10 + 1
-    if (chapter == 1 and careless_fin) or (chapter >= 3 and not careless_fin) or chapter == 2:
-        score += 1
+    if chapter == 1 and careless_fin:
+        score += 0.5
+    elif chapter >= 2 and not careless_fin:
+        score += 0.1
     return score
 
 
 def passes(level, runs):
-    return rank(level, runs) == 3
+    """Good enough to stop looking: in the band and near the level's aim."""
+    if not rank(level, runs):
+        return False
+    share = max(t for _, t, _, _ in runs[6:]) / star_time(level)
+    if level < levelgen.FIRST_DROP_LEVEL and not runs[5][0]:
+        return False
+    return BAND[0] <= share <= BAND[1] and abs(share - levelgen.target_share(level)) <= 0.08
+
+
+def write_plan(level, steps):
+    path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % level)
+    with open(path, 'w') as f:
+        if steps:
+            f.write('# level %d: full throttle with the air control, slow over each drop; three stars with '
+                    'the pick-ups drawn five ways and the inputs moved by 3 frames\n' % level)
+            for frame, hold in steps:
+                f.write('%d H auto %.1f\n' % (frame, hold) if hold > 0 else '%d A auto\n' % frame)
+        else:
+            f.write('# level %d: full throttle with the air control takes three stars with the pick-ups '
+                    'drawn five ways\n0 A auto\n' % level)
+    if os.path.exists(path + '.failed'):
+        os.remove(path + '.failed')
 
 
 def main():
@@ -137,32 +178,30 @@ def main():
     processes = int(sys.argv[4]) if len(sys.argv) > 4 else 6
     chosen = levelgen.read_chosen()
     picked = {}
-    # Keep earlier picks that still pass.
-    kept = [lv for lv in levels if lv in chosen]
-    res = trial(build, [(lv, chosen[lv]) for lv in kept], processes)
-    for lv in kept:
-        runs = res.get((lv, chosen[lv]))
-        if runs and passes(lv, runs):
-            picked[lv] = chosen[lv]
+    steps = {}
     best = {}
+
+    def consider(res):
+        for (lv, attempt), runs in sorted(res.items()):
+            if lv in picked:
+                continue
+            score = rank(lv, runs)
+            if passes(lv, runs):
+                picked[lv] = attempt
+                steps[lv] = driver_plans.get((lv, attempt), [])
+            elif score > best.get(lv, (0, 0, None))[0]:
+                best[lv] = (score, attempt, driver_plans.get((lv, attempt), []))
+
+    # Earlier picks that still pass are kept.
+    kept = [lv for lv in levels if lv in chosen]
+    consider(trial(build, [(lv, chosen[lv]) for lv in kept], processes))
     for start in range(0, max_attempts, BATCH):
         todo = [lv for lv in levels if lv not in picked]
         if not todo:
             break
-        res = trial(build, [(lv, a) for lv in todo for a in range(start, start + BATCH)], processes)
-        for (lv, attempt), runs in sorted(res.items()):
-            if lv in picked:
-                continue
-            if passes(lv, runs):
-                picked[lv] = attempt
-            else:
-                # The best ranked so far, then the one whose air-control runs got furthest.
-                far = rank(lv, runs) * 1e9 + sum(x for _, _, x, _ in runs[6:])
-                if far > best.get(lv, (-1, 0))[0]:
-                    best[lv] = (far, attempt)
+        consider(trial(build, [(lv, a) for lv in todo for a in range(start, start + BATCH)], processes))
         print('attempts %d..%d: %d of %d levels picked' % (start, start + BATCH - 1, len(picked), len(levels)),
               flush=True)
-    # Levels outside this run keep their lines as they are.
     notes = {}
     if os.path.exists(levelgen.CHOSEN_PATH):
         for line in open(levelgen.CHOSEN_PATH):
@@ -170,27 +209,21 @@ def main():
             if head.split():
                 notes[int(head.split()[0])] = note.strip()
     for lv in levels:
-        if lv not in picked and lv in best and best[lv][0] >= 1e9:
-            picked[lv] = best[lv][1]
-            chosen[lv] = picked[lv]
-            notes[lv] = 'ranked %d of 3' % int(best[lv][0] // 1e9)
-            continue
+        if lv not in picked and lv in best:
+            # None near its aim: the best ranked layout that qualifies.
+            picked[lv], steps[lv] = best[lv][1], best[lv][2]
+            notes[lv] = 'off its aim (rank %.2f)' % best[lv][0]
+        elif lv in picked:
+            notes[lv] = ''
         if lv in picked:
             chosen[lv] = picked[lv]
-            notes[lv] = ''
+            write_plan(lv, steps[lv])
         # A level none of whose attempts qualifies keeps its layout and plan.
     with open(levelgen.CHOSEN_PATH, 'w') as f:
         f.write('# level, layout attempt of tools/levelgen/levelgen.py (written by pick_layouts.py)\n')
         for lv in sorted(chosen):
             note = notes.get(lv, '')
             f.write('%d %d%s\n' % (lv, chosen[lv], '  # ' + note if note else ''))
-    for lv in sorted(picked):
-        path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % lv)
-        with open(path, 'w') as f:
-            f.write('# level %d: full throttle with the air control takes three stars with the pick-ups '
-                    'drawn five ways\n0 A auto\n' % lv)
-        if os.path.exists(path + '.failed'):
-            os.remove(path + '.failed')
     missing = [lv for lv in levels if lv not in picked]
     print('not picked:', ' '.join(map(str, missing)) or 'none')
     levelgen.write_outputs()

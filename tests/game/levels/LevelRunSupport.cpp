@@ -52,6 +52,26 @@ std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift
     return movedPlan(plan, std::vector<int>(plan.size(), shift));
 }
 
+LevelRun LevelRunTest::runZones(int level, const std::vector<SpeedZone>& zones, int maxFrames,
+                                std::vector<PedalStep>* framePlan,
+                                const std::function<void(int frame, mainSceneLayer* layer)>& watch)
+{
+    framePlan->clear();
+    size_t next = 0;
+    _stepSource = [&](int frame, mainSceneLayer* layer) {
+        const float x = layer->getTruck() ? layer->getTruck()->getPositionX() : 0.0f;
+        while (next < zones.size() && (x >= zones[next].x || next == 0)) {
+            const float hold = zones[next++].hold;
+            if (framePlan->empty() || framePlan->back().holdSpeed != hold)
+                framePlan->push_back({frame, Pedal::ACCELERATE, Spin::AUTO, hold});
+        }
+        return framePlan->empty() ? PedalStep{frame, Pedal::ACCELERATE, Spin::AUTO} : framePlan->back();
+    };
+    LevelRun run = runLevel(level, {}, maxFrames, watch);
+    _stepSource = nullptr;
+    return run;
+}
+
 LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames,
                                 const std::function<void(int frame, mainSceneLayer* layer)>& watch)
 {
@@ -84,6 +104,8 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
 
     ScriptedDriver driver(plan);
     driver.setDrawing(false);
+    if (_stepSource)
+        driver.setStepSource([&](int frame) { return _stepSource(frame, layer); });
     int stillSince = 0;
     float stillX = 0.0f;
     try {

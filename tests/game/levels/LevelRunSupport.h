@@ -28,12 +28,27 @@ int starFrames(int level, int stars);
 // The plan with every pedal change after the first moved by shift frames.
 std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift);
 
+// A stretch of road the level tools' driver takes at a held speed: from x
+// (layer pixels) on, hold this speed (m/s), or full throttle when 0. The
+// air control is on throughout.
+struct SpeedZone {
+    float x = 0.0f;
+    float hold = 0.0f;
+};
+
 class LevelRunTest : public LevelSceneTest {
 public:
     // Runs the level's class with the plan for at most maxFrames, with the
     // player's first truck and no upgrades; a run that fails, or stands still
     // for 4 s, is cut off at once.
     LevelRun runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames,
+                      const std::function<void(int frame, mainSceneLayer* layer)>& watch = nullptr);
+
+    // Drives the level by where the truck is: each zone's speed from the
+    // frame the truck first reaches its x. The same input keyed to frames,
+    // as a plan replays it, goes to framePlan.
+    LevelRun runZones(int level, const std::vector<SpeedZone>& zones, int maxFrames,
+                      std::vector<PedalStep>* framePlan,
                       const std::function<void(int frame, mainSceneLayer* layer)>& watch = nullptr);
 
     // Builds the level layers runLevel drives: the level classes unless a
@@ -44,6 +59,9 @@ public:
     int wheelSet = 0;
     // Where the pick-ups fall: the level draws them from rand() as it builds.
     unsigned randomSeed = 1;
+
+private:
+    std::function<PedalStep(int frame, mainSceneLayer* layer)> _stepSource;
 };
 
 }  // namespace levelscene

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,9 +324,11 @@ Plan readPlan(const std::string& path)
         int frame = 0;
         char letter = 'A';
         char spin[16] = "-";
-        if (std::sscanf(line.c_str(), "%d %c %15s", &frame, &letter, spin) >= 2)
+        float hold = 0.0f;
+        // 'frame pedal [spin]', or 'frame H spin speed' for a held speed.
+        if (std::sscanf(line.c_str(), "%d %c %15s %f", &frame, &letter, spin, &hold) >= 2)
             plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE,
-                            spinOf(spin)});
+                            spinOf(spin), letter == 'H' ? hold : 0.0f});
     }
     return plan;
 }
@@ -478,6 +481,7 @@ struct TrialLayout {
     int level = 0;
     int attempt = 0;
     std::vector<TrialModule> modules;
+    std::vector<SpeedZone> zones;   // where the driver holds a slow speed
 };
 
 std::vector<TrialLayout> readLayouts(const std::string& path)
@@ -499,6 +503,10 @@ std::vector<TrialLayout> readLayouts(const std::string& path)
                 m.points.push_back({float(double(x) / 640.0), float(double(y) / 640.0)});
             }
             out.back().modules.push_back(std::move(m));
+        } else if (word == "zone" && !out.empty()) {
+            SpeedZone z;
+            in >> z.x >> z.hold;
+            out.back().zones.push_back(z);
         }
     }
     return out;
@@ -569,11 +577,28 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
         s_trial = &layout;
         // Written in one go: the game logs to the same stream while it runs.
         std::string line = "layout " + std::to_string(layout.level) + " " + std::to_string(layout.attempt) + ":";
-        for (const Trial& t : trials) {
-            randomSeed = t.seed;
-            const LevelRun run = runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
+        auto note = [&](const LevelRun& run) {
             line += " " + std::to_string(int(run.finished)) + " " + std::to_string(run.timeValue) + " " +
                     std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
+        };
+        // With slow stretches, the driver's runs are its zones turned into a
+        // plan of frames (from the first draw), then that plan as every
+        // other run replays it.
+        Plan zonePlan;
+        std::vector<Trial> runs = trials;
+        if (!layout.zones.empty()) {
+            randomSeed = 1;
+            runZones(layout.level, layout.zones, starFrames(layout.level, 1) + 1, &zonePlan);
+            runs.resize(6);
+            for (unsigned seed = 1; seed <= 5; ++seed)
+                runs.push_back({seed, zonePlan, true});
+            runs.push_back({1, shiftedPlan(zonePlan, -kShift), true});
+            runs.push_back({1, shiftedPlan(zonePlan, kShift), true});
+        }
+        for (const Trial& t : runs) {
+            randomSeed = t.seed;
+            const LevelRun run = runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
+            note(run);
             if (t.mustFinish && !run.finished)
                 break;
             // Past the first levels a layout full throttle alone wins is out at once.
@@ -581,9 +606,65 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
                 GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3)
                 break;
         }
+        if (!zonePlan.empty()) {
+            line += " plan";
+            for (const PedalStep& st : zonePlan)
+                line += " " + std::to_string(st.frame) + ":" + std::to_string(st.holdSpeed);
+        }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
+    randomSeed = 1;
+    s_trial = nullptr;
+    levelFactory = nullptr;
+}
+
+
+// The course of one run over the first layout of TERN_LAYOUTS, for trying
+// out obstacle shapes: the plan of TERN_PLAN_FILE (full throttle with the air
+// control when unset), the trace as PlanSearch.DISABLED_Trace prints it.
+TEST_F(PlanSearch, DISABLED_TraceLayout)
+{
+    const char* file = std::getenv("TERN_LAYOUTS");
+    ASSERT_TRUE(file);
+    const std::vector<TrialLayout> layouts = readLayouts(file);
+    ASSERT_FALSE(layouts.empty());
+    const char* planFile = std::getenv("TERN_PLAN_FILE");
+    Plan plan = planFile ? readPlan(planFile) : Plan{};
+    if (plan.empty())
+        plan = {{0, Pedal::ACCELERATE, Spin::AUTO}};
+    if (const char* seed = std::getenv("TERN_PLAN_SEED"))
+        randomSeed = unsigned(std::atoi(seed));
+    s_trial = &layouts[0];
+    levelFactory = &TrialLevel::create;
+    // TERN_ZONES='x:speed x:speed ...' drives by the truck's place instead.
+    std::vector<SpeedZone> zones;
+    if (const char* text = std::getenv("TERN_ZONES")) {
+        std::istringstream in(text);
+        std::string item;
+        while (in >> item)
+            zones.push_back({std::stof(item.substr(0, item.find(':'))), std::stof(item.substr(item.find(':') + 1))});
+    }
+    int lastDamage = 0;
+    const auto watch = [&](int frame, mainSceneLayer* layer) {
+        Truck* truck = layer->getTruck();
+        if (!truck)
+            return;
+        const int damage = layer->getDamage();
+        if (frame % 10 == 0 || damage != lastDamage) {
+            const b2Vec2 v = truck->body ? truck->body->GetLinearVelocity() : b2Vec2(0, 0);
+            std::printf("frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d\n", frame,
+                        truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y, damage);
+        }
+        lastDamage = damage;
+    };
+    Plan zonePlan;
+    const LevelRun run = zones.empty() ? runLevel(layouts[0].level, plan, 6000, watch)
+                                       : runZones(layouts[0].level, zones, 6000, &zonePlan, watch);
+    for (const PedalStep& st : zonePlan)
+        std::printf("plan %d %.1f\n", st.frame, st.holdSpeed);
+    std::printf("layout %d: finished %d frames %d time value %d x %.0f reason %d damage %d\n", layouts[0].level,
+                run.finished, run.frames, run.timeValue, run.maxX, run.failReason, run.damage);
     randomSeed = 1;
     s_trial = nullptr;
     levelFactory = nullptr;
