@@ -13,6 +13,7 @@ measured widths, fourteen strictly growing ones starting at the first set's.
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130 --step 4   # each set at least 4 px wider
   TERN_WHEEL_SEED=777 /usr/bin/python3 tools/search_wheel_widths.py --widths 70,80,82 --cache build/other.json
+  /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130 --pool build/other.json   # both batteries' runs
 
 Without a chain that holds, it prints the closest one: the smallest rise in
 all, then the fewest rises.
@@ -145,6 +146,8 @@ def main():
     ap.add_argument("--procs", type=int, default=3)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "rel", "tests", "tern_game_tests"))
     ap.add_argument("--cache", default=os.path.join(ROOT, "build", "wheel_search.json"))
+    ap.add_argument("--pool", action="append", default=[],
+                    help="another cache (another battery, TERN_WHEEL_SEED) whose runs are added in for the choice")
     args = ap.parse_args()
     if "," in args.widths:
         widths = [int(x) for x in args.widths.split(",")]
@@ -159,6 +162,11 @@ def main():
     finally:
         with open(args.cache, "w") as f:
             json.dump(cache, f, indent=1, sort_keys=True)
+    for other in args.pool:
+        more = json.load(open(other))
+        cache = {k: dict(c, fails=c["fails"] + more[k]["fails"], runs=c["runs"] + more[k]["runs"],
+                         best=min(c["best"], more[k]["best"]), detail="pooled")
+                 for k, c in cache.items() if k in more}
     for w in sorted(int(k) for k in cache):
         c = cache[str(w)]
         print("%3d px  radius %.3f m  %4d of %d fail (%s)  best %d" % (w, c["radius"], c["fails"], c["runs"],
