@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,11 +36,11 @@ constexpr int kSlipEvery = 30;     // frames between the slips tried
 
 class LevelReport : public LevelRunTest {};
 
-// The plan with its pedal held at pedal for [from, from + kSlipFrames).
-Plan withSlip(const Plan& plan, int from, Pedal pedal)
+// The plan with its pedal held at pedal for [from, from + frames).
+Plan withSlip(const Plan& plan, int from, Pedal pedal, int frames = kSlipFrames)
 {
     const ScriptedDriver reader(plan);
-    const int to = from + kSlipFrames;
+    const int to = from + frames;
     Plan out;
     for (const PedalStep& s : plan)
         if (s.frame < from)
@@ -114,10 +115,21 @@ TEST_F(LevelReport, DISABLED_Report)
 }
 
 // Level 1 with each wheel set (the game's own pictures, whose width is the
-// radius): its kept plan and full throttle with the air control and one short
-// lift-off, each on every pick-up draw (the kept plan also with its times
-// moved by 3 frames); how many of the runs crash and the best time.
-// TERN_WHEEL_SETS=a-b drives only those sets (0..13).
+// radius), driven by the same battery for every set: players with the air
+// control who hold the accelerator and let go in a rhythm of their own. Run i
+// drives plan i on pick-up draw i % 5 + 1: the first five full throttle, the
+// others full throttle with a lift-off of 0.05-0.6 s (or, one in three, a
+// touch of the brake of 0.05-0.3 s) every 1-5 s from a random phase. The
+// plans come from a fixed sequence, so they are the same for every set and
+// tuned to none. A rhythm, not one or two slips: after a single slip the motor
+// is back at full speed within a second and the run meets every later jump
+// as full throttle does, so such runs are one way of driving many times over.
+// Prints how many runs fail and the best time, where the failed runs got to,
+// and how the level's kept plan does on every draw and with its times moved
+// by 3 frames (not counted: it is tuned to the first set).
+// TERN_WHEEL_SETS=a-b drives only those sets (0..13); TERN_WHEEL_RUNS sets the
+// battery's size and TERN_WHEEL_SEED draws another one;
+// tools/search_wheel_widths.py drives it with trial pictures.
 //
 //     build/rel/tests/tern_game_tests --gtest_also_run_disabled_tests --gtest_filter='LevelReport.DISABLED_WheelSets'
 TEST_F(LevelReport, DISABLED_WheelSets)
@@ -128,42 +140,70 @@ TEST_F(LevelReport, DISABLED_WheelSets)
     std::vector<std::string> paths = files->getSearchPaths();
     paths.insert(paths.begin(), std::string(resources ? resources : "resources") + "/ipad");
     files->setSearchPaths(paths);
-    // The kept plan, and full throttle with the air control lifting off once
-    // for 0.2 s somewhere: a family of ways of driving, not one tuned to a set.
-    std::vector<Plan> plans = {levels::levelPlan(1), {{0, Pedal::ACCELERATE, Spin::AUTO}}};
-    for (int from = 120; from <= 1320; from += 200)
-        plans.push_back({{0, Pedal::ACCELERATE, Spin::AUTO}, {from, Pedal::NONE, Spin::AUTO},
-                         {from + 12, Pedal::ACCELERATE, Spin::AUTO}});
+    const char* runsEnv = std::getenv("TERN_WHEEL_RUNS");
+    const int battery = runsEnv ? std::atoi(runsEnv) : 2000;
+    const int limit = starFrames(1, 1) + 60;
+    // The battery's plans; a small linear congruential sequence so that they
+    // are the same on every machine.
+    std::vector<Plan> plans;
+    const char* seedEnv = std::getenv("TERN_WHEEL_SEED");   // another battery of the same kind
+    std::uint32_t state = seedEnv ? std::uint32_t(std::strtoul(seedEnv, nullptr, 10)) : 12345u;
+    auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    for (int i = 0; i < battery; ++i) {
+        Plan plan = {{0, Pedal::ACCELERATE, Spin::AUTO}};
+        if (i >= kDraws) {
+            const bool brake = next(3) == 0;
+            const int period = 60 + next(241);
+            const int frames = brake ? 3 + next(16) : 3 + next(34);
+            for (int from = 1 + next(period); from + frames < limit; from += period)
+                plan = withSlip(plan, from, brake ? Pedal::BRAKE : Pedal::NONE, frames);
+        }
+        plans.push_back(plan);
+    }
     int firstSet = 0, lastSet = 13;
     if (const char* sets = std::getenv("TERN_WHEEL_SETS"))
         if (std::sscanf(sets, "%d-%d", &firstSet, &lastSet) < 2)
             lastSet = firstSet;
     for (int set = firstSet; set <= lastSet; ++set) {
         wheelSet = set;
-        int runs = 0, crashes = 0, best = 99999;
-        float radius = 0.0f;
-        for (const Plan& plan : plans) {
-            std::vector<std::pair<int, unsigned>> variants = {{-3, 1}, {3, 1}};
-            for (unsigned seed = 1; seed <= kDraws; ++seed)
-                variants.push_back({0, seed});
-            for (auto [shift, seed] : variants) {
-                if (plan.empty() || (shift && &plan != &plans[0]))
-                    continue;
-                randomSeed = seed;
-                const LevelRun run = runLevel(1, shift ? shiftedPlan(plan, shift) : plan, starFrames(1, 1) + 60,
-                                              [&](int, mainSceneLayer* layer) {
-                                                  b2Body* wheel = layer->getTruck()->rearWheelBody;
-                                                  if (wheel && wheel->GetFixtureList())
-                                                      radius = wheel->GetFixtureList()->GetShape()->m_radius;
-                                              });
-                ++runs;
-                crashes += !run.finished;
-                if (run.finished)
-                    best = std::min(best, run.timeValue);
-            }
+        int fails = 0, crashes = 0, best = 99999;
+        int where[10] = {};   // failed runs by the tenth of the level they got to
+        float radius = 0.0f, levelEnd = 1.0f;
+        for (size_t i = 0; i < plans.size(); ++i) {
+            randomSeed = unsigned(i % kDraws) + 1;
+            const LevelRun run = runLevel(1, plans[i], limit, [&](int, mainSceneLayer* layer) {
+                b2Body* wheel = layer->getTruck()->rearWheelBody;
+                if (wheel && wheel->GetFixtureList())
+                    radius = wheel->GetFixtureList()->GetShape()->m_radius;
+                levelEnd = layer->getLevelEnd();
+            });
+            if (!run.finished)
+                ++where[std::clamp(int(10.0f * run.maxX / levelEnd), 0, 9)];
+            fails += !run.finished;
+            crashes += !run.finished && run.failReason == 1;
+            if (run.finished)
+                best = std::min(best, run.timeValue);
         }
-        std::printf("wheels %d (radius %.3f m): %d of %d runs crash, best time value %d\n", set, radius, crashes,
-                    runs, best);
+        int keptFails = 0, keptRuns = 0;
+        std::vector<std::pair<int, unsigned>> keptVariants = {{-3, 1}, {3, 1}};
+        for (unsigned seed = 1; seed <= kDraws; ++seed)
+            keptVariants.push_back({0, seed});
+        for (auto [shift, seed] : keptVariants) {
+            randomSeed = seed;
+            const Plan kept = levels::levelPlan(1);
+            keptFails += !runLevel(1, shift ? shiftedPlan(kept, shift) : kept, limit).finished;
+            ++keptRuns;
+        }
+        std::printf("wheels %d (radius %.3f m): %d of %d runs fail (%d crashed, kept plan %d of %d), "
+                    "best time value %d\n",
+                    set, radius, fails, int(plans.size()), crashes, keptFails, keptRuns, best);
+        std::printf("wheels %d fail by tenth of the level:", set);
+        for (int n : where)
+            std::printf(" %d", n);
+        std::printf("\n");
         std::fflush(stdout);
     }
     randomSeed = 1;
