@@ -261,9 +261,9 @@ constexpr PedalStep kPlan65[] = {
     {1170, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1546, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2153, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {804, Pedal::ACCELERATE, Spin::AUTO},
-    {939, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1422, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1841, Pedal::ACCELERATE, Spin::AUTO}, {1990, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
-    {2634, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {3102, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {711, Pedal::ACCELERATE, Spin::AUTO},
+    {848, Pedal::ACCELERATE, Spin::AUTO, 6.0f}, {1178, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1503, Pedal::ACCELERATE, Spin::AUTO}, {1668, Pedal::ACCELERATE, Spin::AUTO, 6.0f},
+    {2101, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2576, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {931, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1203, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
