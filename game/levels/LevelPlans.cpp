@@ -46,8 +46,8 @@ constexpr PedalStep kPlan11[] = {
 };
 constexpr PedalStep kPlan12[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {256, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {963, Pedal::ACCELERATE, Spin::AUTO},
-    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1341, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1641, Pedal::ACCELERATE, Spin::AUTO}, {1716, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1936, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2282, Pedal::ACCELERATE, Spin::AUTO},
+    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1634, Pedal::ACCELERATE, Spin::AUTO}, {1709, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1929, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2277, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {312, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1014, Pedal::ACCELERATE, Spin::AUTO},
@@ -55,9 +55,9 @@ constexpr PedalStep kPlan13[] = {
     {1845, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2268, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan14[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {325, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {798, Pedal::ACCELERATE, Spin::AUTO},
-    {842, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1186, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1774, Pedal::ACCELERATE, Spin::AUTO}, {1951, Pedal::ACCELERATE, Spin::AUTO, 4.5f},
-    {2125, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2744, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {325, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {796, Pedal::ACCELERATE, Spin::AUTO},
+    {841, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1186, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1779, Pedal::ACCELERATE, Spin::AUTO}, {1955, Pedal::ACCELERATE, Spin::AUTO, 4.5f},
+    {2126, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2773, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan15[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {770, Pedal::ACCELERATE, Spin::AUTO},
@@ -75,7 +75,7 @@ constexpr PedalStep kPlan17[] = {
 };
 constexpr PedalStep kPlan18[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {487, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1151, Pedal::ACCELERATE, Spin::AUTO},
-    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1959, Pedal::ACCELERATE, Spin::AUTO},
+    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1955, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan19[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {683, Pedal::ACCELERATE, Spin::AUTO},
@@ -98,8 +98,8 @@ constexpr PedalStep kPlan22[] = {
     {1523, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {1777, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan23[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {483, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {538, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1426, Pedal::ACCELERATE, Spin::AUTO},
-    {1487, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1821, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2371, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {483, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {538, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1425, Pedal::ACCELERATE, Spin::AUTO},
+    {1486, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1820, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2400, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan24[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {233, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {363, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {699, Pedal::ACCELERATE, Spin::AUTO},
@@ -108,7 +108,7 @@ constexpr PedalStep kPlan24[] = {
 constexpr PedalStep kPlan25[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {272, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {541, Pedal::ACCELERATE, Spin::AUTO},
     {779, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1006, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1278, Pedal::ACCELERATE, Spin::AUTO}, {1278, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1491, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1879, Pedal::ACCELERATE, Spin::AUTO},
+    {1491, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1878, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan26[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {287, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {449, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {915, Pedal::ACCELERATE, Spin::AUTO},
@@ -119,17 +119,17 @@ constexpr PedalStep kPlan27[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {341, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {364, Pedal::ACCELERATE, Spin::AUTO, 3.8f}, {996, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan28[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {564, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {729, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {1032, Pedal::ACCELERATE, Spin::AUTO},
-    {1295, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1529, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {1972, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {548, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {653, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1000, Pedal::ACCELERATE, Spin::AUTO},
+    {1296, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1451, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1869, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {734, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {828, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1765, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {704, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {882, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1886, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {826, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1723, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan31[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {384, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1357, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {381, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1365, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {462, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {786, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1443, Pedal::ACCELERATE, Spin::AUTO},
@@ -146,10 +146,10 @@ constexpr PedalStep kPlan34[] = {
     {1791, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2211, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {382, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1399, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {412, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {717, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {840, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1814, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {717, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {840, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1813, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {854, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1268, Pedal::ACCELERATE, Spin::AUTO},
@@ -169,8 +169,8 @@ constexpr PedalStep kPlan41[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {736, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {890, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1468, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 5.8f}, {743, Pedal::ACCELERATE, Spin::AUTO},
-    {792, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {996, Pedal::ACCELERATE, Spin::AUTO, 5.8f}, {1408, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {694, Pedal::ACCELERATE, Spin::AUTO}, {745, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1366, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {806, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1644, Pedal::ACCELERATE, Spin::AUTO},
@@ -197,8 +197,8 @@ constexpr PedalStep kPlan49[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {613, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1173, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {911, Pedal::ACCELERATE, Spin::AUTO},
-    {1279, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1414, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2009, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {910, Pedal::ACCELERATE, Spin::AUTO},
+    {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {307, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {369, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {886, Pedal::ACCELERATE, Spin::AUTO},
@@ -214,8 +214,8 @@ constexpr PedalStep kPlan54[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {332, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {429, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1342, Pedal::ACCELERATE, Spin::AUTO},
-    {1586, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1695, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2148, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {425, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO},
+    {1479, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1587, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {498, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {947, Pedal::ACCELERATE, Spin::AUTO},
@@ -227,9 +227,9 @@ constexpr PedalStep kPlan57[] = {
     {1879, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {2136, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan58[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {323, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1286, Pedal::ACCELERATE, Spin::AUTO},
-    {1386, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1538, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1688, Pedal::ACCELERATE, Spin::AUTO}, {1688, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1972, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2327, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {323, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1285, Pedal::ACCELERATE, Spin::AUTO},
+    {1385, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1537, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1688, Pedal::ACCELERATE, Spin::AUTO}, {1688, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1972, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2338, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {924, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1098, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1731, Pedal::ACCELERATE, Spin::AUTO},
@@ -245,7 +245,7 @@ constexpr PedalStep kPlan61[] = {
 constexpr PedalStep kPlan62[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {504, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
     {1133, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1668, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2048, Pedal::ACCELERATE, Spin::AUTO}, {2146, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
-    {2450, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {3279, Pedal::ACCELERATE, Spin::AUTO},
+    {2450, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {3278, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {548, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {825, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1300, Pedal::ACCELERATE, Spin::AUTO},

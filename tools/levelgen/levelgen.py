@@ -673,12 +673,13 @@ def hang_rock(level, p):
     rock = p.rock
     if rock.count >= ARC_POINTS:
         # A dome: a half circle over the top from its left foot, upright
-        # where the face would be.
+        # where the face would be (4 degrees short at either end, so that
+        # no two neighbouring points share an x on the grid).
         r = top - bottom
         cx, cy = xt + r, bottom
         pts = []
         for j in range(rock.count):
-            a = math.radians(180.0 - 180.0 * j / (rock.count - 1))
+            a = math.radians(176.0 - 172.0 * j / (rock.count - 1))
             pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
         rock.points = pts[::-1] if rock.reverse else pts
         return
@@ -829,6 +830,10 @@ def shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng):
 def check_level(level, plans):
     bh = box_height(level)
     for p in plans:
+        # The leftward edges the totals count on, as stored on the grid.
+        units = [to_units(level, p.segment, p.offset_y, x, y) for x, y in p.points]
+        if sum(1 for a, b in zip(units, units[1:]) if b[0] < a[0]) != p.leftward():
+            raise LayoutError('leftward edges lost on the grid: level %d module %d' % (level, p.index))
         lo = 2000.0 * (p.segment - 1) + 1000.0
         for x, y in p.points:
             ux = (x - lo) * UNITS_PER_PX
