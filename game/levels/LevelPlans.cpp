@@ -46,8 +46,8 @@ constexpr PedalStep kPlan11[] = {
 };
 constexpr PedalStep kPlan12[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {256, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {963, Pedal::ACCELERATE, Spin::AUTO},
-    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1341, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1641, Pedal::ACCELERATE, Spin::AUTO}, {1716, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1936, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2282, Pedal::ACCELERATE, Spin::AUTO},
+    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1634, Pedal::ACCELERATE, Spin::AUTO}, {1709, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1929, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2277, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {312, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1014, Pedal::ACCELERATE, Spin::AUTO},
@@ -55,9 +55,9 @@ constexpr PedalStep kPlan13[] = {
     {1845, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2268, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan14[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {325, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {798, Pedal::ACCELERATE, Spin::AUTO},
-    {842, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1186, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1774, Pedal::ACCELERATE, Spin::AUTO}, {1951, Pedal::ACCELERATE, Spin::AUTO, 4.5f},
-    {2125, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2744, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {325, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {796, Pedal::ACCELERATE, Spin::AUTO},
+    {841, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1186, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1779, Pedal::ACCELERATE, Spin::AUTO}, {1955, Pedal::ACCELERATE, Spin::AUTO, 4.5f},
+    {2126, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2773, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan15[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {770, Pedal::ACCELERATE, Spin::AUTO},
@@ -75,7 +75,7 @@ constexpr PedalStep kPlan17[] = {
 };
 constexpr PedalStep kPlan18[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {487, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1151, Pedal::ACCELERATE, Spin::AUTO},
-    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1959, Pedal::ACCELERATE, Spin::AUTO},
+    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1955, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan19[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {683, Pedal::ACCELERATE, Spin::AUTO},
@@ -88,191 +88,192 @@ constexpr PedalStep kPlan20[] = {
     {1664, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {254, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {298, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {584, Pedal::ACCELERATE, Spin::AUTO},
-    {712, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1004, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {1449, Pedal::ACCELERATE, Spin::AUTO}, {1539, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1717, Pedal::ACCELERATE, Spin::AUTO, 5.2f}, {2022, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {250, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {319, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {591, Pedal::ACCELERATE, Spin::AUTO},
+    {713, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1006, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {1411, Pedal::ACCELERATE, Spin::AUTO}, {1485, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1706, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {2001, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan22[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {638, Pedal::ACCELERATE, Spin::AUTO},
-    {742, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1038, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1312, Pedal::ACCELERATE, Spin::AUTO}, {1432, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1609, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1806, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {234, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {550, Pedal::ACCELERATE, Spin::AUTO},
+    {648, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {945, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {1217, Pedal::ACCELERATE, Spin::AUTO}, {1342, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1523, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {1777, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan23[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {493, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {530, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1382, Pedal::ACCELERATE, Spin::AUTO},
-    {1443, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1801, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2394, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {483, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {538, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1425, Pedal::ACCELERATE, Spin::AUTO},
+    {1486, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1820, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2400, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan24[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 4.3f}, {663, Pedal::ACCELERATE, Spin::AUTO},
-    {822, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1081, Pedal::ACCELERATE, Spin::AUTO, 4.3f}, {1395, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {233, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {363, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {699, Pedal::ACCELERATE, Spin::AUTO},
+    {834, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1122, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1433, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan25[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {262, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {306, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {609, Pedal::ACCELERATE, Spin::AUTO},
-    {852, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1048, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1296, Pedal::ACCELERATE, Spin::AUTO}, {1296, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1509, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1919, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {272, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {541, Pedal::ACCELERATE, Spin::AUTO},
+    {779, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1006, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1278, Pedal::ACCELERATE, Spin::AUTO}, {1278, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1491, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1878, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan26[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {455, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {856, Pedal::ACCELERATE, Spin::AUTO},
-    {914, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1238, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1627, Pedal::ACCELERATE, Spin::AUTO}, {1627, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1909, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2244, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {287, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {449, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {915, Pedal::ACCELERATE, Spin::AUTO},
+    {974, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1202, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1549, Pedal::ACCELERATE, Spin::AUTO}, {1549, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1805, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {2113, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan27[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {296, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {301, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {737, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {341, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {364, Pedal::ACCELERATE, Spin::AUTO, 3.8f}, {996, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan28[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {546, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {695, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {989, Pedal::ACCELERATE, Spin::AUTO},
-    {1247, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1520, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1907, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {548, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {653, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1000, Pedal::ACCELERATE, Spin::AUTO},
+    {1296, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1451, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1869, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {720, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {896, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1918, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {704, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {882, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1886, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {834, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1117, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1774, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {826, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1723, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan31[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {382, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {381, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1365, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {474, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {613, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1268, Pedal::ACCELERATE, Spin::AUTO},
-    {1481, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1850, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2455, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {462, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {786, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1443, Pedal::ACCELERATE, Spin::AUTO},
+    {1616, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2038, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2652, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {363, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {386, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {744, Pedal::ACCELERATE, Spin::AUTO},
-    {744, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1002, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1602, Pedal::ACCELERATE, Spin::AUTO}, {1714, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1895, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2324, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {374, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {391, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {966, Pedal::ACCELERATE, Spin::AUTO},
+    {966, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1300, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2274, Pedal::ACCELERATE, Spin::AUTO}, {2391, Pedal::ACCELERATE, Spin::AUTO, 10.0f},
+    {2555, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2717, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan34[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {345, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {663, Pedal::ACCELERATE, Spin::AUTO},
-    {842, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1015, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1295, Pedal::ACCELERATE, Spin::AUTO}, {1386, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1576, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1889, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {794, Pedal::ACCELERATE, Spin::AUTO},
+    {980, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1167, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1527, Pedal::ACCELERATE, Spin::AUTO}, {1643, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1791, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2211, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1385, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {412, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {722, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {899, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1853, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {717, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {840, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1813, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {614, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {899, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1278, Pedal::ACCELERATE, Spin::AUTO},
-    {1394, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1591, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1946, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {854, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1268, Pedal::ACCELERATE, Spin::AUTO},
+    {1377, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1599, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1931, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan38[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {500, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {654, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1215, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {490, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {632, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1195, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {411, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1030, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {310, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {606, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1246, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan40[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {803, Pedal::ACCELERATE, Spin::AUTO},
-    {1315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1507, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2226, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {344, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {826, Pedal::ACCELERATE, Spin::AUTO},
+    {1355, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1513, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2328, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {907, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1062, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1587, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {736, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {890, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1468, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {705, Pedal::ACCELERATE, Spin::AUTO},
-    {760, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1028, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {1372, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {694, Pedal::ACCELERATE, Spin::AUTO}, {745, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1366, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {785, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1104, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1670, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {806, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1644, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {583, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {687, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1650, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {745, Pedal::ACCELERATE, Spin::AUTO},
+    {898, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1439, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {334, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {378, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {585, Pedal::ACCELERATE, Spin::AUTO},
-    {592, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {894, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {1202, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {672, Pedal::ACCELERATE, Spin::AUTO},
+    {672, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {927, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1344, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 3.1f}, {724, Pedal::ACCELERATE, Spin::AUTO},
-    {895, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1083, Pedal::ACCELERATE, Spin::AUTO, 3.1f}, {1803, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {242, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {788, Pedal::ACCELERATE, Spin::AUTO},
+    {930, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1067, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan48[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1031, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {239, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {905, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {328, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {506, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1040, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {613, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1173, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {338, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {434, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1036, Pedal::ACCELERATE, Spin::AUTO},
-    {1387, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1426, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2034, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {910, Pedal::ACCELERATE, Spin::AUTO},
+    {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {462, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
-    {1370, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1563, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2182, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {307, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {369, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {886, Pedal::ACCELERATE, Spin::AUTO},
+    {1185, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1357, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1926, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {502, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1064, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {308, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {627, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {819, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1065, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1628, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {863, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1109, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1661, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {344, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {374, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1200, Pedal::ACCELERATE, Spin::AUTO},
-    {1439, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1585, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2111, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {425, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO},
+    {1479, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1587, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {337, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {490, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1023, Pedal::ACCELERATE, Spin::AUTO},
-    {1378, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1778, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2254, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {498, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {947, Pedal::ACCELERATE, Spin::AUTO},
+    {1311, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1728, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2159, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan57[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {335, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {773, Pedal::ACCELERATE, Spin::AUTO},
-    {880, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1118, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1513, Pedal::ACCELERATE, Spin::AUTO}, {1809, Pedal::ACCELERATE, Spin::AUTO, 5.0f},
-    {2173, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2597, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {345, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {375, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {766, Pedal::ACCELERATE, Spin::AUTO},
+    {845, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1018, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1302, Pedal::ACCELERATE, Spin::AUTO}, {1505, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1879, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {2136, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan58[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {330, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {371, Pedal::ACCELERATE, Spin::AUTO, 4.4f}, {882, Pedal::ACCELERATE, Spin::AUTO},
-    {965, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1099, Pedal::ACCELERATE, Spin::AUTO, 4.4f}, {1426, Pedal::ACCELERATE, Spin::AUTO}, {1426, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1745, Pedal::ACCELERATE, Spin::AUTO, 4.4f}, {2027, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {323, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {383, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1285, Pedal::ACCELERATE, Spin::AUTO},
+    {1385, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1537, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1688, Pedal::ACCELERATE, Spin::AUTO}, {1688, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1972, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2338, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {1040, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1201, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1840, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {924, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1098, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1731, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan60[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {231, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {399, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {898, Pedal::ACCELERATE, Spin::AUTO},
-    {1057, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1272, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1852, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {387, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {930, Pedal::ACCELERATE, Spin::AUTO},
+    {1099, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1334, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1819, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {331, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {465, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {966, Pedal::ACCELERATE, Spin::AUTO},
-    {1277, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1447, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2027, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {357, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {378, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {849, Pedal::ACCELERATE, Spin::AUTO},
+    {1157, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1317, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1934, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {361, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {807, Pedal::ACCELERATE, Spin::AUTO},
-    {861, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1406, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1788, Pedal::ACCELERATE, Spin::AUTO}, {1866, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
-    {2205, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {3029, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {504, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
+    {1133, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1668, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2048, Pedal::ACCELERATE, Spin::AUTO}, {2146, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
+    {2450, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {3278, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {541, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {771, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1311, Pedal::ACCELERATE, Spin::AUTO},
-    {1472, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1807, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2409, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {548, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {825, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1300, Pedal::ACCELERATE, Spin::AUTO},
+    {1433, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1770, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2384, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {724, Pedal::ACCELERATE, Spin::AUTO},
-    {887, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {928, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1293, Pedal::ACCELERATE, Spin::AUTO}, {1509, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1744, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {2072, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {245, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {726, Pedal::ACCELERATE, Spin::AUTO},
+    {888, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {934, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {1279, Pedal::ACCELERATE, Spin::AUTO}, {1482, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1691, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {2041, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {524, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {584, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1101, Pedal::ACCELERATE, Spin::AUTO},
-    {1242, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1589, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2016, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {569, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1044, Pedal::ACCELERATE, Spin::AUTO},
+    {1170, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1546, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2153, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {405, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {765, Pedal::ACCELERATE, Spin::AUTO},
-    {918, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1302, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1668, Pedal::ACCELERATE, Spin::AUTO}, {1828, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
-    {2434, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {2832, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {711, Pedal::ACCELERATE, Spin::AUTO},
+    {848, Pedal::ACCELERATE, Spin::AUTO, 6.0f}, {1178, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1503, Pedal::ACCELERATE, Spin::AUTO}, {1668, Pedal::ACCELERATE, Spin::AUTO, 6.0f},
+    {2101, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2576, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {958, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1325, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1839, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {931, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1203, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan68[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {521, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {556, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1017, Pedal::ACCELERATE, Spin::AUTO},
-    {1137, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1503, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1963, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {821, Pedal::ACCELERATE, Spin::AUTO},
+    {1227, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1362, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1889, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan69[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {380, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {510, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1009, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {815, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},

@@ -116,6 +116,7 @@ class Plan:
         self.start_angle = 0.0        # hump: degrees of its left end
         self.points = None
         self.rock = None              # drop: the rock hung over its slope
+        self.jump_in = False          # drop: reached by a jump
 
     @property
     def edges(self):
@@ -439,6 +440,7 @@ CREST_FLAT = 320.0          # the flat before a drop's slope: room to brake
 DROP_FLOOR = 470.0          # the lowest a drop's slope may end
 CLIMB_ANGLE = 28.0          # a drop's climb to its crest
 APPROACH_SPEED = 7.0        # m/s over the module before a drop and its climb
+JUMP_SPEED = 10.0           # m/s into a jump that lands before a drop's crest
 
 
 def drop_width(level):
@@ -458,8 +460,14 @@ def layout_level(level, all_plans, attempt):
     # Gaps: after curled humps always, otherwise by chance; never after the last.
     gap_after = []
     for i, p in enumerate(plans):
-        # No jump into a drop's approach, nor out of the slow pull-away after it.
-        if i == n - 1 or p.role == 'drop' or plans[i + 1].role == 'drop' or (i > 0 and plans[i - 1].role == 'drop'):
+        # No jump out of the slow pull-away after a drop; from chapter 3 on,
+        # now and then a jump into one: the truck has to take the jump fast
+        # enough to clear the gap and land slowly enough to brake before the
+        # crest.
+        if i + 1 < n and plans[i + 1].role == 'drop':
+            plans[i + 1].jump_in = level > 20 and p.role != 'drop' and rng.random() < 0.5
+            gap_after.append(plans[i + 1].jump_in)
+        elif i == n - 1 or p.role == 'drop' or (i > 0 and plans[i - 1].role == 'drop'):
             gap_after.append(False)
         elif p.role == 'hump' and p.curl > 0:
             gap_after.append(True)
@@ -665,12 +673,13 @@ def hang_rock(level, p):
     rock = p.rock
     if rock.count >= ARC_POINTS:
         # A dome: a half circle over the top from its left foot, upright
-        # where the face would be.
+        # where the face would be (4 degrees short at either end, so that
+        # no two neighbouring points share an x on the grid).
         r = top - bottom
         cx, cy = xt + r, bottom
         pts = []
         for j in range(rock.count):
-            a = math.radians(180.0 - 180.0 * j / (rock.count - 1))
+            a = math.radians(176.0 - 172.0 * j / (rock.count - 1))
             pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
         rock.points = pts[::-1] if rock.reverse else pts
         return
@@ -696,7 +705,10 @@ def level_zones(level, plans, attempt=0):
     if not drops:
         return zones
     spans = [(p.brake_from, max(x for x, _ in p.rock.points) + 40.0) for p in drops]
-    approach = sum(p.brake_from - p.approach_from for p in drops) / PX_PER_M
+    # A jump into a drop is taken at JUMP_SPEED; the other approaches are
+    # what the aim leaves.
+    approach = sum(p.brake_from - p.approach_from for p in drops if not p.jump_in) / PX_PER_M
+    jumped = sum(p.brake_from - p.approach_from for p in drops if p.jump_in) / PX_PER_M
     metres = sum(b - a for a, b in spans) / PX_PER_M
     # The approach at APPROACH_SPEED, each slow stretch costs about 0.6 s of
     # braking and pulling away, and the driver runs about 1.5 m/s over the
@@ -704,7 +716,8 @@ def level_zones(level, plans, attempt=0):
     wanted = seconds_wanted(level) * AIM_GAINS[attempt % len(AIM_GAINS)]
 
     def hold_for(approach_speed):
-        slack = wanted - 0.6 * len(spans) + (metres + approach) / 16.0 - approach / approach_speed
+        slack = wanted - 0.6 * len(spans) + (metres + approach + jumped) / 16.0 - approach / approach_speed - \
+            jumped / JUMP_SPEED
         return metres / slack - 1.5 if slack > 0.0 else 9.0
 
     # Slower over the approach too when the drops alone fall short.
@@ -713,7 +726,8 @@ def level_zones(level, plans, attempt=0):
         approach_speed -= 0.5
     hold = min(max(hold_for(approach_speed), 2.5), 9.0)
     for p, (a, b) in zip(drops, spans):
-        zones += [(2.0 * p.approach_from, approach_speed), (2.0 * a, round(hold, 1)), (2.0 * b, 0.0)]
+        zones += [(2.0 * p.approach_from, JUMP_SPEED if p.jump_in else approach_speed), (2.0 * a, round(hold, 1)),
+                  (2.0 * b, 0.0)]
     return zones
 
 
@@ -816,6 +830,10 @@ def shape_module(p, xl, xr, y_in, want, kick, max_slope, d, rng):
 def check_level(level, plans):
     bh = box_height(level)
     for p in plans:
+        # The leftward edges the totals count on, as stored on the grid.
+        units = [to_units(level, p.segment, p.offset_y, x, y) for x, y in p.points]
+        if sum(1 for a, b in zip(units, units[1:]) if b[0] < a[0]) != p.leftward():
+            raise LayoutError('leftward edges lost on the grid: level %d module %d' % (level, p.index))
         lo = 2000.0 * (p.segment - 1) + 1000.0
         for x, y in p.points:
             ux = (x - lo) * UNITS_PER_PX
