@@ -194,6 +194,7 @@ Renderer::Renderer()
 {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
+    updateCurrentQueue();
 
     _verts = new V3F_C4B_T2F[VBO_SIZE]();
     _indices = new GLushort[INDEX_VBO_SIZE]();
@@ -208,6 +209,7 @@ Renderer::~Renderer()
 {
     for (auto& queue : _renderGroups) queue.realClear();
     _renderGroups.clear();
+    _currentQueue = nullptr;
     safeRelease(_groupCommandManager);
 
     // GL objects exist only once the GL view was assigned.
@@ -267,22 +269,37 @@ void Renderer::setupVBO()
 
 void Renderer::addCommand(RenderCommand* command)
 {
-    _renderGroups[_commandGroupStack.back()].push_back(command);
+    if (_currentQueue) {
+        _currentQueue->push_back(command);
+    } else {
+        _renderGroups[_commandGroupStack.back()].push_back(command);
+    }
 }
 
 void Renderer::pushGroup(int renderQueueID)
 {
     _commandGroupStack.push_back(renderQueueID);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup()
 {
     _commandGroupStack.pop_back();
+    updateCurrentQueue();
+}
+
+void Renderer::updateCurrentQueue()
+{
+    // Queues live in a deque: the address stays good while queues are added.
+    const int id = _commandGroupStack.empty() ? -1 : _commandGroupStack.back();
+    _currentQueue = id >= 0 && id < static_cast<int>(_renderGroups.size()) ? &_renderGroups[id] : nullptr;
 }
 
 int Renderer::createRenderQueue()
 {
     _renderGroups.emplace_back();
+    // The group on top may have named this queue before it existed.
+    updateCurrentQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 

@@ -145,12 +145,16 @@ protected:
     void queueTriangles(TrianglesCommand* cmd);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void endMeshBatch();
+    // Points _currentQueue at the queue on top of the group stack.
+    void updateCurrentQueue();
     // Reads the default camera's projection and the visible rectangle for checkVisibility.
     void prepareCulling(const Camera* camera);
 
     Color4F _clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
     std::deque<RenderQueue> _renderGroups;  // a deque: references stay valid when a queue is added mid-render
+    // The queue addCommand files into (null when the top names no queue yet).
+    RenderQueue* _currentQueue = nullptr;
 
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     // Triangles commands in the client arrays, not drawn yet.
