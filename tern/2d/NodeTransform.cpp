@@ -2,7 +2,9 @@
 // model-view), visiting in drawing order, space conversion and the cascading
 // of colour and opacity.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
@@ -271,6 +273,14 @@ void Node::setAdditionalTransform(const AffineTransform& additionalTransform)
 // ---------------------------------------------------------------------------
 // Matrices
 
+namespace {
+bool hasIdentityBits(const Quaternion& q)
+{
+    return std::bit_cast<uint32_t>(q.x) == 0 && std::bit_cast<uint32_t>(q.y) == 0 &&
+           std::bit_cast<uint32_t>(q.z) == 0 && std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.0f);
+}
+} // namespace
+
 const Mat4& Node::getNodeToParentTransform() const
 {
     if (_transformDirty) {
@@ -285,16 +295,22 @@ const Mat4& Node::getNodeToParentTransform() const
 
         // The columns are built in scalars and stored once: reading back a
         // matrix just written float by float stalls on the store buffer.
-        // Rotation from the quaternion.
+        // Rotation from the quaternion. Columns: a (x axis), b (y axis), c (z axis).
         const Quaternion& q = _rotationQuat;
-        const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-        const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
-        const float xy2 = q.x * y2, xz2 = q.x * z2, yz2 = q.y * z2;
-        const float wx2 = q.w * x2, wy2 = q.w * y2, wz2 = q.w * z2;
-        // Columns: a (x axis), b (y axis), c (z axis).
-        float a0 = 1.0f - yy2 - zz2, a1 = xy2 + wz2, a2 = xz2 - wy2;
-        float b0 = xy2 - wz2, b1 = 1.0f - xx2 - zz2, b2 = yz2 + wx2;
-        float c0 = xz2 + wy2, c1 = yz2 - wx2, c2 = 1.0f - xx2 - yy2;
+        float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
+        float b0 = 0.0f, b1 = 1.0f, b2 = 0.0f;
+        float c0 = 0.0f, c1 = 0.0f, c2 = 1.0f;
+        // Most nodes never turn: the identity's bits (not a -0) give exactly
+        // these columns, so the products are skipped.
+        if (!hasIdentityBits(q)) {
+            const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+            const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
+            const float xy2 = q.x * y2, xz2 = q.x * z2, yz2 = q.y * z2;
+            const float wx2 = q.w * x2, wy2 = q.w * y2, wz2 = q.w * z2;
+            a0 = 1.0f - yy2 - zz2, a1 = xy2 + wz2, a2 = xz2 - wy2;
+            b0 = xy2 - wz2, b1 = 1.0f - xx2 - zz2, b2 = yz2 + wx2;
+            c0 = xz2 + wy2, c1 = yz2 - wx2, c2 = 1.0f - xx2 - yy2;
+        }
 
         if (_rotationZ_X != _rotationZ_Y) {
             // Rotational skew: the quaternion holds no Z rotation, so lean the
@@ -488,8 +504,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = _director;
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    director->pushModelView(_modelViewTransform);
 
     bool visibleByCamera = isVisitableByVisitingCamera();
 
@@ -518,7 +533,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         this->draw(renderer, _modelViewTransform, flags);
     }
 
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    director->popModelView();
 }
 
 void Node::prefetchChild(size_t index) const

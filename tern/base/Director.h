@@ -184,6 +184,12 @@ public:
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
+    // A node's visit: pushes its model-view in one step, and takes it off again.
+    void pushModelView(const Mat4& mat) { _modelViewMatrixStack.push_back(mat); }
+    void popModelView()
+    {
+        if (_modelViewMatrixStack.size() > 1) _modelViewMatrixStack.pop_back();
+    }
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
     // The top of the stack; an unknown type gives the model-view top.
     const Mat4& getMatrix(MatrixStackType type) const;

@@ -194,7 +194,7 @@ Renderer::Renderer()
 {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
-    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    updateCurrentQueue();
 
     _verts = new V3F_C4B_T2F[VBO_SIZE]();
     _indices = new GLushort[INDEX_VBO_SIZE]();
@@ -209,6 +209,7 @@ Renderer::~Renderer()
 {
     for (auto& queue : _renderGroups) queue.realClear();
     _renderGroups.clear();
+    _currentQueue = nullptr;
     safeRelease(_groupCommandManager);
 
     // GL objects exist only once the GL view was assigned.
@@ -268,22 +269,37 @@ void Renderer::setupVBO()
 
 void Renderer::addCommand(RenderCommand* command)
 {
-    _renderGroups[_commandGroupStack.back()].push_back(command);
+    if (_currentQueue) {
+        _currentQueue->push_back(command);
+    } else {
+        _renderGroups[_commandGroupStack.back()].push_back(command);
+    }
 }
 
 void Renderer::pushGroup(int renderQueueID)
 {
     _commandGroupStack.push_back(renderQueueID);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup()
 {
     _commandGroupStack.pop_back();
+    updateCurrentQueue();
+}
+
+void Renderer::updateCurrentQueue()
+{
+    // Queues live in a deque: the address stays good while queues are added.
+    const int id = _commandGroupStack.empty() ? -1 : _commandGroupStack.back();
+    _currentQueue = id >= 0 && id < static_cast<int>(_renderGroups.size()) ? &_renderGroups[id] : nullptr;
 }
 
 int Renderer::createRenderQueue()
 {
     _renderGroups.emplace_back();
+    // The group on top may have named this queue before it existed.
+    updateCurrentQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -302,11 +318,13 @@ void Renderer::render()
 void Renderer::clean()
 {
     for (auto& queue : _renderGroups) queue.clear();
-    _queuedTriangleCommands.clear();
+    _queuedTriangleCount = 0;
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
     _vertexBufferDrawn = false;
+    // The next pass may come from another camera, moved or resized meanwhile.
+    _culling.camera = nullptr;
 }
 
 void Renderer::clear()
@@ -462,6 +480,33 @@ void Renderer::endMeshBatch()
     _lastBatchedMeshCommand = nullptr;
 }
 
+namespace {
+
+// Writes `count` vertices moved to world space by the matrix's columns, four
+// lanes at a time; each lane adds in the same order as the scalar product would.
+template <int Fixed>
+inline void transformVertices(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const Lanes* column, int count)
+{
+    const int n = Fixed > 0 ? Fixed : count;
+    for (int i = 0; i < n; ++i) {
+        const Lanes p = column[0] * src[i].vertices.x + column[1] * src[i].vertices.y +
+                        column[2] * src[i].vertices.z + column[3];
+        // Sixteen bytes: the fourth lane lands on the colour, written next.
+        std::memcpy(static_cast<void*>(&dst[i]), &p, sizeof(p));
+        dst[i].colors = src[i].colors;
+        dst[i].texCoords = src[i].texCoords;
+    }
+}
+
+template <int Fixed>
+inline void offsetIndices(GLushort* dst, const unsigned short* src, int count, int base)
+{
+    const int n = Fixed > 0 ? Fixed : count;
+    for (int i = 0; i < n; ++i) dst[i] = static_cast<GLushort>(src[i] + base);
+}
+
+} // namespace
+
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
 {
     const int vertexCount = cmd->getVertexCount();
@@ -470,25 +515,18 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     // To world space on the CPU, so that commands with different matrices share
     // one draw; each vertex is written once, already transformed (a copy and a
     // second pass cost a library call and another trip through memory per command).
-    // The matrix's columns are multiplied four lanes at a time; each lane adds
-    // in the same order as the scalar product would.
     V3F_C4B_T2F* dst = _verts + _filledVertex;
     const V3F_C4B_T2F* src = cmd->getVertices();
-    const float* m = cmd->getModelView().m;
     Lanes column[4];
-    std::memcpy(column, m, sizeof(column));
-    for (int i = 0; i < vertexCount; ++i) {
-        const Lanes p = column[0] * src[i].vertices.x + column[1] * src[i].vertices.y +
-                        column[2] * src[i].vertices.z + column[3];
-        // Sixteen bytes: the fourth lane lands on the colour, written next.
-        std::memcpy(static_cast<void*>(&dst[i]), &p, sizeof(p));
-        dst[i].colors = src[i].colors;
-        dst[i].texCoords = src[i].texCoords;
-    }
-
-    const unsigned short* indices = cmd->getIndices();
-    for (int i = 0; i < indexCount; ++i) {
-        _indices[_filledIndex + i] = static_cast<GLushort>(indices[i] + _filledVertex);
+    std::memcpy(column, cmd->getModelView().m, sizeof(column));
+    GLushort* indices = _indices + _filledIndex;
+    if (vertexCount == 4 && indexCount == 6) {
+        // A quad, nearly every command: loops of known length unroll.
+        transformVertices<4>(dst, src, column, 4);
+        offsetIndices<6>(indices, cmd->getIndices(), 6, _filledVertex);
+    } else {
+        transformVertices<0>(dst, src, column, vertexCount);
+        offsetIndices<0>(indices, cmd->getIndices(), indexCount, _filledVertex);
     }
 
     _filledVertex += vertexCount;
@@ -499,7 +537,7 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
 {
     // Filled while the command is at hand, rather than in a second pass over
     // every queued command when the batch is drawn.
-    const bool first = _queuedTriangleCommands.empty();
+    const bool first = _queuedTriangleCount == 0;
     if (first) {
         _filledVertex = 0;
         _filledIndex = 0;
@@ -533,12 +571,12 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
 
     _lastMaterialID = materialID;
     _lastJoinable = batchable;
-    _queuedTriangleCommands.push_back(cmd);
+    ++_queuedTriangleCount;
 }
 
 void Renderer::drawBatchedTriangles()
 {
-    if (_queuedTriangleCommands.empty()) return;
+    if (_queuedTriangleCount == 0) return;
 
     // The client arrays were filled and the batches grouped as the commands arrived.
     const int batch = _lastBatch;
@@ -597,34 +635,55 @@ void Renderer::drawBatchedTriangles()
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    _queuedTriangleCommands.clear();
+    _queuedTriangleCount = 0;
     _filledVertex = 0;
     _filledIndex = 0;
 }
 
-bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+void Renderer::prepareCulling(const Camera* camera)
 {
     Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    const Camera* visiting = Camera::getVisitingCamera();
-    // Only the default camera culls.
-    if (scene == nullptr || scene->getDefaultCamera() != visiting) return true;
+    _culling.camera = camera;
+    // While the camera visits, the scene has just refreshed its view-projection.
+    _culling.viewProjection = camera->getViewProjectionMatrix();
+    _culling.winWidth = director->getWinSize().width;
+    _culling.winHeight = director->getWinSize().height;
+    _culling.visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
+}
 
-    Rect visibleRect(director->getVisibleOrigin(), director->getVisibleSize());
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    const Camera* visiting = Camera::getVisitingCamera();
+    if (visiting == nullptr) return true;
+    if (visiting != _culling.camera) {
+        // Only the default camera culls.
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (scene == nullptr || scene->getDefaultCamera() != visiting) return true;
+        prepareCulling(visiting);
+    }
 
     const float hx = size.width / 2;
     const float hy = size.height / 2;
     const float* m = transform.m;
-    const Vec3 centre(m[0] * hx + m[4] * hy + m[12], m[1] * hx + m[5] * hy + m[13], m[2] * hx + m[6] * hy + m[14]);
-    const Vec2 screen = visiting->projectGL(centre);
+    const float cx = m[0] * hx + m[4] * hy + m[12];
+    const float cy = m[1] * hx + m[5] * hy + m[13];
+    const float cz = m[2] * hx + m[6] * hy + m[14];
+    // The centre on the window, as the camera projects it.
+    const float* p = _culling.viewProjection.m;
+    const float clipX = cx * p[0] + cy * p[4] + cz * p[8] + 1.0f * p[12];
+    const float clipY = cx * p[1] + cy * p[5] + cz * p[9] + 1.0f * p[13];
+    const float clipW = cx * p[3] + cy * p[7] + cz * p[11] + 1.0f * p[15];
+    const float screenX = (clipX / clipW + 1.0f) * 0.5f * _culling.winWidth;
+    const float screenY = (clipY / clipW + 1.0f) * 0.5f * _culling.winHeight;
 
     const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
     const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    Rect visibleRect = _culling.visible;
     visibleRect.origin.x -= ex;
     visibleRect.origin.y -= ey;
     visibleRect.size.width += 2 * ex;
     visibleRect.size.height += 2 * ey;
-    return visibleRect.containsPoint(screen);
+    return visibleRect.containsPoint(Vec2(screenX, screenY));
 }
 
 } // namespace tern

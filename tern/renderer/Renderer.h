@@ -26,6 +26,7 @@
 
 namespace tern {
 
+class Camera;
 class TrianglesCommand;
 class MeshCommand;
 class GroupCommandManager;
@@ -144,13 +145,20 @@ protected:
     void queueTriangles(TrianglesCommand* cmd);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void endMeshBatch();
+    // Points _currentQueue at the queue on top of the group stack.
+    void updateCurrentQueue();
+    // Reads the default camera's projection and the visible rectangle for checkVisibility.
+    void prepareCulling(const Camera* camera);
 
     Color4F _clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
     std::deque<RenderQueue> _renderGroups;  // a deque: references stay valid when a queue is added mid-render
+    // The queue addCommand files into (null when the top names no queue yet).
+    RenderQueue* _currentQueue = nullptr;
 
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    // Triangles commands in the client arrays, not drawn yet.
+    int _queuedTriangleCount = 0;
 
     V3F_C4B_T2F* _verts = nullptr;
     GLushort* _indices = nullptr;
@@ -180,6 +188,18 @@ protected:
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
+
+    // What checkVisibility needs, read once per render pass rather than once
+    // per node: which camera it belongs to (none until read), its
+    // view-projection, the window and the visible rectangle.
+    struct Culling {
+        const Camera* camera = nullptr;
+        Mat4 viewProjection;
+        float winWidth = 0.0f;
+        float winHeight = 0.0f;
+        Rect visible;
+    };
+    Culling _culling;
 };
 
 } // namespace tern

@@ -285,5 +285,23 @@ TEST_F(RendererFrameTest, OnlyTheDefaultCameraCullsAndItKeepsWhatReachesTheScree
     EXPECT_TRUE(renderer->checkVisibility(placed(5000, 0, 0), Size(1, 1)));
 }
 
+TEST_F(RendererFrameTest, CullingFollowsTheCameraFromOnePassToTheNext)
+{
+    // Checked from inside a draw, as nodes do; the renderer reads the camera
+    // once per pass, so a camera moved between frames must be seen.
+    Mat4 offRight;
+    offRight.m[12] = 300;  // the window is 256 points wide
+    offRight.m[13] = 100;
+    std::vector<bool> seen;
+    const auto check = [&] { seen.push_back(renderer->checkVisibility(offRight, Size(10, 10))); };
+    drawOneFrame(Scene::create(), check);
+    Camera* camera = director->getRunningScene()->getDefaultCamera();
+    camera->setPositionX(camera->getPositionX() + 200);
+    director->mainLoop(1 / 60.0f);
+    camera->setPositionX(camera->getPositionX() - 200);
+    director->mainLoop(1 / 60.0f);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+}
+
 } // namespace
 } // namespace tern::test
