@@ -20,7 +20,6 @@ its layout and plan as they are.
 """
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -46,12 +45,7 @@ def span(text):
 
 def star_time(level, stars=3):
     """The time value a level's stars (1..3) ask for, from the game's table."""
-    path = os.path.join(ROOT, 'game', 'gameplay', 'GameManager.cpp')
-    text = open(path).read()
-    body = text[text.index('kStarTimes[kLevels][3] = {'):]
-    body = body[body.index('{') + 1:body.index('};')]
-    rows = [tuple(int(v) for v in m) for m in re.findall(r'\{(\d+), (\d+), (\d+)\}', body)]
-    return rows[level - 1][stars - 1] * 10
+    return levelgen.star_seconds(level, stars) * 10
 
 
 def trial(build, pairs, processes):

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -432,6 +433,24 @@ TEST_F(PlanSearch, DISABLED_Repeat)
 }
 
 
+// A run's watcher that prints the truck's place, turn, speed and damage every
+// tenth frame and every frame the damage rises.
+std::function<void(int, mainSceneLayer*)> courseTracer()
+{
+    return [lastDamage = 0](int frame, mainSceneLayer* layer) mutable {
+        Truck* truck = layer->getTruck();
+        if (!truck)
+            return;
+        const int damage = layer->getDamage();
+        if (frame % 10 == 0 || damage != lastDamage) {
+            const b2Vec2 v = truck->body ? truck->body->GetLinearVelocity() : b2Vec2(0, 0);
+            std::printf("frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d\n", frame,
+                        truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y, damage);
+        }
+        lastDamage = damage;
+    };
+}
+
 // The course of one run of a kept plan (or full throttle) for the level tool:
 // every tenth frame, and every frame the damage rises, the truck's place,
 // turn, speed and damage.
@@ -448,19 +467,7 @@ TEST_F(PlanSearch, DISABLED_Trace)
     useGearOf(this);
     if (const char* seed = std::getenv("TERN_PLAN_SEED"))
         randomSeed = unsigned(std::atoi(seed));
-    int lastDamage = 0;
-    const LevelRun run = runLevel(level, plan, 6000, [&](int frame, mainSceneLayer* layer) {
-        Truck* truck = layer->getTruck();
-        if (!truck)
-            return;
-        const int damage = layer->getDamage();
-        if (frame % 10 == 0 || damage != lastDamage) {
-            const b2Vec2 v = truck->body ? truck->body->GetLinearVelocity() : b2Vec2(0, 0);
-            std::printf("frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d\n", frame,
-                        truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y, damage);
-        }
-        lastDamage = damage;
-    });
+    const LevelRun run = runLevel(level, plan, 6000, courseTracer());
     std::printf("level %d: finished %d frames %d time value %d x %.0f reason %d damage %d\n", level, run.finished,
                 run.frames, run.timeValue, run.maxX, run.failReason, run.damage);
 }
@@ -645,19 +652,7 @@ TEST_F(PlanSearch, DISABLED_TraceLayout)
         while (in >> item)
             zones.push_back({std::stof(item.substr(0, item.find(':'))), std::stof(item.substr(item.find(':') + 1))});
     }
-    int lastDamage = 0;
-    const auto watch = [&](int frame, mainSceneLayer* layer) {
-        Truck* truck = layer->getTruck();
-        if (!truck)
-            return;
-        const int damage = layer->getDamage();
-        if (frame % 10 == 0 || damage != lastDamage) {
-            const b2Vec2 v = truck->body ? truck->body->GetLinearVelocity() : b2Vec2(0, 0);
-            std::printf("frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d\n", frame,
-                        truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y, damage);
-        }
-        lastDamage = damage;
-    };
+    const auto watch = courseTracer();
     Plan zonePlan;
     const LevelRun run = zones.empty() ? runLevel(layouts[0].level, plan, 6000, watch)
                                        : runZones(layouts[0].level, zones, 6000, &zonePlan, watch);
