@@ -21,15 +21,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
-BAND = (0.6, 0.97)
-
-
-def span(text):
-    out = []
-    for part in text.split(','):
-        a, _, b = part.partition('-')
-        out += range(int(a), int(b or a) + 1)
-    return out
+sys.path.insert(0, HERE)
+from pick_layouts import BAND, span  # noqa: E402
 
 
 def run(build, levels, processes):
