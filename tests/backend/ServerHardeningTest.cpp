@@ -20,25 +20,27 @@ namespace {
 using namespace backendtest;
 using nlohmann::json;
 
-Reply post(const std::string& path, const json& body, const Player& player, const std::string& forwardedFor = "")
+// A request in the player's session; a null body sends none.
+Reply sendAs(const Player& player, const std::string& method, const std::string& path, const json& body,
+             const std::string& forwardedFor = "")
 {
     Request request;
-    request.method = "POST";
+    request.method = method;
     request.path = path;
-    request.body = body.dump();
+    request.body = body.is_null() ? "" : body.dump();
     request.sessionToken = player.token;
     request.forwardedFor = forwardedFor;
     return send(request);
 }
 
+Reply post(const std::string& path, const json& body, const Player& player, const std::string& forwardedFor = "")
+{
+    return sendAs(player, "POST", path, body, forwardedFor);
+}
+
 Reply put(const std::string& path, const json& body, const Player& player)
 {
-    Request request;
-    request.method = "PUT";
-    request.path = path;
-    request.body = body.dump();
-    request.sessionToken = player.token;
-    return send(request);
+    return sendAs(player, "PUT", path, body);
 }
 
 int countRows(const std::string& className, const json& where)
@@ -107,12 +109,7 @@ TEST(ServerHardening, RequestsWithUnsavedReferencesAreRefusedAndTheServerKeepsRu
         {"a query", "GET", "/classes/GHTruckInfo3?where=%7B%22User%22%3A%7B%22__type%22%3A%22Pointer%22%7D%7D", nullptr},
     };
     for (const auto& c : cases) {
-        Request request;
-        request.method = c.method;
-        request.path = c.path;
-        request.body = c.body.is_null() ? "" : c.body.dump();
-        request.sessionToken = player.token;
-        const Reply reply = send(request);
+        const Reply reply = sendAs(player, c.method, c.path, c.body);
         EXPECT_EQ(reply.status, 400) << c.what << ": " << reply.body.dump();
     }
     EXPECT_TRUE(healthy());
@@ -354,12 +351,7 @@ TEST(ServerHardening, ParseServersOwnClassesAndTheSchemaAreLocked)
         {"PUT", "/config", {{"params", {{"x", 1}}}}},
     };
     for (const auto& c : cases) {
-        Request request;
-        request.method = c.method;
-        request.path = c.path;
-        request.body = c.body.is_null() ? "" : c.body.dump();
-        request.sessionToken = player.token;
-        const Reply reply = send(request);
+        const Reply reply = sendAs(player, c.method, c.path, c.body);
         EXPECT_GE(reply.status, 400) << c.method << " " << c.path << ": " << reply.body.dump();
     }
     EXPECT_EQ(countRows("_Installation", json::object()), 0);
