@@ -335,19 +335,25 @@ void printPacing(const char* name, int level, const Pacing& p)
                 100.0 * shareOver(v, 20.0), p.cpuMs);
 }
 
-// A fresh run of the level: built, shown and warmed up for one second.
-void startLevel(int level)
+// A fresh run of the level: built, shown and warmed up for one second. The
+// level layer, for the plan's held speeds.
+mainSceneLayer* startLevel(int level)
 {
     GameManager::getInstance()->level = level;
     tern::Director* director = tern::Director::getInstance();
-    director->replaceScene(mainSceneLayer::createScene());
+    tern::Scene* scene = mainSceneLayer::createScene();
+    director->replaceScene(scene);
     for (int i = 0; i < 60; ++i)
         director->mainLoop(1.0f / 60);
+    for (tern::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<mainSceneLayer*>(child))
+            return layer;
+    return nullptr;
 }
 
 Pacing playWithDriver(int level, double playSeconds)
 {
-    startLevel(level);
+    mainSceneLayer* layer = startLevel(level);
     ScriptedDriver plan(levels::levelPlan(level));
     PedalTouches pedals;
     SwapNotes notes;
@@ -359,7 +365,7 @@ Pacing playWithDriver(int level, double playSeconds)
             stopDriver();
             return;
         }
-        pedals.press(plan.pedalAt(frame++));
+        pedals.press(ScriptedDriver::pedalFor(plan.stepAt(frame++), layer));
     });
     return {notes.intervalsMs(), notes.cpu * 1000.0 / double(std::max<size_t>(1, notes.swaps.size())),
             notes.swaps.size()};
@@ -367,7 +373,7 @@ Pacing playWithDriver(int level, double playSeconds)
 
 Pacing playWithPlainLoop(int level, double playSeconds)
 {
-    startLevel(level);
+    mainSceneLayer* layer = startLevel(level);
     ScriptedDriver plan(levels::levelPlan(level));
     PedalTouches pedals;
     SwapNotes notes;
@@ -384,7 +390,7 @@ Pacing playWithPlainLoop(int level, double playSeconds)
         const Clock::time_point now = Clock::now();
         if (now - next > period)
             next = now;
-        pedals.press(plan.pedalAt(frame));
+        pedals.press(ScriptedDriver::pedalFor(plan.stepAt(frame), layer));
         director->mainLoop(std::chrono::duration<float>(now - last).count());
         last = now;
         notes.note();
