@@ -82,6 +82,8 @@ public:
 
     // The plan's step in force at a driver frame.
     PedalStep stepAt(int frame) const;
+    // The step's own pedal at a frame; a step that holds a speed asks for
+    // whatever pedalFor says with the truck as it is.
     Pedal pedalAt(int frame) const { return stepAt(frame).pedal; }
     // The pedal a step asks for with the level's truck as it is now.
     static Pedal pedalFor(const PedalStep& step, mainSceneLayer* level);

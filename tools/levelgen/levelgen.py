@@ -164,7 +164,7 @@ def make_plans():
                                 not any(q.curl for q in level_plans):
                             p.curl = rng.randint(1, max(1, int(p.curl_max * 0.6)))
                 level_plans.append(p)
-        choose_overhangs(level, level_plans, random.Random(level * 31 + 7))
+        choose_overhangs(level, level_plans)
         # The truck gets onto the first module from the start plateau and off
         # the last one onto the end plateau: both are drawn left to right,
         # and the last one does not curl under.
@@ -272,7 +272,7 @@ def seconds_wanted(level):
     return max(2.0, target_share(level) * star_seconds(level) - BASE_SECONDS)
 
 
-def choose_overhangs(level, level_plans, rng):
+def choose_overhangs(level, level_plans):
     """Pairs a road module (the drop) with a small module or an arc of its
     segment (the rock): one pair a segment at most (a drop takes most of
     one), as many as the level's star time asks for and its modules allow."""
