@@ -21,10 +21,15 @@ inline constexpr size_t kCacheLineBytes = 64;
 // Starts loading every cache line of [address, address + bytes).
 inline void prefetchBytes(const void* address, size_t bytes)
 {
-    const auto first = reinterpret_cast<uintptr_t>(address) & ~(uintptr_t{kCacheLineBytes} - 1);
-    const auto end = reinterpret_cast<uintptr_t>(address) + bytes;
-    for (uintptr_t line = first; line < end; line += kCacheLineBytes)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    if (bytes == 0)
+        return;
+    // One address a line apart reaches each next line whatever the alignment,
+    // and the last byte the one line more an unaligned start may need. With
+    // a constant size the loop unrolls into bare prefetches.
+    const auto start = reinterpret_cast<uintptr_t>(address);
+    for (size_t offset = 0; offset < bytes; offset += kCacheLineBytes)
+        __builtin_prefetch(reinterpret_cast<const void*>(start + offset));
+    __builtin_prefetch(reinterpret_cast<const void*>(start + bytes - 1));
     // The compiler sees no effect in a prefetch and would drop a whole call
     // that only prefetches; an empty volatile statement keeps it.
     asm volatile("");
