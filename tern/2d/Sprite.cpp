@@ -1006,7 +1006,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         return;
     _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles, transform,
                            flags);
-    renderer->addCommand(&_trianglesCommand);
+    // A plain quad is moved to world space now, while the sprite is at hand,
+    // rather than read again by the render pass.
+    renderer->addQuadCommand(&_trianglesCommand);
 }
 
 } // namespace tern

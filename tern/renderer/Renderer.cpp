@@ -34,6 +34,15 @@ constexpr int INITIAL_BATCH_RECORDS = 500;
 using Lanes = float __attribute__((vector_size(16)));
 static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && sizeof(V3F_C4B_T2F) >= 16);
 
+// The index pattern of a quad's two triangles (tl bl tr, br tr bl).
+constexpr unsigned short kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+
+bool isQuad(const TrianglesCommand& command)
+{
+    return command.getVertexCount() == 4 && command.getIndexCount() == 6 &&
+           std::memcmp(command.getIndices(), kQuadIndices, sizeof(kQuadIndices)) == 0;
+}
+
 RenderState::StateBlock* defaultBlock()
 {
     return RenderState::StateBlock::_defaultState;
@@ -107,19 +116,14 @@ void apply3DState(bool transparent)
 
 RenderQueue::RenderQueue() = default;
 
-void RenderQueue::push_back(RenderCommand* command)
+std::vector<RenderCommand*>& RenderQueue::listFor(const RenderCommand& command)
 {
-    const float z = command->getGlobalOrder();
-    if (z < 0) {
-        _commands[GLOBALZ_NEG].push_back(command);
-    } else if (z > 0) {
-        _commands[GLOBALZ_POS].push_back(command);
-    } else if (command->is3D()) {
-        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
-    } else {
-        // Zero, and a NaN order as well.
-        _commands[GLOBALZ_ZERO].push_back(command);
-    }
+    const float z = command.getGlobalOrder();
+    if (z < 0) return _commands[GLOBALZ_NEG];
+    if (z > 0) return _commands[GLOBALZ_POS];
+    if (command.is3D()) return _commands[command.isTransparent() ? TRANSPARENT_3D : OPAQUE_3D];
+    // Zero, and a NaN order as well.
+    return _commands[GLOBALZ_ZERO];
 }
 
 ssize_t RenderQueue::size() const
@@ -198,6 +202,9 @@ Renderer::Renderer()
 
     _verts = new V3F_C4B_T2F[VBO_SIZE]();
     _indices = new GLushort[INDEX_VBO_SIZE]();
+    _quadIndexPattern = new GLushort[INDEX_VBO_SIZE];
+    for (int i = 0; i < INDEX_VBO_SIZE; ++i)
+        _quadIndexPattern[i] = static_cast<GLushort>(i / 6 * 4 + kQuadIndices[i % 6]);
 
     _triBatchesToDrawCapacity = INITIAL_BATCH_RECORDS;
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
@@ -221,8 +228,11 @@ Renderer::~Renderer()
         }
     }
     std::free(_triBatchesToDraw);
+    std::free(_stagedVerts);
+    std::free(_stagedCommands);
     delete[] _verts;
     delete[] _indices;
+    delete[] _quadIndexPattern;
 }
 
 void Renderer::initGLView()
@@ -255,6 +265,7 @@ void Renderer::setupVBOAndVAO()
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices[0]) * INDEX_VBO_SIZE, _indices, GL_STATIC_DRAW);
+    _elementBufferHoldsPattern = false;
 
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -263,6 +274,7 @@ void Renderer::setupVBOAndVAO()
 
 void Renderer::setupVBO()
 {
+    _elementBufferHoldsPattern = false;
     glGenBuffers(2, _buffersVBO);
     _vertexBufferBytes = 0;
 }
@@ -323,6 +335,10 @@ void Renderer::clean()
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
     _vertexBufferDrawn = false;
+    _stagedSegments.clear();
+    _stagedQuads = 0;
+    _quadRunsUsed = 0;
+    _openQuadRun = nullptr;
     // The next pass may come from another camera, moved or resized meanwhile.
     _culling.camera = nullptr;
 }
@@ -425,6 +441,10 @@ void Renderer::processRenderCommand(RenderCommand* command)
         queueTriangles(cmd);
         break;
     }
+    case RenderCommand::Type::QUAD_COMMAND:
+        endMeshBatch();
+        queueQuadRun(static_cast<QuadRunCommand*>(command));
+        break;
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
         static_cast<CustomCommand*>(command)->execute();
@@ -519,18 +539,38 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     const V3F_C4B_T2F* src = cmd->getVertices();
     Lanes column[4];
     std::memcpy(column, cmd->getModelView().m, sizeof(column));
-    GLushort* indices = _indices + _filledIndex;
     if (vertexCount == 4 && indexCount == 6) {
         // A quad, nearly every command: loops of known length unroll.
         transformVertices<4>(dst, src, column, 4);
-        offsetIndices<6>(indices, cmd->getIndices(), 6, _filledVertex);
+        if (!_indicesFollowPattern || !isQuad(*cmd)) {
+            leaveIndexPattern();
+            offsetIndices<6>(_indices + _filledIndex, cmd->getIndices(), 6, _filledVertex);
+        }
     } else {
         transformVertices<0>(dst, src, column, vertexCount);
-        offsetIndices<0>(indices, cmd->getIndices(), indexCount, _filledVertex);
+        leaveIndexPattern();
+        offsetIndices<0>(_indices + _filledIndex, cmd->getIndices(), indexCount, _filledVertex);
     }
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+}
+
+void Renderer::beginBatch()
+{
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _triBatchesToDraw[0] = {nullptr, 0, 0};
+    _lastBatch = 0;
+    _stagedSegments.clear();
+    _indicesFollowPattern = true;
+}
+
+void Renderer::leaveIndexPattern()
+{
+    if (!_indicesFollowPattern) return;
+    std::memcpy(_indices, _quadIndexPattern, sizeof(_indices[0]) * _filledIndex);
+    _indicesFollowPattern = false;
 }
 
 void Renderer::queueTriangles(TrianglesCommand* cmd)
@@ -538,12 +578,7 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
     // Filled while the command is at hand, rather than in a second pass over
     // every queued command when the batch is drawn.
     const bool first = _queuedTriangleCount == 0;
-    if (first) {
-        _filledVertex = 0;
-        _filledIndex = 0;
-        _triBatchesToDraw[0] = {nullptr, 0, 0};
-        _lastBatch = 0;
-    }
+    if (first) beginBatch();
     const uint32_t materialID = cmd->getMaterialID();
     const bool batchable = !cmd->isSkipBatching();
     fillVerticesAndIndices(cmd);
@@ -563,15 +598,145 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
         _triBatchesToDraw[batch].indicesToDraw = cmd->getIndexCount();
     }
 
-    if (batch + 1 >= _triBatchesToDrawCapacity) {
-        _triBatchesToDrawCapacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
-        _triBatchesToDraw = static_cast<TriBatchToDraw*>(
-            std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
-    }
+    growBatchRecords();
 
     _lastMaterialID = materialID;
     _lastJoinable = batchable;
     ++_queuedTriangleCount;
+}
+
+void Renderer::growBatchRecords()
+{
+    if (_lastBatch + 1 >= _triBatchesToDrawCapacity) {
+        _triBatchesToDrawCapacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+        _triBatchesToDraw = static_cast<TriBatchToDraw*>(
+            std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
+    }
+}
+
+void Renderer::addQuadCommand(TrianglesCommand* command)
+{
+    const float z = command->getGlobalOrder();
+    // A NaN order never equals a run's, so it would open a run per quad.
+    if (_currentQueue == nullptr || _isRendering || command->is3D() || command->isSkipBatching() || z != z ||
+        !isQuad(*command)) {
+        addCommand(command);
+        return;
+    }
+    std::vector<RenderCommand*>& list = _currentQueue->listFor(*command);
+    QuadRunCommand* run = _openQuadRun;
+    // Equal orders keep their places in the stable sort by order, so a run of
+    // them stays where its quads' commands would have been.
+    if (run == nullptr || list.empty() || list.back() != run || run->getMaterialID() != command->getMaterialID() ||
+        run->getGlobalOrder() != z) {
+        run = openQuadRun(list, command);
+    }
+    if (_stagedQuads == _stagedCapacity) growStagedQuads();
+    Lanes column[4];
+    std::memcpy(column, command->getModelView().m, sizeof(column));
+    transformVertices<4>(_stagedVerts + 4 * static_cast<size_t>(_stagedQuads), command->getVertices(), column, 4);
+    _stagedCommands[_stagedQuads] = command;
+    ++_stagedQuads;
+    run->addQuad();
+}
+
+QuadRunCommand* Renderer::openQuadRun(std::vector<RenderCommand*>& list, const TrianglesCommand* command)
+{
+    if (_quadRunsUsed == _quadRuns.size()) _quadRuns.emplace_back();
+    QuadRunCommand* run = &_quadRuns[_quadRunsUsed++];
+    run->start(command->getGlobalOrder(), command->getMaterialID(), _stagedQuads);
+    list.push_back(run);
+    _openQuadRun = run;
+    return run;
+}
+
+void Renderer::growStagedQuads()
+{
+    // Only between renders: no drawn piece points into the old arrays.
+    const int capacity = std::max(1024, _stagedCapacity * 2);
+    auto* verts =
+        static_cast<V3F_C4B_T2F*>(std::realloc(_stagedVerts, sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(capacity)));
+    auto* commands =
+        static_cast<TrianglesCommand**>(std::realloc(_stagedCommands, sizeof(TrianglesCommand*) * capacity));
+    if (verts == nullptr || commands == nullptr) throw std::bad_alloc();
+    _stagedVerts = verts;
+    _stagedCommands = commands;
+    _stagedCapacity = capacity;
+}
+
+void Renderer::queueQuadRun(const QuadRunCommand* run)
+{
+    const uint32_t materialID = run->getMaterialID();
+    const int quadCount = run->getQuadCount();
+    int done = 0;
+    while (done < quadCount) {
+        // Where the run's commands one by one would have drawn the batch: at
+        // the first quad that does not fit.
+        const bool first = _queuedTriangleCount == 0;
+        if (first) beginBatch();
+        const int room = std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6);
+        if (room == 0) {
+            drawBatchedTriangles();
+            continue;
+        }
+        const int count = std::min(room, quadCount - done);
+        const int quad = run->getFirstQuad() + done;
+
+        // The vertices stay staged until the upload copies them.
+        const V3F_C4B_T2F* source = _stagedVerts + 4 * static_cast<size_t>(quad);
+        if (!_stagedSegments.empty() && _stagedSegments.back().start + _stagedSegments.back().count == _filledVertex &&
+            _stagedSegments.back().source + _stagedSegments.back().count == source) {
+            _stagedSegments.back().count += 4 * count;
+        } else {
+            _stagedSegments.push_back({_filledVertex, 4 * count, source});
+        }
+        if (!_indicesFollowPattern) {
+            GLushort* indices = _indices + _filledIndex;
+            for (int i = 0; i < count; ++i) offsetIndices<6>(indices + 6 * i, kQuadIndices, 6, _filledVertex + 4 * i);
+        }
+
+        // The piece's last quad supplies the material, as the last command would.
+        TrianglesCommand* last = _stagedCommands[quad + count - 1];
+        int& batch = _lastBatch;
+        if (first || (_lastJoinable && materialID == _lastMaterialID)) {
+            _triBatchesToDraw[batch].indicesToDraw += 6 * count;
+            _triBatchesToDraw[batch].cmd = last;
+        } else {
+            ++batch;
+            _triBatchesToDraw[batch].offset =
+                _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+            _triBatchesToDraw[batch].cmd = last;
+            _triBatchesToDraw[batch].indicesToDraw = 6 * count;
+        }
+        growBatchRecords();
+
+        _lastMaterialID = materialID;
+        _lastJoinable = true;
+        _queuedTriangleCount += count;
+        _filledVertex += 4 * count;
+        _filledIndex += 6 * count;
+        done += count;
+    }
+}
+
+void Renderer::copyBatchVertices(V3F_C4B_T2F* dst) const
+{
+    int at = 0;
+    for (const StagedSegment& segment : _stagedSegments) {
+        if (segment.start > at)
+            std::memcpy(static_cast<void*>(dst + at), _verts + at, sizeof(V3F_C4B_T2F) * (segment.start - at));
+        std::memcpy(static_cast<void*>(dst + segment.start), segment.source, sizeof(V3F_C4B_T2F) * segment.count);
+        at = segment.start + segment.count;
+    }
+    if (_filledVertex > at)
+        std::memcpy(static_cast<void*>(dst + at), _verts + at, sizeof(V3F_C4B_T2F) * (_filledVertex - at));
+}
+
+void Renderer::placeStagedVertices()
+{
+    for (const StagedSegment& segment : _stagedSegments)
+        std::memcpy(static_cast<void*>(_verts + segment.start), segment.source, sizeof(V3F_C4B_T2F) * segment.count);
+    _stagedSegments.clear();
 }
 
 void Renderer::drawBatchedTriangles()
@@ -600,21 +765,31 @@ void Renderer::drawBatchedTriangles()
         }
         void* buffer = glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (buffer) {
-            std::memcpy(buffer, _verts, vertexBytes);
+            copyBatchVertices(static_cast<V3F_C4B_T2F*>(buffer));
             glext::unmapBufferOES(GL_ARRAY_BUFFER);
         } else if (vertexBytes > 0) {
+            placeStagedVertices();
             glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
+        placeStagedVertices();
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(7);
         setVertexPointers();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
-                 GL_STATIC_DRAW);
+    if (!_indicesFollowPattern) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
+                     GL_STATIC_DRAW);
+        _elementBufferHoldsPattern = false;
+    } else if (!_elementBufferHoldsPattern) {
+        // Quads only: the whole pattern is uploaded once and serves every such batch after.
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * INDEX_VBO_SIZE,
+                     _quadIndexPattern, GL_STATIC_DRAW);
+        _elementBufferHoldsPattern = true;
+    }
 
     // Draw.
     for (int i = 0; i <= batch; ++i) {

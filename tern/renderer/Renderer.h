@@ -10,6 +10,10 @@
 // order), positive Z. Consecutive triangles commands with equal material ids
 // are transformed to world space on the CPU and drawn with one glDrawElements.
 // Every other kind of command flushes the pending triangles first.
+//
+// A quad offered through addQuadCommand is transformed during the visit, while
+// its node is at hand, into a run of quads that stands in the queue for all of
+// them; the render pass then reads the run, not every quad's command again.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -21,6 +25,7 @@
 #include "tern/base/Types.h"
 #include "tern/math/Geometry.h"
 #include "tern/math/Mat4.h"
+#include "tern/renderer/QuadRunCommand.h"
 #include "tern/renderer/RenderCommand.h"
 #include "tern/renderer/VertexTypes.h"
 
@@ -45,7 +50,9 @@ public:
 
     RenderQueue();
     // Files a command into the list its global Z order and 3D flags select.
-    void push_back(RenderCommand* command);
+    void push_back(RenderCommand* command) { listFor(*command).push_back(command); }
+    // The list a command's global Z order and 3D flags select.
+    std::vector<RenderCommand*>& listFor(const RenderCommand& command);
     // Number of commands in all five lists.
     ssize_t size() const;
     // Stable-sorts the transparent 3D list by depth and the non-zero Z lists by Z.
@@ -88,6 +95,14 @@ public:
 
     // Files a command into the render queue on top of the group stack.
     void addCommand(RenderCommand* command);
+    // The same for a filled triangles command whose geometry is one quad
+    // (indices 0 1 2 3 2 1): it is transformed now and joins the run of quads
+    // filed just before it when the material and queue list are the same. It
+    // draws exactly as addCommand would; commands that need more (3D, no
+    // batching, other geometry, a render in progress) go through addCommand.
+    // The command itself must stay valid until the frame is rendered, as with
+    // addCommand: the run's draw takes its material from it.
+    void addQuadCommand(TrianglesCommand* command);
     // Later addCommand calls go to the given render queue.
     void pushGroup(int renderQueueID);
     // Returns to the previous render queue.
@@ -141,14 +156,31 @@ protected:
     void prefetchCommands(const std::vector<RenderCommand*>& list, size_t index);
     void flush();
     void drawBatchedTriangles();
+    // Empties the client arrays and batch records for a new batch.
+    void beginBatch();
+    // Writes the batch's indices so far into _indices, which holds them from now on.
+    void leaveIndexPattern();
     // Appends a command's geometry to the client arrays and to the batch records.
     void queueTriangles(TrianglesCommand* cmd);
+    // Keeps room for the next batch record.
+    void growBatchRecords();
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void endMeshBatch();
     // Points _currentQueue at the queue on top of the group stack.
     void updateCurrentQueue();
     // Reads the default camera's projection and the visible rectangle for checkVisibility.
     void prepareCulling(const Camera* camera);
+    // Starts a quad run at the end of a queue list.
+    QuadRunCommand* openQuadRun(std::vector<RenderCommand*>& list, const TrianglesCommand* command);
+    // Makes room for one more staged quad.
+    void growStagedQuads();
+    // Appends a run's staged quads to the client arrays and batch records,
+    // drawing whenever the arrays are full, as the run's commands one by one would.
+    void queueQuadRun(const QuadRunCommand* run);
+    // Copies the batch's vertices to `dst`: the client array's and the staged runs'.
+    void copyBatchVertices(V3F_C4B_T2F* dst) const;
+    // Copies the staged runs' vertices of the batch into the client array.
+    void placeStagedVertices();
 
     Color4F _clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
@@ -162,6 +194,13 @@ protected:
 
     V3F_C4B_T2F* _verts = nullptr;
     GLushort* _indices = nullptr;
+    // Every quad's indices in turn (0 1 2 3 2 1, 4 5 6 7 6 5, ...). While a
+    // batch holds only quads its indices are this pattern's start: _indices is
+    // not written, and the element buffer, once given the whole pattern, is
+    // not uploaded again.
+    GLushort* _quadIndexPattern = nullptr;
+    bool _indicesFollowPattern = true;
+    bool _elementBufferHoldsPattern = false;
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
     // Bytes of storage buffer 0 has now (it is refilled in place when not orphaned).
@@ -175,6 +214,27 @@ protected:
 
     int _filledVertex = 0;
     int _filledIndex = 0;
+    // Staged vertices in the batch being filled, not copied into _verts: `count`
+    // vertices at `start` come from `source` (in order of start).
+    struct StagedSegment {
+        int start;
+        int count;
+        const V3F_C4B_T2F* source;
+    };
+    std::vector<StagedSegment> _stagedSegments;
+
+    // Quads transformed during the visit, four vertices each, with the command
+    // each came from (the last of a drawn piece supplies the material).
+    V3F_C4B_T2F* _stagedVerts = nullptr;
+    TrianglesCommand** _stagedCommands = nullptr;
+    int _stagedQuads = 0;
+    int _stagedCapacity = 0;
+    // Run records, reused from frame to frame; the first _quadRunsUsed are queued.
+    std::deque<QuadRunCommand> _quadRuns;
+    size_t _quadRunsUsed = 0;
+    // The run the last quad joined (it takes more only while last in its list).
+    QuadRunCommand* _openQuadRun = nullptr;
+
     // The batch record being grown, and the material and batching flag of the last queued command.
     int _lastBatch = 0;
     uint32_t _lastMaterialID = 0;

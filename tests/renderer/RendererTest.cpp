@@ -14,6 +14,7 @@
 #include "tern/base/Configuration.h"
 #include "tern/base/Log.h"
 #include "tern/renderer/CustomCommand.h"
+#include "tern/renderer/GroupCommand.h"
 #include "tern/renderer/GLProgramCache.h"
 #include "tern/renderer/GLProgramState.h"
 #include "tern/renderer/GLStateCache.h"
@@ -50,6 +51,23 @@ Mat4 translation(float x, float y)
     m.m[13] = y;
     return m;
 }
+
+// A group command naming a queue of the test's own renderer: group commands
+// take their ids from the Director's renderer, which gets its id back.
+struct OwnQueueGroup : GroupCommand {
+    int issued = -1;
+    void point(int queueID, float z)
+    {
+        if (issued >= 0) _renderQueueID = issued;
+        init(z);
+        issued = _renderQueueID;
+        _renderQueueID = queueID;
+    }
+    ~OwnQueueGroup() override
+    {
+        if (issued >= 0) _renderQueueID = issued;
+    }
+};
 
 class RendererTest : public testing::Test {
 protected:
@@ -336,4 +354,119 @@ TEST_F(RendererTest, OpaqueMaterialAfterABlendedFrameStaysOpaque)
     const auto px = test::readPixels(test::kGLContextWidth / 2, test::kGLContextHeight / 2, 1, 1);
     EXPECT_EQ(std::vector<int>(px.begin(), px.end()), (std::vector<int>{0, 0, 255, 128}));
     glClearColor(0, 0, 0, 1);
+}
+
+// Quads offered with addQuadCommand are moved to world space during the visit
+// and stand in the queue as runs; every sequence must draw as the same
+// commands filed one by one with addCommand: the same pixels (overlaps show the
+// order), draw calls and vertices.
+TEST_F(RendererTest, QuadsTakenDuringTheVisitDrawAsTheirCommandsWould)
+{
+    GLuint otherTexture = 0;
+    glGenTextures(1, &otherTexture);
+    GL::bindTexture2D(otherTexture);
+    const unsigned char grey[4] = {90, 90, 90, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+
+    // One token per command: a/b quads of two textures, s a quad refusing
+    // batching, t a lone triangle, c a custom command, { and } a group of its
+    // own queue; a trailing number is the global Z order. Each quad overlaps
+    // the one before in its own colour.
+    struct Case {
+        std::string sequence;
+        int repeat = 1;  // the sequence this many times in one frame
+    };
+    const std::vector<Case> cases = {
+        {"a a a"},
+        {"a b a b b a"},
+        {"a s a a t a"},
+        {"a c a a c"},
+        {"a1 a0 a1 a-1 b1 a1 a0.5 a-1 a0"},
+        {"a { a a2 b } a a"},
+        {"a b", 2},
+        // As many quads as one upload holds, one more, and more after lone
+        // triangles: the runs split where the commands would have flushed.
+        {"a", Renderer::VBO_SIZE / 4},
+        {"a", Renderer::VBO_SIZE / 4 + 1},
+        {"t a a", 8200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence + " x" + std::to_string(c.repeat));
+        std::vector<std::string> tokens;
+        for (int r = 0; r < c.repeat; ++r) {
+            size_t start = 0;
+            while (start < c.sequence.size()) {
+                const size_t end = std::min(c.sequence.find(' ', start), c.sequence.size());
+                tokens.push_back(c.sequence.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        const size_t n = tokens.size();
+        std::vector<Square> squares;
+        squares.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            squares.emplace_back(0.2f, Color4B(static_cast<GLubyte>(40 + 53 * i % 200),
+                                               static_cast<GLubyte>(200 - 31 * i % 180),
+                                               static_cast<GLubyte>(90 + 17 * i % 160), 255));
+        std::vector<TrianglesCommand> commands(n);
+        std::vector<CustomCommand> customs(n);
+        std::vector<OwnQueueGroup> groups(n);
+        const int groupQueue = renderer->createRenderQueue();
+
+        struct Frame {
+            std::vector<uint8_t> pixels;
+            size_t draws, vertices;
+            int customCalls;
+        };
+        const auto draw = [&](bool asQuads) {
+            Frame frame{{}, 0, 0, 0};
+            renderer->clear();
+            renderer->clearDrawStats();
+            for (size_t i = 0; i < n; ++i) {
+                const std::string& token = tokens[i];
+                const char kind = token[0];
+                const float z = token.size() > 1 ? std::stof(token.substr(1)) : 0.0f;
+                if (kind == '{') {
+                    groups[i].point(groupQueue, z);
+                    renderer->addCommand(&groups[i]);
+                    renderer->pushGroup(groupQueue);
+                    continue;
+                }
+                if (kind == '}') {
+                    renderer->popGroup();
+                    continue;
+                }
+                if (kind == 'c') {
+                    customs[i].init(z);
+                    customs[i].func = [&frame] { ++frame.customCalls; };
+                    renderer->addCommand(&customs[i]);
+                    continue;
+                }
+                TrianglesCommand::Triangles triangles = squares[i].triangles();
+                if (kind == 't') triangles.vertCount = triangles.indexCount = 3;
+                const float x = -0.7f + 1.4f * static_cast<float>(i % 29) / 29;
+                const float y = -0.7f + 1.4f * static_cast<float>(i / 29 % 23) / 23;
+                commands[i].setSkipBatching(kind == 's');
+                commands[i].init(z, kind == 'b' ? otherTexture : whiteTexture, programState,
+                                 BlendFunc{GL_ONE, GL_ZERO}, triangles, translation(x, y), 0);
+                if (asQuads)
+                    renderer->addQuadCommand(&commands[i]);
+                else
+                    renderer->addCommand(&commands[i]);
+            }
+            renderer->render();
+            frame.draws = renderer->getDrawnBatches();
+            frame.vertices = renderer->getDrawnVertices();
+            frame.pixels = test::readPixels(0, 0, test::kGLContextWidth, test::kGLContextHeight);
+            return frame;
+        };
+        const Frame expected = draw(false);
+        const Frame actual = draw(true);
+        EXPECT_EQ(actual.draws, expected.draws);
+        EXPECT_EQ(actual.vertices, expected.vertices);
+        EXPECT_EQ(actual.customCalls, expected.customCalls);
+        EXPECT_TRUE(actual.pixels == expected.pixels);
+        EXPECT_GT(expected.draws, 0u);
+    }
+    GL::deleteTexture(otherTexture);
 }
