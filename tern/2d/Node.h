@@ -425,7 +425,10 @@ public:
     // --- Not virtual ---
 
     // Adds the flags of this node to the parent's and recomputes the model-view when dirty.
-    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
+    {
+        return processParentFlags(parentTransform, parentFlags, isVisitableByVisitingCamera());
+    }
     // parentTransform x the local matrix.
     Mat4 transform(const Mat4& parentTransform);
     // Whether the visiting camera (if any) draws this node.
@@ -535,6 +538,8 @@ protected:
     static constexpr size_t kVisitPrefetchDerivedBytes = 400;
     // Starts loading the child at the index, when there is one.
     void prefetchChild(size_t index) const;
+    // The same, told whether the visiting camera draws this node (a visit asks once for both).
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visitable);
     // Sets the three transform flags.
     void raiseTransformFlags()
     {

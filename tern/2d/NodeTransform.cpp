@@ -471,7 +471,7 @@ bool Node::isVisitableByVisitingCamera() const
     return camera == nullptr || (static_cast<unsigned short>(camera->getCameraFlag()) & _cameraMask) != 0;
 }
 
-uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visitable)
 {
     if (_usingNormalizedPosition) {
         if ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty) {
@@ -484,7 +484,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         }
     }
 
-    if (!isVisitableByVisitingCamera()) return parentFlags;
+    if (!visitable) return parentFlags;
 
     uint32_t flags = parentFlags;
     flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
@@ -501,12 +501,11 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 {
     if (!_visible) return;
 
-    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    uint32_t flags = processParentFlags(parentTransform, parentFlags, visibleByCamera);
 
     Director* director = _director;
     director->pushModelView(_modelViewTransform);
-
-    bool visibleByCamera = isVisitableByVisitingCamera();
 
     if (!_children.empty()) {
         sortAllChildren();

@@ -121,6 +121,10 @@ public:
 
     // Whether a node of the given transform and size can be seen by the default camera.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    // Whether checkVisibility has culled for this camera in the current pass
+    // (then it is the running scene's default camera): a cheaper test than
+    // asking the Director for the running scene, once per node.
+    bool isCullingFor(const Camera* camera) const { return camera != nullptr && camera == _culling.camera; }
 
     // Draw calls counted since the last clearDrawStats.
     size_t getDrawnBatches() const { return _drawnBatches; }

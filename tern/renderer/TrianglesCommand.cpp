@@ -22,7 +22,7 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
     RenderCommand::init(globalOrder, modelView, flags);
 
     _triangles = triangles;
-    if (_triangles.indexCount % 3 != 0) _triangles.indexCount -= _triangles.indexCount % 3;
+    if (const int partial = _triangles.indexCount % 3; partial != 0) _triangles.indexCount -= partial;
     _mv = modelView;
 
     // Hash only when the material changed: re-initialising every frame costs nothing.
