@@ -176,7 +176,7 @@ constexpr PedalStep kPlan43[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {806, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1644, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {539, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1157, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {745, Pedal::ACCELERATE, Spin::AUTO},
@@ -211,7 +211,7 @@ constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {863, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1109, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1661, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {962, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1411, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {425, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO},
@@ -276,7 +276,7 @@ constexpr PedalStep kPlan69[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {815, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {865, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1216, Pedal::ACCELERATE, Spin::AUTO},
 };
 
 struct PlanRef {

@@ -186,14 +186,14 @@ def make_plans():
 def fit_overhangs(level, level_plans, attempts=300):
     """Gives up as few drops as it takes for the level to have a layout:
     first any one of them, then the one in the most crowded segment."""
-    def fits(tries=attempts):
+    def fits(tries=attempts, share=30):
         """Enough valid attempts for the picker to choose among."""
         good = 0
         for attempt in range(tries):
             try:
                 layout_level(level, level_plans, attempt)
                 good += 1
-                if good * 30 >= tries:
+                if good * share >= tries:
                     return True
             except LayoutError:
                 pass
@@ -206,19 +206,60 @@ def fit_overhangs(level, level_plans, attempts=300):
         road.role = 'road' if road.count > 2 else 'plank'
         road.rock.role = restored_role(road.rock)
 
+    def move(road, to):
+        """The drop moved to another road module of its segment."""
+        to.role, road.role = 'drop', 'road' if road.count > 2 else 'plank'
+        to.rock, road.rock = road.rock, None
+        # Its slab edges go to the road it leaves, keeping the totals.
+        to.returns, road.returns = road.returns, to.returns
+        return to
+
     drops = [p for p in level_plans if p.role == 'drop']
-    # A drop that has no layout even alone goes first.
-    for road in list(drops):
-        others = [d for d in drops if d is not road]
+    # A drop that has no layout even alone moves to another road of its
+    # segment (one after a module that can climb to its crest, say), and
+    # goes when none has one.
+    n = len(level_plans)
+
+    def settle(k, road, fitting):
+        others = [d for d in drops if d is not None and d is not road]
         for d in others:
             demote(d)
-        alone = fits(100)
+        spares = iter([p for p in level_plans if p.segment == road.segment and p.role == 'road'
+                       and p.count >= 3 and p.returns <= min(3, road.count - 3) and p.index not in (0, n - 1)])
+        first, returns = road, [p.returns for p in level_plans]
+        alone = fitting()
+        while not alone and (spare := next(spares, None)) is not None:
+            road = move(road, spare)
+            alone = fitting()
         for d in others:
             demote(d, undo=True)
-        if not alone:
-            drops.remove(road)
+        if alone:
+            drops[k] = road
+        else:
+            road = move(road, first) if road is not first else road
+            for p, r in zip(level_plans, returns):
+                p.returns = r
             demote(road)
+            drops[k] = None
+        return road
+
+    gone = []
+    for k, road in enumerate(drops):
+        road = settle(k, road, lambda: fits(100))
+        if drops[k] is None:
+            gone.append((road, road.rock))
             road.rock = None
+    if gone and not any(drops):
+        # A level that wants drops keeps one that few of its layouts have
+        # room for, rather than none.
+        for road, rock in gone:
+            road.role, road.rock, rock.role = 'drop', rock, 'rock'
+            drops = [road]
+            last = settle(0, road, lambda: fits(300, 100))
+            if drops[0] is not None:
+                return
+            last.rock = None
+    drops = [d for d in drops if d is not None]
     while drops and not fits():
         for road in drops:
             demote(road)
@@ -572,7 +613,8 @@ def layout_level(level, all_plans, attempt):
         if y_in < ROAD_LOW:
             want = max(want, y_in + 200.0)
         if p.role == 'drop':
-            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n))
+            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n),
+                                             ends_segment=(i + 1 < n and plans[i + 1].segment != p.segment))
             # The approach starts on the module before, never before it.
             p.approach_from = max(p.approach_from, xs[i - 1][0] + 20.0 if i > 0 else xl)
         else:
@@ -581,9 +623,19 @@ def layout_level(level, all_plans, attempt):
         # next module of its segment.
         used = max(x for x, _ in pts)
         if used < xr - 1.0 and i + 1 < n:
-            if plans[i + 1].segment != p.segment:
+            if plans[i + 1].segment == p.segment:
+                xs[i + 1] = (xs[i + 1][0] - (xr - used), xs[i + 1][1])
+            elif 'drop' in (p.role, plans[i + 1].role) or (i > 0 and plans[i - 1].role == 'drop') or \
+                    xr - used > 150.0:
+                # Not in the slow pull-away from a drop, nor into one, and
+                # no wider than the gaps a slow truck clears.
                 raise LayoutError('hump leaves a hole at a segment end')
-            xs[i + 1] = (xs[i + 1][0] - (xr - used), xs[i + 1][1])
+            elif not gap_after[i]:
+                # The next segment's first module cannot move left: the hole
+                # becomes a gap taken off the hump's far end.
+                (x0, y0), (x1, y1) = sorted(pts)[-2:]
+                takeoff = (x1, y1, math.degrees(math.atan2(y1 - y0, x1 - x0)))
+                gap_after[i] = True
         if last and not (PLATEAU_Y + 2.0 <= y_out <= PLATEAU_Y + 40.0):
             raise LayoutError('last module ends off the plateau: %.1f' % y_out)
         if not gap_after[i]:
@@ -610,7 +662,7 @@ def top_of_box(level):
     return box_height(level) / 2.0 + Y_MAX_U / UNITS_PER_PX - 2.0
 
 
-def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
+def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     """A climb to a crest, a short flat, a steep slope down and a flat out
     (just above the end plateau when only the last module follows)."""
     angle, reach, under = drop_shape(level)
@@ -618,6 +670,10 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
     slope_w = reach + under + 80.0
     height = slope_w * t
     crest = max(y_in, DROP_FLOOR + height)
+    if p.count < 4 and crest - 60.0 <= y_in:
+        # Three points have none for a climb: the road before ends at the
+        # crest, or near enough that the slope may end a little lower.
+        crest = y_in
     if to_plateau:
         crest = PLATEAU_Y + 24.0 + height
     if crest + 100.0 > top_of_box(level) - 40.0:
@@ -635,8 +691,13 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
     if climb_w > 0.0 and p.count < 4:
         raise LayoutError('no points for a climb')
     xk = xl + climb_w + flat
+    if p.count == 3 and climb_w <= 0.0 and ends_segment:
+        # Nothing after it in the segment takes up the room: a long flat,
+        # then the slope down to the module's end.
+        xk = max(xk, xr - slope_w)
+        flat = xk - xl
     foot = xk + slope_w
-    if foot + 40.0 > xr:
+    if foot + (0.0 if ends_segment and p.count == 3 else 40.0) > xr:
         raise LayoutError('drop too narrow')
     pts = [(xl, y_in)]
     if climb_w > 0.0 and flat > 0.0:
@@ -657,7 +718,7 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
     # and up the climb (a truck flying off it could not brake), to a crawl
     # on the flat before the slope.
     p.approach_from = xl - 500.0
-    p.brake_from = xk - flat + 10.0
+    p.brake_from = xk - min(flat, CREST_FLAT) + 10.0
     return subdivide(pts, p.count), None, pts[-1][1]
 
 
