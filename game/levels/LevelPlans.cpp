@@ -45,9 +45,9 @@ constexpr PedalStep kPlan11[] = {
     {1476, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1746, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2324, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {256, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {963, Pedal::ACCELERATE, Spin::AUTO},
-    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1634, Pedal::ACCELERATE, Spin::AUTO}, {1709, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1929, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2277, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {265, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {291, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {757, Pedal::ACCELERATE, Spin::AUTO},
+    {912, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1647, Pedal::ACCELERATE, Spin::AUTO}, {1726, Pedal::ACCELERATE, Spin::AUTO, 6.5f},
+    {1949, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2478, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {312, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1014, Pedal::ACCELERATE, Spin::AUTO},
@@ -64,9 +64,9 @@ constexpr PedalStep kPlan15[] = {
     {831, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1182, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1602, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {118, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {168, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {441, Pedal::ACCELERATE, Spin::AUTO},
-    {834, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {889, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {1168, Pedal::ACCELERATE, Spin::AUTO}, {1230, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1501, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {1772, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {121, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {176, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {550, Pedal::ACCELERATE, Spin::AUTO},
+    {929, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {998, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1393, Pedal::ACCELERATE, Spin::AUTO}, {1481, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1703, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2114, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan17[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {275, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {906, Pedal::ACCELERATE, Spin::AUTO},
@@ -88,9 +88,9 @@ constexpr PedalStep kPlan20[] = {
     {1664, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {250, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {319, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {591, Pedal::ACCELERATE, Spin::AUTO},
-    {713, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1006, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {1411, Pedal::ACCELERATE, Spin::AUTO}, {1485, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1706, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {2001, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {247, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {322, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {614, Pedal::ACCELERATE, Spin::AUTO},
+    {736, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1024, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {1487, Pedal::ACCELERATE, Spin::AUTO}, {1564, Pedal::ACCELERATE, Spin::AUTO, 10.0f},
+    {1768, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {2060, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan22[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {234, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {550, Pedal::ACCELERATE, Spin::AUTO},
@@ -123,7 +123,7 @@ constexpr PedalStep kPlan28[] = {
     {1296, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1451, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1869, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {704, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {882, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1886, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {746, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {843, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1802, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {826, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1723, Pedal::ACCELERATE, Spin::AUTO},
@@ -146,7 +146,7 @@ constexpr PedalStep kPlan34[] = {
     {1791, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2211, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {412, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {231, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1255, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {717, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {840, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1813, Pedal::ACCELERATE, Spin::AUTO},
@@ -179,8 +179,8 @@ constexpr PedalStep kPlan44[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {539, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1157, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {745, Pedal::ACCELERATE, Spin::AUTO},
-    {898, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1439, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {241, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {872, Pedal::ACCELERATE, Spin::AUTO},
+    {1027, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1169, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {672, Pedal::ACCELERATE, Spin::AUTO},
@@ -194,7 +194,7 @@ constexpr PedalStep kPlan48[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {239, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {905, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {613, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1173, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {344, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {463, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1019, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {910, Pedal::ACCELERATE, Spin::AUTO},
@@ -211,7 +211,7 @@ constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {863, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1109, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1661, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {962, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1411, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {963, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1517, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {425, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO},
