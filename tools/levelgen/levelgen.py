@@ -117,6 +117,7 @@ class Plan:
         self.points = None
         self.rock = None              # drop: the rock hung over its slope
         self.jump_in = False          # drop: reached by a jump
+        self.stepped = False          # drop: a ledge part way down
 
     @property
     def edges(self):
@@ -210,6 +211,7 @@ def fit_overhangs(level, level_plans, attempts=300):
         """The drop moved to another road module of its segment."""
         to.role, road.role = 'drop', 'road' if road.count > 2 else 'plank'
         to.rock, road.rock = road.rock, None
+        to.stepped, road.stepped = road.stepped and to.count >= 6, False
         # Its slab edges go to the road it leaves, keeping the totals.
         to.returns, road.returns = road.returns, to.returns
         return to
@@ -228,6 +230,9 @@ def fit_overhangs(level, level_plans, attempts=300):
                        and p.count >= 3 and p.returns <= min(3, road.count - 3) and p.index not in (0, n - 1)])
         first, returns = road, [p.returns for p in level_plans]
         alone = fitting()
+        if not alone and road.stepped:
+            road.stepped = False
+            alone = fitting()
         while not alone and (spare := next(spares, None)) is not None:
             road = move(road, spare)
             alone = fitting()
@@ -260,6 +265,10 @@ def fit_overhangs(level, level_plans, attempts=300):
                 return
             last.rock = None
     drops = [d for d in drops if d is not None]
+    # Steps go before drops do.
+    for road in drops:
+        if road.stepped and not fits():
+            road.stepped = False
     while drops and not fits():
         for road in drops:
             demote(road)
@@ -334,13 +343,20 @@ def choose_overhangs(level, level_plans):
         # that leaves the segment room for the drop beside its other modules.
         arcs = [p for p in level_plans if p.segment == s and p.count >= ARC_POINTS and p.index not in (0, n - 1)
                 and p.role in ('hump', 'bowl') and not p.curl]
-        for rock in sorted((p for p in free if p is not road), key=lambda p: p.count) + arcs:
+        def room(stepped):
+            road.stepped = stepped
             others = [p for p in level_plans if p.segment == s and p is not road and p is not rock]
             narrowest = sum(90.0 if p.count == 2 else 130.0 if p.count < ARC_POINTS else 240.0 for p in others)
-            if drop_width(level) * 1.05 + narrowest + 40.0 * len(others) <= 1960.0:
+            return drop_width(level, road) * 1.05 + narrowest + 40.0 * len(others) <= 1960.0
+
+        for rock in sorted((p for p in free if p is not road), key=lambda p: p.count) + arcs:
+            if room(False):
                 break
         else:
             continue
+        # From chapter 4 on a drop with the points for it is stepped, where
+        # its segment has the room.
+        road.stepped = level > STEPS_FROM and road.count >= 6 and room(True)
         rock.was = rock.role
         road.role, rock.role = 'drop', 'rock'
         road.rock = rock
@@ -484,10 +500,30 @@ APPROACH_SPEED = 7.0        # m/s over the module before a drop and its climb
 JUMP_SPEED = 10.0           # m/s into a jump that lands before a drop's crest
 
 
-def drop_width(level):
+STEPS_FROM = 30             # levels after it have stepped drops
+STEP_LEDGE = 240.0          # the ledge of a stepped drop
+
+
+def drop_step(level, p):
+    """(height, width) of a stepped drop's first step down to its ledge
+    (nothing for a plain drop): higher chapter by chapter, gentle at first."""
+    if p is None or not p.stepped:
+        return 0.0, 0.0
+    angle, _, _ = drop_shape(level)
+    h = 90.0 + 15.0 * ((level - 1) // 10 - 3)
+    return h, h / math.tan(math.radians(angle)) + STEP_LEDGE
+
+
+def drop_height(level, p):
+    """How far a drop's road falls from its crest."""
     angle, reach, under = drop_shape(level)
-    # The crest flat, the slope, a flat out and room for a climb.
-    return CREST_FLAT + reach + under + 80.0 + 60.0 + 200.0
+    return (reach + under + 80.0) * math.tan(math.radians(angle)) + drop_step(level, p)[0]
+
+
+def drop_width(level, p=None):
+    angle, reach, under = drop_shape(level)
+    # The crest flat, the step, the slope, a flat out and room for a climb.
+    return CREST_FLAT + drop_step(level, p)[1] + reach + under + 80.0 + 60.0 + 200.0
 
 
 def layout_level(level, all_plans, attempt):
@@ -519,7 +555,7 @@ def layout_level(level, all_plans, attempt):
     widths = []
     for p in plans:
         if p.role == 'drop':
-            w = drop_width(level) * rng.uniform(1.0, 1.3)
+            w = drop_width(level, p) * rng.uniform(1.0, 1.3)
         elif p.role == 'plank':
             w = rng.uniform(90, 200)
         elif p.role == 'road':
@@ -608,8 +644,7 @@ def layout_level(level, all_plans, attempt):
         if gap_after[i]:
             want += 40.0          # room for the drop of the coming gap
         if i + 1 < n and plans[i + 1].role == 'drop':
-            angle, reach, under = drop_shape(level)
-            want = max(want, DROP_FLOOR + (reach + under + 80.0) * math.tan(math.radians(angle)))
+            want = max(want, DROP_FLOOR + drop_height(level, plans[i + 1]))
         if y_in < ROAD_LOW:
             want = max(want, y_in + 200.0)
         if p.role == 'drop':
@@ -667,8 +702,10 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     (just above the end plateau when only the last module follows)."""
     angle, reach, under = drop_shape(level)
     t = math.tan(math.radians(angle))
-    slope_w = reach + under + 80.0
-    height = slope_w * t
+    step_h, step_w = drop_step(level, p)
+    # The step (if any) counts as part of the slope from here on.
+    slope_w = reach + under + 80.0 + step_w
+    height = drop_height(level, p)
     crest = max(y_in, DROP_FLOOR + height)
     if p.count < 4 and crest - 60.0 <= y_in:
         # Three points have none for a climb: the road before ends at the
@@ -703,17 +740,22 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     if climb_w > 0.0 and flat > 0.0:
         pts.append((xl + climb_w, crest))
     pts += [(xk, crest)]
-    if p.count >= 6 and foot + 0.25 * slope_w + 40.0 <= xr:
+    if step_h:
+        # Down a step to a ledge, and the drop proper from the ledge's edge.
+        pts += [(xk + step_h / t, crest - step_h), (xk + step_w, crest - step_h)]
+    ledge = xk + step_w
+    main_w, main_h = slope_w - step_w, height - step_h
+    if p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
         # The foot eased into the flat where there is room: a slow truck's
         # nose stays clear.
-        pts += [(xk + slope_w * 0.85, crest - height * 0.85), (foot + 0.25 * slope_w, crest - height)]
+        pts += [(ledge + main_w * 0.85, crest - step_h - main_h * 0.85), (foot + 0.25 * main_w, crest - height)]
     else:
         pts.append((foot, crest - height))
     if p.count > len(pts) and pts[-1][0] < xr - 1.0:
         pts.append((xr, crest - height))
     if len(pts) > p.count:
         raise LayoutError('no points for a drop')
-    p.crest = (xk, crest)
+    p.crest = (ledge, crest - step_h)       # where the rock hangs from
     # Where the driver slows down: to a steady pace over the module before
     # and up the climb (a truck flying off it could not brake), to a crawl
     # on the flat before the slope.
