@@ -136,9 +136,9 @@ constexpr PedalStep kPlan32[] = {
     {1616, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2038, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2652, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {374, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {391, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {966, Pedal::ACCELERATE, Spin::AUTO},
-    {966, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1300, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2274, Pedal::ACCELERATE, Spin::AUTO}, {2391, Pedal::ACCELERATE, Spin::AUTO, 10.0f},
-    {2555, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2717, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {322, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {472, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1006, Pedal::ACCELERATE, Spin::AUTO},
+    {1006, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1284, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2048, Pedal::ACCELERATE, Spin::AUTO}, {2121, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2354, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {3047, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan34[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {794, Pedal::ACCELERATE, Spin::AUTO},
@@ -149,17 +149,17 @@ constexpr PedalStep kPlan35[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {231, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1255, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {717, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {840, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1813, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {713, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {943, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1912, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {854, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1268, Pedal::ACCELERATE, Spin::AUTO},
-    {1377, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1599, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1931, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {526, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {847, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1471, Pedal::ACCELERATE, Spin::AUTO},
+    {1590, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1782, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {2135, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan38[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {490, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {632, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1195, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {503, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {624, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1404, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {310, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {606, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1246, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {558, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1494, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan40[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {344, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {826, Pedal::ACCELERATE, Spin::AUTO},

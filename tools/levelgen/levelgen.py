@@ -26,7 +26,12 @@ climbs to a crest and falls away down a steep slope (the drop), and a small
 module or an arc (the rock, a slab or a dome) hangs over that slope where a
 truck flying off the crest too fast meets its face; a slow truck passes
 under it.  A level gets as many drops as its three-star time asks for and
-its modules allow, one a segment at most, steeper chapter by chapter.
+its modules allow, one a segment at most, steeper chapter by chapter.  From
+chapter 3 on about half of them are reached by a jump (fast enough to clear
+the gap, slow enough to brake on the crest), and from chapter 4 on a drop
+with the points and the room for it is stepped: a first step down to a
+ledge, and the rock over the drop proper from the ledge's edge, so the
+careful driver crawls down both.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
 slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
