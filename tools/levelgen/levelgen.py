@@ -123,6 +123,7 @@ class Plan:
         self.rock = None              # drop: the rock hung over its slope
         self.jump_in = False          # drop: reached by a jump
         self.stepped = False          # drop: a ledge part way down
+        self.jump_out = False         # drop: a jump at the end of its pull-away
 
     @property
     def edges(self):
@@ -506,6 +507,7 @@ JUMP_SPEED = 10.0           # m/s into a jump that lands before a drop's crest
 
 
 STEPS_FROM = 30             # levels after it have stepped drops
+RUN_UP_FROM = 40            # levels after it have jumps out of a drop's pull-away
 STEP_LEDGE = 240.0          # the ledge of a stepped drop
 
 
@@ -541,15 +543,22 @@ def layout_level(level, all_plans, attempt):
 
     # Gaps: after curled humps always, otherwise by chance; never after the last.
     gap_after = []
+    for p in plans:
+        p.jump_out = False
     for i, p in enumerate(plans):
-        # No jump out of the slow pull-away after a drop; from chapter 3 on,
-        # now and then a jump into one: the truck has to take the jump fast
-        # enough to clear the gap and land slowly enough to brake before the
-        # crest.
+        # From chapter 3 on, now and then a jump into a drop: the truck has
+        # to take the jump fast enough to clear the gap and land slowly
+        # enough to brake before the crest.  From chapter 5 on, a jump out of
+        # the pull-away after a drop where the road gives a run-up: the truck
+        # has to get back up to speed from its crawl.
         if i + 1 < n and plans[i + 1].role == 'drop':
             plans[i + 1].jump_in = level > 20 and p.role != 'drop' and rng.random() < 0.5
             gap_after.append(plans[i + 1].jump_in)
-        elif i == n - 1 or p.role == 'drop' or (i > 0 and plans[i - 1].role == 'drop'):
+        elif i > 0 and plans[i - 1].role == 'drop' and i < n - 1:
+            plans[i - 1].jump_out = level > RUN_UP_FROM and (p.role in ('hump', 'bowl') or
+                                                             p.role == 'road' and p.count - p.returns >= 4)
+            gap_after.append(plans[i - 1].jump_out)
+        elif i == n - 1 or p.role == 'drop':
             gap_after.append(False)
         elif p.role == 'hump' and p.curl > 0:
             gap_after.append(True)
