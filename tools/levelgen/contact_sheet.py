@@ -9,8 +9,9 @@ what the game builds.  Unscaled level pixels: the terrain in brown, modules in
 green (red where an edge runs to the left, blue dots at each module's first
 point), the pit line (a wheel below it ends the run) dashed red.  The rocks of
 overhang drops are dark grey, and each drop is marked over its crest by its
-kind (from the generator's plans): D a drop, J one reached by a jump, S a
-stepped drop, with o when its rock is a dome; the level's title lists them.
+kinds (from the generator's plans): D a drop, J one reached by a jump, S a
+stepped drop (SS two steps), R one with a jump out of its pull-away, o a
+dome for its rock; the level's title lists them.
 """
 
 import argparse
@@ -77,7 +78,7 @@ def drops(levels):
         marks = []
         for p in plans[n]:
             if p.role == 'drop':
-                mark = 'S' if p.stepped else 'J' if p.jump_in else 'D'
+                mark = 'S' * p.stepped + 'J' * p.jump_in + 'R' * p.jump_out or 'D'
                 if p.rock.count >= levelgen.ARC_POINTS:
                     mark += 'o'
                 marks.append((p.crest[0], p.crest[1] + 160.0, mark))
@@ -85,7 +86,15 @@ def drops(levels):
     return out
 
 
-KINDS = {'D': 'drop', 'J': 'jump into a drop', 'S': 'stepped drop'}
+KINDS = {'D': 'drop', 'J': 'jump into a drop', 'S': 'stepped drop', 'SS': 'drop of two steps',
+         'R': 'run-up jump out of a drop', 'o': 'dome rock'}
+
+
+def kinds_of(mark):
+    """The kinds a drop's mark names."""
+    out = ['drop of two steps' if 'SS' in mark else 'stepped drop' if 'S' in mark else None]
+    out += [KINDS[c] for c in 'DJRo' if c in mark]
+    return [k for k in out if k]
 
 
 def draw_level(draw, data, n, ox, oy, scale, height, kinds=None):
@@ -107,7 +116,7 @@ def draw_level(draw, data, n, ox, oy, scale, height, kinds=None):
         draw.ellipse([fx - 2, fy - 2, fx + 2, fy + 2], fill=(40, 60, 220))
     for x, y, mark in marks:
         draw.text(p(x, y), mark, fill=(120, 0, 160))
-    names = sorted({KINDS[m[0]] + (' (dome rock)' if m.endswith('o') else '') for _, _, m in marks})
+    names = sorted({k for _, _, m in marks for k in kinds_of(m)})
     draw.text((ox + 4, oy + 2), 'level %d (%s)%s' % (n, t, ': ' + ', '.join(names) if names else ''),
               fill=(0, 0, 0))
 

@@ -21,7 +21,7 @@ Each module gets a role from its point count:
   20+ points    an arc of a circle: a hump the truck crests (late on now and
                 then curling under itself on the right, a drop off its far
                 side) or a bowl it dips through; some are drawn right to left.
-From level 8 on, some modules are paired into overhang drops: a road module
+From level 7 on, some modules are paired into overhang drops: a road module
 climbs to a crest and falls away down a steep slope (the drop), and a small
 module or an arc (the rock, a slab or a dome) hangs over that slope where a
 truck flying off the crest too fast meets its face; a slow truck passes
