@@ -122,7 +122,7 @@ class Plan:
         self.points = None
         self.rock = None              # drop: the rock hung over its slope
         self.jump_in = False          # drop: reached by a jump
-        self.stepped = False          # drop: a ledge part way down
+        self.stepped = 0              # drop: ledges part way down
         self.jump_out = False         # drop: a jump at the end of its pull-away
 
     @property
@@ -217,7 +217,7 @@ def fit_overhangs(level, level_plans, attempts=300):
         """The drop moved to another road module of its segment."""
         to.role, road.role = 'drop', 'road' if road.count > 2 else 'plank'
         to.rock, road.rock = road.rock, None
-        to.stepped, road.stepped = road.stepped and to.count >= 6, False
+        to.stepped, road.stepped = max(0, min(road.stepped, (to.count - 4) // 2)), 0
         # Its slab edges go to the road it leaves, keeping the totals.
         to.returns, road.returns = road.returns, to.returns
         return to
@@ -236,8 +236,8 @@ def fit_overhangs(level, level_plans, attempts=300):
                        and p.count >= 3 and p.returns <= min(3, road.count - 3) and p.index not in (0, n - 1)])
         first, returns = road, [p.returns for p in level_plans]
         alone = fitting()
-        if not alone and road.stepped:
-            road.stepped = False
+        while not alone and road.stepped:
+            road.stepped -= 1
             alone = fitting()
         while not alone and (spare := next(spares, None)) is not None:
             road = move(road, spare)
@@ -273,8 +273,8 @@ def fit_overhangs(level, level_plans, attempts=300):
     drops = [d for d in drops if d is not None]
     # Steps go before drops do.
     for road in drops:
-        if road.stepped and not fits():
-            road.stepped = False
+        while road.stepped and not fits():
+            road.stepped -= 1
     while drops and not fits():
         for road in drops:
             demote(road)
@@ -361,8 +361,10 @@ def choose_overhangs(level, level_plans):
         else:
             continue
         # From chapter 4 on a drop with the points for it is stepped, where
-        # its segment has the room.
-        road.stepped = level > STEPS_FROM and road.count >= 6 and room(True)
+        # its segment has the room, and from chapter 6 on it may have two
+        # steps (two points a step).
+        most = (2 if level > STAIRS_FROM else 1) if level > STEPS_FROM else 0
+        road.stepped = next((k for k in range(most, 0, -1) if road.count >= 4 + 2 * k and room(k)), 0)
         rock.was = rock.role
         road.role, rock.role = 'drop', 'rock'
         road.rock = rock
@@ -507,18 +509,19 @@ JUMP_SPEED = 10.0           # m/s into a jump that lands before a drop's crest
 
 
 STEPS_FROM = 30             # levels after it have stepped drops
+STAIRS_FROM = 50            # levels after it have drops of two steps
 RUN_UP_FROM = 40            # levels after it have jumps out of a drop's pull-away
 STEP_LEDGE = 240.0          # the ledge of a stepped drop
 
 
 def drop_step(level, p):
-    """(height, width) of a stepped drop's first step down to its ledge
+    """(height, width) of a stepped drop's steps down to its ledges
     (nothing for a plain drop): higher chapter by chapter, gentle at first."""
     if p is None or not p.stepped:
         return 0.0, 0.0
     angle, _, _ = drop_shape(level)
     h = 90.0 + 15.0 * ((level - 1) // 10 - 3)
-    return h, h / math.tan(math.radians(angle)) + STEP_LEDGE
+    return h * p.stepped, (h / math.tan(math.radians(angle)) + STEP_LEDGE) * p.stepped
 
 
 def drop_height(level, p):
@@ -754,9 +757,11 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     if climb_w > 0.0 and flat > 0.0:
         pts.append((xl + climb_w, crest))
     pts += [(xk, crest)]
-    if step_h:
-        # Down a step to a ledge, and the drop proper from the ledge's edge.
-        pts += [(xk + step_h / t, crest - step_h), (xk + step_w, crest - step_h)]
+    for j in range(p.stepped):
+        # Down a step to a ledge (or two), and the drop proper from the
+        # last ledge's edge.
+        one_h, one_w = step_h / p.stepped, step_w / p.stepped
+        pts += [(xk + j * one_w + one_h / t, crest - (j + 1) * one_h), (xk + (j + 1) * one_w, crest - (j + 1) * one_h)]
     ledge = xk + step_w
     main_w, main_h = slope_w - step_w, height - step_h
     if p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
