@@ -166,14 +166,14 @@ constexpr PedalStep kPlan40[] = {
     {1355, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1513, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2328, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {736, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {890, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1468, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {843, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1011, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1580, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {694, Pedal::ACCELERATE, Spin::AUTO}, {745, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1366, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {241, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {339, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {799, Pedal::ACCELERATE, Spin::AUTO},
+    {799, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1019, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {1353, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {806, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1644, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {773, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {933, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1487, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {539, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1157, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
@@ -183,18 +183,18 @@ constexpr PedalStep kPlan45[] = {
     {1027, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1169, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {672, Pedal::ACCELERATE, Spin::AUTO},
-    {672, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {927, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1344, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {329, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {385, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {590, Pedal::ACCELERATE, Spin::AUTO},
+    {590, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {875, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1178, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {242, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {788, Pedal::ACCELERATE, Spin::AUTO},
-    {930, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1067, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {239, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {339, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {669, Pedal::ACCELERATE, Spin::AUTO},
+    {832, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1074, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1904, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan48[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {239, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {905, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {234, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {329, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {954, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {344, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {463, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1019, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {326, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {490, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1046, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {910, Pedal::ACCELERATE, Spin::AUTO},
