@@ -173,10 +173,10 @@ constexpr PedalStep kPlan42[] = {
     {799, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1019, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {1353, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {773, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {933, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1487, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {806, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1644, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {539, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1157, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {510, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1046, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1694, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {241, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {872, Pedal::ACCELERATE, Spin::AUTO},
@@ -194,21 +194,21 @@ constexpr PedalStep kPlan48[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {234, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {329, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {954, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {326, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {490, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1046, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {327, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {489, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1058, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {910, Pedal::ACCELERATE, Spin::AUTO},
     {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {307, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {369, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {886, Pedal::ACCELERATE, Spin::AUTO},
-    {1185, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1357, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1926, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
+    {1402, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1643, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2212, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {308, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {627, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {863, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1109, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1661, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {809, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1031, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1482, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {963, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1517, Pedal::ACCELERATE, Spin::AUTO},
@@ -218,8 +218,8 @@ constexpr PedalStep kPlan55[] = {
     {1479, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1587, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {498, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {947, Pedal::ACCELERATE, Spin::AUTO},
-    {1311, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1728, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2159, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {328, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {422, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {869, Pedal::ACCELERATE, Spin::AUTO},
+    {1256, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1583, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2366, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan57[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {345, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {375, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {766, Pedal::ACCELERATE, Spin::AUTO},
@@ -232,15 +232,15 @@ constexpr PedalStep kPlan58[] = {
     {1972, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2338, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {924, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1098, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1731, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {887, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1075, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1907, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan60[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {387, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {930, Pedal::ACCELERATE, Spin::AUTO},
-    {1099, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1334, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1819, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {229, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {356, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {824, Pedal::ACCELERATE, Spin::AUTO},
+    {989, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1213, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2146, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {357, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {378, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {849, Pedal::ACCELERATE, Spin::AUTO},
-    {1157, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1317, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1934, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {354, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {868, Pedal::ACCELERATE, Spin::AUTO},
+    {1196, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1293, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1771, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {504, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
@@ -248,8 +248,8 @@ constexpr PedalStep kPlan62[] = {
     {2450, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {3278, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {548, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {825, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1300, Pedal::ACCELERATE, Spin::AUTO},
-    {1433, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1770, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2384, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {599, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {906, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1520, Pedal::ACCELERATE, Spin::AUTO},
+    {1667, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1999, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2600, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {245, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {726, Pedal::ACCELERATE, Spin::AUTO},
@@ -257,23 +257,22 @@ constexpr PedalStep kPlan64[] = {
     {1691, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {2041, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {569, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1044, Pedal::ACCELERATE, Spin::AUTO},
-    {1170, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1546, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2153, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {570, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1034, Pedal::ACCELERATE, Spin::AUTO},
+    {1166, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1620, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2178, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {711, Pedal::ACCELERATE, Spin::AUTO},
-    {848, Pedal::ACCELERATE, Spin::AUTO, 6.0f}, {1178, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1503, Pedal::ACCELERATE, Spin::AUTO}, {1668, Pedal::ACCELERATE, Spin::AUTO, 6.0f},
-    {2101, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2576, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {575, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {675, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1063, Pedal::ACCELERATE, Spin::AUTO},
+    {1264, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1869, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2399, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {931, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1203, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan68[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {821, Pedal::ACCELERATE, Spin::AUTO},
-    {1227, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1362, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1889, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {238, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {761, Pedal::ACCELERATE, Spin::AUTO},
+    {1171, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1231, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1675, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan69[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {815, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {356, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {804, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {865, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1216, Pedal::ACCELERATE, Spin::AUTO},

@@ -511,6 +511,7 @@ JUMP_SPEED = 10.0           # m/s into a jump that lands before a drop's crest
 STEPS_FROM = 30             # levels after it have stepped drops
 STAIRS_FROM = 50            # levels after it have drops of two steps
 RUN_UP_FROM = 40            # levels after it have jumps out of a drop's pull-away
+RUN_UP_WIDTH = 420.0        # the least pull-away that leads to such a jump
 STEP_LEDGE = 240.0          # the ledge of a stepped drop
 
 
@@ -551,17 +552,12 @@ def layout_level(level, all_plans, attempt):
     for i, p in enumerate(plans):
         # From chapter 3 on, now and then a jump into a drop: the truck has
         # to take the jump fast enough to clear the gap and land slowly
-        # enough to brake before the crest.  From chapter 5 on, a jump out of
-        # the pull-away after a drop where the road gives a run-up: the truck
-        # has to get back up to speed from its crawl.
+        # enough to brake before the crest.  (From chapter 5 on, a jump out
+        # of the pull-away after a drop: see below.)
         if i + 1 < n and plans[i + 1].role == 'drop':
             plans[i + 1].jump_in = level > 20 and p.role != 'drop' and rng.random() < 0.5
             gap_after.append(plans[i + 1].jump_in)
-        elif i > 0 and plans[i - 1].role == 'drop' and i < n - 1:
-            plans[i - 1].jump_out = level > RUN_UP_FROM and (p.role in ('hump', 'bowl') or
-                                                             p.role == 'road' and p.count - p.returns >= 4)
-            gap_after.append(plans[i - 1].jump_out)
-        elif i == n - 1 or p.role == 'drop':
+        elif i == n - 1 or p.role == 'drop' or (i > 0 and plans[i - 1].role == 'drop'):
             gap_after.append(False)
         elif p.role == 'hump' and p.curl > 0:
             gap_after.append(True)
@@ -585,6 +581,13 @@ def layout_level(level, all_plans, attempt):
         else:
             w = min(max(p.count * rng.uniform(12, 19), 220.0), 800.0)
         widths.append(w)
+    # From chapter 5 on, a jump out of the pull-away after a drop where the
+    # road gives a run-up: the truck has to get back up to speed from its
+    # crawl before the gap.
+    for i, p in enumerate(plans[1:-1], 1):
+        if plans[i - 1].role == 'drop' and 'drop' not in (p.role, plans[i + 1].role) and level > RUN_UP_FROM and \
+                widths[i] >= RUN_UP_WIDTH and (p.role in ('hump', 'bowl') or p.count - p.returns >= 4):
+            plans[i - 1].jump_out = gap_after[i] = True
     gaps = [(rng.uniform(40, 90) if plans[i].role == 'hump' else rng.uniform(60 + 60 * d, 130 + 150 * d))
             if g else 0.0 for i, g in enumerate(gap_after)]
 

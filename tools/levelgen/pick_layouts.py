@@ -126,7 +126,7 @@ def rank(level, runs, attempt=None):
     driver (its slow stretches, the air control) must take three stars on
     every run (five draws, and its inputs moved by 3 frames either way);
     after the first few levels full throttle alone must not take them on any
-    draw. Then the nearer the driver's share of the three-star time is to
+    draw, and after the first chapter the careless driver must not finish. Then the nearer the driver's share of the three-star time is to
     the level's aim, the better."""
     limit = star_time(level)
     if len(runs) not in (11, 13):
@@ -144,12 +144,13 @@ def rank(level, runs, attempt=None):
     if not any(f for f, _, _, _ in throttle):
         score += 0.2
     # The first chapter is for everyone: a careless driver finishes its
-    # levels without drops.
+    # levels without drops. After it, driving carelessly through a level's
+    # drops must not pay.
     chapter = (level - 1) // 10 + 1
     if chapter == 1 and careless_fin:
         score += 0.5
-    elif chapter >= 2 and not careless_fin:
-        score += 0.1
+    elif chapter >= 2 and careless_fin:
+        return 0
     if SLIP_AIM is not None:
         slips = slip_shares.get((level, attempt))
         score += 0.0 if slips is None else 2.0 * (1.0 - min(1.0, abs(slips - SLIP_AIM) / 0.03))
