@@ -123,7 +123,7 @@ constexpr PedalStep kPlan28[] = {
     {1296, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1451, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1869, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {746, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {843, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1802, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {725, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {902, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1903, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {826, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1723, Pedal::ACCELERATE, Spin::AUTO},
@@ -132,8 +132,8 @@ constexpr PedalStep kPlan31[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {381, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1365, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {462, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {786, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1443, Pedal::ACCELERATE, Spin::AUTO},
-    {1616, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2038, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2652, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {484, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {708, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1179, Pedal::ACCELERATE, Spin::AUTO},
+    {1358, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1764, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2180, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {322, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {472, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1006, Pedal::ACCELERATE, Spin::AUTO},
@@ -149,7 +149,7 @@ constexpr PedalStep kPlan35[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {231, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1255, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {713, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {943, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1912, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {710, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {951, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1965, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {526, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {847, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1471, Pedal::ACCELERATE, Spin::AUTO},
@@ -252,9 +252,9 @@ constexpr PedalStep kPlan63[] = {
     {1667, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1999, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2600, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {245, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {726, Pedal::ACCELERATE, Spin::AUTO},
-    {888, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {934, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {1279, Pedal::ACCELERATE, Spin::AUTO}, {1482, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1691, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {2041, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {246, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {844, Pedal::ACCELERATE, Spin::AUTO},
+    {969, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1134, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1347, Pedal::ACCELERATE, Spin::AUTO}, {1564, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1836, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {2124, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {570, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1034, Pedal::ACCELERATE, Spin::AUTO},

@@ -817,8 +817,9 @@ def hang_rock(level, p):
 
 
 # The picker tries each layout with the driver aiming at more and at less
-# time than the star time asks for, by attempt: as asked, shorter, longer.
-AIM_GAINS = (1.0, 0.75, 1.3)
+# time than the star time asks for, by attempt: as asked, shorter, longer,
+# much shorter (a level whose slow stretches take longer than reckoned).
+AIM_GAINS = (1.0, 0.75, 1.3, 0.5)
 
 
 def level_zones(level, plans, attempt=0):
@@ -845,10 +846,13 @@ def level_zones(level, plans, attempt=0):
             jumped / JUMP_SPEED
         return metres / slack - 1.5 if slack > 0.0 else 9.0
 
-    # Slower over the approach too when the drops alone fall short.
+    # Slower over the approach too when the drops alone fall short, faster
+    # (up to the speed of a jump in) when the fastest crawl is too slow.
     approach_speed = APPROACH_SPEED
     while hold_for(approach_speed) < 2.5 and approach_speed > 4.0:
         approach_speed -= 0.5
+    while hold_for(approach_speed) >= 9.0 and approach_speed < JUMP_SPEED:
+        approach_speed += 0.5
     hold = min(max(hold_for(approach_speed), 2.5), 9.0)
     for p, (a, b) in zip(drops, spans):
         zones += [(2.0 * p.approach_from, JUMP_SPEED if p.jump_in else approach_speed), (2.0 * a, round(hold, 1)),

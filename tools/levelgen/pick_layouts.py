@@ -8,13 +8,14 @@ that plan's inputs moved by 3 frames either way; its slowest time as near as
 can be to the level's aimed share of the three-star time; and after the
 first few levels full throttle alone does not take three stars (see rank()).
 
-    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES] [SLIP_AIM]
+    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES] [SLIP_AIM] [AIM]
     e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 4
 
 With SLIP_AIM (a share, e.g. 0.04), every candidate that qualifies is also
 driven with one slip at a time (a 0.3 s lift-off or touch of the brake every
 half second, as the level report does), and the picks aim at that share of
-runs one slip ends as well: how a chapter's difficulty is set.
+runs one slip ends as well: how a chapter's difficulty is set.  AIM, a share
+of the three-star time, stands in for the levels' own aims.
 
 Drives the candidates with the game tests' layout trial (a Release build of
 tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
@@ -40,6 +41,12 @@ driver_plans = {}
 # The share of runs one slip ends, of each trial layout tried with slips.
 slip_shares = {}
 SLIP_AIM = None
+SHARE_AIM = None
+
+
+def aim(level):
+    """The driver's share of the three-star time a level aims at."""
+    return SHARE_AIM if SHARE_AIM is not None else levelgen.target_share(level)
 
 
 def span(text):
@@ -126,8 +133,9 @@ def rank(level, runs, attempt=None):
     driver (its slow stretches, the air control) must take three stars on
     every run (five draws, and its inputs moved by 3 frames either way);
     after the first few levels full throttle alone must not take them on any
-    draw, and after the first chapter the careless driver must not finish. Then the nearer the driver's share of the three-star time is to
-    the level's aim, the better."""
+    draw, and after the first chapter the careless driver must not finish.
+    Then the nearer the driver's share of the three-star time is to the
+    level's aim (and to the slip aim, when there is one), the better."""
     limit = star_time(level)
     if len(runs) not in (11, 13):
         return 0
@@ -140,7 +148,7 @@ def rank(level, runs, attempt=None):
     score = 1.0
     if BAND[0] <= share <= BAND[1]:
         score += 1.0
-    score += 1.0 - min(1.0, abs(share - levelgen.target_share(level)) / 0.3)
+    score += 1.0 - min(1.0, abs(share - aim(level)) / 0.3)
     if not any(f for f, _, _, _ in throttle):
         score += 0.2
     # The first chapter is for everyone: a careless driver finishes its
@@ -167,7 +175,7 @@ def passes(level, runs, attempt=None):
         return False
     if SLIP_AIM is not None and abs(slip_shares.get((level, attempt), -1.0) - SLIP_AIM) > 0.01:
         return False
-    return BAND[0] <= share <= BAND[1] and abs(share - levelgen.target_share(level)) <= 0.08
+    return BAND[0] <= share <= BAND[1] and abs(share - aim(level)) <= 0.08
 
 
 def write_plan(level, steps):
@@ -190,8 +198,9 @@ def main():
     levels = span(sys.argv[2] if len(sys.argv) > 2 else '2-70')
     max_attempts = int(sys.argv[3]) if len(sys.argv) > 3 else 400
     processes = int(sys.argv[4]) if len(sys.argv) > 4 else 6
-    global SLIP_AIM
-    SLIP_AIM = float(sys.argv[5]) if len(sys.argv) > 5 else None
+    global SLIP_AIM, SHARE_AIM
+    SLIP_AIM = float(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] != '-' else None
+    SHARE_AIM = float(sys.argv[6]) if len(sys.argv) > 6 else None
     chosen = levelgen.read_chosen()
     picked = {}
     steps = {}
