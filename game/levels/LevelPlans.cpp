@@ -201,8 +201,8 @@ constexpr PedalStep kPlan50[] = {
     {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
-    {1402, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1643, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2212, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {327, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {967, Pedal::ACCELERATE, Spin::AUTO},
+    {1276, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1380, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1920, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {308, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {627, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
@@ -218,8 +218,8 @@ constexpr PedalStep kPlan55[] = {
     {1479, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1587, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {328, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {422, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {869, Pedal::ACCELERATE, Spin::AUTO},
-    {1256, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1583, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2366, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {349, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {380, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {664, Pedal::ACCELERATE, Spin::AUTO},
+    {1045, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1346, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2207, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan57[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {345, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {375, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {766, Pedal::ACCELERATE, Spin::AUTO},
