@@ -261,11 +261,11 @@ constexpr PedalStep kPlan65[] = {
     {1166, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1620, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2178, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {575, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {675, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1063, Pedal::ACCELERATE, Spin::AUTO},
-    {1264, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1869, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2399, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {490, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {570, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {977, Pedal::ACCELERATE, Spin::AUTO},
+    {1189, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1805, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2408, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {931, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1203, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {903, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1148, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1682, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan68[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {238, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {761, Pedal::ACCELERATE, Spin::AUTO},
