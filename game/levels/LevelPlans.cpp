@@ -272,7 +272,7 @@ constexpr PedalStep kPlan68[] = {
     {1171, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1231, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1675, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan69[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {356, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {804, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {375, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {443, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {962, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {865, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1216, Pedal::ACCELERATE, Spin::AUTO},
