@@ -45,9 +45,9 @@ constexpr PedalStep kPlan11[] = {
     {1476, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1746, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2324, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {256, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {963, Pedal::ACCELERATE, Spin::AUTO},
-    {1097, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1352, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1634, Pedal::ACCELERATE, Spin::AUTO}, {1709, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1929, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2277, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {265, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {291, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {757, Pedal::ACCELERATE, Spin::AUTO},
+    {912, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1647, Pedal::ACCELERATE, Spin::AUTO}, {1726, Pedal::ACCELERATE, Spin::AUTO, 6.5f},
+    {1949, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2478, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {312, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1014, Pedal::ACCELERATE, Spin::AUTO},
@@ -64,9 +64,9 @@ constexpr PedalStep kPlan15[] = {
     {831, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1182, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1602, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {118, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {168, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {441, Pedal::ACCELERATE, Spin::AUTO},
-    {834, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {889, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {1168, Pedal::ACCELERATE, Spin::AUTO}, {1230, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1501, Pedal::ACCELERATE, Spin::AUTO, 6.1f}, {1772, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {121, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {176, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {550, Pedal::ACCELERATE, Spin::AUTO},
+    {929, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {998, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1393, Pedal::ACCELERATE, Spin::AUTO}, {1481, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1703, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2114, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan17[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {275, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {906, Pedal::ACCELERATE, Spin::AUTO},
@@ -88,9 +88,9 @@ constexpr PedalStep kPlan20[] = {
     {1664, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {250, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {319, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {591, Pedal::ACCELERATE, Spin::AUTO},
-    {713, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1006, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {1411, Pedal::ACCELERATE, Spin::AUTO}, {1485, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1706, Pedal::ACCELERATE, Spin::AUTO, 5.3f}, {2001, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {247, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {322, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {614, Pedal::ACCELERATE, Spin::AUTO},
+    {736, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1024, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {1487, Pedal::ACCELERATE, Spin::AUTO}, {1564, Pedal::ACCELERATE, Spin::AUTO, 10.0f},
+    {1768, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {2060, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan22[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {234, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {350, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {550, Pedal::ACCELERATE, Spin::AUTO},
@@ -123,7 +123,7 @@ constexpr PedalStep kPlan28[] = {
     {1296, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1451, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1869, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {704, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {882, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1886, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {725, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {902, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1903, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan30[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {826, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1723, Pedal::ACCELERATE, Spin::AUTO},
@@ -132,13 +132,13 @@ constexpr PedalStep kPlan31[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {381, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1365, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan32[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {462, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {786, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1443, Pedal::ACCELERATE, Spin::AUTO},
-    {1616, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2038, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2652, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {484, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {708, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1179, Pedal::ACCELERATE, Spin::AUTO},
+    {1358, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1764, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2180, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {374, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {391, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {966, Pedal::ACCELERATE, Spin::AUTO},
-    {966, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1300, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2274, Pedal::ACCELERATE, Spin::AUTO}, {2391, Pedal::ACCELERATE, Spin::AUTO, 10.0f},
-    {2555, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2717, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {322, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {472, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1006, Pedal::ACCELERATE, Spin::AUTO},
+    {1006, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1284, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2048, Pedal::ACCELERATE, Spin::AUTO}, {2121, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2354, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {3047, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan34[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {348, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {794, Pedal::ACCELERATE, Spin::AUTO},
@@ -146,80 +146,80 @@ constexpr PedalStep kPlan34[] = {
     {1791, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2211, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan35[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {412, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1386, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {231, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1255, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan36[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {717, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {840, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1813, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {710, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {951, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1965, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan37[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {854, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1268, Pedal::ACCELERATE, Spin::AUTO},
-    {1377, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1599, Pedal::ACCELERATE, Spin::AUTO, 3.3f}, {1931, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {526, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {847, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1471, Pedal::ACCELERATE, Spin::AUTO},
+    {1590, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1782, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {2135, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan38[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {490, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {632, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1195, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {503, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {624, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1404, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {310, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {606, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1246, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {558, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1494, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan40[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {344, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {826, Pedal::ACCELERATE, Spin::AUTO},
     {1355, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1513, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2328, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {736, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {890, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1468, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {843, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1011, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1580, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan42[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {694, Pedal::ACCELERATE, Spin::AUTO}, {745, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1366, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {241, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {339, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {799, Pedal::ACCELERATE, Spin::AUTO},
+    {799, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1019, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {1353, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan43[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {806, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1644, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan44[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {510, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1046, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1694, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {745, Pedal::ACCELERATE, Spin::AUTO},
-    {898, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1439, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {241, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {872, Pedal::ACCELERATE, Spin::AUTO},
+    {1027, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1169, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan46[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {388, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {672, Pedal::ACCELERATE, Spin::AUTO},
-    {672, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {927, Pedal::ACCELERATE, Spin::AUTO, 5.7f}, {1344, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {329, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {385, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {590, Pedal::ACCELERATE, Spin::AUTO},
+    {590, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {875, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1178, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {242, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {788, Pedal::ACCELERATE, Spin::AUTO},
-    {930, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1067, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1789, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {239, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {339, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {669, Pedal::ACCELERATE, Spin::AUTO},
+    {832, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1074, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1904, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan48[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {239, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {905, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {234, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {329, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {954, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {336, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {613, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1173, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {327, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {489, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1058, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan50[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {351, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {910, Pedal::ACCELERATE, Spin::AUTO},
     {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {307, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {369, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {886, Pedal::ACCELERATE, Spin::AUTO},
-    {1185, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1357, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1926, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {327, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {967, Pedal::ACCELERATE, Spin::AUTO},
+    {1276, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1380, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1920, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {308, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {627, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {863, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1109, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1661, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {809, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1031, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1482, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {963, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1517, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {425, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO},
     {1479, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1587, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan56[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {498, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {947, Pedal::ACCELERATE, Spin::AUTO},
-    {1311, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1728, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2159, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {349, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {380, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {664, Pedal::ACCELERATE, Spin::AUTO},
+    {1045, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1346, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2207, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan57[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {345, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {375, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {766, Pedal::ACCELERATE, Spin::AUTO},
@@ -232,15 +232,15 @@ constexpr PedalStep kPlan58[] = {
     {1972, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2338, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan59[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {924, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1098, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1731, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {887, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1075, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1907, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan60[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {387, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {930, Pedal::ACCELERATE, Spin::AUTO},
-    {1099, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1334, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1819, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {229, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {356, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {824, Pedal::ACCELERATE, Spin::AUTO},
+    {989, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1213, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2146, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {357, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {378, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {849, Pedal::ACCELERATE, Spin::AUTO},
-    {1157, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1317, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1934, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {354, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {868, Pedal::ACCELERATE, Spin::AUTO},
+    {1196, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1293, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1771, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {504, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
@@ -248,35 +248,34 @@ constexpr PedalStep kPlan62[] = {
     {2450, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {3278, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {548, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {825, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1300, Pedal::ACCELERATE, Spin::AUTO},
-    {1433, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1770, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2384, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {599, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {906, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1520, Pedal::ACCELERATE, Spin::AUTO},
+    {1667, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1999, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2600, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {245, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {726, Pedal::ACCELERATE, Spin::AUTO},
-    {888, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {934, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {1279, Pedal::ACCELERATE, Spin::AUTO}, {1482, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1691, Pedal::ACCELERATE, Spin::AUTO, 3.6f}, {2041, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {246, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {844, Pedal::ACCELERATE, Spin::AUTO},
+    {969, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1134, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1347, Pedal::ACCELERATE, Spin::AUTO}, {1564, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1836, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {2124, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {569, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1044, Pedal::ACCELERATE, Spin::AUTO},
-    {1170, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1546, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2153, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {570, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1034, Pedal::ACCELERATE, Spin::AUTO},
+    {1166, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1620, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2178, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan66[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {237, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {340, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {711, Pedal::ACCELERATE, Spin::AUTO},
-    {848, Pedal::ACCELERATE, Spin::AUTO, 6.0f}, {1178, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {1503, Pedal::ACCELERATE, Spin::AUTO}, {1668, Pedal::ACCELERATE, Spin::AUTO, 6.0f},
-    {2101, Pedal::ACCELERATE, Spin::AUTO, 2.7f}, {2576, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {490, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {570, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {977, Pedal::ACCELERATE, Spin::AUTO},
+    {1189, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1805, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2408, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {931, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1203, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1701, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {903, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1148, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1682, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan68[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {226, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {821, Pedal::ACCELERATE, Spin::AUTO},
-    {1227, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1362, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1889, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {238, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {338, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {761, Pedal::ACCELERATE, Spin::AUTO},
+    {1171, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1231, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1675, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan69[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {360, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {815, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {375, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {443, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {962, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan70[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {865, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1033, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1216, Pedal::ACCELERATE, Spin::AUTO},
 };
 
 struct PlanRef {

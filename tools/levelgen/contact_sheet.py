@@ -7,7 +7,11 @@
 Reads the committed tables (game/levels/LevelTables.cpp), so it shows exactly
 what the game builds.  Unscaled level pixels: the terrain in brown, modules in
 green (red where an edge runs to the left, blue dots at each module's first
-point), the pit line (a wheel below it ends the run) dashed red.
+point), the pit line (a wheel below it ends the run) dashed red.  The rocks of
+overhang drops are dark grey, and each drop is marked over its crest by its
+kinds (from the generator's plans): D a drop, J one reached by a jump, S a
+stepped drop (SS two steps), R one with a jump out of its pull-away, o a
+dome for its rock; the level's title lists them.
 """
 
 import argparse
@@ -18,6 +22,8 @@ import sys
 from PIL import Image, ImageDraw
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import levelgen  # noqa: E402
 TABLES = os.path.join(HERE, '..', '..', 'game', 'levels', 'LevelTables.cpp')
 PIT_Y = 250.0
 
@@ -59,8 +65,41 @@ def module_pixels(offset, pts, t):
     return [(offset[0] + bw / 2 + x * 64, offset[1] + bh / 2 + y * 64) for x, y in pts]
 
 
-def draw_level(draw, data, n, ox, oy, scale, height):
+def drops(levels):
+    """{level: (set of module indices that are rocks, [(crest x, crest y, mark)])}
+    of the kept layouts."""
+    plans = levelgen.make_plans()
+    chosen = levelgen.read_chosen()
+    out = {}
+    for n in levels:
+        if n not in plans or n not in chosen:
+            continue
+        levelgen.layout_level(n, plans[n], chosen[n])
+        marks = []
+        for p in plans[n]:
+            if p.role == 'drop':
+                mark = 'S' * p.stepped + 'J' * p.jump_in + 'R' * p.jump_out or 'D'
+                if p.rock.count >= levelgen.ARC_POINTS:
+                    mark += 'o'
+                marks.append((p.crest[0], p.crest[1] + 160.0, mark))
+        out[n] = ({p.index for p in plans[n] if p.role == 'rock'}, sorted(marks))
+    return out
+
+
+KINDS = {'D': 'drop', 'J': 'jump into a drop', 'S': 'stepped drop', 'SS': 'drop of two steps',
+         'R': 'run-up jump out of a drop', 'o': 'dome rock'}
+
+
+def kinds_of(mark):
+    """The kinds a drop's mark names."""
+    out = ['drop of two steps' if 'SS' in mark else 'stepped drop' if 'S' in mark else None]
+    out += [KINDS[c] for c in 'DJRo' if c in mark]
+    return [k for k in out if k]
+
+
+def draw_level(draw, data, n, ox, oy, scale, height, kinds=None):
     t, mods = data['levels'][n]
+    rocks, marks = kinds.get(n, (set(), [])) if kinds else (set(), [])
 
     def p(x, y):
         return (ox + x * scale, oy + height - y * scale)
@@ -68,14 +107,18 @@ def draw_level(draw, data, n, ox, oy, scale, height):
     draw.line([p(x, y) for x, y in ground], fill=(150, 100, 50), width=1)
     for x in range(0, 10010, 40):
         draw.line([p(x, PIT_Y), p(x + 20, PIT_Y)], fill=(220, 60, 60))
-    for offset, pts in mods:
+    for i, (offset, pts) in enumerate(mods):
         px = module_pixels(offset, pts, t)
         for (x0, y0), (x1, y1) in zip(px, px[1:]):
-            colour = (200, 40, 40) if x1 < x0 else (30, 140, 30)
+            colour = (80, 80, 80) if i in rocks else (200, 40, 40) if x1 < x0 else (30, 140, 30)
             draw.line([p(x0, y0), p(x1, y1)], fill=colour, width=2)
         fx, fy = p(*px[0])
         draw.ellipse([fx - 2, fy - 2, fx + 2, fy + 2], fill=(40, 60, 220))
-    draw.text((ox + 4, oy + 2), 'level %d (%s)' % (n, t), fill=(0, 0, 0))
+    for x, y, mark in marks:
+        draw.text(p(x, y), mark, fill=(120, 0, 160))
+    names = sorted({k for _, _, m in marks for k in kinds_of(m)})
+    draw.text((ox + 4, oy + 2), 'level %d (%s)%s' % (n, t, ': ' + ', '.join(names) if names else ''),
+              fill=(0, 0, 0))
 
 
 def main():
@@ -90,6 +133,7 @@ def main():
         a, _, b = part.partition('-')
         wanted += list(range(int(a), int(b or a) + 1))
     data = load()
+    kinds = drops(wanted)
     cell_w, cell_h = int(10020 * args.scale) + 10, int(2000 * args.scale) + 10
     cols = min(args.columns, len(wanted))
     rows = (len(wanted) + cols - 1) // cols
@@ -98,7 +142,7 @@ def main():
     for i, n in enumerate(wanted):
         ox, oy = (i % cols) * cell_w, (i // cols) * cell_h
         draw.rectangle([ox, oy, ox + cell_w - 1, oy + cell_h - 1], outline=(200, 200, 200))
-        draw_level(draw, data, n, ox + 5, oy + 5, args.scale, cell_h - 10)
+        draw_level(draw, data, n, ox + 5, oy + 5, args.scale, cell_h - 10, kinds)
     img.save(args.output)
     print('wrote', args.output, img.size)
     return 0

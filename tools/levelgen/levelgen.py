@@ -21,12 +21,17 @@ Each module gets a role from its point count:
   20+ points    an arc of a circle: a hump the truck crests (late on now and
                 then curling under itself on the right, a drop off its far
                 side) or a bowl it dips through; some are drawn right to left.
-From level 8 on, some modules are paired into overhang drops: a road module
+From level 7 on, some modules are paired into overhang drops: a road module
 climbs to a crest and falls away down a steep slope (the drop), and a small
 module or an arc (the rock, a slab or a dome) hangs over that slope where a
 truck flying off the crest too fast meets its face; a slow truck passes
 under it.  A level gets as many drops as its three-star time asks for and
-its modules allow, one a segment at most, steeper chapter by chapter.
+its modules allow, one a segment at most, steeper chapter by chapter.  From
+chapter 3 on about half of them are reached by a jump (fast enough to clear
+the gap, slow enough to brake on the crest), and from chapter 4 on a drop
+with the points and the room for it is stepped: a first step down to a
+ledge, and the rock over the drop proper from the ledge's edge, so the
+careful driver crawls down both.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
 slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
@@ -117,6 +122,8 @@ class Plan:
         self.points = None
         self.rock = None              # drop: the rock hung over its slope
         self.jump_in = False          # drop: reached by a jump
+        self.stepped = 0              # drop: ledges part way down
+        self.jump_out = False         # drop: a jump at the end of its pull-away
 
     @property
     def edges(self):
@@ -186,14 +193,14 @@ def make_plans():
 def fit_overhangs(level, level_plans, attempts=300):
     """Gives up as few drops as it takes for the level to have a layout:
     first any one of them, then the one in the most crowded segment."""
-    def fits(tries=attempts):
+    def fits(tries=attempts, share=30):
         """Enough valid attempts for the picker to choose among."""
         good = 0
         for attempt in range(tries):
             try:
                 layout_level(level, level_plans, attempt)
                 good += 1
-                if good * 30 >= tries:
+                if good * share >= tries:
                     return True
             except LayoutError:
                 pass
@@ -206,19 +213,68 @@ def fit_overhangs(level, level_plans, attempts=300):
         road.role = 'road' if road.count > 2 else 'plank'
         road.rock.role = restored_role(road.rock)
 
+    def move(road, to):
+        """The drop moved to another road module of its segment."""
+        to.role, road.role = 'drop', 'road' if road.count > 2 else 'plank'
+        to.rock, road.rock = road.rock, None
+        to.stepped, road.stepped = max(0, min(road.stepped, (to.count - 4) // 2)), 0
+        # Its slab edges go to the road it leaves, keeping the totals.
+        to.returns, road.returns = road.returns, to.returns
+        return to
+
     drops = [p for p in level_plans if p.role == 'drop']
-    # A drop that has no layout even alone goes first.
-    for road in list(drops):
-        others = [d for d in drops if d is not road]
+    # A drop that has no layout even alone moves to another road of its
+    # segment (one after a module that can climb to its crest, say), and
+    # goes when none has one.
+    n = len(level_plans)
+
+    def settle(k, road, fitting):
+        others = [d for d in drops if d is not None and d is not road]
         for d in others:
             demote(d)
-        alone = fits(100)
+        spares = iter([p for p in level_plans if p.segment == road.segment and p.role == 'road'
+                       and p.count >= 3 and p.returns <= min(3, road.count - 3) and p.index not in (0, n - 1)])
+        first, returns = road, [p.returns for p in level_plans]
+        alone = fitting()
+        while not alone and road.stepped:
+            road.stepped -= 1
+            alone = fitting()
+        while not alone and (spare := next(spares, None)) is not None:
+            road = move(road, spare)
+            alone = fitting()
         for d in others:
             demote(d, undo=True)
-        if not alone:
-            drops.remove(road)
+        if alone:
+            drops[k] = road
+        else:
+            road = move(road, first) if road is not first else road
+            for p, r in zip(level_plans, returns):
+                p.returns = r
             demote(road)
+            drops[k] = None
+        return road
+
+    gone = []
+    for k, road in enumerate(drops):
+        road = settle(k, road, lambda: fits(100))
+        if drops[k] is None:
+            gone.append((road, road.rock))
             road.rock = None
+    if gone and not any(drops):
+        # A level that wants drops keeps one that few of its layouts have
+        # room for, rather than none.
+        for road, rock in gone:
+            road.role, road.rock, rock.role = 'drop', rock, 'rock'
+            drops = [road]
+            last = settle(0, road, lambda: fits(300, 100))
+            if drops[0] is not None:
+                return
+            last.rock = None
+    drops = [d for d in drops if d is not None]
+    # Steps go before drops do.
+    for road in drops:
+        while road.stepped and not fits():
+            road.stepped -= 1
     while drops and not fits():
         for road in drops:
             demote(road)
@@ -293,13 +349,22 @@ def choose_overhangs(level, level_plans):
         # that leaves the segment room for the drop beside its other modules.
         arcs = [p for p in level_plans if p.segment == s and p.count >= ARC_POINTS and p.index not in (0, n - 1)
                 and p.role in ('hump', 'bowl') and not p.curl]
-        for rock in sorted((p for p in free if p is not road), key=lambda p: p.count) + arcs:
+        def room(stepped):
+            road.stepped = stepped
             others = [p for p in level_plans if p.segment == s and p is not road and p is not rock]
             narrowest = sum(90.0 if p.count == 2 else 130.0 if p.count < ARC_POINTS else 240.0 for p in others)
-            if drop_width(level) * 1.05 + narrowest + 40.0 * len(others) <= 1960.0:
+            return drop_width(level, road) * 1.05 + narrowest + 40.0 * len(others) <= 1960.0
+
+        for rock in sorted((p for p in free if p is not road), key=lambda p: p.count) + arcs:
+            if room(False):
                 break
         else:
             continue
+        # From chapter 4 on a drop with the points for it is stepped, where
+        # its segment has the room, and from chapter 6 on it may have two
+        # steps (two points a step).
+        most = (2 if level > STAIRS_FROM else 1) if level > STEPS_FROM else 0
+        road.stepped = next((k for k in range(most, 0, -1) if road.count >= 4 + 2 * k and room(k)), 0)
         rock.was = rock.role
         road.role, rock.role = 'drop', 'rock'
         road.rock = rock
@@ -443,10 +508,33 @@ APPROACH_SPEED = 7.0        # m/s over the module before a drop and its climb
 JUMP_SPEED = 10.0           # m/s into a jump that lands before a drop's crest
 
 
-def drop_width(level):
+STEPS_FROM = 30             # levels after it have stepped drops
+STAIRS_FROM = 50            # levels after it have drops of two steps
+RUN_UP_FROM = 40            # levels after it have jumps out of a drop's pull-away
+RUN_UP_WIDTH = 420.0        # the least pull-away that leads to such a jump
+STEP_LEDGE = 240.0          # the ledge of a stepped drop
+
+
+def drop_step(level, p):
+    """(height, width) of a stepped drop's steps down to its ledges
+    (nothing for a plain drop): higher chapter by chapter, gentle at first."""
+    if p is None or not p.stepped:
+        return 0.0, 0.0
+    angle, _, _ = drop_shape(level)
+    h = 90.0 + 15.0 * ((level - 1) // 10 - 3)
+    return h * p.stepped, (h / math.tan(math.radians(angle)) + STEP_LEDGE) * p.stepped
+
+
+def drop_height(level, p):
+    """How far a drop's road falls from its crest."""
     angle, reach, under = drop_shape(level)
-    # The crest flat, the slope, a flat out and room for a climb.
-    return CREST_FLAT + reach + under + 80.0 + 60.0 + 200.0
+    return (reach + under + 80.0) * math.tan(math.radians(angle)) + drop_step(level, p)[0]
+
+
+def drop_width(level, p=None):
+    angle, reach, under = drop_shape(level)
+    # The crest flat, the step, the slope, a flat out and room for a climb.
+    return CREST_FLAT + drop_step(level, p)[1] + reach + under + 80.0 + 60.0 + 200.0
 
 
 def layout_level(level, all_plans, attempt):
@@ -459,11 +547,13 @@ def layout_level(level, all_plans, attempt):
 
     # Gaps: after curled humps always, otherwise by chance; never after the last.
     gap_after = []
+    for p in plans:
+        p.jump_out = False
     for i, p in enumerate(plans):
-        # No jump out of the slow pull-away after a drop; from chapter 3 on,
-        # now and then a jump into one: the truck has to take the jump fast
-        # enough to clear the gap and land slowly enough to brake before the
-        # crest.
+        # From chapter 3 on, now and then a jump into a drop: the truck has
+        # to take the jump fast enough to clear the gap and land slowly
+        # enough to brake before the crest.  (From chapter 5 on, a jump out
+        # of the pull-away after a drop: see below.)
         if i + 1 < n and plans[i + 1].role == 'drop':
             plans[i + 1].jump_in = level > 20 and p.role != 'drop' and rng.random() < 0.5
             gap_after.append(plans[i + 1].jump_in)
@@ -478,7 +568,7 @@ def layout_level(level, all_plans, attempt):
     widths = []
     for p in plans:
         if p.role == 'drop':
-            w = drop_width(level) * rng.uniform(1.0, 1.3)
+            w = drop_width(level, p) * rng.uniform(1.0, 1.3)
         elif p.role == 'plank':
             w = rng.uniform(90, 200)
         elif p.role == 'road':
@@ -491,6 +581,13 @@ def layout_level(level, all_plans, attempt):
         else:
             w = min(max(p.count * rng.uniform(12, 19), 220.0), 800.0)
         widths.append(w)
+    # From chapter 5 on, a jump out of the pull-away after a drop where the
+    # road gives a run-up: the truck has to get back up to speed from its
+    # crawl before the gap.
+    for i, p in enumerate(plans[1:-1], 1):
+        if plans[i - 1].role == 'drop' and 'drop' not in (p.role, plans[i + 1].role) and level > RUN_UP_FROM and \
+                widths[i] >= RUN_UP_WIDTH and (p.role in ('hump', 'bowl') or p.count - p.returns >= 4):
+            plans[i - 1].jump_out = gap_after[i] = True
     gaps = [(rng.uniform(40, 90) if plans[i].role == 'hump' else rng.uniform(60 + 60 * d, 130 + 150 * d))
             if g else 0.0 for i, g in enumerate(gap_after)]
 
@@ -567,12 +664,12 @@ def layout_level(level, all_plans, attempt):
         if gap_after[i]:
             want += 40.0          # room for the drop of the coming gap
         if i + 1 < n and plans[i + 1].role == 'drop':
-            angle, reach, under = drop_shape(level)
-            want = max(want, DROP_FLOOR + (reach + under + 80.0) * math.tan(math.radians(angle)))
+            want = max(want, DROP_FLOOR + drop_height(level, plans[i + 1]))
         if y_in < ROAD_LOW:
             want = max(want, y_in + 200.0)
         if p.role == 'drop':
-            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n))
+            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n),
+                                             ends_segment=(i + 1 < n and plans[i + 1].segment != p.segment))
             # The approach starts on the module before, never before it.
             p.approach_from = max(p.approach_from, xs[i - 1][0] + 20.0 if i > 0 else xl)
         else:
@@ -581,9 +678,19 @@ def layout_level(level, all_plans, attempt):
         # next module of its segment.
         used = max(x for x, _ in pts)
         if used < xr - 1.0 and i + 1 < n:
-            if plans[i + 1].segment != p.segment:
+            if plans[i + 1].segment == p.segment:
+                xs[i + 1] = (xs[i + 1][0] - (xr - used), xs[i + 1][1])
+            elif 'drop' in (p.role, plans[i + 1].role) or (i > 0 and plans[i - 1].role == 'drop') or \
+                    xr - used > 150.0:
+                # Not in the slow pull-away from a drop, nor into one, and
+                # no wider than the gaps a slow truck clears.
                 raise LayoutError('hump leaves a hole at a segment end')
-            xs[i + 1] = (xs[i + 1][0] - (xr - used), xs[i + 1][1])
+            elif not gap_after[i]:
+                # The next segment's first module cannot move left: the hole
+                # becomes a gap taken off the hump's far end.
+                (x0, y0), (x1, y1) = sorted(pts)[-2:]
+                takeoff = (x1, y1, math.degrees(math.atan2(y1 - y0, x1 - x0)))
+                gap_after[i] = True
         if last and not (PLATEAU_Y + 2.0 <= y_out <= PLATEAU_Y + 40.0):
             raise LayoutError('last module ends off the plateau: %.1f' % y_out)
         if not gap_after[i]:
@@ -610,14 +717,20 @@ def top_of_box(level):
     return box_height(level) / 2.0 + Y_MAX_U / UNITS_PER_PX - 2.0
 
 
-def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
+def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     """A climb to a crest, a short flat, a steep slope down and a flat out
     (just above the end plateau when only the last module follows)."""
     angle, reach, under = drop_shape(level)
     t = math.tan(math.radians(angle))
-    slope_w = reach + under + 80.0
-    height = slope_w * t
+    step_h, step_w = drop_step(level, p)
+    # The step (if any) counts as part of the slope from here on.
+    slope_w = reach + under + 80.0 + step_w
+    height = drop_height(level, p)
     crest = max(y_in, DROP_FLOOR + height)
+    if p.count < 4 and crest - 60.0 <= y_in:
+        # Three points have none for a climb: the road before ends at the
+        # crest, or near enough that the slope may end a little lower.
+        crest = y_in
     if to_plateau:
         crest = PLATEAU_Y + 24.0 + height
     if crest + 100.0 > top_of_box(level) - 40.0:
@@ -635,29 +748,41 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False):
     if climb_w > 0.0 and p.count < 4:
         raise LayoutError('no points for a climb')
     xk = xl + climb_w + flat
+    if p.count == 3 and climb_w <= 0.0 and ends_segment:
+        # Nothing after it in the segment takes up the room: a long flat,
+        # then the slope down to the module's end.
+        xk = max(xk, xr - slope_w)
+        flat = xk - xl
     foot = xk + slope_w
-    if foot + 40.0 > xr:
+    if foot + (0.0 if ends_segment and p.count == 3 else 40.0) > xr:
         raise LayoutError('drop too narrow')
     pts = [(xl, y_in)]
     if climb_w > 0.0 and flat > 0.0:
         pts.append((xl + climb_w, crest))
     pts += [(xk, crest)]
-    if p.count >= 6 and foot + 0.25 * slope_w + 40.0 <= xr:
+    for j in range(p.stepped):
+        # Down a step to a ledge (or two), and the drop proper from the
+        # last ledge's edge.
+        one_h, one_w = step_h / p.stepped, step_w / p.stepped
+        pts += [(xk + j * one_w + one_h / t, crest - (j + 1) * one_h), (xk + (j + 1) * one_w, crest - (j + 1) * one_h)]
+    ledge = xk + step_w
+    main_w, main_h = slope_w - step_w, height - step_h
+    if p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
         # The foot eased into the flat where there is room: a slow truck's
         # nose stays clear.
-        pts += [(xk + slope_w * 0.85, crest - height * 0.85), (foot + 0.25 * slope_w, crest - height)]
+        pts += [(ledge + main_w * 0.85, crest - step_h - main_h * 0.85), (foot + 0.25 * main_w, crest - height)]
     else:
         pts.append((foot, crest - height))
     if p.count > len(pts) and pts[-1][0] < xr - 1.0:
         pts.append((xr, crest - height))
     if len(pts) > p.count:
         raise LayoutError('no points for a drop')
-    p.crest = (xk, crest)
+    p.crest = (ledge, crest - step_h)       # where the rock hangs from
     # Where the driver slows down: to a steady pace over the module before
     # and up the climb (a truck flying off it could not brake), to a crawl
     # on the flat before the slope.
     p.approach_from = xl - 500.0
-    p.brake_from = xk - flat + 10.0
+    p.brake_from = xk - min(flat, CREST_FLAT) + 10.0
     return subdivide(pts, p.count), None, pts[-1][1]
 
 
@@ -692,8 +817,9 @@ def hang_rock(level, p):
 
 
 # The picker tries each layout with the driver aiming at more and at less
-# time than the star time asks for, by attempt: as asked, shorter, longer.
-AIM_GAINS = (1.0, 0.75, 1.3)
+# time than the star time asks for, by attempt: as asked, shorter, longer,
+# much shorter (a level whose slow stretches take longer than reckoned).
+AIM_GAINS = (1.0, 0.75, 1.3, 0.5)
 
 
 def level_zones(level, plans, attempt=0):
@@ -720,10 +846,13 @@ def level_zones(level, plans, attempt=0):
             jumped / JUMP_SPEED
         return metres / slack - 1.5 if slack > 0.0 else 9.0
 
-    # Slower over the approach too when the drops alone fall short.
+    # Slower over the approach too when the drops alone fall short, faster
+    # (up to the speed of a jump in) when the fastest crawl is too slow.
     approach_speed = APPROACH_SPEED
     while hold_for(approach_speed) < 2.5 and approach_speed > 4.0:
         approach_speed -= 0.5
+    while hold_for(approach_speed) >= 9.0 and approach_speed < JUMP_SPEED:
+        approach_speed += 0.5
     hold = min(max(hold_for(approach_speed), 2.5), 9.0)
     for p, (a, b) in zip(drops, spans):
         zones += [(2.0 * p.approach_from, JUMP_SPEED if p.jump_in else approach_speed), (2.0 * a, round(hold, 1)),

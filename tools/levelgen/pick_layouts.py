@@ -8,8 +8,14 @@ that plan's inputs moved by 3 frames either way; its slowest time as near as
 can be to the level's aimed share of the three-star time; and after the
 first few levels full throttle alone does not take three stars (see rank()).
 
-    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES]
+    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES] [SLIP_AIM] [AIM]
     e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 4
+
+With SLIP_AIM (a share, e.g. 0.04), every candidate that qualifies is also
+driven with one slip at a time (a 0.3 s lift-off or touch of the brake every
+half second, as the level report does), and the picks aim at that share of
+runs one slip ends as well: how a chapter's difficulty is set.  AIM, a share
+of the three-star time, stands in for the levels' own aims.
 
 Drives the candidates with the game tests' layout trial (a Release build of
 tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
@@ -32,6 +38,15 @@ import levelgen  # noqa: E402
 BATCH = 10
 # The driver's plan of each trial layout that has slow stretches: (frame, held speed or 0).
 driver_plans = {}
+# The share of runs one slip ends, of each trial layout tried with slips.
+slip_shares = {}
+SLIP_AIM = None
+SHARE_AIM = None
+
+
+def aim(level):
+    """The driver's share of the three-star time a level aims at."""
+    return SHARE_AIM if SHARE_AIM is not None else levelgen.target_share(level)
 
 
 def span(text):
@@ -85,9 +100,10 @@ def run_trial(build, pairs, processes, tmp):
         procs.append(subprocess.Popen(
             [os.path.join(build, 'tests', 'tern_game_tests'), '--gtest_also_run_disabled_tests',
              '--gtest_filter=PlanSearch.DISABLED_TryLayouts'],
-            env=dict(env, TERN_LAYOUTS=path), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+            env=dict(env, TERN_LAYOUTS=path, **({'TERN_TRY_SLIPS': '1'} if SLIP_AIM is not None else {})), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
     results = {}
     driver_plans.clear()
+    slip_shares.clear()
     for p in procs:
         out, _ = p.communicate()
         for line in out.splitlines():
@@ -96,6 +112,10 @@ def run_trial(build, pairs, processes, tmp):
             head, _, runs = line.partition(':')
             _, level, attempt = head.split()
             runs, _, plan = runs.partition(' plan ')
+            runs, _, slips = runs.partition(' slips ')
+            if slips:
+                tried, ended = (int(x) for x in slips.split())
+                slip_shares[(int(level), int(attempt))] = ended / tried if tried else 0.0
             v = runs.split()
             results[(int(level), int(attempt))] = [
                 (v[i] == '1', int(v[i + 1]), float(v[i + 2]), int(v[i + 3])) for i in range(0, len(v), 4)]
@@ -108,13 +128,14 @@ FREE_LEVELS = 5          # full throttle alone may still take these levels' thre
 BAND = (0.6, 0.97)       # the driver's time as a share of the three-star time
 
 
-def rank(level, runs):
+def rank(level, runs, attempt=None):
     """How well a layout suits its level, 0 when it does not qualify: the
     driver (its slow stretches, the air control) must take three stars on
     every run (five draws, and its inputs moved by 3 frames either way);
     after the first few levels full throttle alone must not take them on any
-    draw. Then the nearer the driver's share of the three-star time is to
-    the level's aim, the better."""
+    draw, and after the first chapter the careless driver must not finish.
+    Then the nearer the driver's share of the three-star time is to the
+    level's aim (and to the slip aim, when there is one), the better."""
     limit = star_time(level)
     if len(runs) not in (11, 13):
         return 0
@@ -127,27 +148,34 @@ def rank(level, runs):
     score = 1.0
     if BAND[0] <= share <= BAND[1]:
         score += 1.0
-    score += 1.0 - min(1.0, abs(share - levelgen.target_share(level)) / 0.3)
+    score += 1.0 - min(1.0, abs(share - aim(level)) / 0.3)
     if not any(f for f, _, _, _ in throttle):
         score += 0.2
     # The first chapter is for everyone: a careless driver finishes its
-    # levels without drops.
+    # levels without drops. After it, driving carelessly through a level's
+    # drops must not pay.
     chapter = (level - 1) // 10 + 1
     if chapter == 1 and careless_fin:
         score += 0.5
-    elif chapter >= 2 and not careless_fin:
-        score += 0.1
+    elif chapter >= 2 and careless_fin:
+        return 0
+    if SLIP_AIM is not None:
+        slips = slip_shares.get((level, attempt))
+        score += 0.0 if slips is None else 2.0 * (1.0 - min(1.0, abs(slips - SLIP_AIM) / 0.03))
     return score
 
 
-def passes(level, runs):
-    """Good enough to stop looking: in the band and near the level's aim."""
-    if not rank(level, runs):
+def passes(level, runs, attempt=None):
+    """Good enough to stop looking: in the band and near the level's aim
+    (and the slip aim, when there is one)."""
+    if not rank(level, runs, attempt):
         return False
     share = max(t for _, t, _, _ in runs[6:]) / star_time(level)
     if level < levelgen.FIRST_DROP_LEVEL and not runs[5][0]:
         return False
-    return BAND[0] <= share <= BAND[1] and abs(share - levelgen.target_share(level)) <= 0.08
+    if SLIP_AIM is not None and abs(slip_shares.get((level, attempt), -1.0) - SLIP_AIM) > 0.01:
+        return False
+    return BAND[0] <= share <= BAND[1] and abs(share - aim(level)) <= 0.08
 
 
 def write_plan(level, steps):
@@ -170,6 +198,9 @@ def main():
     levels = span(sys.argv[2] if len(sys.argv) > 2 else '2-70')
     max_attempts = int(sys.argv[3]) if len(sys.argv) > 3 else 400
     processes = int(sys.argv[4]) if len(sys.argv) > 4 else 6
+    global SLIP_AIM, SHARE_AIM
+    SLIP_AIM = float(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] != '-' else None
+    SHARE_AIM = float(sys.argv[6]) if len(sys.argv) > 6 else None
     chosen = levelgen.read_chosen()
     picked = {}
     steps = {}
@@ -179,8 +210,8 @@ def main():
         for (lv, attempt), runs in sorted(res.items()):
             if lv in picked:
                 continue
-            score = rank(lv, runs)
-            if passes(lv, runs):
+            score = rank(lv, runs, attempt)
+            if passes(lv, runs, attempt):
                 picked[lv] = attempt
                 steps[lv] = driver_plans.get((lv, attempt), [])
             elif score > best.get(lv, (0, 0, None))[0]:

@@ -32,27 +32,8 @@ using Plan = std::vector<PedalStep>;
 
 constexpr int kDraws = 5;          // pick-up draws (seeds 1..5)
 constexpr int kSlipFrames = 18;    // 0.3 s
-constexpr int kSlipEvery = 30;     // frames between the slips tried
 
 class LevelReport : public LevelRunTest {};
-
-// The plan with its pedal held at pedal for [from, from + frames).
-Plan withSlip(const Plan& plan, int from, Pedal pedal, int frames = kSlipFrames)
-{
-    const ScriptedDriver reader(plan);
-    const int to = from + frames;
-    Plan out;
-    for (const PedalStep& s : plan)
-        if (s.frame < from)
-            out.push_back(s);
-    out.push_back({from, pedal, reader.stepAt(from).spin});
-    PedalStep after = reader.stepAt(to);
-    out.push_back(after);
-    for (const PedalStep& s : plan)
-        if (s.frame > to)
-            out.push_back(s);
-    return out;
-}
 
 TEST_F(LevelReport, DISABLED_Report)
 {
@@ -97,19 +78,12 @@ TEST_F(LevelReport, DISABLED_Report)
         }
         randomSeed = 1;
         const LevelRun carelessRun = runLevel(level, careless, limit);
-        // One slip from the kept plan, every kSlipEvery frames of its run.
-        int slipRuns = 0, slipEnds = 0;
-        for (int from = kSlipEvery; !plan.empty() && from + kSlipFrames < driverFrames; from += kSlipEvery) {
-            for (Pedal slip : {Pedal::NONE, Pedal::BRAKE}) {
-                const LevelRun run = runLevel(level, withSlip(plan, from, slip), limit);
-                ++slipRuns;
-                slipEnds += !run.finished;
-            }
-        }
+        // One slip from the kept plan, every 30 frames of its run.
+        const SlipCount slips = slipRuns(level, plan, driverFrames, limit);
         std::printf("report %d t3 %d driver %d %d %d %d ft %d %d %d careless %d %d slips %d %d\n", level,
                     GameManager::getInstance()->getStarTimes(level)[2] * 10, driverRuns, driverFinished, driverThree,
                     driverWorst, ftFinished, ftThree, ftBest, int(carelessRun.finished),
-                    carelessRun.finished ? carelessRun.timeValue : 99999, slipRuns, slipEnds);
+                    carelessRun.finished ? carelessRun.timeValue : 99999, slips.runs, slips.ends);
         std::fflush(stdout);
     }
 }

@@ -52,6 +52,37 @@ std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift
     return movedPlan(plan, std::vector<int>(plan.size(), shift));
 }
 
+std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pedal pedal, int frames)
+{
+    const ScriptedDriver reader(plan);
+    const int to = from + frames;
+    std::vector<PedalStep> out;
+    for (const PedalStep& s : plan)
+        if (s.frame < from)
+            out.push_back(s);
+    out.push_back({from, pedal, reader.stepAt(from).spin});
+    out.push_back(reader.stepAt(to));
+    for (const PedalStep& s : plan)
+        if (s.frame > to)
+            out.push_back(s);
+    return out;
+}
+
+SlipCount LevelRunTest::slipRuns(int level, const std::vector<PedalStep>& plan, int planFrames, int maxFrames)
+{
+    constexpr int kSlipFrames = 18;   // 0.3 s
+    constexpr int kSlipEvery = 30;    // frames between the slips tried
+    SlipCount count;
+    randomSeed = 1;
+    for (int from = kSlipEvery; !plan.empty() && from + kSlipFrames < planFrames; from += kSlipEvery) {
+        for (Pedal slip : {Pedal::NONE, Pedal::BRAKE}) {
+            ++count.runs;
+            count.ends += !runLevel(level, withSlip(plan, from, slip, kSlipFrames), maxFrames).finished;
+        }
+    }
+    return count;
+}
+
 LevelRun LevelRunTest::runZones(int level, const std::vector<SpeedZone>& zones, int maxFrames,
                                 std::vector<PedalStep>* framePlan,
                                 const std::function<void(int frame, mainSceneLayer* layer)>& watch)

@@ -27,6 +27,15 @@ struct LevelRun {
 int starFrames(int level, int stars);
 // The plan with every pedal change after the first moved by shift frames.
 std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift);
+// The plan with its pedal held at pedal for [from, from + frames): a slip.
+std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pedal pedal, int frames = 18);
+
+// How many runs one slip ends: a 0.3 s lift-off and a 0.3 s touch of the
+// brake, each tried every 30 frames of the plan's run of planFrames.
+struct SlipCount {
+    int runs = 0;
+    int ends = 0;
+};
 
 // A stretch of road the level tools' driver takes at a held speed: from x
 // (layer pixels) on, hold this speed (m/s), or full throttle when 0. The
@@ -50,6 +59,9 @@ public:
     LevelRun runZones(int level, const std::vector<SpeedZone>& zones, int maxFrames,
                       std::vector<PedalStep>* framePlan,
                       const std::function<void(int frame, mainSceneLayer* layer)>& watch = nullptr);
+
+    // One slip at a time from the plan (see SlipCount), on the first draw.
+    SlipCount slipRuns(int level, const std::vector<PedalStep>& plan, int planFrames, int maxFrames);
 
     // Builds the level layers runLevel drives: the level classes unless a
     // tool tries layouts of its own.

@@ -602,16 +602,33 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
             runs.push_back({1, shiftedPlan(zonePlan, -kShift), true});
             runs.push_back({1, shiftedPlan(zonePlan, kShift), true});
         }
-        for (const Trial& t : runs) {
+        int driverFrames = 0, threeStars = 0, driverWorst = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const Trial& t = runs[i];
             randomSeed = t.seed;
             const LevelRun run = runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
             note(run);
             if (t.mustFinish && !run.finished)
                 break;
+            if (t.mustFinish) {
+                threeStars += GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3;
+                driverWorst = std::max(driverWorst, run.timeValue);
+                if (i == 6)   // the driver's plan on the first draw
+                    driverFrames = run.frames;
+            }
             // Past the first levels a layout full throttle alone wins is out at once.
             if (t.plan.size() == 1 && t.plan[0].spin == Spin::NONE && layout.level > 5 && run.finished &&
                 GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3)
                 break;
+        }
+        // With TERN_TRY_SLIPS, a layout whose driver took three stars on
+        // every run, in 0.6-0.97 of the three-star time, is tried with one
+        // slip at a time, as the level report does.
+        const float share = float(driverWorst) / float(GameManager::getInstance()->getStarTimes(layout.level)[2] * 10);
+        if (std::getenv("TERN_TRY_SLIPS") && threeStars == int(runs.size()) - 6 && share >= 0.6f && share <= 0.97f) {
+            const SlipCount slips = slipRuns(layout.level, zonePlan.empty() ? air : zonePlan, driverFrames,
+                                             starFrames(layout.level, 1) + 1);
+            line += " slips " + std::to_string(slips.runs) + " " + std::to_string(slips.ends);
         }
         if (!zonePlan.empty()) {
             line += " plan";
