@@ -764,7 +764,8 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
         # Down a step to a ledge (or two), and the drop proper from the
         # last ledge's edge.
         one_h, one_w = step_h / p.stepped, step_w / p.stepped
-        pts += [(xk + j * one_w + one_h / t, crest - (j + 1) * one_h), (xk + (j + 1) * one_w, crest - (j + 1) * one_h)]
+        y = crest - (j + 1) * one_h
+        pts += [(xk + j * one_w + one_h / t, y), (xk + (j + 1) * one_w, y)]
     ledge = xk + step_w
     main_w, main_h = slope_w - step_w, height - step_h
     if p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
