@@ -97,10 +97,13 @@ def run_trial(build, pairs, processes, tmp):
         path = os.path.join(tmp, 'l%d.txt' % i)
         with open(path, 'w') as f:
             f.write('\n'.join(chunk) + '\n')
+        run_env = dict(env, TERN_LAYOUTS=path)
+        if SLIP_AIM is not None:
+            run_env['TERN_TRY_SLIPS'] = '1'
         procs.append(subprocess.Popen(
             [os.path.join(build, 'tests', 'tern_game_tests'), '--gtest_also_run_disabled_tests',
              '--gtest_filter=PlanSearch.DISABLED_TryLayouts'],
-            env=dict(env, TERN_LAYOUTS=path, **({'TERN_TRY_SLIPS': '1'} if SLIP_AIM is not None else {})), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+            env=run_env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
     results = {}
     driver_plans.clear()
     slip_shares.clear()
