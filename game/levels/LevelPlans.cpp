@@ -211,7 +211,7 @@ constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {809, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1031, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1482, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {963, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1517, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {679, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1193, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan55[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {315, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {425, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO},
