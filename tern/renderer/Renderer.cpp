@@ -579,14 +579,18 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
     // every queued command when the batch is drawn.
     const bool first = _queuedTriangleCount == 0;
     if (first) beginBatch();
-    const uint32_t materialID = cmd->getMaterialID();
-    const bool batchable = !cmd->isSkipBatching();
     fillVerticesAndIndices(cmd);
+    recordBatchPiece(cmd, cmd->getMaterialID(), !cmd->isSkipBatching(), cmd->getIndexCount(), first);
+    ++_queuedTriangleCount;
+}
 
+void Renderer::recordBatchPiece(TrianglesCommand* cmd, uint32_t materialID, bool batchable, int indexCount,
+                                bool first)
+{
     int& batch = _lastBatch;
     if (batchable && (first || (_lastJoinable && materialID == _lastMaterialID))) {
         // The last command of a batch supplies the material.
-        _triBatchesToDraw[batch].indicesToDraw += cmd->getIndexCount();
+        _triBatchesToDraw[batch].indicesToDraw += indexCount;
         _triBatchesToDraw[batch].cmd = cmd;
     } else {
         if (!first) {
@@ -595,14 +599,13 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
                 _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
         }
         _triBatchesToDraw[batch].cmd = cmd;
-        _triBatchesToDraw[batch].indicesToDraw = cmd->getIndexCount();
+        _triBatchesToDraw[batch].indicesToDraw = indexCount;
     }
 
     growBatchRecords();
 
     _lastMaterialID = materialID;
     _lastJoinable = batchable;
-    ++_queuedTriangleCount;
 }
 
 void Renderer::growBatchRecords()
@@ -696,22 +699,7 @@ void Renderer::queueQuadRun(const QuadRunCommand* run)
         }
 
         // The piece's last quad supplies the material, as the last command would.
-        TrianglesCommand* last = _stagedCommands[quad + count - 1];
-        int& batch = _lastBatch;
-        if (first || (_lastJoinable && materialID == _lastMaterialID)) {
-            _triBatchesToDraw[batch].indicesToDraw += 6 * count;
-            _triBatchesToDraw[batch].cmd = last;
-        } else {
-            ++batch;
-            _triBatchesToDraw[batch].offset =
-                _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
-            _triBatchesToDraw[batch].cmd = last;
-            _triBatchesToDraw[batch].indicesToDraw = 6 * count;
-        }
-        growBatchRecords();
-
-        _lastMaterialID = materialID;
-        _lastJoinable = true;
+        recordBatchPiece(_stagedCommands[quad + count - 1], materialID, true, 6 * count, first);
         _queuedTriangleCount += count;
         _filledVertex += 4 * count;
         _filledIndex += 6 * count;

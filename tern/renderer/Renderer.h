@@ -166,6 +166,10 @@ protected:
     void leaveIndexPattern();
     // Appends a command's geometry to the client arrays and to the batch records.
     void queueTriangles(TrianglesCommand* cmd);
+    // Adds indexCount indices drawn with cmd's material to the batch records:
+    // to the last batch when both may batch and share the material (or when
+    // first in the batch), else to a new one; cmd then supplies the material.
+    void recordBatchPiece(TrianglesCommand* cmd, uint32_t materialID, bool batchable, int indexCount, bool first);
     // Keeps room for the next batch record.
     void growBatchRecords();
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
