@@ -20,14 +20,6 @@ namespace {
 
 class AllLevelsTest : public LevelRunTest {};
 
-// The runs every kept plan must win with three stars: the pick-ups drawn
-// five ways, and the input times moved early and late.
-struct Variant {
-    int shift;
-    unsigned seed;
-};
-constexpr Variant kVariants[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {-3, 1}, {3, 1}};
-
 TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMoved)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -36,7 +28,7 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMove
         SCOPED_TRACE(level);
         const std::vector<PedalStep> plan = levels::levelPlan(level);
         ASSERT_FALSE(plan.empty()) << "no kept plan";
-        for (const Variant& v : kVariants) {
+        for (const PlanVariant& v : kPlanVariants) {
             if (v.shift && plan.size() == 1)
                 continue;   // only the changes after the first move: the same run again
             randomSeed = v.seed;

@@ -31,7 +31,6 @@ namespace {
 using Plan = std::vector<PedalStep>;
 
 constexpr int kDraws = 5;          // pick-up draws (seeds 1..5)
-constexpr int kSlipFrames = 18;    // 0.3 s
 
 class LevelReport : public LevelRunTest {};
 
@@ -43,18 +42,13 @@ TEST_F(LevelReport, DISABLED_Report)
     if (std::sscanf(levelsEnv, "%d-%d", &first, &last) < 2)
         last = first;
     const Plan fullThrottle = {{0, Pedal::ACCELERATE}};
-    Plan careless;
-    for (int f = 0; f < 60 * 170; f += 180)
-        careless.insert(careless.end(), {{f, Pedal::ACCELERATE}, {f + 180 - kSlipFrames, Pedal::NONE}});
+    const Plan careless = carelessPlan();
     for (int level = first; level <= last; ++level) {
         const int limit = starFrames(level, 1) + 60;
         const Plan plan = levels::levelPlan(level);
         // The driver: the slowest of its runs, and whether all took three stars.
         int driverWorst = 0, driverFinished = 0, driverThree = 0, driverRuns = 0, driverFrames = 0;
-        std::vector<std::pair<int, unsigned>> variants = {{-3, 1}, {3, 1}};
-        for (unsigned seed = 1; seed <= kDraws; ++seed)
-            variants.push_back({0, seed});
-        for (auto [shift, seed] : variants) {
+        for (auto [shift, seed] : kPlanVariants) {
             if (plan.empty())
                 break;
             randomSeed = seed;
@@ -162,10 +156,7 @@ TEST_F(LevelReport, DISABLED_WheelSets)
                 best = std::min(best, run.timeValue);
         }
         int keptFails = 0, keptRuns = 0;
-        std::vector<std::pair<int, unsigned>> keptVariants = {{-3, 1}, {3, 1}};
-        for (unsigned seed = 1; seed <= kDraws; ++seed)
-            keptVariants.push_back({0, seed});
-        for (auto [shift, seed] : keptVariants) {
+        for (auto [shift, seed] : kPlanVariants) {
             randomSeed = seed;
             const Plan kept = levels::levelPlan(1);
             keptFails += !runLevel(1, shift ? shiftedPlan(kept, shift) : kept, limit).finished;

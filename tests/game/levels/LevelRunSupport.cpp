@@ -68,9 +68,16 @@ std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pe
     return out;
 }
 
+std::vector<PedalStep> carelessPlan()
+{
+    std::vector<PedalStep> plan;
+    for (int f = 0; f < 60 * 170; f += 180)
+        plan.insert(plan.end(), {{f, Pedal::ACCELERATE}, {f + 180 - kSlipFrames, Pedal::NONE}});
+    return plan;
+}
+
 SlipCount LevelRunTest::slipRuns(int level, const std::vector<PedalStep>& plan, int planFrames, int maxFrames)
 {
-    constexpr int kSlipFrames = 18;   // 0.3 s
     constexpr int kSlipEvery = 30;    // frames between the slips tried
     SlipCount count;
     randomSeed = 1;

@@ -27,8 +27,21 @@ struct LevelRun {
 int starFrames(int level, int stars);
 // The plan with every pedal change after the first moved by shift frames.
 std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift);
+
+// The runs every kept plan must win with three stars: the pick-ups drawn
+// five ways, and the input times moved early and late.
+struct PlanVariant {
+    int shift;
+    unsigned seed;
+};
+inline constexpr PlanVariant kPlanVariants[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {-3, 1}, {3, 1}};
+
+// A slip of the pedal: 0.3 s.
+inline constexpr int kSlipFrames = 18;
 // The plan with its pedal held at pedal for [from, from + frames): a slip.
-std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pedal pedal, int frames = 18);
+std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pedal pedal, int frames = kSlipFrames);
+// The careless driver: full throttle, lifting off for a slip every 3 s.
+std::vector<PedalStep> carelessPlan();
 
 // How many runs one slip ends: a 0.3 s lift-off and a 0.3 s touch of the
 // brake, each tried every 30 frames of the plan's run of planFrames.

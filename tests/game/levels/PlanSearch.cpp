@@ -45,11 +45,7 @@ using Plan = std::vector<PedalStep>;
 constexpr int kShift = 3;
 // The runs a trial plan must finish: as it is, with its pedal times moved,
 // and with the pick-ups drawn elsewhere.
-struct Variant {
-    int shift;
-    unsigned seed;
-};
-constexpr Variant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+constexpr PlanVariant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
 constexpr int kStep = 15;        // frames per step of the plan
 constexpr int kLookAhead = 150;  // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;   // steps the search may go back
@@ -108,7 +104,7 @@ public:
     double trial(const Plan& plan, int frames, LevelRun* nominal)
     {
         double worst = 1e18;
-        for (const Variant& variant : kVariants) {
+        for (const PlanVariant& variant : kVariants) {
             _test->randomSeed = variant.seed;
             const LevelRun r =
                 _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, frames);
@@ -214,7 +210,7 @@ public:
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
         auto evaluate = [&](const Plan& plan, LevelRun* guide) {
             double worst = 1e18;
-            for (const Variant& variant : kVariants) {
+            for (const PlanVariant& variant : kVariants) {
                 _test->randomSeed = variant.seed;
                 const LevelRun r =
                     _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, _target + 1);
@@ -563,15 +559,13 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
     const char* file = std::getenv("TERN_LAYOUTS");
     ASSERT_TRUE(file);
     const std::vector<TrialLayout> layouts = readLayouts(file);
-    constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE;
+    constexpr Pedal A = Pedal::ACCELERATE;
     struct Trial {
         unsigned seed;
         Plan plan;
         bool mustFinish;
     };
-    Plan careless;
-    for (int f = 0; f < 60 * 170; f += 180)
-        careless.insert(careless.end(), {{f, A}, {f + 162, N}});
+    const Plan careless = carelessPlan();
     const Plan air = {{0, A, Spin::AUTO}};
     const Plan throttle = {{0, A}};
     const std::vector<Trial> trials = {
@@ -579,6 +573,7 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
         {5, throttle, false}, {1, careless, false}, {1, air, true},       {2, air, true},
         {3, air, true},       {4, air, true},       {5, air, true},
     };
+    constexpr size_t kFirstDriverRun = 6;   // after full throttle's five and the careless driver's
     levelFactory = &TrialLevel::create;
     for (const TrialLayout& layout : layouts) {
         s_trial = &layout;
@@ -596,7 +591,7 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
         if (!layout.zones.empty()) {
             randomSeed = 1;
             runZones(layout.level, layout.zones, starFrames(layout.level, 1) + 1, &zonePlan);
-            runs.resize(6);
+            runs.resize(kFirstDriverRun);
             for (unsigned seed = 1; seed <= 5; ++seed)
                 runs.push_back({seed, zonePlan, true});
             runs.push_back({1, shiftedPlan(zonePlan, -kShift), true});
@@ -613,7 +608,7 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
             if (t.mustFinish) {
                 threeStars += GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3;
                 driverWorst = std::max(driverWorst, run.timeValue);
-                if (i == 6)   // the driver's plan on the first draw
+                if (i == kFirstDriverRun)   // the driver's plan on the first draw
                     driverFrames = run.frames;
             }
             // Past the first levels a layout full throttle alone wins is out at once.
@@ -625,7 +620,8 @@ TEST_F(PlanSearch, DISABLED_TryLayouts)
         // every run, in 0.6-0.97 of the three-star time, is tried with one
         // slip at a time, as the level report does.
         const float share = float(driverWorst) / float(GameManager::getInstance()->getStarTimes(layout.level)[2] * 10);
-        if (std::getenv("TERN_TRY_SLIPS") && threeStars == int(runs.size()) - 6 && share >= 0.6f && share <= 0.97f) {
+        const bool everyDriverRunThreeStars = threeStars == int(runs.size() - kFirstDriverRun);
+        if (std::getenv("TERN_TRY_SLIPS") && everyDriverRunThreeStars && share >= 0.6f && share <= 0.97f) {
             const SlipCount slips = slipRuns(layout.level, zonePlan.empty() ? air : zonePlan, driverFrames,
                                              starFrames(layout.level, 1) + 1);
             line += " slips " + std::to_string(slips.runs) + " " + std::to_string(slips.ends);
