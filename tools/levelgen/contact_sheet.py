@@ -24,6 +24,7 @@ from PIL import Image, ImageDraw
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import levelgen  # noqa: E402
+from pick_layouts import span  # noqa: E402
 TABLES = os.path.join(HERE, '..', '..', 'game', 'levels', 'LevelTables.cpp')
 PIT_Y = 250.0
 
@@ -86,14 +87,13 @@ def drops(levels):
     return out
 
 
-KINDS = {'D': 'drop', 'J': 'jump into a drop', 'S': 'stepped drop', 'SS': 'drop of two steps',
-         'R': 'run-up jump out of a drop', 'o': 'dome rock'}
+KINDS = {'D': 'drop', 'J': 'jump into a drop', 'R': 'run-up jump out of a drop', 'o': 'dome rock'}
 
 
 def kinds_of(mark):
     """The kinds a drop's mark names."""
     out = ['drop of two steps' if 'SS' in mark else 'stepped drop' if 'S' in mark else None]
-    out += [KINDS[c] for c in 'DJRo' if c in mark]
+    out += [name for c, name in KINDS.items() if c in mark]
     return [k for k in out if k]
 
 
@@ -128,10 +128,7 @@ def main():
     ap.add_argument('--scale', type=float, default=0.1)
     ap.add_argument('--columns', type=int, default=2)
     args = ap.parse_args()
-    wanted = []
-    for part in args.levels.split(','):
-        a, _, b = part.partition('-')
-        wanted += list(range(int(a), int(b or a) + 1))
+    wanted = span(args.levels)
     data = load()
     kinds = drops(wanted)
     cell_w, cell_h = int(10020 * args.scale) + 10, int(2000 * args.scale) + 10

@@ -45,6 +45,7 @@ level's aimed share of the three-star time, while after level 5 full
 throttle alone does not take them.
 """
 
+import functools
 import math
 import os
 import random
@@ -209,13 +210,12 @@ def fit_overhangs(level, level_plans, attempts=300):
     def demote(road, undo=False):
         if undo:
             road.role, road.rock.role = 'drop', 'rock'
-            return
-        road.role = 'road' if road.count > 2 else 'plank'
-        road.rock.role = restored_role(road.rock)
+        else:
+            unpair(road)
 
     def move(road, to):
         """The drop moved to another road module of its segment."""
-        to.role, road.role = 'drop', 'road' if road.count > 2 else 'plank'
+        to.role, road.role = 'drop', 'road'
         to.rock, road.rock = road.rock, None
         to.stepped, road.stepped = max(0, min(road.stepped, (to.count - 4) // 2)), 0
         # Its slab edges go to the road it leaves, keeping the totals.
@@ -300,14 +300,20 @@ def fit_overhangs(level, level_plans, attempts=300):
 # each drop costs whoever drives well the braking before it and the slow
 # roll down it; the star times ask for that.
 
-def star_seconds(level, stars=3):
-    """The star time of a level from the game's table, in seconds."""
+@functools.lru_cache(maxsize=1)
+def star_table():
+    """The game's star times, (one, two, three stars) in seconds a level, read
+    once from its source."""
     path = os.path.join(LEVELS_DIR, '..', 'gameplay', 'GameManager.cpp')
     text = open(path).read()
     body = text[text.index('kStarTimes[kLevels][3] = {'):]
     body = body[body.index('{') + 1:body.index('};')]
-    rows = [tuple(int(v) for v in m) for m in re.findall(r'\{(\d+), (\d+), (\d+)\}', body)]
-    return rows[level - 1][stars - 1]
+    return [tuple(int(v) for v in m) for m in re.findall(r'\{(\d+), (\d+), (\d+)\}', body)]
+
+
+def star_seconds(level, stars=3):
+    """The star time of a level from the game's table, in seconds."""
+    return star_table()[level - 1][stars - 1]
 
 
 BASE_SECONDS = 19.5         # a level at full throttle with the air control
@@ -370,14 +376,15 @@ def choose_overhangs(level, level_plans):
         road.rock = rock
         pairs.append(road)
     for road in pairs[want:]:
-        road.role = 'road' if road.count > 2 else 'plank'
-        road.rock.role = restored_role(road.rock)
+        unpair(road)
         road.rock = None
 
 
-def restored_role(p):
-    """What a module given up as a rock goes back to being."""
-    return p.was
+def unpair(road):
+    """A drop given up: its road module (every drop is one of three points or
+    more) a road again, its rock what it was before (still named by the road,
+    so that the pair can be made again)."""
+    road.role, road.rock.role = 'road', road.rock.was
 
 
 def balance_arcs(plans, rng):
@@ -735,9 +742,9 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
         crest = PLATEAU_Y + 24.0 + height
     if crest + 100.0 > top_of_box(level) - 40.0:
         raise LayoutError('drop too high')
-    # As gentle a climb as the module's room allows, up to 34 degrees.
-    # In a tight spot the climb steepens (to 36 degrees) and the flat
-    # shortens (to 200 pixels, still room to brake from the approach speed).
+    # A climb of CLIMB_ANGLE where the module's room allows; in a tight spot
+    # it steepens (to 36 degrees) and the flat shortens (to 200 pixels, still
+    # room to brake from the approach speed).
     room = xr - xl - CREST_FLAT - slope_w - 40.0
     climb_w = (crest - y_in) / math.tan(math.radians(CLIMB_ANGLE))
     if climb_w > room:

@@ -25,6 +25,7 @@ attempts fully suits takes its best ranked one that qualifies, else keeps
 its layout and plan as they are.
 """
 
+import functools
 import os
 import subprocess
 import sys
@@ -70,8 +71,15 @@ def trial(build, pairs, processes):
         return run_trial(build, pairs, processes, tmp)
 
 
+@functools.lru_cache(maxsize=1)
+def level_plans():
+    """The generator's module plans, made once a run: laying them out takes
+    seconds, and every batch of trials lays out from the same ones."""
+    return levelgen.make_plans()
+
+
 def run_trial(build, pairs, processes, tmp):
-    plans = levelgen.make_plans()
+    plans = level_plans()
     chunks = [[] for _ in range(processes)]
     k = 0
     for level, attempt in pairs:
