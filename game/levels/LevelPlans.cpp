@@ -27,7 +27,7 @@ constexpr PedalStep kPlan6[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan7[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {225, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {349, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {542, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan8[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {263, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {318, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {705, Pedal::ACCELERATE, Spin::AUTO},

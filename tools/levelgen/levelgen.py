@@ -186,6 +186,14 @@ def make_plans():
         plans[level] = level_plans
     balance_arcs(plans, rng)
     balance_roads(plans, rng)
+    # The balancing draws from one random stream in level order, so the
+    # levels before the first drop that were paired give their drops up only
+    # now: the later levels' modules stay as their layouts were picked.
+    for level in range(PAIRED_FROM, FIRST_DROP_LEVEL):
+        for p in plans[level]:
+            if p.role == 'drop':
+                unpair(p)
+                p.rock = None
     for level, level_plans in plans.items():
         fit_overhangs(level, level_plans)
     return plans
@@ -317,7 +325,8 @@ def star_seconds(level, stars=3):
 
 
 BASE_SECONDS = 19.5         # a level at full throttle with the air control
-FIRST_DROP_LEVEL = 7        # the last levels of chapter 1 bring them in
+FIRST_DROP_LEVEL = 8        # the last levels of chapter 1 bring them in
+PAIRED_FROM = 7             # drops are paired from here on (see make_plans)
 
 
 def target_share(level):
@@ -331,6 +340,11 @@ def seconds_wanted(level):
     """What a level's drops should add to a careful run."""
     if level < FIRST_DROP_LEVEL:
         return 0.0
+    return drop_seconds(level)
+
+
+def drop_seconds(level):
+    """What drops would add to a careful run of the level."""
     return max(2.0, target_share(level) * star_seconds(level) - BASE_SECONDS)
 
 
@@ -338,9 +352,9 @@ def choose_overhangs(level, level_plans):
     """Pairs a road module (the drop) with a small module or an arc of its
     segment (the rock): one pair a segment at most (a drop takes most of
     one), as many as the level's star time asks for and its modules allow."""
-    need = seconds_wanted(level)
-    if not need:
+    if level < PAIRED_FROM:
         return
+    need = drop_seconds(level)
     want = min(5, max(1, int(math.ceil(need / 6.0))))
     n = len(level_plans)
     pairs = []
