@@ -41,51 +41,51 @@ constexpr PedalStep kPlan10[] = {
     {1107, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1342, Pedal::ACCELERATE, Spin::AUTO, 5.1f}, {1618, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan11[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {563, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {699, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1326, Pedal::ACCELERATE, Spin::AUTO},
-    {1476, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1746, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2324, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {570, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {653, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1260, Pedal::ACCELERATE, Spin::AUTO},
+    {1415, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1670, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2299, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {265, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {291, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {757, Pedal::ACCELERATE, Spin::AUTO},
-    {912, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1154, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1647, Pedal::ACCELERATE, Spin::AUTO}, {1726, Pedal::ACCELERATE, Spin::AUTO, 6.5f},
-    {1949, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2478, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {267, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {292, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {871, Pedal::ACCELERATE, Spin::AUTO},
+    {1027, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1275, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1793, Pedal::ACCELERATE, Spin::AUTO}, {1871, Pedal::ACCELERATE, Spin::AUTO, 6.5f},
+    {2083, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2649, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {312, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {389, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1014, Pedal::ACCELERATE, Spin::AUTO},
-    {1014, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1244, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1545, Pedal::ACCELERATE, Spin::AUTO}, {1704, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1845, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {2268, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {323, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {330, Pedal::ACCELERATE, Spin::AUTO, 5.6f}, {685, Pedal::ACCELERATE, Spin::AUTO},
+    {715, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {952, Pedal::ACCELERATE, Spin::AUTO, 5.6f}, {1213, Pedal::ACCELERATE, Spin::AUTO}, {1344, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1524, Pedal::ACCELERATE, Spin::AUTO, 5.6f}, {1816, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan14[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {325, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {796, Pedal::ACCELERATE, Spin::AUTO},
-    {841, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {1186, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1779, Pedal::ACCELERATE, Spin::AUTO}, {1955, Pedal::ACCELERATE, Spin::AUTO, 4.5f},
-    {2126, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2773, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {325, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {418, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1226, Pedal::ACCELERATE, Spin::AUTO},
+    {1226, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1457, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1880, Pedal::ACCELERATE, Spin::AUTO}, {2086, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2230, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {2744, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan15[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {770, Pedal::ACCELERATE, Spin::AUTO},
-    {831, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1182, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1602, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {670, Pedal::ACCELERATE, Spin::AUTO},
+    {733, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1091, Pedal::ACCELERATE, Spin::AUTO, 3.9f}, {1523, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {121, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {176, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {550, Pedal::ACCELERATE, Spin::AUTO},
-    {929, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {998, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {1393, Pedal::ACCELERATE, Spin::AUTO}, {1481, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1703, Pedal::ACCELERATE, Spin::AUTO, 4.1f}, {2114, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {120, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {173, Pedal::ACCELERATE, Spin::AUTO, 6.3f}, {437, Pedal::ACCELERATE, Spin::AUTO},
+    {815, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {861, Pedal::ACCELERATE, Spin::AUTO, 6.3f}, {1129, Pedal::ACCELERATE, Spin::AUTO}, {1196, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1446, Pedal::ACCELERATE, Spin::AUTO, 6.3f}, {1709, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan17[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {275, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {332, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {906, Pedal::ACCELERATE, Spin::AUTO},
-    {1083, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1295, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {1828, Pedal::ACCELERATE, Spin::AUTO}, {1867, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {2124, Pedal::ACCELERATE, Spin::AUTO, 2.8f}, {2554, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {266, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {327, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {885, Pedal::ACCELERATE, Spin::AUTO},
+    {1062, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1300, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {1815, Pedal::ACCELERATE, Spin::AUTO}, {1854, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2099, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {2664, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {301, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {487, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1151, Pedal::ACCELERATE, Spin::AUTO},
-    {1151, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1336, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {1955, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {310, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {447, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {904, Pedal::ACCELERATE, Spin::AUTO},
+    {904, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1093, Pedal::ACCELERATE, Spin::AUTO, 5.4f}, {1545, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan19[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {227, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {343, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {683, Pedal::ACCELERATE, Spin::AUTO},
-    {902, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1088, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {1414, Pedal::ACCELERATE, Spin::AUTO}, {1532, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1662, Pedal::ACCELERATE, Spin::AUTO, 4.9f}, {2002, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {228, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {410, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {881, Pedal::ACCELERATE, Spin::AUTO},
+    {1074, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1265, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {1730, Pedal::ACCELERATE, Spin::AUTO}, {1841, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2003, Pedal::ACCELERATE, Spin::AUTO, 3.5f}, {2474, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan20[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {290, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {486, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {773, Pedal::ACCELERATE, Spin::AUTO},
-    {972, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1124, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {1385, Pedal::ACCELERATE, Spin::AUTO}, {1385, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1664, Pedal::ACCELERATE, Spin::AUTO, 5.0f}, {2000, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {305, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {502, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {774, Pedal::ACCELERATE, Spin::AUTO},
+    {915, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1082, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1345, Pedal::ACCELERATE, Spin::AUTO}, {1345, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1619, Pedal::ACCELERATE, Spin::AUTO, 5.5f}, {1908, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan21[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {247, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {322, Pedal::ACCELERATE, Spin::AUTO, 4.8f}, {614, Pedal::ACCELERATE, Spin::AUTO},
@@ -239,22 +239,22 @@ constexpr PedalStep kPlan60[] = {
     {989, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1213, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2146, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {354, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {376, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {868, Pedal::ACCELERATE, Spin::AUTO},
-    {1196, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1293, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1771, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {339, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {474, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1071, Pedal::ACCELERATE, Spin::AUTO},
+    {1386, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {1482, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1949, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan62[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {286, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {504, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1085, Pedal::ACCELERATE, Spin::AUTO},
-    {1133, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1668, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2048, Pedal::ACCELERATE, Spin::AUTO}, {2146, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
-    {2450, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {3278, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {304, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {329, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {552, Pedal::ACCELERATE, Spin::AUTO},
+    {657, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {866, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1011, Pedal::ACCELERATE, Spin::AUTO}, {1124, Pedal::ACCELERATE, Spin::AUTO, 4.0f},
+    {1454, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2410, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan63[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {599, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {906, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1520, Pedal::ACCELERATE, Spin::AUTO},
     {1667, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1999, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2600, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan64[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {246, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {844, Pedal::ACCELERATE, Spin::AUTO},
-    {969, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1134, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1347, Pedal::ACCELERATE, Spin::AUTO}, {1564, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
-    {1836, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {2124, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {248, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {345, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {862, Pedal::ACCELERATE, Spin::AUTO},
+    {979, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1135, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {1436, Pedal::ACCELERATE, Spin::AUTO}, {1609, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1847, Pedal::ACCELERATE, Spin::AUTO, 4.2f}, {2107, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan65[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {496, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {570, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1034, Pedal::ACCELERATE, Spin::AUTO},

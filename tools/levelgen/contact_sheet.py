@@ -10,8 +10,9 @@ green (red where an edge runs to the left, blue dots at each module's first
 point), the pit line (a wheel below it ends the run) dashed red.  The rocks of
 overhang drops are dark grey, and each drop is marked over its crest by its
 kinds (from the generator's plans): D a drop, J one reached by a jump, S a
-stepped drop (SS two steps), R one with a jump out of its pull-away, o a
-dome for its rock; the level's title lists them.
+stepped drop (SS two steps), R one with a jump out of its pull-away, H one
+at the foot of a descent, P one that ends in a pit, o a dome for its rock;
+the level's title lists them.
 """
 
 import argparse
@@ -79,7 +80,7 @@ def drops(levels):
         marks = []
         for p in plans[n]:
             if p.role == 'drop':
-                mark = 'S' * p.stepped + 'J' * p.jump_in + 'R' * p.jump_out or 'D'
+                mark = 'S' * p.stepped + 'J' * p.jump_in + 'R' * p.jump_out + 'H' * p.descends + 'P' * p.pit or 'D'
                 if p.rock.count >= levelgen.ARC_POINTS:
                     mark += 'o'
                 marks.append((p.crest[0], p.crest[1] + 160.0, mark))
@@ -87,7 +88,8 @@ def drops(levels):
     return out
 
 
-KINDS = {'D': 'drop', 'J': 'jump into a drop', 'R': 'run-up jump out of a drop', 'o': 'dome rock'}
+KINDS = {'D': 'drop', 'J': 'jump into a drop', 'R': 'run-up jump out of a drop', 'H': 'drop at the foot of a descent',
+         'P': 'drop into a pit', 'o': 'dome rock'}
 
 
 def kinds_of(mark):

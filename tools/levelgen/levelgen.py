@@ -21,17 +21,22 @@ Each module gets a role from its point count:
   20+ points    an arc of a circle: a hump the truck crests (late on now and
                 then curling under itself on the right, a drop off its far
                 side) or a bowl it dips through; some are drawn right to left.
-From level 7 on, some modules are paired into overhang drops: a road module
+From level 8 on, some modules are paired into overhang drops: a road module
 climbs to a crest and falls away down a steep slope (the drop), and a small
 module or an arc (the rock, a slab or a dome) hangs over that slope where a
 truck flying off the crest too fast meets its face; a slow truck passes
 under it.  A level gets as many drops as its three-star time asks for and
-its modules allow, one a segment at most, steeper chapter by chapter.  From
-chapter 3 on about half of them are reached by a jump (fast enough to clear
-the gap, slow enough to brake on the crest), and from chapter 4 on a drop
+its modules allow, one a segment at most, steeper chapter by chapter.  Each
+chapter from the second brings a kind of its own: in chapter 2 a drop's
+crest may lie at the foot of a descent (the braking starts on the way down);
+from chapter 3 on about half of them are reached by a jump (fast enough to
+clear the gap, slow enough to brake on the crest); from chapter 4 on a drop
 with the points and the room for it is stepped: a first step down to a
 ledge, and the rock over the drop proper from the ledge's edge, so the
-careful driver crawls down both.
+careful driver crawls down both; from chapter 5 on a jump may follow a
+drop's pull-away; from chapter 6 on a drop may have two steps; and from
+chapter 7 on a plain drop may end in a pit, jumped with the speed the slope
+gives once the truck is past the rock.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
 slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
@@ -125,6 +130,9 @@ class Plan:
         self.jump_in = False          # drop: reached by a jump
         self.stepped = 0              # drop: ledges part way down
         self.jump_out = False         # drop: a jump at the end of its pull-away
+        self.downhill = False         # drop: its crest at the foot of a descent, unless reached by a jump
+        self.descends = False         # drop: in the layout at hand, it is
+        self.pit = False              # drop: a gap at its foot, jumped with the speed the slope gives
 
     @property
     def edges(self):
@@ -226,6 +234,8 @@ def fit_overhangs(level, level_plans, attempts=300):
         to.role, road.role = 'drop', 'road'
         to.rock, road.rock = road.rock, None
         to.stepped, road.stepped = max(0, min(road.stepped, (to.count - 4) // 2)), 0
+        to.downhill, road.downhill = road.downhill and to.count >= 4, False
+        to.pit, road.pit = road.pit and to.count >= 6, False
         # Its slab edges go to the road it leaves, keeping the totals.
         to.returns, road.returns = road.returns, to.returns
         return to
@@ -244,6 +254,9 @@ def fit_overhangs(level, level_plans, attempts=300):
                        and p.count >= 3 and p.returns <= min(3, road.count - 3) and p.index not in (0, n - 1)])
         first, returns = road, [p.returns for p in level_plans]
         alone = fitting()
+        if not alone and (road.downhill or road.pit):
+            road.downhill = road.pit = False
+            alone = fitting()
         while not alone and road.stepped:
             road.stepped -= 1
             alone = fitting()
@@ -279,10 +292,16 @@ def fit_overhangs(level, level_plans, attempts=300):
                 return
             last.rock = None
     drops = [d for d in drops if d is not None]
-    # Steps go before drops do.
+    # Descents, steps and pits go before drops do.
+    for road in drops:
+        if road.downhill and not fits():
+            road.downhill = False
     for road in drops:
         while road.stepped and not fits():
             road.stepped -= 1
+    for road in drops:
+        if road.pit and not fits():
+            road.pit = False
     while drops and not fits():
         for road in drops:
             demote(road)
@@ -385,6 +404,13 @@ def choose_overhangs(level, level_plans):
         # steps (two points a step).
         most = (2 if level > STAIRS_FROM else 1) if level > STEPS_FROM else 0
         road.stepped = next((k for k in range(most, 0, -1) if road.count >= 4 + 2 * k and room(k)), 0)
+        # In chapter 2 a drop's crest lies at the foot of a descent where the
+        # road gets high enough before it: the truck gathers speed on the way
+        # down, so the braking starts on the slope.
+        road.downhill = level in DESCENT_LEVELS and not road.stepped and road.count >= 4
+        # From chapter 7 on a plain drop ends in a pit: past the rock the
+        # truck has to let the slope take it up to speed for the jump.
+        road.pit = level > PITS_FROM and not road.stepped and road.count >= 6 and road.index < len(level_plans) - 2
         rock.was = rock.role
         road.role, rock.role = 'drop', 'rock'
         road.rock = rock
@@ -533,6 +559,11 @@ STEPS_FROM = 30             # levels after it have stepped drops
 STAIRS_FROM = 50            # levels after it have drops of two steps
 RUN_UP_FROM = 40            # levels after it have jumps out of a drop's pull-away
 RUN_UP_WIDTH = 420.0        # the least pull-away that leads to such a jump
+DESCENT_LEVELS = range(11, 21)   # chapter 2's drops lie at the foot of a descent
+DESCENT = 110.0             # how far the road falls to such a drop's crest
+PITS_FROM = 60              # levels after it have drops that end in a pit
+PIT_KICKER = 50.0           # the lip before such a pit
+PIT_JUMP = 5.5              # m/s: the slowest truck that clears one
 STEP_LEDGE = 240.0          # the ledge of a stepped drop
 
 
@@ -569,7 +600,7 @@ def layout_level(level, all_plans, attempt):
     # Gaps: after curled humps always, otherwise by chance; never after the last.
     gap_after = []
     for p in plans:
-        p.jump_out = False
+        p.jump_out = p.descends = False
     for i, p in enumerate(plans):
         # From chapter 3 on, now and then a jump into a drop: the truck has
         # to take the jump fast enough to clear the gap and land slowly
@@ -578,6 +609,8 @@ def layout_level(level, all_plans, attempt):
         if i + 1 < n and plans[i + 1].role == 'drop':
             plans[i + 1].jump_in = level > 20 and p.role != 'drop' and rng.random() < 0.5
             gap_after.append(plans[i + 1].jump_in)
+        elif p.role == 'drop' and p.pit and plans[i + 1].role != 'drop':
+            gap_after.append(True)
         elif i == n - 1 or p.role == 'drop' or (i > 0 and plans[i - 1].role == 'drop'):
             gap_after.append(False)
         elif p.role == 'hump' and p.curl > 0:
@@ -606,11 +639,12 @@ def layout_level(level, all_plans, attempt):
     # road gives a run-up: the truck has to get back up to speed from its
     # crawl before the gap.
     for i, p in enumerate(plans[1:-1], 1):
-        if plans[i - 1].role == 'drop' and 'drop' not in (p.role, plans[i + 1].role) and level > RUN_UP_FROM and \
+        if plans[i - 1].role == 'drop' and not gap_after[i - 1] and 'drop' not in (p.role, plans[i + 1].role) and \
+                level > RUN_UP_FROM and \
                 widths[i] >= RUN_UP_WIDTH and (p.role in ('hump', 'bowl') or p.count - p.returns >= 4):
             plans[i - 1].jump_out = gap_after[i] = True
-    gaps = [(rng.uniform(40, 90) if plans[i].role == 'hump' else rng.uniform(60 + 60 * d, 130 + 150 * d))
-            if g else 0.0 for i, g in enumerate(gap_after)]
+    gaps = [(rng.uniform(40, 90) if plans[i].role == 'hump' else rng.uniform(60, 100) if plans[i].role == 'drop'
+             else rng.uniform(60 + 60 * d, 130 + 150 * d)) if g else 0.0 for i, g in enumerate(gap_after)]
 
     start_x = rng.uniform(600.0, 640.0)
     end_x = rng.uniform(9300.0, 9365.0)
@@ -676,7 +710,8 @@ def layout_level(level, all_plans, attempt):
             raise LayoutError('module too narrow')
         if takeoff is not None:
             tx, ty, ts = takeoff
-            dy = ballistic_drop(SLOWEST_JUMP, ts, xl - tx)
+            # Out of a pit the truck comes only as fast as the slope made it.
+            dy = ballistic_drop(PIT_JUMP if plans[i - 1].role == 'drop' else SLOWEST_JUMP, ts, xl - tx)
             y_in = ty + min(dy, 0.0) - rng.uniform(10.0, 25.0)
         kick = rng.uniform(kick_lo, kick_hi) if gap_after[i] else None
         last = i == n - 1
@@ -686,10 +721,12 @@ def layout_level(level, all_plans, attempt):
             want += 40.0          # room for the drop of the coming gap
         if i + 1 < n and plans[i + 1].role == 'drop':
             want = max(want, DROP_FLOOR + drop_height(level, plans[i + 1]))
+            if plans[i + 1].downhill and not plans[i + 1].jump_in:
+                want = DROP_FLOOR + drop_height(level, plans[i + 1]) + DESCENT
         if y_in < ROAD_LOW:
             want = max(want, y_in + 200.0)
         if p.role == 'drop':
-            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n),
+            pts, takeoff, y_out = shape_drop(level, p, xl, xr, y_in, to_plateau=(i + 2 == n), kick=kick,
                                              ends_segment=(i + 1 < n and plans[i + 1].segment != p.segment))
             # The approach starts on the module before, never before it.
             p.approach_from = max(p.approach_from, xs[i - 1][0] + 20.0 if i > 0 else xl)
@@ -738,7 +775,7 @@ def top_of_box(level):
     return box_height(level) / 2.0 + Y_MAX_U / UNITS_PER_PX - 2.0
 
 
-def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
+def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False, kick=None):
     """A climb to a crest, a short flat, a steep slope down and a flat out
     (just above the end plateau when only the last module follows)."""
     angle, reach, under = drop_shape(level)
@@ -748,6 +785,11 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     slope_w = reach + under + 80.0 + step_w
     height = drop_height(level, p)
     crest = max(y_in, DROP_FLOOR + height)
+    # Where the road before it got high enough.
+    p.descends = p.downhill and not p.jump_in and not to_plateau and y_in >= DROP_FLOOR + height + 0.5 * DESCENT
+    if p.descends:
+        # Down to the crest, not up: the "climb" below runs downhill.
+        crest = max(DROP_FLOOR + height, y_in - DESCENT)
     if p.count < 4 and crest - 60.0 <= y_in:
         # Three points have none for a climb: the road before ends at the
         # crest, or near enough that the slope may end a little lower.
@@ -760,9 +802,9 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     # it steepens (to 36 degrees) and the flat shortens (to 200 pixels, still
     # room to brake from the approach speed).
     room = xr - xl - CREST_FLAT - slope_w - 40.0
-    climb_w = (crest - y_in) / math.tan(math.radians(CLIMB_ANGLE))
+    climb_w = abs(crest - y_in) / math.tan(math.radians(CLIMB_ANGLE))
     if climb_w > room:
-        climb_w = max(room, (crest - y_in) / math.tan(math.radians(36.0)))
+        climb_w = max(room, abs(crest - y_in) / math.tan(math.radians(36.0)))
     flat = max(200.0, min(CREST_FLAT, xr - xl - climb_w - slope_w - 40.0))
     # A slow truck would catch its belly on a sharp crest: the climb ends in
     # a flat on which it brakes, so a three-point drop cannot climb.
@@ -789,7 +831,17 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
         pts += [(xk + j * one_w + one_h / t, y), (xk + (j + 1) * one_w, y)]
     ledge = xk + step_w
     main_w, main_h = slope_w - step_w, height - step_h
-    if p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
+    if kick is not None:
+        # Into a pit: the slope's foot runs out to a lip at the module's end.
+        kicker = min(PIT_KICKER, xr - foot)
+        flat_out = xr - kicker > foot + 5.0
+        if p.count < len(pts) + 2 + flat_out:
+            raise LayoutError('no points for a pit')
+        pts.append((foot, crest - height))
+        if flat_out:
+            pts.append((xr - kicker, crest - height))
+        pts.append((xr, crest - height + kicker * math.tan(math.radians(kick))))
+    elif p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
         # The foot eased into the flat where there is room: a slow truck's
         # nose stays clear.
         pts += [(ledge + main_w * 0.85, crest - step_h - main_h * 0.85), (foot + 0.25 * main_w, crest - height)]
@@ -805,7 +857,8 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False):
     # on the flat before the slope.
     p.approach_from = xl - 500.0
     p.brake_from = xk - min(flat, CREST_FLAT) + 10.0
-    return subdivide(pts, p.count), None, pts[-1][1]
+    takeoff = (xr, pts[-1][1], kick) if kick is not None else None
+    return subdivide(pts, p.count), takeoff, pts[-1][1]
 
 
 def hang_rock(level, p):

@@ -41,6 +41,8 @@ BATCH = 10
 driver_plans = {}
 # The share of runs one slip ends, of each trial layout tried with slips.
 slip_shares = {}
+# The trial layouts in which a drop lies at the foot of a descent.
+descending = set()
 SLIP_AIM = None
 SHARE_AIM = None
 
@@ -87,6 +89,8 @@ def run_trial(build, pairs, processes, tmp):
             levelgen.layout_level(level, plans[level], attempt)
         except levelgen.LayoutError:
             continue
+        if any(p.descends for p in plans[level] if p.role == 'drop'):
+            descending.add((level, attempt))
         lines = ['layout %d %d' % (level, attempt)]
         for seg, oy, units in levelgen.level_modules(level, plans):
             lines.append('module %d %d %d %s' % (seg, oy, len(units), ' '.join('%d %d' % u for u in units)))
@@ -173,7 +177,14 @@ def rank(level, runs, attempt=None):
     if SLIP_AIM is not None:
         slips = slip_shares.get((level, attempt))
         score += 0.0 if slips is None else 2.0 * (1.0 - min(1.0, abs(slips - SLIP_AIM) / 0.03))
+    # A level whose drops may lie at the foot of a descent shows one.
+    if (level, attempt) in descending:
+        score += 1.0
     return score
+
+
+def wants_descent(level):
+    return any(p.downhill for p in level_plans()[level] if p.role == 'drop')
 
 
 def passes(level, runs, attempt=None):
@@ -185,6 +196,8 @@ def passes(level, runs, attempt=None):
     if level < levelgen.FIRST_DROP_LEVEL and not runs[5][0]:
         return False
     if SLIP_AIM is not None and abs(slip_shares.get((level, attempt), -1.0) - SLIP_AIM) > 0.01:
+        return False
+    if wants_descent(level) and (level, attempt) not in descending:
         return False
     return BAND[0] <= share <= BAND[1] and abs(share - aim(level)) <= 0.08
 
