@@ -45,9 +45,9 @@ constexpr PedalStep kPlan11[] = {
     {1415, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1670, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2299, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {267, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {292, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {871, Pedal::ACCELERATE, Spin::AUTO},
-    {1027, Pedal::ACCELERATE, Spin::AUTO, 6.5f}, {1275, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1793, Pedal::ACCELERATE, Spin::AUTO}, {1871, Pedal::ACCELERATE, Spin::AUTO, 6.5f},
-    {2083, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {2649, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {265, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {314, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1193, Pedal::ACCELERATE, Spin::AUTO},
+    {1335, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1570, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2006, Pedal::ACCELERATE, Spin::AUTO}, {2086, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {2312, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {2862, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {323, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {330, Pedal::ACCELERATE, Spin::AUTO, 5.6f}, {685, Pedal::ACCELERATE, Spin::AUTO},
