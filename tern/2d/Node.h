@@ -553,7 +553,6 @@ protected:
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
@@ -567,6 +566,11 @@ protected:
     bool _usingNormalizedPosition = false;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
+    // Sprite's (and its kinds'): whether its dirty marks are set already.
+    // Every transform setter of a sprite reads it, so it sits in the first
+    // cache line with what the setters write.
+    bool _recursiveDirty = false;
+    float _scaleZ = 1.0f;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
     int _localZOrder = 0;
