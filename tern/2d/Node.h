@@ -50,7 +50,11 @@ using ScheduleSelector = void (Ref::*)(float);
 bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal,
                          const Rect& rect, Vec3* p);
 
-class Node : public Ref {
+// Nodes start on a cache line: what a frame reads of one (the head of the
+// object, up to the cached matrices: five lines) and of a derived kind (a
+// sprite's per-frame fields right after the node: five more) then spans the
+// fewest lines.
+class alignas(64) Node : public Ref {
 public:
     // The tag of a node that was never given one.
     static const int INVALID_TAG = -1;
@@ -535,7 +539,7 @@ protected:
     // of a derived kind's own, where a sprite keeps its per-frame fields.
     static constexpr size_t kVisitPrefetchAhead = 3;
     static constexpr size_t kVisitPrefetchNodeBytes = 320;
-    static constexpr size_t kVisitPrefetchDerivedBytes = 400;
+    static constexpr size_t kVisitPrefetchDerivedBytes = 320;
     // Starts loading the child at the index, when there is one.
     void prefetchChild(size_t index) const;
     // The same, told whether the visiting camera draws this node (a visit asks once for both).
@@ -553,7 +557,6 @@ protected:
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
@@ -567,6 +570,11 @@ protected:
     bool _usingNormalizedPosition = false;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
+    // Sprite's (and its kinds'): whether its dirty marks are set already.
+    // Every transform setter of a sprite reads it, so it sits in the first
+    // cache line with what the setters write.
+    bool _recursiveDirty = false;
+    float _scaleZ = 1.0f;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
     int _localZOrder = 0;
@@ -585,9 +593,10 @@ protected:
     Quaternion _rotationQuat;
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
-    Vec2 _anchorPoint;
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
+    // Read when set (the frame reads the anchor in points).
+    Vec2 _anchorPoint;
     // Read rarely (touches, space conversion, callbacks, lookups).
     mutable Mat4 _inverse;
     int _tag = INVALID_TAG;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
@@ -13,6 +14,11 @@
 #include "tern/base/Touch.h"
 
 namespace tern {
+
+namespace {
+// Four floats worked on at once (SSE on x86, NEON on ARM).
+using Lanes = float __attribute__((vector_size(16)));
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Setters
@@ -279,6 +285,44 @@ bool hasIdentityBits(const Quaternion& q)
     return std::bit_cast<uint32_t>(q.x) == 0 && std::bit_cast<uint32_t>(q.y) == 0 &&
            std::bit_cast<uint32_t>(q.z) == 0 && std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.0f);
 }
+
+// The rotation columns of a quaternion, then leaned by a rotational skew (X and
+// Y axes turned by their own clockwise angles, in degrees) when the two differ.
+[[gnu::noinline]] void rotationColumns(const Quaternion& q, float rotationX, float rotationY, Lanes& a, Lanes& b,
+                                       Lanes& c)
+{
+    float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
+    float b0 = 0.0f, b1 = 1.0f, b2 = 0.0f;
+    float c0 = 0.0f, c1 = 0.0f, c2 = 1.0f;
+    if (!hasIdentityBits(q)) {
+        const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+        const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
+        const float xy2 = q.x * y2, xz2 = q.x * z2, yz2 = q.y * z2;
+        const float wx2 = q.w * x2, wy2 = q.w * y2, wz2 = q.w * z2;
+        a0 = 1.0f - yy2 - zz2, a1 = xy2 + wz2, a2 = xz2 - wy2;
+        b0 = xy2 - wz2, b1 = 1.0f - xx2 - zz2, b2 = yz2 + wx2;
+        c0 = xz2 + wy2, c1 = yz2 - wx2, c2 = 1.0f - xx2 - yy2;
+    }
+    if (rotationX != rotationY) {
+        // Rotational skew: the quaternion holds no Z rotation, so lean the
+        // X and Y axes by their own angles (clockwise).
+        const float radiansX = -degreesToRadians(rotationX);
+        const float radiansY = -degreesToRadians(rotationY);
+        const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+        const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+        const auto lean = [&](float& u, float& v) {
+            const float p = u, q = v;
+            u = cy * p - sx * q;
+            v = sy * p + cx * q;
+        };
+        lean(a0, a1);
+        lean(b0, b1);
+        lean(c0, c1);
+    }
+    a = Lanes{a0, a1, a2, 0.0f};
+    b = Lanes{b0, b1, b2, 0.0f};
+    c = Lanes{c0, c1, c2, 0.0f};
+}
 } // namespace
 
 const Mat4& Node::getNodeToParentTransform() const
@@ -287,79 +331,55 @@ const Mat4& Node::getNodeToParentTransform() const
         // T(position [+ anchor when ignored]) x R x S x K x T(-anchor).
         float x = _position.x;
         float y = _position.y;
-        float z = _positionZ;
+        const float z = _positionZ;
         if (_ignoreAnchorPointForPosition) {
             x += _anchorPointInPoints.x;
             y += _anchorPointInPoints.y;
         }
 
-        // The columns are built in scalars and stored once: reading back a
-        // matrix just written float by float stalls on the store buffer.
-        // Rotation from the quaternion. Columns: a (x axis), b (y axis), c (z axis).
+        // Rotation from the quaternion. Columns: a (x axis), b (y axis), c (z
+        // axis), four lanes each (the fourth is 0). Each lane works as the
+        // scalar products would, so the matrix is the same to the bit; the
+        // columns are stored whole, once (reading back a matrix just written
+        // float by float stalls on the store buffer).
+        Lanes a = {1.0f, 0.0f, 0.0f, 0.0f};
+        Lanes b = {0.0f, 1.0f, 0.0f, 0.0f};
+        Lanes c = {0.0f, 0.0f, 1.0f, 0.0f};
         const Quaternion& q = _rotationQuat;
-        float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f;
-        float b0 = 0.0f, b1 = 1.0f, b2 = 0.0f;
-        float c0 = 0.0f, c1 = 0.0f, c2 = 1.0f;
         // Most nodes never turn: the identity's bits (not a -0) give exactly
         // these columns, so the products are skipped.
-        if (!hasIdentityBits(q)) {
-            const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-            const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
-            const float xy2 = q.x * y2, xz2 = q.x * z2, yz2 = q.y * z2;
-            const float wx2 = q.w * x2, wy2 = q.w * y2, wz2 = q.w * z2;
-            a0 = 1.0f - yy2 - zz2, a1 = xy2 + wz2, a2 = xz2 - wy2;
-            b0 = xy2 - wz2, b1 = 1.0f - xx2 - zz2, b2 = yz2 + wx2;
-            c0 = xz2 + wy2, c1 = yz2 - wx2, c2 = 1.0f - xx2 - yy2;
-        }
-
-        if (_rotationZ_X != _rotationZ_Y) {
-            // Rotational skew: the quaternion holds no Z rotation, so lean the
-            // X and Y axes by their own angles (clockwise).
-            const float radiansX = -degreesToRadians(_rotationZ_X);
-            const float radiansY = -degreesToRadians(_rotationZ_Y);
-            const float cx = std::cos(radiansX), sx = std::sin(radiansX);
-            const float cy = std::cos(radiansY), sy = std::sin(radiansY);
-            const auto lean = [&](float& u, float& v) {
-                const float p = u, q = v;
-                u = cy * p - sx * q;
-                v = sy * p + cx * q;
-            };
-            lean(a0, a1);
-            lean(b0, b1);
-            lean(c0, c1);
+        if (!hasIdentityBits(q) || _rotationZ_X != _rotationZ_Y) {
+            // Worked out aside, so that the columns stay in registers on the common path.
+            Lanes ra, rb, rc;
+            rotationColumns(q, _rotationZ_X, _rotationZ_Y, ra, rb, rc);
+            a = ra, b = rb, c = rc;
         }
 
         // Scale.
-        a0 *= _scaleX, a1 *= _scaleX, a2 *= _scaleX;
-        b0 *= _scaleY, b1 *= _scaleY, b2 *= _scaleY;
-        c0 *= _scaleZ, c1 *= _scaleZ, c2 *= _scaleZ;
+        a *= _scaleX;
+        b *= _scaleY;
+        c *= _scaleZ;
 
         // Skew: the first two columns lean on each other.
         if (_skewX != 0.0f || _skewY != 0.0f) {
             const float tanX = std::tan(degreesToRadians(_skewX));
             const float tanY = std::tan(degreesToRadians(_skewY));
-            const auto skew = [&](float& u, float& v) {
-                const float p = u, q = v;
-                u = p + q * tanY;
-                v = p * tanX + q;
-            };
-            skew(a0, b0);
-            skew(a1, b1);
-            skew(a2, b2);
+            const Lanes p = a;
+            a = p + b * tanY;
+            b = p * tanX + b;
         }
 
         // Translation x the rest: the position is the last column, moved back
-        // by the anchor point.
+        // by the anchor point; its fourth lane is 1.
         const float px = _anchorPointInPoints.x, py = _anchorPointInPoints.y;
-        const float t0 = x + (-px * a0 - py * b0);
-        const float t1 = y + (-px * a1 - py * b1);
-        const float t2 = z + (-px * a2 - py * b2);
+        const Lanes position = {x, y, z, 0.0f};
+        Lanes t = position + (a * -px - b * py);
+        t[3] = 1.0f;
 
-        float* m = _transform.m;
-        m[0] = a0, m[1] = a1, m[2] = a2, m[3] = 0.0f;
-        m[4] = b0, m[5] = b1, m[6] = b2, m[7] = 0.0f;
-        m[8] = c0, m[9] = c1, m[10] = c2, m[11] = 0.0f;
-        m[12] = t0, m[13] = t1, m[14] = t2, m[15] = 1.0f;
+        std::memcpy(_transform.m, &a, sizeof(a));
+        std::memcpy(_transform.m + 4, &b, sizeof(b));
+        std::memcpy(_transform.m + 8, &c, sizeof(c));
+        std::memcpy(_transform.m + 12, &t, sizeof(t));
     }
 
     if (_additionalTransform) {

@@ -996,7 +996,11 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     const Camera* camera = Camera::getVisitingCamera();
     if (!camera) {
         _insideBounds = true;
-    } else if (renderer->isCullingFor(camera) || camera == Camera::getDefaultCamera()) {
+    } else if (renderer->isCullingFor(camera)) {
+        // The renderer culls for this camera already: its test without the look-ups.
+        if ((flags & FLAGS_TRANSFORM_DIRTY) || camera->isViewProjectionUpdated())
+            _insideBounds = renderer->isVisibleForCulling(transform, _contentSize);
+    } else if (camera == Camera::getDefaultCamera()) {
         if ((flags & FLAGS_TRANSFORM_DIRTY) || camera->isViewProjectionUpdated())
             _insideBounds = renderer->checkVisibility(transform, _contentSize);
     } else {

@@ -225,7 +225,6 @@ protected:
     SpriteBatchNode* _batchNode = nullptr;
     BlendFunc _blendFunc;
     bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     bool _insideBounds = true;
     TrianglesCommand _trianglesCommand;

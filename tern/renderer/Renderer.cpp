@@ -62,14 +62,15 @@ bool useVAOAndMapping()
     return useVAO() && Configuration::getInstance()->supportsMapBuffer() && glext::hasMapBuffer();
 }
 
-void setVertexPointers()
+// The vertex attributes read the bound array buffer from `base` bytes on.
+void setVertexPointers(uintptr_t base = 0)
 {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+                          reinterpret_cast<GLvoid*>(base + offsetof(V3F_C4B_T2F, vertices)));
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+                          reinterpret_cast<GLvoid*>(base + offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+                          reinterpret_cast<GLvoid*>(base + offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 // GL state of the 2D lists (negative, zero and positive global Z).
@@ -257,11 +258,13 @@ void Renderer::setupVBOAndVAO()
 
     glGenBuffers(2, _buffersVBO);
     _vertexBufferBytes = 0;
+    _vertexBufferUsed = 0;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
     setVertexPointers();
+    _vertexPointersBase = 0;
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices[0]) * INDEX_VBO_SIZE, _indices, GL_STATIC_DRAW);
@@ -744,21 +747,33 @@ void Renderer::drawBatchedTriangles()
             // Orphan the old storage so the driver need not wait for the previous draw.
             glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
             _vertexBufferBytes = vertexBytes;
-        } else if (_vertexBufferBytes < vertexBytes || _vertexBufferDrawn) {
-            // Refilled in place: sized once for the whole client array. A second
-            // batch in one pass gets fresh storage instead, or the driver would
-            // finish drawing the first before the refill.
-            _vertexBufferBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * VBO_SIZE;
+            _vertexBufferUsed = 0;
+        } else if (!_vertexBufferDrawn && _vertexBufferBytes >= vertexBytes) {
+            // Refilled in place from the start.
+            _vertexBufferUsed = 0;
+        } else if (!_vertexBufferDrawn || _vertexBufferUsed + vertexBytes > _vertexBufferBytes) {
+            // Sized once for two whole client arrays. Storage a draw of this
+            // pass reads is never refilled (the driver would finish that draw
+            // first): a later batch of the pass goes after the vertices drawn
+            // so far, and gets fresh storage only when it does not fit there.
+            _vertexBufferBytes = static_cast<GLsizeiptr>(sizeof(_verts[0])) * VBO_SIZE * 2;
             glBufferData(GL_ARRAY_BUFFER, _vertexBufferBytes, nullptr, GL_STATIC_DRAW);
+            _vertexBufferUsed = 0;
         }
         void* buffer = glext::mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (buffer) {
-            copyBatchVertices(static_cast<V3F_C4B_T2F*>(buffer));
+            copyBatchVertices(reinterpret_cast<V3F_C4B_T2F*>(static_cast<char*>(buffer) + _vertexBufferUsed));
             glext::unmapBufferOES(GL_ARRAY_BUFFER);
         } else if (vertexBytes > 0) {
             placeStagedVertices();
-            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts);
+            glBufferSubData(GL_ARRAY_BUFFER, _vertexBufferUsed, vertexBytes, _verts);
         }
+        // The vertex-array object keeps where the attributes start.
+        if (_vertexPointersBase != _vertexBufferUsed) {
+            setVertexPointers(static_cast<uintptr_t>(_vertexBufferUsed));
+            _vertexPointersBase = _vertexBufferUsed;
+        }
+        _vertexBufferUsed += vertexBytes;
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         placeStagedVertices();
@@ -812,6 +827,10 @@ void Renderer::prepareCulling(const Camera* camera)
     _culling.winWidth = director->getWinSize().width;
     _culling.winHeight = director->getWinSize().height;
     _culling.visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
+    std::memcpy(_culling.projection, _culling.viewProjection.m, sizeof(_culling.projection));
+    _culling.window = Lanes{_culling.winWidth, _culling.winHeight, 0.0f, 0.0f};
+    _culling.visibleOrigin = Lanes{_culling.visible.origin.x, _culling.visible.origin.y, 0.0f, 0.0f};
+    _culling.visibleSize = Lanes{_culling.visible.size.width, _culling.visible.size.height, 0.0f, 0.0f};
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size)

@@ -125,6 +125,10 @@ public:
     // (then it is the running scene's default camera): a cheaper test than
     // asking the Director for the running scene, once per node.
     bool isCullingFor(const Camera* camera) const { return camera != nullptr && camera == _culling.camera; }
+    // checkVisibility's answer while isCullingFor(the visiting camera) holds:
+    // the same test, to the bit, without the camera look-ups and four lanes at
+    // a time (what a sprite asks once per frame).
+    bool isVisibleForCulling(const Mat4& transform, const Size& size) const;
 
     // Draw calls counted since the last clearDrawStats.
     size_t getDrawnBatches() const { return _drawnBatches; }
@@ -213,6 +217,11 @@ protected:
     GLuint _buffersVBO[2] = {0, 0};
     // Bytes of storage buffer 0 has now (it is refilled in place when not orphaned).
     GLsizeiptr _vertexBufferBytes = 0;
+    // Bytes of it the batches drawn in this pass filled (the next batch goes
+    // after them when not orphaned), and where the vertex-array object's
+    // attribute pointers start in it.
+    GLsizeiptr _vertexBufferUsed = 0;
+    GLsizeiptr _vertexPointersBase = 0;
     // The vertex buffer already feeds a draw of this render pass: refilling it
     // in place would make the driver finish that draw first.
     bool _vertexBufferDrawn = false;
@@ -259,15 +268,52 @@ protected:
 
     // What checkVisibility needs, read once per render pass rather than once
     // per node: which camera it belongs to (none until read), its
-    // view-projection, the window and the visible rectangle.
+    // view-projection, the window and the visible rectangle; the same again
+    // as lanes (x, y, ...) for isVisibleForCulling.
+    using Lanes = float __attribute__((vector_size(16)));
     struct Culling {
         const Camera* camera = nullptr;
         Mat4 viewProjection;
         float winWidth = 0.0f;
         float winHeight = 0.0f;
         Rect visible;
+        Lanes projection[4] = {};
+        Lanes window = {};
+        Lanes visibleOrigin = {};
+        Lanes visibleSize = {};
     };
     Culling _culling;
 };
+
+inline bool Renderer::isVisibleForCulling(const Mat4& transform, const Size& size) const
+{
+    // Each lane computes what checkVisibility computes in scalars, in the same
+    // order: x in the first lane, y in the second.
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+    Lanes column0, column1, column3;
+    __builtin_memcpy(&column0, transform.m, sizeof(Lanes));
+    __builtin_memcpy(&column1, transform.m + 4, sizeof(Lanes));
+    __builtin_memcpy(&column3, transform.m + 12, sizeof(Lanes));
+    const Lanes along = column0 * hx;
+    const Lanes across = column1 * hy;
+    // The box's centre, as the transform places it.
+    const Lanes centre = along + across + column3;
+    // On the window, as the camera projects it.
+    const Lanes* p = _culling.projection;
+    const Lanes clip = p[0] * centre[0] + p[1] * centre[1] + p[2] * centre[2] + p[3];
+    const Lanes onWindow = (clip / clip[3] + 1.0f) * 0.5f * _culling.window;
+    // The box's half extents, by which the visible rectangle grows.
+    const Lanes sum = along + across;
+    const Lanes difference = along - across;
+    using Bits = unsigned __attribute__((vector_size(16)));
+    const Lanes absSum = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(sum) & 0x7fffffffu);
+    const Lanes absDifference = reinterpret_cast<Lanes>(reinterpret_cast<Bits>(difference) & 0x7fffffffu);
+    const Lanes extent = absSum < absDifference ? absDifference : absSum;
+    const Lanes low = _culling.visibleOrigin - extent;
+    const Lanes high = low + (_culling.visibleSize + 2.0f * extent);
+    const auto inside = (onWindow >= low) & (onWindow <= high);
+    return inside[0] != 0 && inside[1] != 0;
+}
 
 } // namespace tern

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,49 @@ TEST_F(RendererFrameTest, OnlyTheDefaultCameraCullsAndItKeepsWhatReachesTheScree
     }
     Camera::setVisitingCamera(nullptr);
     EXPECT_TRUE(renderer->checkVisibility(placed(5000, 0, 0), Size(1, 1)));
+}
+
+TEST_F(RendererFrameTest, ThePreparedCullingTestAnswersAsCheckVisibility)
+{
+    drawOneFrame(Scene::create(), nullptr);
+    Scene* scene = director->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    Camera* camera = scene->getDefaultCamera();
+    // A moved camera too: its projection then translates.
+    for (const float shift : {0.0f, 37.5f}) {
+        SCOPED_TRACE(shift);
+        camera->setPositionX(camera->getPositionX() + shift);
+        director->mainLoop(1 / 60.0f);
+        Camera::setVisitingCamera(camera);
+        // The first question prepares the pass's culling.
+        renderer->checkVisibility(Mat4::IDENTITY, Size(1, 1));
+        ASSERT_TRUE(renderer->isCullingFor(camera));
+
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> position(-80.0f, 340.0f), angle(-3.2f, 3.2f), scale(-2.0f, 3.0f),
+            extent(0.0f, 60.0f);
+        int visible = 0, hidden = 0;
+        for (int i = 0; i < 20000; ++i) {
+            Mat4 m;
+            const float r = i % 4 == 0 ? 0.0f : angle(rng);
+            const float sx = i % 3 == 0 ? 1.0f : scale(rng), sy = i % 5 == 0 ? sx : scale(rng);
+            m.m[0] = std::cos(r) * sx;
+            m.m[1] = std::sin(r) * sx;
+            m.m[4] = -std::sin(r) * sy;
+            m.m[5] = std::cos(r) * sy;
+            m.m[12] = i % 7 == 0 ? std::round(position(rng)) : position(rng);
+            m.m[13] = i % 11 == 0 ? std::round(position(rng)) : position(rng);
+            m.m[14] = i % 13 == 0 ? position(rng) : 0.0f;
+            const Size size(i % 9 == 0 ? std::round(extent(rng)) : extent(rng), extent(rng));
+            const bool expected = renderer->checkVisibility(m, size);
+            ASSERT_EQ(renderer->isVisibleForCulling(m, size), expected) << "case " << i;
+            (expected ? visible : hidden) += 1;
+        }
+        // Both answers were exercised.
+        EXPECT_GT(visible, 1000);
+        EXPECT_GT(hidden, 1000);
+        Camera::setVisitingCamera(nullptr);
+    }
 }
 
 TEST_F(RendererFrameTest, CullingFollowsTheCameraFromOnePassToTheNext)
