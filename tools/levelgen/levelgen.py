@@ -131,7 +131,7 @@ class Plan:
         self.stepped = 0              # drop: ledges part way down
         self.jump_out = False         # drop: a jump at the end of its pull-away
         self.downhill = False         # drop: its crest at the foot of a descent, unless reached by a jump
-        self.descends = False         # drop: in the layout at hand, it is
+        self.descends = False         # drop: lies at the foot of a descent in the layout at hand
         self.pit = False              # drop: a gap at its foot, jumped with the speed the slope gives
 
     @property
