@@ -9,16 +9,12 @@
 
 #include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
+#include "tern/math/Lanes.h"
 #include "tern/base/Director.h"
 #include "tern/base/Prefetch.h"
 #include "tern/base/Touch.h"
 
 namespace tern {
-
-namespace {
-// Four floats worked on at once (SSE on x86, NEON on ARM).
-using Lanes = float __attribute__((vector_size(16)));
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Setters

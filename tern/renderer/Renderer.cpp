@@ -30,8 +30,6 @@ namespace {
 
 constexpr int INITIAL_BATCH_RECORDS = 500;
 
-// Four floats worked on at once (SSE on x86, NEON on ARM).
-using Lanes = float __attribute__((vector_size(16)));
 static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && sizeof(V3F_C4B_T2F) >= 16);
 
 // The index pattern of a quad's two triangles (tl bl tr, br tr bl).
@@ -823,14 +821,13 @@ void Renderer::prepareCulling(const Camera* camera)
     Director* director = Director::getInstance();
     _culling.camera = camera;
     // While the camera visits, the scene has just refreshed its view-projection.
-    _culling.viewProjection = camera->getViewProjectionMatrix();
-    _culling.winWidth = director->getWinSize().width;
-    _culling.winHeight = director->getWinSize().height;
-    _culling.visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
-    std::memcpy(_culling.projection, _culling.viewProjection.m, sizeof(_culling.projection));
-    _culling.window = Lanes{_culling.winWidth, _culling.winHeight, 0.0f, 0.0f};
-    _culling.visibleOrigin = Lanes{_culling.visible.origin.x, _culling.visible.origin.y, 0.0f, 0.0f};
-    _culling.visibleSize = Lanes{_culling.visible.size.width, _culling.visible.size.height, 0.0f, 0.0f};
+    std::memcpy(_culling.projection, camera->getViewProjectionMatrix().m, sizeof(_culling.projection));
+    const Size window = director->getWinSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    _culling.window = Lanes{window.width, window.height, 0.0f, 0.0f};
+    _culling.visibleOrigin = Lanes{origin.x, origin.y, 0.0f, 0.0f};
+    _culling.visibleSize = Lanes{visible.width, visible.height, 0.0f, 0.0f};
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
@@ -843,29 +840,7 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
         if (scene == nullptr || scene->getDefaultCamera() != visiting) return true;
         prepareCulling(visiting);
     }
-
-    const float hx = size.width / 2;
-    const float hy = size.height / 2;
-    const float* m = transform.m;
-    const float cx = m[0] * hx + m[4] * hy + m[12];
-    const float cy = m[1] * hx + m[5] * hy + m[13];
-    const float cz = m[2] * hx + m[6] * hy + m[14];
-    // The centre on the window, as the camera projects it.
-    const float* p = _culling.viewProjection.m;
-    const float clipX = cx * p[0] + cy * p[4] + cz * p[8] + 1.0f * p[12];
-    const float clipY = cx * p[1] + cy * p[5] + cz * p[9] + 1.0f * p[13];
-    const float clipW = cx * p[3] + cy * p[7] + cz * p[11] + 1.0f * p[15];
-    const float screenX = (clipX / clipW + 1.0f) * 0.5f * _culling.winWidth;
-    const float screenY = (clipY / clipW + 1.0f) * 0.5f * _culling.winHeight;
-
-    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
-    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
-    Rect visibleRect = _culling.visible;
-    visibleRect.origin.x -= ex;
-    visibleRect.origin.y -= ey;
-    visibleRect.size.width += 2 * ex;
-    visibleRect.size.height += 2 * ey;
-    return visibleRect.containsPoint(Vec2(screenX, screenY));
+    return isVisibleForCulling(transform, size);
 }
 
 } // namespace tern

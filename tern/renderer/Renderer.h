@@ -24,6 +24,7 @@
 
 #include "tern/base/Types.h"
 #include "tern/math/Geometry.h"
+#include "tern/math/Lanes.h"
 #include "tern/math/Mat4.h"
 #include "tern/renderer/QuadRunCommand.h"
 #include "tern/renderer/RenderCommand.h"
@@ -126,8 +127,7 @@ public:
     // asking the Director for the running scene, once per node.
     bool isCullingFor(const Camera* camera) const { return camera != nullptr && camera == _culling.camera; }
     // checkVisibility's answer while isCullingFor(the visiting camera) holds:
-    // the same test, to the bit, without the camera look-ups and four lanes at
-    // a time (what a sprite asks once per frame).
+    // its test without the camera look-ups (what a sprite asks once per frame).
     bool isVisibleForCulling(const Mat4& transform, const Size& size) const;
 
     // Draw calls counted since the last clearDrawStats.
@@ -266,17 +266,12 @@ protected:
 
     GroupCommandManager* _groupCommandManager = nullptr;
 
-    // What checkVisibility needs, read once per render pass rather than once
+    // What the culling test needs, read once per render pass rather than once
     // per node: which camera it belongs to (none until read), its
-    // view-projection, the window and the visible rectangle; the same again
-    // as lanes (x, y, ...) for isVisibleForCulling.
-    using Lanes = float __attribute__((vector_size(16)));
+    // view-projection's columns, the window and the visible rectangle, as
+    // lanes (x, y, ...).
     struct Culling {
         const Camera* camera = nullptr;
-        Mat4 viewProjection;
-        float winWidth = 0.0f;
-        float winHeight = 0.0f;
-        Rect visible;
         Lanes projection[4] = {};
         Lanes window = {};
         Lanes visibleOrigin = {};
@@ -287,8 +282,8 @@ protected:
 
 inline bool Renderer::isVisibleForCulling(const Mat4& transform, const Size& size) const
 {
-    // Each lane computes what checkVisibility computes in scalars, in the same
-    // order: x in the first lane, y in the second.
+    // The box's centre, taken to the window, against the visible rectangle
+    // grown by the box's half extents: x in the first lane, y in the second.
     const float hx = size.width / 2;
     const float hy = size.height / 2;
     Lanes column0, column1, column3;
