@@ -720,9 +720,10 @@ def layout_level(level, all_plans, attempt):
         if gap_after[i]:
             want += 40.0          # room for the drop of the coming gap
         if i + 1 < n and plans[i + 1].role == 'drop':
-            want = max(want, DROP_FLOOR + drop_height(level, plans[i + 1]))
+            lowest_crest = DROP_FLOOR + drop_height(level, plans[i + 1])
+            want = max(want, lowest_crest)
             if plans[i + 1].downhill and not plans[i + 1].jump_in:
-                want = DROP_FLOOR + drop_height(level, plans[i + 1]) + DESCENT
+                want = lowest_crest + DESCENT
         if y_in < ROAD_LOW:
             want = max(want, y_in + 200.0)
         if p.role == 'drop':
@@ -784,12 +785,13 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False, kic
     # The step (if any) counts as part of the slope from here on.
     slope_w = reach + under + 80.0 + step_w
     height = drop_height(level, p)
-    crest = max(y_in, DROP_FLOOR + height)
+    lowest_crest = DROP_FLOOR + height
+    crest = max(y_in, lowest_crest)
     # Where the road before it got high enough.
-    p.descends = p.downhill and not p.jump_in and not to_plateau and y_in >= DROP_FLOOR + height + 0.5 * DESCENT
+    p.descends = p.downhill and not p.jump_in and not to_plateau and y_in >= lowest_crest + 0.5 * DESCENT
     if p.descends:
         # Down to the crest, not up: the "climb" below runs downhill.
-        crest = max(DROP_FLOOR + height, y_in - DESCENT)
+        crest = max(lowest_crest, y_in - DESCENT)
     if p.count < 4 and crest - 60.0 <= y_in:
         # Three points have none for a climb: the road before ends at the
         # crest, or near enough that the slope may end a little lower.
