@@ -1,16 +1,18 @@
 // Sprite benchmark: N sprites of 26x37 pixels (and the same scaled to 0.1) from
 // one texture, each moving at its own constant velocity and bouncing off the
 // edges of an 800x600 view, drawn headless (no vsync; every frame finished
-// before the next). Each run warms up for one second, then measures. Runs:
+// before the next). Runs:
 //   engine    the sprites as children of the scene, drawn through the Director
 //             and the renderer's automatic batching
 //   batched   the same sprites under one SpriteBatchNode (one atlas)
 //   baseline  the same quads from hand-written GLES2: one streamed vertex
 //             buffer, one draw call per frame
-// Prints one line per run (name, N, frames, fps, ms per frame), each engine
-// run's main-thread CPU time, draw calls and heap allocations per steady frame,
-// and the engine/baseline frame-time ratios of the best run of each (the
-// machine may be shared, so each case alternates the runs three times).
+// The runs of a case take turns in ten short slices (the first of each warms
+// up for a second), so that all see the same drift of a shared machine's
+// speed; `--seconds` is each run's measured time in all. Prints one line per
+// run (name, N, frames, fps, ms per frame), its main-thread CPU time, an
+// engine run's draw calls and heap allocations per steady frame, and the
+// engine/baseline frame-time ratios.
 //
 //   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx|--egl] [--allocator on|off]
 //                                         [--scale F] [--only engine|batched|baseline] [N ...]
@@ -168,33 +170,33 @@ struct RunResult {
 // the end) before the next, as a window's swap does.
 bool g_finishFrames = false;
 
-// Runs frame() for a warm-up second, then for `seconds`, and measures the latter.
+// Runs frame() for `warmUp` seconds, then for `seconds`, and adds the latter to `total`.
 template <typename Frame, typename Calls>
-RunResult measure(double seconds, Frame&& frame, Calls&& drawCalls)
+void measure(RunResult& total, double seconds, double warmUp, Frame&& frame, Calls&& drawCalls)
 {
     const auto finishedFrame = [&] {
         frame();
         if (g_finishFrames)
             glFinish();
     };
-    const double warmEnd = wallSeconds() + 1.0;
+    const double warmEnd = wallSeconds() + warmUp;
     while (wallSeconds() < warmEnd)
         finishedFrame();
-    RunResult r;
     const long long alloc0 = g_allocations.load();
     const double cpu0 = threadCpuSeconds();
     const double t0 = wallSeconds();
     double calls = 0.0;
+    int frames = 0;
     while (wallSeconds() - t0 < seconds) {
         finishedFrame();
         calls += drawCalls();
-        ++r.frames;
+        ++frames;
     }
-    r.seconds = wallSeconds() - t0;
-    r.cpuSeconds = threadCpuSeconds() - cpu0;
-    r.allocations = g_allocations.load() - alloc0;
-    r.drawCalls = calls / r.frames;
-    return r;
+    total.seconds += wallSeconds() - t0;
+    total.cpuSeconds += threadCpuSeconds() - cpu0;
+    total.allocations += g_allocations.load() - alloc0;
+    total.drawCalls = (total.drawCalls * total.frames + calls) / (total.frames + frames);
+    total.frames += frames;
 }
 
 // --- Hand-written GLES2 baseline ---
@@ -448,7 +450,13 @@ int main(int argc, char** argv)
         RunResult baseline, engine, batched;
     };
     std::vector<Case> results;
-    constexpr int kRounds = 3;
+    // The machine's speed drifts by tens of percent from one second to the
+    // next (shared hosts), more than the differences measured here. So the
+    // kinds take turns in short slices, and each kind's figure is the sum of
+    // its slices: every kind sees the same spread of machine speeds.
+    constexpr int kSlices = 10;
+    constexpr double kFirstWarmUp = 1.0;   // the first slice of a kind
+    constexpr double kSwitchWarmUp = 0.05; // every later one: the scene change and caches
     for (int n : counts)
         for (float scale : scales) {
             Swarm swarm;
@@ -462,10 +470,12 @@ int main(int argc, char** argv)
             looseScene->retain();
             batchScene->retain();
 
-            const auto engineRun = [&](const char* name, Scene* scene, std::vector<Sprite*>& sprites) {
+            const double slice = seconds / kSlices;
+            const auto engineSlice = [&](RunResult& total, Scene* scene, std::vector<Sprite*>& sprites,
+                                         double warmUp) {
                 showScene(director, scene);
-                RunResult r = measure(
-                    seconds,
+                measure(
+                    total, slice, warmUp,
                     [&] {
                         swarm.step(dt);
                         for (size_t i = 0; i < sprites.size(); ++i)
@@ -474,40 +484,43 @@ int main(int argc, char** argv)
                         director->mainLoop(dt);
                     },
                     [&] { return static_cast<double>(renderer->getDrawnBatches()); });
-                printRun(name, n, scale, r);
-                std::printf("          cpu ms/frame=%.3f  draw calls/frame=%.2f  heap allocations/frame=%.2f\n",
-                            r.cpuSeconds * 1000.0 / r.frames, r.drawCalls,
-                            static_cast<double>(r.allocations) / r.frames);
-                return r;
-            };
-            const auto keepBest = [](RunResult& best, const RunResult& r, int round) {
-                if (round == 0 || r.msPerFrame() < best.msPerFrame())
-                    best = r;
             };
 
-            Case best{n, scale, {}, {}, {}};
-            for (int round = 0; round < kRounds; ++round) {
+            Case c{n, scale, {}, {}, {}};
+            for (int round = 0; round < kSlices; ++round) {
+                const double warmUp = round == 0 ? kFirstWarmUp : kSwitchWarmUp;
                 if (runs("engine"))
-                    keepBest(best.engine, engineRun("engine", looseScene, loose), round);
+                    engineSlice(c.engine, looseScene, loose, warmUp);
                 if (runs("batched"))
-                    keepBest(best.batched, engineRun("batched", batchScene, batched), round);
+                    engineSlice(c.batched, batchScene, batched, warmUp);
                 if (runs("baseline")) {
-                    RunResult b = measure(seconds, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
-                                          [] { return 1.0; });
-                    printRun("baseline", n, scale, b);
-                    std::printf("          cpu ms/frame=%.3f\n", b.cpuSeconds * 1000.0 / b.frames);
-                    keepBest(best.baseline, b, round);
+                    measure(c.baseline, slice, warmUp, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
+                            [] { return 1.0; });
+                    // The baseline's raw GL calls bypassed the engine's state cache.
+                    GL::invalidateStateCache();
+                    director->setProjection(Director::Projection::_2D);
                 }
-                // The baseline's raw GL calls bypassed the engine's state cache.
-                GL::invalidateStateCache();
-                director->setProjection(Director::Projection::_2D);
             }
-            results.push_back(best);
+            const auto report = [&](const char* name, const RunResult& r, bool engine) {
+                if (r.frames == 0)
+                    return;
+                printRun(name, n, scale, r);
+                std::printf("          cpu ms/frame=%.3f", r.cpuSeconds * 1000.0 / r.frames);
+                if (engine)
+                    std::printf("  draw calls/frame=%.2f  heap allocations/frame=%.2f", r.drawCalls,
+                                static_cast<double>(r.allocations) / r.frames);
+                std::printf("\n");
+            };
+            report("engine", c.engine, true);
+            report("batched", c.batched, true);
+            report("baseline", c.baseline, false);
+            results.push_back(c);
             looseScene->release();
             batchScene->release();
         }
 
-    std::printf("\nbest of %d runs: frame time / baseline's (ms per frame; main-thread cpu ms per frame):\n", kRounds);
+    std::printf("\n%d interleaved slices of each: frame time / baseline's (ms per frame; main-thread cpu ms per frame):\n",
+                kSlices);
     for (const auto& c : results) {
         const auto cpu = [](const RunResult& r) { return r.cpuSeconds * 1000.0 / r.frames; };
         std::printf("  N=%-6d scale=%-4.1f engine %.2fx (%.3f; %.3f)  batched %.2fx (%.3f; %.3f)  baseline (%.3f; %.3f)\n",

@@ -515,6 +515,9 @@ public:
                                     _orderOfArrival);
     }
 
+    // Visits long runs of plain sprites on several threads.
+    friend class SpriteRun;
+
 protected:
     // Whether the child may be added here (not null, no parent yet, not this
     // node or one of its ancestors); logs the refusal. Subclasses that keep

@@ -9,6 +9,7 @@
 
 #include "tern/2d/Camera.h"
 #include "tern/2d/Node.h"
+#include "tern/2d/SpriteRun.h"
 #include "tern/math/Lanes.h"
 #include "tern/base/Director.h"
 #include "tern/base/Prefetch.h"
@@ -527,22 +528,40 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         sortAllChildren();
         // Children are read by index and held while visited: a draw or visit
         // may remove siblings or the child itself.
+        // Long runs of plain sprites are prepared on several threads.
+        const bool runs = _children.size() >= SpriteRun::kMinLength;
         size_t i = 0;
-        for (; i < _children.size(); ++i) {
+        while (i < _children.size()) {
             Node* child = _children.at(i);
             if (child->_localZOrder >= 0) break;
+            if (runs && SpriteRun::isPlainSprite(child)) {
+                const size_t past = SpriteRun::visit(renderer, _children, i, true, _modelViewTransform, flags);
+                if (past != i) {
+                    i = past;
+                    continue;
+                }
+            }
             prefetchChild(i + kVisitPrefetchAhead);
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
             child->release();
+            ++i;
         }
         if (visibleByCamera) this->draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
+        while (i < _children.size()) {
             Node* child = _children.at(i);
+            if (runs && SpriteRun::isPlainSprite(child)) {
+                const size_t past = SpriteRun::visit(renderer, _children, i, false, _modelViewTransform, flags);
+                if (past != i) {
+                    i = past;
+                    continue;
+                }
+            }
             prefetchChild(i + kVisitPrefetchAhead);
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
             child->release();
+            ++i;
         }
     } else if (visibleByCamera) {
         this->draw(renderer, _modelViewTransform, flags);

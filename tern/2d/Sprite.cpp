@@ -991,8 +991,15 @@ void Sprite::updateTransform()
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
+    // A plain quad is moved to world space now, while the sprite is at hand,
+    // rather than read again by the render pass.
+    if (prepareQuad(renderer, transform, flags)) renderer->addQuadCommand(&_trianglesCommand);
+}
+
+bool Sprite::prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
     if (!_texture)
-        return;
+        return false;
     const Camera* camera = Camera::getVisitingCamera();
     if (!camera) {
         _insideBounds = true;
@@ -1007,12 +1014,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds)
-        return;
+        return false;
     _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles, transform,
                            flags);
-    // A plain quad is moved to world space now, while the sprite is at hand,
-    // rather than read again by the render pass.
-    renderer->addQuadCommand(&_trianglesCommand);
+    return true;
 }
 
 } // namespace tern

@@ -168,6 +168,10 @@ public:
     void sortAllChildren() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
+    // What draw does short of filing the command: culls, and fills the command
+    // when the sprite shows. Touches nothing outside the sprite, so runs of
+    // sprites may be prepared on several threads.
+    bool prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void updateTransform() override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
@@ -209,6 +213,9 @@ public:
     bool isReorderChildDirty() const { return _reorderChildDirty; }
     // The command queued by the last draw.
     const TrianglesCommand& getTrianglesCommand() const { return _trianglesCommand; }
+
+    // Visits long runs of plain sprites on several threads.
+    friend class SpriteRun;
 
 protected:
     void updateStretchFactor();

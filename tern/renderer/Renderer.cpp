@@ -618,52 +618,87 @@ void Renderer::growBatchRecords()
     }
 }
 
+bool Renderer::stagesQuad(const TrianglesCommand& command) const
+{
+    const float z = command.getGlobalOrder();
+    // A NaN order never equals a run's, so it would open a run per quad.
+    return _currentQueue != nullptr && !_isRendering && !command.is3D() && !command.isSkipBatching() && z == z &&
+           isQuad(command);
+}
+
+void Renderer::transformQuad(V3F_C4B_T2F* dst, const TrianglesCommand& command)
+{
+    Lanes column[4];
+    std::memcpy(column, command.getModelView().m, sizeof(column));
+    transformVertices<4>(dst, command.getVertices(), column, 4);
+}
+
 void Renderer::addQuadCommand(TrianglesCommand* command)
 {
-    const float z = command->getGlobalOrder();
-    // A NaN order never equals a run's, so it would open a run per quad.
-    if (_currentQueue == nullptr || _isRendering || command->is3D() || command->isSkipBatching() || z != z ||
-        !isQuad(*command)) {
+    if (!stagesQuad(*command)) {
         addCommand(command);
         return;
     }
-    std::vector<RenderCommand*>& list = _currentQueue->listFor(*command);
+    if (_stagedQuads == _stagedCapacity) growStagedQuads(_stagedQuads + 1);
+    transformQuad(_stagedVerts + 4 * static_cast<size_t>(_stagedQuads), *command);
+    appendStagedQuad(command, command->getMaterialID(), command->getGlobalOrder());
+}
+
+V3F_C4B_T2F* Renderer::reserveStagedQuads(int count)
+{
+    if (_stagedQuads + count > _stagedCapacity) growStagedQuads(_stagedQuads + count);
+    return _stagedVerts + 4 * static_cast<size_t>(_stagedQuads);
+}
+
+void Renderer::addStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder,
+                             const V3F_C4B_T2F* verts)
+{
+    V3F_C4B_T2F* slot = _stagedVerts + 4 * static_cast<size_t>(_stagedQuads);
+    // Quads culled or filed otherwise left holes in the reserved room: close them.
+    if (verts != slot) std::memcpy(static_cast<void*>(slot), verts, sizeof(V3F_C4B_T2F) * 4);
+    appendStagedQuad(command, materialID, globalOrder);
+}
+
+void Renderer::appendStagedQuad(TrianglesCommand* command, uint32_t materialID, float z)
+{
+    // Every staged quad is 2D with a number for an order: its list follows from the order alone.
+    std::vector<RenderCommand*>& list =
+        _currentQueue->getSubQueue(z < 0 ? RenderQueue::GLOBALZ_NEG
+                                         : (z > 0 ? RenderQueue::GLOBALZ_POS : RenderQueue::GLOBALZ_ZERO));
     QuadRunCommand* run = _openQuadRun;
     // Equal orders keep their places in the stable sort by order, so a run of
     // them stays where its quads' commands would have been.
-    if (run == nullptr || list.empty() || list.back() != run || run->getMaterialID() != command->getMaterialID() ||
+    if (run == nullptr || list.empty() || list.back() != run || run->getMaterialID() != materialID ||
         run->getGlobalOrder() != z) {
-        run = openQuadRun(list, command);
+        run = openQuadRun(list, z, materialID);
     }
-    if (_stagedQuads == _stagedCapacity) growStagedQuads();
-    Lanes column[4];
-    std::memcpy(column, command->getModelView().m, sizeof(column));
-    transformVertices<4>(_stagedVerts + 4 * static_cast<size_t>(_stagedQuads), command->getVertices(), column, 4);
     _stagedCommands[_stagedQuads] = command;
     ++_stagedQuads;
     run->addQuad();
 }
 
-QuadRunCommand* Renderer::openQuadRun(std::vector<RenderCommand*>& list, const TrianglesCommand* command)
+QuadRunCommand* Renderer::openQuadRun(std::vector<RenderCommand*>& list, float globalOrder, uint32_t materialID)
 {
     if (_quadRunsUsed == _quadRuns.size()) _quadRuns.emplace_back();
     QuadRunCommand* run = &_quadRuns[_quadRunsUsed++];
-    run->start(command->getGlobalOrder(), command->getMaterialID(), _stagedQuads);
+    run->start(globalOrder, materialID, _stagedQuads);
     list.push_back(run);
     _openQuadRun = run;
     return run;
 }
 
-void Renderer::growStagedQuads()
+void Renderer::growStagedQuads(int needed)
 {
     // Only between renders: no drawn piece points into the old arrays.
-    const int capacity = std::max(1024, _stagedCapacity * 2);
+    int capacity = std::max(1024, _stagedCapacity * 2);
+    while (capacity < needed) capacity *= 2;
     auto* verts =
         static_cast<V3F_C4B_T2F*>(std::realloc(_stagedVerts, sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(capacity)));
+    if (verts == nullptr) throw std::bad_alloc();
+    _stagedVerts = verts;
     auto* commands =
         static_cast<TrianglesCommand**>(std::realloc(_stagedCommands, sizeof(TrianglesCommand*) * capacity));
-    if (verts == nullptr || commands == nullptr) throw std::bad_alloc();
-    _stagedVerts = verts;
+    if (commands == nullptr) throw std::bad_alloc();
     _stagedCommands = commands;
     _stagedCapacity = capacity;
 }

@@ -104,6 +104,19 @@ public:
     // The command itself must stay valid until the frame is rendered, as with
     // addCommand: the run's draw takes its material from it.
     void addQuadCommand(TrianglesCommand* command);
+    // Whether addQuadCommand would stage this command now (else it files it with addCommand).
+    bool stagesQuad(const TrianglesCommand& command) const;
+    // Moves a quad command's four vertices to world space by its matrix, into `dst`.
+    static void transformQuad(V3F_C4B_T2F* dst, const TrianglesCommand& command);
+    // Staging from several threads at once: room for `count` quads past those
+    // staged so far, which workers fill with transformQuad while nothing else
+    // is staged. Valid until the next staging call.
+    V3F_C4B_T2F* reserveStagedQuads(int count);
+    // Then, in drawing order on the rendering thread: files a command that
+    // stagesQuad accepted, whose world-space vertices wait at `verts` in that
+    // room, as addQuadCommand would have (its material and order passed in, so
+    // the command itself is not read again).
+    void addStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder, const V3F_C4B_T2F* verts);
     // Later addCommand calls go to the given render queue.
     void pushGroup(int renderQueueID);
     // Returns to the previous render queue.
@@ -183,9 +196,11 @@ protected:
     // Reads the default camera's projection and the visible rectangle for checkVisibility.
     void prepareCulling(const Camera* camera);
     // Starts a quad run at the end of a queue list.
-    QuadRunCommand* openQuadRun(std::vector<RenderCommand*>& list, const TrianglesCommand* command);
-    // Makes room for one more staged quad.
-    void growStagedQuads();
+    QuadRunCommand* openQuadRun(std::vector<RenderCommand*>& list, float globalOrder, uint32_t materialID);
+    // Makes room for at least `needed` staged quads.
+    void growStagedQuads(int needed);
+    // Records the quad just written at the next staged slot, in a run of its material.
+    void appendStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder);
     // Appends a run's staged quads to the client arrays and batch records,
     // drawing whenever the arrays are full, as the run's commands one by one would.
     void queueQuadRun(const QuadRunCommand* run);

@@ -1,0 +1,115 @@
+#include "tern/2d/SpriteRun.h"
+
+#include <typeinfo>
+#include <vector>
+
+#include "tern/2d/Camera.h"
+#include "tern/2d/Sprite.h"
+#include "tern/base/ParallelFor.h"
+#include "tern/base/Prefetch.h"
+#include "tern/renderer/Renderer.h"
+
+namespace tern {
+
+namespace {
+
+// What a sprite's share of the work left for the filing pass, read there
+// instead of the sprite itself.
+struct Prepared {
+    enum State : uint8_t { NOTHING, STAGED, COMMAND };
+    TrianglesCommand* command;
+    uint32_t materialID;
+    float globalOrder;
+    State state;
+};
+
+// Per-sprite results, reused from frame to frame (runs are visited on the
+// rendering thread only, one at a time; a nested run cannot start inside one).
+std::vector<Prepared>& preparedBuffer()
+{
+    static std::vector<Prepared> buffer;
+    return buffer;
+}
+
+constexpr size_t kGrain = 256;
+constexpr size_t kScanAhead = 16;
+
+} // namespace
+
+bool SpriteRun::isPlainSprite(const Node* child)
+{
+    return typeid(*child) == typeid(Sprite) && child->_children.empty();
+}
+
+size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
+                        const Mat4& parentTransform, uint32_t parentFlags)
+{
+    const size_t size = children.size();
+    if (size - from < kMinLength) return from;
+    // The scan reads two lines of every child (its kind and its children),
+    // one miss after another unless asked for well ahead.
+    const std::vector<Node*>& list = children.data();
+    size_t end = from;
+    while (end < size) {
+        if (end + kScanAhead < size) prefetchBytes(list[end + kScanAhead], 2 * kCacheLineBytes);
+        const Node* child = list[end];
+        if ((negativeOnly && child->_localZOrder >= 0) || !isPlainSprite(child)) break;
+        ++end;
+    }
+    const size_t count = end - from;
+    if (count < kMinLength) {
+        // Too short to share: visit it here, so the caller does not scan it again.
+        for (size_t i = from; i < end; ++i) {
+            Node* child = children.at(i);
+            child->retain();
+            child->visit(renderer, parentTransform, parentFlags);
+            child->release();
+        }
+        return end;
+    }
+
+    // Culling is set up by the first test of a pass: take it now, before
+    // several threads test at once.
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera != nullptr) renderer->checkVisibility(Mat4::IDENTITY, Size::ZERO);
+
+    std::vector<Prepared>& prepared = preparedBuffer();
+    if (prepared.size() < count) prepared.resize(count);
+    V3F_C4B_T2F* room = renderer->reserveStagedQuads(static_cast<int>(count));
+    Node* const* sprites = list.data() + from;
+
+    ParallelFor::getInstance()->run(count, kGrain, [&](size_t begin, size_t stop) {
+        for (size_t k = begin; k < stop; ++k) {
+            auto* sprite = static_cast<Sprite*>(sprites[k]);
+            Prepared& out = prepared[k];
+            out.state = Prepared::NOTHING;
+            // As Node::visit does for a child without children.
+            if (!sprite->_visible) continue;
+            const bool visitable = sprite->isVisitableByVisitingCamera();
+            const uint32_t flags = sprite->processParentFlags(parentTransform, parentFlags, visitable);
+            if (!visitable || !sprite->prepareQuad(renderer, sprite->_modelViewTransform, flags)) continue;
+            TrianglesCommand* command = &sprite->_trianglesCommand;
+            out.command = command;
+            if (renderer->stagesQuad(*command)) {
+                Renderer::transformQuad(room + 4 * k, *command);
+                out.materialID = command->getMaterialID();
+                out.globalOrder = command->getGlobalOrder();
+                out.state = Prepared::STAGED;
+            } else {
+                out.state = Prepared::COMMAND;
+            }
+        }
+    });
+
+    // File in child order, as the draws one by one would have.
+    for (size_t k = 0; k < count; ++k) {
+        const Prepared& p = prepared[k];
+        if (p.state == Prepared::STAGED)
+            renderer->addStagedQuad(p.command, p.materialID, p.globalOrder, room + 4 * k);
+        else if (p.state == Prepared::COMMAND)
+            renderer->addCommand(p.command);
+    }
+    return end;
+}
+
+} // namespace tern

@@ -1,0 +1,38 @@
+// SpriteRun: a node's visit hands it the runs of plain sprites among its
+// children (Sprite itself, no children of their own). Thousands of such
+// sprites, a swarm or a particle-like field, cost the frame mostly in
+// per-sprite work that touches nothing but the sprite: its matrix, its
+// culling test, its command and its quad moved to world space. That work is
+// split over the ParallelFor pool; the quads are then filed in child order on
+// this thread, exactly as one draw after another would have filed them.
+// Shorter runs, and every other child, are visited one by one as before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tern/base/Vector.h"
+#include "tern/math/Math.h"
+
+namespace tern {
+
+class Node;
+class Renderer;
+
+class SpriteRun {
+public:
+    // Runs shorter than this are visited child by child: handing out work
+    // costs more than it saves.
+    static constexpr size_t kMinLength = 1024;
+
+    // Whether the child is a plain sprite with no children.
+    static bool isPlainSprite(const Node* child);
+    // Visits the run of plain sprites that starts at children[from] (with a
+    // negative local order only, when `negativeOnly`). Returns the index past
+    // the run, or `from` when the run is shorter than kMinLength and the
+    // caller should visit the child itself.
+    static size_t visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
+                        const Mat4& parentTransform, uint32_t parentFlags);
+};
+
+} // namespace tern

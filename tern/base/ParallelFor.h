@@ -1,0 +1,79 @@
+// ParallelFor: splits a loop over worker threads and waits for it, for frame
+// work that is the same loop over thousands of independent items (the visit's
+// runs of plain sprites). The calling thread takes a share too.
+//
+//   tern::ParallelFor::getInstance()->run(count, 512, [&](size_t begin, size_t end) {
+//       for (size_t i = begin; i < end; ++i) work(i);
+//   });
+//
+// Chunks of `grain` items are handed out in no fixed order, so the body must
+// only write what belongs to its own items. run() returns once every chunk is
+// done. Calls from several threads at once are taken one after another, and a
+// body must not call run() itself.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <type_traits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tern {
+
+class ParallelFor {
+public:
+
+    // The shared pool; its threads start at the first run that needs them.
+    static ParallelFor* getInstance();
+
+    // A pool of `threads` helpers besides the caller (0: the caller alone).
+    explicit ParallelFor(unsigned threads);
+    ~ParallelFor();
+    ParallelFor(const ParallelFor&) = delete;
+    ParallelFor& operator=(const ParallelFor&) = delete;
+
+    // Calls body(begin, end) over [0, count) in chunks of `grain`; returns when all are done.
+    template <typename Body>
+    void run(size_t count, size_t grain, Body&& body)
+    {
+        // Called by pointer, not wrapped: a frame's run allocates nothing.
+        run(count, grain, const_cast<void*>(static_cast<const void*>(&body)), [](void* context, size_t begin, size_t end) {
+            (*static_cast<std::remove_reference_t<Body>*>(context))(begin, end);
+        });
+    }
+    // Helper threads besides the caller.
+    unsigned getHelperCount() const { return _helperCount; }
+
+private:
+    using Call = void (*)(void* context, size_t begin, size_t end);
+    void run(size_t count, size_t grain, void* context, Call call);
+
+    struct Job {
+        void* context;
+        Call call;
+        size_t count;
+        size_t grain;
+        std::atomic<size_t> next{0};
+        unsigned users = 0;  // helpers inside work(), counted under _mutex
+    };
+
+    void startHelpers();
+    void helperLoop();
+    // Takes chunks of the job until none is left.
+    static void work(Job& job);
+
+    unsigned _helperCount;
+    std::vector<std::thread> _helpers;
+    std::mutex _runMutex;  // one run at a time
+    std::mutex _mutex;     // guards what follows
+    std::condition_variable _wake;
+    std::condition_variable _done;
+    uint64_t _generation = 0;
+    bool _stopping = false;
+    // The job helpers may still join; cleared once its chunks are all taken.
+    Job* _job = nullptr;
+};
+
+} // namespace tern

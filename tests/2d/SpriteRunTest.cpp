@@ -1,0 +1,127 @@
+// Long runs of plain sprites are prepared on several threads: the frame they
+// give must be the one the same sprites give visited one by one (pixels,
+// draw calls, vertices), whatever else stands among them.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <functional>
+#include <vector>
+
+#include "SpriteTestSupport.h"
+#include "support/GLTestContext.h"
+#include "tern/2d/Sprite.h"
+#include "tern/2d/SpriteRun.h"
+#include "tern/platform/GLView.h"
+#include "tern/renderer/Renderer.h"
+
+namespace tern::test {
+namespace {
+
+class RunView : public GLView {
+public:
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+// Draws as a Sprite does, but is not a plain sprite: always visited one by one.
+class OneByOneSprite : public Sprite {
+public:
+    static OneByOneSprite* create(Texture2D* texture)
+    {
+        auto* sprite = new OneByOneSprite();
+        sprite->initWithTexture(texture);
+        sprite->autorelease();
+        return sprite;
+    }
+};
+
+struct Frame {
+    std::vector<uint8_t> pixels;
+    size_t draws = 0;
+    size_t vertices = 0;
+};
+
+class SpriteRunTest : public SpriteTest {
+protected:
+    void SetUp() override
+    {
+        SpriteTest::SetUp();
+        auto* view = new RunView();
+        director->setOpenGLView(view);
+        view->release();
+        view->setFrameSize(kGLContextWidth, kGLContextHeight);
+        view->setDesignResolutionSize(kGLContextWidth, kGLContextHeight, ResolutionPolicy::EXACT_FIT);
+    }
+
+    // Builds a scene with `make` making every sprite, draws two frames (the
+    // second after moving every sprite) and returns the second.
+    Frame draw(const std::function<Sprite*(Texture2D*)>& make)
+    {
+        Texture2D* red = makeTexture(4, 4, true, Color4B(200, 30, 30, 255));
+        Texture2D* blue = makeTexture(4, 4, true, Color4B(30, 40, 210, 255));
+        Scene* scene = Scene::create();
+        std::vector<Sprite*> sprites;
+        for (int i = 0; i < kCount; ++i) {
+            // Two textures in stretches of unequal length, so runs of one material break.
+            Sprite* sprite = make(i % 7 < 4 ? red : blue);
+            sprite->setScale(1.5f + (i % 5) * 0.5f);
+            if (i % 97 == 0) sprite->setVisible(false);
+            if (i % 211 == 0) sprite->setGlobalZOrder(1.0f);
+            if (i % 331 == 0) sprite->setGlobalZOrder(-1.0f);
+            if (i % 401 == 0) sprite->setOpacity(120);
+            if (i % 503 == 0) sprite->setRotation(30.0f);
+            // The first third below the parent's own drawing.
+            scene->addChild(sprite, i < kCount / 3 ? -1 : 0);
+            sprites.push_back(sprite);
+            // Other children among the sprites: one with a child, one of another kind.
+            if (i == 1500) {
+                Sprite* parent = make(blue);
+                parent->addChild(make(red));
+                parent->setPosition(100, 100);
+                scene->addChild(parent);
+            }
+            if (i == 2100) scene->addChild(OneByOneSprite::create(red));
+        }
+        const auto place = [&](int frame) {
+            for (int i = 0; i < kCount; ++i) {
+                // Some off screen, so culling drops them from the run.
+                const float x = static_cast<float>((i * 37 + frame * 11) % (kGLContextWidth + 60)) - 30;
+                const float y = static_cast<float>((i * 53 + frame * 7) % (kGLContextHeight + 60)) - 30;
+                sprites[i]->setPosition(x, y);
+            }
+        };
+        Renderer* renderer = director->getRenderer();
+        place(0);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        director->mainLoop(1 / 60.0f);
+        place(1);
+        renderer->clearDrawStats();
+        director->mainLoop(1 / 60.0f);
+        Frame frame;
+        frame.draws = renderer->getDrawnBatches();
+        frame.vertices = renderer->getDrawnVertices();
+        frame.pixels = readPixels(0, 0, kGLContextWidth, kGLContextHeight);
+        return frame;
+    }
+
+    static constexpr int kCount = 3 * static_cast<int>(SpriteRun::kMinLength);
+};
+
+TEST_F(SpriteRunTest, ARunDrawsTheFrameOfItsSpritesVisitedOneByOne)
+{
+    const Frame shared = draw([](Texture2D* texture) { return Sprite::createWithTexture(texture); });
+    const Frame oneByOne = draw([](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); });
+    EXPECT_EQ(shared.draws, oneByOne.draws);
+    EXPECT_EQ(shared.vertices, oneByOne.vertices);
+    EXPECT_GT(shared.vertices, 0u);
+    EXPECT_TRUE(shared.pixels == oneByOne.pixels);
+}
+
+} // namespace
+} // namespace tern::test

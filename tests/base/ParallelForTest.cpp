@@ -1,0 +1,51 @@
+// The fork-join pool: every index of a loop is worked exactly once, whatever
+// the count, grain and number of helpers, run after run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "tern/base/ParallelFor.h"
+
+using tern::ParallelFor;
+
+TEST(ParallelForTest, EveryIndexOnceForAnyCountGrainAndHelpers)
+{
+    struct Case {
+        unsigned helpers;
+        size_t count, grain;
+    };
+    const Case cases[] = {
+        {0, 1000, 64}, {1, 1000, 64}, {3, 1000, 64}, {3, 1, 64},   {3, 64, 64},
+        {3, 65, 64},   {3, 5000, 1}, {2, 7, 0},      {3, 0, 16},  {7, 100000, 333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.helpers << " helpers, " << c.count << " by " << c.grain);
+        ParallelFor pool(c.helpers);
+        std::vector<std::atomic<int>> hits(c.count);
+        // Many runs back to back: a helper late for one run must not take
+        // chunks of the next with the old run's body.
+        for (int run = 0; run < 50; ++run) {
+            pool.run(c.count, c.grain, [&](size_t begin, size_t end) {
+                ASSERT_LE(begin, end);
+                ASSERT_LE(end, c.count);
+                for (size_t i = begin; i < end; ++i) hits[i].fetch_add(1, std::memory_order_relaxed);
+            });
+        }
+        for (size_t i = 0; i < c.count; ++i) ASSERT_EQ(hits[i].load(), 50) << "index " << i;
+    }
+}
+
+TEST(ParallelForTest, RunsFromSeveralThreadsTakeTurns)
+{
+    ParallelFor pool(2);
+    std::atomic<long> total{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            for (int run = 0; run < 100; ++run)
+                pool.run(1000, 50, [&](size_t begin, size_t end) { total += static_cast<long>(end - begin); });
+        });
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(total.load(), 4L * 100 * 1000);
+}
