@@ -201,11 +201,11 @@ constexpr PedalStep kPlan50[] = {
     {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {327, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {967, Pedal::ACCELERATE, Spin::AUTO},
-    {1276, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1380, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1920, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {302, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {333, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {865, Pedal::ACCELERATE, Spin::AUTO},
+    {1165, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1317, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1978, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {308, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {627, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {285, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {533, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1054, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {809, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1031, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1482, Pedal::ACCELERATE, Spin::AUTO},
