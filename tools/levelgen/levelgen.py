@@ -35,8 +35,8 @@ with the points and the room for it is stepped: a first step down to a
 ledge, and the rock over the drop proper from the ledge's edge, so the
 careful driver crawls down both; from chapter 5 on a jump may follow a
 drop's pull-away; from chapter 6 on a drop may have two steps (at the
-chapter's start two half-height steps on narrower ledges, in the room one
-full step takes); and from chapter 7 on a plain drop may end in a pit,
+chapter's start two half-height steps on narrower ledges, as wide as one
+full step and no higher than a plain drop); and from chapter 7 on a plain drop may end in a pit,
 jumped with the speed the slope gives once the truck is past the rock.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
@@ -410,7 +410,8 @@ def choose_overhangs(level, level_plans):
         most = (2 if level > STAIRS_FROM else 1) if level > STEPS_FROM else 0
         road.stepped = next((k for k in range(most, 0, -1) if road.count >= 4 + 2 * k and room(k)), 0)
         # The chapter's first levels bring the two steps in gently: half as
-        # high, on ledges about half as wide, in the room of one full step.
+        # high, on ledges half as wide, in the room of one full step and the
+        # height of a plain drop.
         # Whether a segment has that room its layouts tell (fit_overhangs).
         if level in GENTLE_STAIRS and road.stepped < 2 and road.count >= 8:
             road.stepped, road.compact = 2, True
@@ -603,7 +604,9 @@ def drop_step(level, p):
 def drop_height(level, p):
     """How far a drop's road falls from its crest."""
     angle, reach, under = drop_shape(level)
-    return (reach + under + 80.0) * math.tan(math.radians(angle)) + drop_step(level, p)[0]
+    # Gentle steps come out of the drop's own height: no higher than a plain one.
+    gentle = p is not None and p.compact
+    return (reach + under + 80.0) * math.tan(math.radians(angle)) + (0.0 if gentle else drop_step(level, p)[0])
 
 
 def drop_width(level, p=None):
@@ -866,6 +869,15 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False, kic
         if flat_out:
             pts.append((xr - kicker, crest - height))
         pts.append((xr, crest - height + kicker * math.tan(math.radians(kick))))
+    elif p.compact:
+        # Gentle steps leave the slope short: it reaches the flat under the
+        # rock, eased in from the rock's face on where there are the points
+        # (the clearance there as over a full slope).
+        w = main_h / t
+        if p.count >= len(pts) + 2 and w > reach:
+            pts += [(ledge + reach, crest - step_h - reach * t), (ledge + 2.0 * w - reach, crest - height)]
+        else:
+            pts.append((ledge + w, crest - height))
     elif p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
         # The foot eased into the flat where there is room: a slow truck's
         # nose stays clear.
