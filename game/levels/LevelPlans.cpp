@@ -201,8 +201,8 @@ constexpr PedalStep kPlan50[] = {
     {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {288, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {347, Pedal::ACCELERATE, Spin::AUTO, 3.4f}, {963, Pedal::ACCELERATE, Spin::AUTO},
-    {1257, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1390, Pedal::ACCELERATE, Spin::AUTO, 3.4f}, {1975, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {288, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {326, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {921, Pedal::ACCELERATE, Spin::AUTO},
+    {1220, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1349, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1998, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {300, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {341, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {939, Pedal::ACCELERATE, Spin::AUTO},
