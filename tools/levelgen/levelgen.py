@@ -36,8 +36,9 @@ ledge, and the rock over the drop proper from the ledge's edge, so the
 careful driver crawls down both; from chapter 5 on a jump may follow a
 drop's pull-away; from chapter 6 on a drop may have two steps (at the
 chapter's start two half-height steps on narrower ledges, as wide as one
-full step and no higher than a plain drop); and from chapter 7 on a plain drop may end in a pit,
-jumped with the speed the slope gives once the truck is past the rock.
+full step and no higher than a plain drop); and from chapter 7 on a plain
+drop may end in a pit, jumped with the speed the slope gives once the truck
+is past the rock.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
 slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
@@ -130,7 +131,7 @@ class Plan:
         self.rock = None              # drop: the rock hung over its slope
         self.jump_in = False          # drop: reached by a jump
         self.stepped = 0              # drop: ledges part way down
-        self.compact = False          # drop: its steps half height on narrower ledges
+        self.gentle = False           # drop: its steps half height on narrower ledges
         self.jump_out = False         # drop: a jump at the end of its pull-away
         self.downhill = False         # drop: its crest at the foot of a descent, unless reached by a jump
         self.descends = False         # drop: lies at the foot of a descent in the layout at hand
@@ -236,9 +237,9 @@ def fit_overhangs(level, level_plans, attempts=300):
         to.role, road.role = 'drop', 'road'
         to.rock, road.rock = road.rock, None
         to.stepped, road.stepped = max(0, min(road.stepped, (to.count - 4) // 2)), 0
-        to.compact, road.compact = road.compact, False
-        if to.compact and to.stepped < 2:
-            to.stepped, to.compact = 0, False
+        to.gentle, road.gentle = road.gentle, False
+        if to.gentle and to.stepped < 2:
+            to.stepped, to.gentle = 0, False
         to.downhill, road.downhill = road.downhill and to.count >= 4, False
         to.pit, road.pit = road.pit and to.count >= 6, False
         # Its slab edges go to the road it leaves, keeping the totals.
@@ -411,10 +412,10 @@ def choose_overhangs(level, level_plans):
         road.stepped = next((k for k in range(most, 0, -1) if road.count >= 4 + 2 * k and room(k)), 0)
         # The chapter's first levels bring the two steps in gently: half as
         # high, on ledges half as wide, in the room of one full step and the
-        # height of a plain drop.
-        # Whether a segment has that room its layouts tell (fit_overhangs).
+        # height of a plain drop.  Whether a segment has that room its
+        # layouts tell (fit_overhangs).
         if level in GENTLE_STAIRS and road.stepped < 2 and road.count >= 8:
-            road.stepped, road.compact = 2, True
+            road.stepped, road.gentle = 2, True
         # In chapter 2 a drop's crest lies at the foot of a descent where the
         # road gets high enough before it: the truck gathers speed on the way
         # down, so the braking starts on the slope.
@@ -433,8 +434,8 @@ def choose_overhangs(level, level_plans):
 
 def fewer_steps(road):
     """One step less; gentle steps go all at once, the drop plain as it was."""
-    if road.compact:
-        road.stepped, road.compact = 0, False
+    if road.gentle:
+        road.stepped, road.gentle = 0, False
     else:
         road.stepped -= 1
 
@@ -596,7 +597,7 @@ def drop_step(level, p):
     angle, _, _ = drop_shape(level)
     h = 90.0 + 15.0 * ((level - 1) // 10 - 3)
     ledge = STEP_LEDGE
-    if p.compact:
+    if p.gentle:
         h, ledge = h / 2.0, GENTLE_LEDGE
     return h * p.stepped, (h / math.tan(math.radians(angle)) + ledge) * p.stepped
 
@@ -605,8 +606,8 @@ def drop_height(level, p):
     """How far a drop's road falls from its crest."""
     angle, reach, under = drop_shape(level)
     # Gentle steps come out of the drop's own height: no higher than a plain one.
-    gentle = p is not None and p.compact
-    return (reach + under + 80.0) * math.tan(math.radians(angle)) + (0.0 if gentle else drop_step(level, p)[0])
+    steps = 0.0 if p is not None and p.gentle else drop_step(level, p)[0]
+    return (reach + under + 80.0) * math.tan(math.radians(angle)) + steps
 
 
 def drop_width(level, p=None):
@@ -869,7 +870,7 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False, kic
         if flat_out:
             pts.append((xr - kicker, crest - height))
         pts.append((xr, crest - height + kicker * math.tan(math.radians(kick))))
-    elif p.compact:
+    elif p.gentle:
         # Gentle steps leave the slope short: it reaches the flat under the
         # rock, eased in from the rock's face on where there are the points
         # (the clearance there as over a full slope).
