@@ -201,14 +201,14 @@ constexpr PedalStep kPlan50[] = {
     {1274, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 3.7f}, {2020, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {297, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {327, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {967, Pedal::ACCELERATE, Spin::AUTO},
-    {1276, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1380, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1920, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {288, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {326, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {921, Pedal::ACCELERATE, Spin::AUTO},
+    {1220, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1349, Pedal::ACCELERATE, Spin::AUTO, 3.2f}, {1998, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {308, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {627, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1124, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {300, Pedal::ACCELERATE, Spin::AUTO, 10.0f}, {341, Pedal::ACCELERATE, Spin::AUTO, 2.9f}, {939, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan53[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {809, Pedal::ACCELERATE, Spin::AUTO, 4.0f}, {1031, Pedal::ACCELERATE, Spin::AUTO, 2.5f}, {1482, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {803, Pedal::ACCELERATE, Spin::AUTO, 4.5f}, {976, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1660, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan54[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {224, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {679, Pedal::ACCELERATE, Spin::AUTO, 2.6f}, {1193, Pedal::ACCELERATE, Spin::AUTO},

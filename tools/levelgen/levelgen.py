@@ -34,9 +34,11 @@ clear the gap, slow enough to brake on the crest); from chapter 4 on a drop
 with the points and the room for it is stepped: a first step down to a
 ledge, and the rock over the drop proper from the ledge's edge, so the
 careful driver crawls down both; from chapter 5 on a jump may follow a
-drop's pull-away; from chapter 6 on a drop may have two steps; and from
-chapter 7 on a plain drop may end in a pit, jumped with the speed the slope
-gives once the truck is past the rock.
+drop's pull-away; from chapter 6 on a drop may have two steps (at the
+chapter's start two half-height steps on narrower ledges, as wide as one
+full step and no higher than a plain drop); and from chapter 7 on a plain
+drop may end in a pit, jumped with the speed the slope gives once the truck
+is past the rock.
 The road starts level with the start plateau and hands the truck to the end
 plateau just above it.  Gaps are sized from the takeoff slope so that even a
 slow truck clears them; difficulty (gaps, their width, slopes, curls) grows
@@ -129,6 +131,7 @@ class Plan:
         self.rock = None              # drop: the rock hung over its slope
         self.jump_in = False          # drop: reached by a jump
         self.stepped = 0              # drop: ledges part way down
+        self.gentle = False           # drop: its steps half height on narrower ledges
         self.jump_out = False         # drop: a jump at the end of its pull-away
         self.downhill = False         # drop: its crest at the foot of a descent, unless reached by a jump
         self.descends = False         # drop: lies at the foot of a descent in the layout at hand
@@ -234,6 +237,9 @@ def fit_overhangs(level, level_plans, attempts=300):
         to.role, road.role = 'drop', 'road'
         to.rock, road.rock = road.rock, None
         to.stepped, road.stepped = max(0, min(road.stepped, (to.count - 4) // 2)), 0
+        to.gentle, road.gentle = road.gentle, False
+        if to.gentle and to.stepped < 2:
+            to.stepped, to.gentle = 0, False
         to.downhill, road.downhill = road.downhill and to.count >= 4, False
         to.pit, road.pit = road.pit and to.count >= 6, False
         # Its slab edges go to the road it leaves, keeping the totals.
@@ -258,7 +264,7 @@ def fit_overhangs(level, level_plans, attempts=300):
             road.downhill = road.pit = False
             alone = fitting()
         while not alone and road.stepped:
-            road.stepped -= 1
+            fewer_steps(road)
             alone = fitting()
         while not alone and (spare := next(spares, None)) is not None:
             road = move(road, spare)
@@ -298,7 +304,7 @@ def fit_overhangs(level, level_plans, attempts=300):
             road.downhill = False
     for road in drops:
         while road.stepped and not fits():
-            road.stepped -= 1
+            fewer_steps(road)
     for road in drops:
         if road.pit and not fits():
             road.pit = False
@@ -404,6 +410,12 @@ def choose_overhangs(level, level_plans):
         # steps (two points a step).
         most = (2 if level > STAIRS_FROM else 1) if level > STEPS_FROM else 0
         road.stepped = next((k for k in range(most, 0, -1) if road.count >= 4 + 2 * k and room(k)), 0)
+        # The chapter's first levels bring the two steps in gently: half as
+        # high, on ledges half as wide, in the room of one full step and the
+        # height of a plain drop.  Whether a segment has that room its
+        # layouts tell (fit_overhangs).
+        if level in GENTLE_STAIRS and road.stepped < 2 and road.count >= 8:
+            road.stepped, road.gentle = 2, True
         # In chapter 2 a drop's crest lies at the foot of a descent where the
         # road gets high enough before it: the truck gathers speed on the way
         # down, so the braking starts on the slope.
@@ -418,6 +430,14 @@ def choose_overhangs(level, level_plans):
     for road in pairs[want:]:
         unpair(road)
         road.rock = None
+
+
+def fewer_steps(road):
+    """One step less; gentle steps go all at once, the drop plain as it was."""
+    if road.gentle:
+        road.stepped, road.gentle = 0, False
+    else:
+        road.stepped -= 1
 
 
 def unpair(road):
@@ -565,6 +585,8 @@ PITS_FROM = 60              # levels after it have drops that end in a pit
 PIT_KICKER = 50.0           # the lip before such a pit
 PIT_JUMP = 5.5              # m/s: the slowest truck that clears one
 STEP_LEDGE = 240.0          # the ledge of a stepped drop
+GENTLE_STAIRS = range(51, 55)   # two steps, each half as high, on GENTLE_LEDGE
+GENTLE_LEDGE = 120.0        # still longer than the truck's wheelbase (80)
 
 
 def drop_step(level, p):
@@ -574,13 +596,18 @@ def drop_step(level, p):
         return 0.0, 0.0
     angle, _, _ = drop_shape(level)
     h = 90.0 + 15.0 * ((level - 1) // 10 - 3)
-    return h * p.stepped, (h / math.tan(math.radians(angle)) + STEP_LEDGE) * p.stepped
+    ledge = STEP_LEDGE
+    if p.gentle:
+        h, ledge = h / 2.0, GENTLE_LEDGE
+    return h * p.stepped, (h / math.tan(math.radians(angle)) + ledge) * p.stepped
 
 
 def drop_height(level, p):
     """How far a drop's road falls from its crest."""
     angle, reach, under = drop_shape(level)
-    return (reach + under + 80.0) * math.tan(math.radians(angle)) + drop_step(level, p)[0]
+    # Gentle steps come out of the drop's own height: no higher than a plain one.
+    steps = 0.0 if p is not None and p.gentle else drop_step(level, p)[0]
+    return (reach + under + 80.0) * math.tan(math.radians(angle)) + steps
 
 
 def drop_width(level, p=None):
@@ -843,6 +870,15 @@ def shape_drop(level, p, xl, xr, y_in, to_plateau=False, ends_segment=False, kic
         if flat_out:
             pts.append((xr - kicker, crest - height))
         pts.append((xr, crest - height + kicker * math.tan(math.radians(kick))))
+    elif p.gentle:
+        # Gentle steps leave the slope short: it reaches the flat under the
+        # rock, eased in from the rock's face on where there are the points
+        # (the clearance there as over a full slope).
+        w = main_h / t
+        if p.count >= len(pts) + 2 and w > reach:
+            pts += [(ledge + reach, crest - step_h - reach * t), (ledge + 2.0 * w - reach, crest - height)]
+        else:
+            pts.append((ledge + w, crest - height))
     elif p.count >= (len(pts) + 3 if step_h else 6) and foot + 0.25 * main_w + 40.0 <= xr:
         # The foot eased into the flat where there is room: a slow truck's
         # nose stays clear.

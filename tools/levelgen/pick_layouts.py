@@ -8,14 +8,16 @@ that plan's inputs moved by 3 frames either way; its slowest time as near as
 can be to the level's aimed share of the three-star time; and after the
 first few levels full throttle alone does not take three stars (see rank()).
 
-    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES] [SLIP_AIM] [AIM]
+    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES] [SLIP_AIM] [AIM] [NEAR]
     e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 4
 
 With SLIP_AIM (a share, e.g. 0.04), every candidate that qualifies is also
 driven with one slip at a time (a 0.3 s lift-off or touch of the brake every
 half second, as the level report does), and the picks aim at that share of
 runs one slip ends as well: how a chapter's difficulty is set.  AIM, a share
-of the three-star time, stands in for the levels' own aims.
+of the three-star time, stands in for the levels' own aims, and NEAR (default
+0.08) is how far from the aim a share may be for the search to stop: a narrow
+one holds a chapter's median where it is when its middle levels are re-picked.
 
 Drives the candidates with the game tests' layout trial (a Release build of
 tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
@@ -45,6 +47,7 @@ slip_shares = {}
 descending = set()
 SLIP_AIM = None
 SHARE_AIM = None
+NEAR = 0.08
 
 
 def aim(level):
@@ -199,7 +202,7 @@ def passes(level, runs, attempt=None):
         return False
     if wants_descent(level) and (level, attempt) not in descending:
         return False
-    return BAND[0] <= share <= BAND[1] and abs(share - aim(level)) <= 0.08
+    return BAND[0] <= share <= BAND[1] and abs(share - aim(level)) <= NEAR
 
 
 def write_plan(level, steps):
@@ -222,9 +225,10 @@ def main():
     levels = span(sys.argv[2] if len(sys.argv) > 2 else '2-70')
     max_attempts = int(sys.argv[3]) if len(sys.argv) > 3 else 400
     processes = int(sys.argv[4]) if len(sys.argv) > 4 else 6
-    global SLIP_AIM, SHARE_AIM
+    global SLIP_AIM, SHARE_AIM, NEAR
     SLIP_AIM = float(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] != '-' else None
     SHARE_AIM = float(sys.argv[6]) if len(sys.argv) > 6 else None
+    NEAR = float(sys.argv[7]) if len(sys.argv) > 7 else NEAR
     chosen = levelgen.read_chosen()
     picked = {}
     steps = {}
