@@ -15,16 +15,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <type_traits>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace tern {
 
 class ParallelFor {
 public:
-
     // The shared pool; its threads start at the first run that needs them.
     static ParallelFor* getInstance();
 
@@ -39,12 +38,11 @@ public:
     void run(size_t count, size_t grain, Body&& body)
     {
         // Called by pointer, not wrapped: a frame's run allocates nothing.
-        run(count, grain, const_cast<void*>(static_cast<const void*>(&body)), [](void* context, size_t begin, size_t end) {
-            (*static_cast<std::remove_reference_t<Body>*>(context))(begin, end);
+        void* context = const_cast<void*>(static_cast<const void*>(&body));
+        run(count, grain, context, [](void* bodyAt, size_t begin, size_t end) {
+            (*static_cast<std::remove_reference_t<Body>*>(bodyAt))(begin, end);
         });
     }
-    // Helper threads besides the caller.
-    unsigned getHelperCount() const { return _helperCount; }
 
 private:
     using Call = void (*)(void* context, size_t begin, size_t end);

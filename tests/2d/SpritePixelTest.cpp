@@ -20,14 +20,6 @@
 namespace tern::test {
 namespace {
 
-class PixelView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 // The sheet's pixels, premultiplied as the texture holds them.
 struct SheetPixels {
     int width = 0;
@@ -63,7 +55,7 @@ int panelY(int y) { return y < 12 ? y : y >= 52 ? y - 52 + 36 : 24; }
 
 TEST_F(SpriteTest, ASheetSceneMatchesItsPicturesInOneDrawCall)
 {
-    auto* view = new PixelView();
+    auto* view = new SpritePixelView();
     director->setOpenGLView(view);
     view->release();
     view->setFrameSize(kGLContextWidth, kGLContextHeight);

@@ -12,19 +12,10 @@
 #include "support/GLTestContext.h"
 #include "tern/2d/Sprite.h"
 #include "tern/2d/SpriteRun.h"
-#include "tern/platform/GLView.h"
 #include "tern/renderer/Renderer.h"
 
 namespace tern::test {
 namespace {
-
-class RunView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
 
 // Draws as a Sprite does, but is not a plain sprite: always visited one by one.
 class OneByOneSprite : public Sprite {
@@ -49,7 +40,7 @@ protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
-        auto* view = new RunView();
+        auto* view = new SpritePixelView();
         director->setOpenGLView(view);
         view->release();
         view->setFrameSize(kGLContextWidth, kGLContextHeight);
