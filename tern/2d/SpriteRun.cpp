@@ -31,8 +31,16 @@ std::vector<Prepared>& preparedBuffer()
     return buffer;
 }
 
+// Which children of a block belong to the run, found by several threads.
+std::vector<uint8_t>& plainBuffer()
+{
+    static std::vector<uint8_t> buffer;
+    return buffer;
+}
+
 constexpr size_t kGrain = 256;
 constexpr size_t kScanAhead = 16;
+constexpr size_t kWakeAfter = 64;
 
 } // namespace
 
@@ -46,18 +54,22 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
 {
     const size_t size = children.size();
     if (size - from < kMinLength) return from;
-    // The scan reads two lines of every child (its kind and its children),
-    // one miss after another unless asked for well ahead.
+    ParallelFor* pool = ParallelFor::getInstance();
     const std::vector<Node*>& list = children.data();
+    const auto inRun = [&](const Node* child) {
+        return (!negativeOnly || child->_localZOrder < 0) && isPlainSprite(child);
+    };
+    // The first kMinLength children here, one by one: a short run costs no
+    // more than its own length to find.
     size_t end = from;
-    while (end < size) {
+    while (end < size && end - from < kMinLength) {
+        // Each check reads two lines of the child (its kind and its children).
         if (end + kScanAhead < size) prefetchBytes(list[end + kScanAhead], 2 * kCacheLineBytes);
-        const Node* child = list[end];
-        if ((negativeOnly && child->_localZOrder >= 0) || !isPlainSprite(child)) break;
-        ++end;
+        if (!inRun(list[end])) break;
+        // A run is likely now: the helpers wake while the rest is checked.
+        if (++end - from == kWakeAfter) pool->wake();
     }
-    const size_t count = end - from;
-    if (count < kMinLength) {
+    if (end - from < kMinLength) {
         // Too short to share: visit it here, so the caller does not scan it again.
         for (size_t i = from; i < end; ++i) {
             Node* child = children.at(i);
@@ -67,6 +79,25 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
         }
         return end;
     }
+    // The rest on every thread, in blocks as long as the run so far: checking
+    // past its end costs at most as much again.
+    std::vector<uint8_t>& plain = plainBuffer();
+    while (end < size) {
+        const size_t block = std::min(size - end, end - from);
+        if (plain.size() < block) plain.resize(block);
+        const size_t start = end;
+        pool->run(block, kGrain, [&](size_t begin, size_t stop) {
+            for (size_t k = begin; k < stop; ++k) {
+                if (k + kScanAhead < stop) prefetchBytes(list[start + k + kScanAhead], 2 * kCacheLineBytes);
+                plain[k] = inRun(list[start + k]);
+            }
+        });
+        size_t k = 0;
+        while (k < block && plain[k]) ++k;
+        end += k;
+        if (k < block) break;
+    }
+    const size_t count = end - from;
 
     // Culling is set up by the first test of a pass: take it now, before
     // several threads test at once.
@@ -78,7 +109,7 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
     V3F_C4B_T2F* room = renderer->reserveStagedQuads(static_cast<int>(count));
     Node* const* sprites = list.data() + from;
 
-    ParallelFor::getInstance()->run(count, kGrain, [&](size_t begin, size_t stop) {
+    pool->run(count, kGrain, [&](size_t begin, size_t stop) {
         for (size_t k = begin; k < stop; ++k) {
             auto* sprite = static_cast<Sprite*>(sprites[k]);
             Prepared& out = prepared[k];

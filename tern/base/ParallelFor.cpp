@@ -1,8 +1,29 @@
 #include "tern/base/ParallelFor.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tern {
+
+namespace {
+
+// How long a helper stays awake for a run: after being woken ahead of one,
+// and after finishing one (a frame often asks for a few in a row). Short, so
+// as not to hold a core that the software renderer's threads want next.
+constexpr auto kAwakeAfterWake = std::chrono::microseconds(500);
+constexpr auto kAwakeAfterRun = std::chrono::microseconds(100);
+
+// Tells the processor this is a wait loop.
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
 
 ParallelFor* ParallelFor::getInstance()
 {
@@ -30,6 +51,17 @@ void ParallelFor::startHelpers()
     for (unsigned i = 0; i < _helperCount; ++i) _helpers.emplace_back([this] { helperLoop(); });
 }
 
+void ParallelFor::wake()
+{
+    if (_helperCount == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_helpers.empty()) startHelpers();
+        _generation.fetch_add(1, std::memory_order_relaxed);
+    }
+    _wake.notify_all();
+}
+
 void ParallelFor::run(size_t count, size_t grain, void* context, Call call)
 {
     if (count == 0) return;
@@ -39,12 +71,12 @@ void ParallelFor::run(size_t count, size_t grain, void* context, Call call)
         return;
     }
     std::lock_guard<std::mutex> runLock(_runMutex);
-    if (_helpers.empty()) startHelpers();
     Job job{context, call, count, grain};
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        if (_helpers.empty()) startHelpers();
         _job = &job;
-        ++_generation;
+        _generation.fetch_add(1, std::memory_order_release);
     }
     _wake.notify_all();
     work(job);
@@ -64,19 +96,35 @@ void ParallelFor::work(Job& job)
     }
 }
 
+ParallelFor::Job* ParallelFor::joinJob()
+{
+    Job* job = _job;
+    if (job != nullptr) ++job->users;
+    return job;
+}
+
 void ParallelFor::helperLoop()
 {
     uint64_t seen = 0;
+    auto awakeUntil = std::chrono::steady_clock::time_point();
     for (;;) {
-        Job* job;
+        Job* job = nullptr;
+        // Awake for a while: watch for a new generation without the lock.
+        while (std::chrono::steady_clock::now() < awakeUntil) {
+            if (_generation.load(std::memory_order_acquire) != seen) break;
+            relax();
+        }
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || _generation != seen; });
+            _wake.wait(lock, [&] { return _stopping || _generation.load(std::memory_order_relaxed) != seen; });
             if (_stopping) return;
-            seen = _generation;
-            job = _job;
-            if (job == nullptr) continue;
-            ++job->users;
+            seen = _generation.load(std::memory_order_relaxed);
+            job = joinJob();
+        }
+        if (job == nullptr) {
+            // Woken ahead of a run.
+            awakeUntil = std::chrono::steady_clock::now() + kAwakeAfterWake;
+            continue;
         }
         work(*job);
         bool last;
@@ -85,6 +133,7 @@ void ParallelFor::helperLoop()
             last = --job->users == 0;
         }
         if (last) _done.notify_one();
+        awakeUntil = std::chrono::steady_clock::now() + kAwakeAfterRun;
     }
 }
 

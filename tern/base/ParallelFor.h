@@ -33,6 +33,9 @@ public:
     ParallelFor(const ParallelFor&) = delete;
     ParallelFor& operator=(const ParallelFor&) = delete;
 
+    // Wakes the helpers ahead of runs about to come: for a short while they
+    // wait for a run awake, so the runs start on every thread at once.
+    void wake();
     // Calls body(begin, end) over [0, count) in chunks of `grain`; returns when all are done.
     template <typename Body>
     void run(size_t count, size_t grain, Body&& body)
@@ -59,6 +62,8 @@ private:
 
     void startHelpers();
     void helperLoop();
+    // Joins the current job, if there is one, and counts the helper in (under _mutex).
+    Job* joinJob();
     // Takes chunks of the job until none is left.
     static void work(Job& job);
 
@@ -68,7 +73,8 @@ private:
     std::mutex _mutex;     // guards what follows
     std::condition_variable _wake;
     std::condition_variable _done;
-    uint64_t _generation = 0;
+    // Raised (under _mutex) by every run and wake; helpers awake read it without the lock.
+    std::atomic<uint64_t> _generation{0};
     bool _stopping = false;
     // The job helpers may still join; cleared once its chunks are all taken.
     Job* _job = nullptr;

@@ -64,8 +64,9 @@ protected:
             if (i % 331 == 0) sprite->setGlobalZOrder(-1.0f);
             if (i % 401 == 0) sprite->setOpacity(120);
             if (i % 503 == 0) sprite->setRotation(30.0f);
-            // The first third below the parent's own drawing.
-            scene->addChild(sprite, i < kCount / 3 ? -1 : 0);
+            // A run below the parent's own drawing a little longer than the
+            // shortest shared one, then runs broken by other children.
+            scene->addChild(sprite, i < static_cast<int>(SpriteRun::kMinLength) + 76 ? -1 : 0);
             sprites.push_back(sprite);
             // Other children among the sprites: one with a child, one of another kind.
             if (i == 1500) {
@@ -74,7 +75,7 @@ protected:
                 parent->setPosition(100, 100);
                 scene->addChild(parent);
             }
-            if (i == 2100) scene->addChild(OneByOneSprite::create(red));
+            if (i == 4700) scene->addChild(OneByOneSprite::create(red));
         }
         const auto place = [&](int frame) {
             for (int i = 0; i < kCount; ++i) {
@@ -101,7 +102,7 @@ protected:
         return frame;
     }
 
-    static constexpr int kCount = 3 * static_cast<int>(SpriteRun::kMinLength);
+    static constexpr int kCount = 5 * static_cast<int>(SpriteRun::kMinLength);
 };
 
 TEST_F(SpriteRunTest, ARunDrawsTheFrameOfItsSpritesVisitedOneByOne)
