@@ -23,9 +23,11 @@ TEST(ParallelForTest, EveryIndexOnceForAnyCountGrainAndHelpers)
         SCOPED_TRACE(testing::Message() << c.helpers << " helpers, " << c.count << " by " << c.grain);
         ParallelFor pool(c.helpers);
         std::vector<std::atomic<int>> hits(c.count);
-        // Many runs back to back: a helper late for one run must not take
-        // chunks of the next with the old run's body.
+        // Many runs back to back: a helper late for one run, or awake for
+        // the next, must not take chunks of it with the old run's body.
         for (int run = 0; run < 50; ++run) {
+            // Every other run follows a wake, as a frame's first run does.
+            if (run % 2 == 1) pool.wake();
             pool.run(c.count, c.grain, [&](size_t begin, size_t end) {
                 ASSERT_LE(begin, end);
                 ASSERT_LE(end, c.count);
