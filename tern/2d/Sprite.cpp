@@ -955,36 +955,41 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode)
 void Sprite::updateTransform()
 {
     if (isDirty()) {
-        auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
-        if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
-            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0.0f, 0.0f, 0.0f);
-            _shouldBeHidden = true;
-        } else {
-            _shouldBeHidden = false;
-            if (!_parent || _parent == _batchNode || !parentSprite)
-                _transformToBatch = getNodeToParentTransform();
-            else
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
-
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            const float* m = _transformToBatch.m;
-            const float z = _positionZ;
-            auto corner = [&](float x, float y) { return Vec3(m[12] + y * m[4] + x * m[0], m[13] + y * m[5] + x * m[1], z); };
-            _quad.bl.vertices = corner(x1, y1);
-            _quad.br.vertices = corner(x2, y1);
-            _quad.tl.vertices = corner(x1, y2);
-            _quad.tr.vertices = corner(x2, y2);
-            setTextureCoords(_rect);
-        }
+        updateBatchQuad();
         if (_textureAtlas)
             _textureAtlas->updateQuad(&_quad, _atlasIndex);
         _recursiveDirty = false;
         setDirty(false);
     }
     Node::updateTransform();
+}
+
+void Sprite::updateBatchQuad()
+{
+    auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
+    if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
+        _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0.0f, 0.0f, 0.0f);
+        _shouldBeHidden = true;
+        return;
+    }
+    _shouldBeHidden = false;
+    if (!_parent || _parent == _batchNode || !parentSprite)
+        _transformToBatch = getNodeToParentTransform();
+    else
+        _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    const float* m = _transformToBatch.m;
+    const float z = _positionZ;
+    auto corner = [&](float x, float y) { return Vec3(m[12] + y * m[4] + x * m[0], m[13] + y * m[5] + x * m[1], z); };
+    _quad.bl.vertices = corner(x1, y1);
+    _quad.br.vertices = corner(x2, y1);
+    _quad.tl.vertices = corner(x1, y2);
+    _quad.tr.vertices = corner(x2, y2);
+    setTextureCoords(_rect);
 }
 
 // --- Drawing ---

@@ -218,6 +218,9 @@ public:
     friend class SpriteRun;
 
 protected:
+    // Works out the quad in the batch node's space (collapsed when hidden);
+    // touches nothing outside the sprite.
+    void updateBatchQuad();
     void updateStretchFactor();
     void updatePoly();
     void setMDirty(bool dirty);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tern/2d/Sprite.h"
+#include "tern/2d/SpriteRun.h"
 #include "tern/2d/Scene.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
@@ -291,10 +292,13 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 {
     if (_textureAtlas->getTotalQuads() == 0)
         return;
-    const size_t count = _children.size();
-    for (size_t i = 0; i < count; ++i) {
-        prefetchChild(i + kVisitPrefetchAhead);
-        _children.at(i)->updateTransform();
+    // Thousands of children are shared out between threads.
+    if (!SpriteRun::updateBatch(_children, _textureAtlas)) {
+        const size_t count = _children.size();
+        for (size_t i = 0; i < count; ++i) {
+            prefetchChild(i + kVisitPrefetchAhead);
+            _children.at(i)->updateTransform();
+        }
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);

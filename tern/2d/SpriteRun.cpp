@@ -8,6 +8,7 @@
 #include "tern/base/ParallelFor.h"
 #include "tern/base/Prefetch.h"
 #include "tern/renderer/Renderer.h"
+#include "tern/renderer/TextureAtlas.h"
 
 namespace tern {
 
@@ -141,6 +142,43 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
             renderer->addCommand(p.command);
     }
     return end;
+}
+
+bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
+{
+    const size_t count = children.size();
+    if (count < kMinLength || atlas == nullptr) return false;
+    const std::vector<Node*>& list = children.data();
+    V3F_C4B_T2F_Quad* quads = atlas->getQuads();  // marks the atlas changed
+    const ssize_t total = atlas->getTotalQuads();
+    // Children left for this thread, in order.
+    static std::vector<uint8_t> later;
+    if (later.size() < count) later.resize(count);
+    ParallelFor::getInstance()->run(count, kGrain, [&](size_t begin, size_t stop) {
+        for (size_t k = begin; k < stop; ++k) {
+            if (k + kScanAhead < stop) prefetchBytes(list[k + kScanAhead], 2 * kCacheLineBytes);
+            Node* child = list[k];
+            later[k] = 0;
+            if (!isPlainSprite(child)) {
+                later[k] = 1;
+                continue;
+            }
+            auto* sprite = static_cast<Sprite*>(child);
+            if (sprite->_textureAtlas != atlas || sprite->_atlasIndex < 0 || sprite->_atlasIndex >= total) {
+                later[k] = 1;
+                continue;
+            }
+            // As Sprite::updateTransform does, with the atlas slot written here.
+            if (!sprite->_dirty) continue;
+            sprite->updateBatchQuad();
+            quads[sprite->_atlasIndex] = sprite->_quad;
+            sprite->_recursiveDirty = false;
+            sprite->_dirty = false;
+        }
+    });
+    for (size_t k = 0; k < count; ++k)
+        if (later[k]) children.at(k)->updateTransform();
+    return true;
 }
 
 } // namespace tern

@@ -5,7 +5,8 @@
 // culling test, its command and its quad moved to world space. That work is
 // split over the ParallelFor pool; the quads are then filed in child order on
 // this thread, exactly as one draw after another would have filed them.
-// Shorter runs, and every other child, are visited one by one as before.
+// Shorter runs, and every other child, are visited one by one as before. A
+// batch node's children, whose quads live in its atlas, are updated alike.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@ namespace tern {
 
 class Node;
 class Renderer;
+class TextureAtlas;
 
 class SpriteRun {
 public:
@@ -33,6 +35,12 @@ public:
     // caller should visit the child itself.
     static size_t visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
                         const Mat4& parentTransform, uint32_t parentFlags);
+    // Brings a batch node's children's quads in its atlas up to date, as
+    // their updateTransform would: plain sprites on several threads, written
+    // straight to their own atlas slots, then every other child one by one
+    // (each child's update touches only its own subtree and slots). False,
+    // with nothing done, when there are too few children to share.
+    static bool updateBatch(const Vector<Node*>& children, TextureAtlas* atlas);
 };
 
 } // namespace tern

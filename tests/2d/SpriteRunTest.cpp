@@ -5,14 +5,17 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "SpriteTestSupport.h"
 #include "support/GLTestContext.h"
 #include "tern/2d/Sprite.h"
+#include "tern/2d/SpriteBatchNode.h"
 #include "tern/2d/SpriteRun.h"
 #include "tern/renderer/Renderer.h"
+#include "tern/renderer/TextureAtlas.h"
 
 namespace tern::test {
 namespace {
@@ -102,6 +105,52 @@ protected:
         return frame;
     }
 
+    // The same with every sprite under one batch node; also returns the atlas's quads.
+    Frame drawBatch(const std::function<Sprite*(Texture2D*)>& make, std::vector<V3F_C4B_T2F_Quad>& quads)
+    {
+        Texture2D* texture = makeTexture(4, 4, true, Color4B(60, 200, 90, 255));
+        Scene* scene = Scene::create();
+        auto* batch = SpriteBatchNode::create(texture, kCount + 8);
+        scene->addChild(batch);
+        std::vector<Sprite*> sprites;
+        for (int i = 0; i < kCount; ++i) {
+            Sprite* sprite = make(texture);
+            sprite->setScale(1.5f + (i % 5) * 0.5f);
+            if (i % 97 == 0) sprite->setVisible(false);
+            if (i % 503 == 0) sprite->setRotation(30.0f);
+            batch->addChild(sprite);
+            sprites.push_back(sprite);
+            // A child of a sprite in the batch, drawn from the same atlas.
+            if (i % 1200 == 7) {
+                Sprite* child = make(texture);
+                child->setPosition(6, 6);
+                sprite->addChild(child);
+            }
+        }
+        const auto place = [&](int frame) {
+            for (int i = 0; i < kCount; ++i)
+                sprites[i]->setPosition(static_cast<float>((i * 37 + frame * 11) % kGLContextWidth),
+                                        static_cast<float>((i * 53 + frame * 7) % kGLContextHeight));
+        };
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        place(0);
+        director->mainLoop(1 / 60.0f);
+        place(1);
+        Renderer* renderer = director->getRenderer();
+        renderer->clearDrawStats();
+        director->mainLoop(1 / 60.0f);
+        Frame frame;
+        frame.draws = renderer->getDrawnBatches();
+        frame.vertices = renderer->getDrawnVertices();
+        frame.pixels = readPixels(0, 0, kGLContextWidth, kGLContextHeight);
+        TextureAtlas* atlas = batch->getTextureAtlas();
+        quads.assign(atlas->getQuads(), atlas->getQuads() + atlas->getTotalQuads());
+        return frame;
+    }
+
     static constexpr int kCount = 5 * static_cast<int>(SpriteRun::kMinLength);
 };
 
@@ -112,6 +161,21 @@ TEST_F(SpriteRunTest, ARunDrawsTheFrameOfItsSpritesVisitedOneByOne)
     EXPECT_EQ(shared.draws, oneByOne.draws);
     EXPECT_EQ(shared.vertices, oneByOne.vertices);
     EXPECT_GT(shared.vertices, 0u);
+    EXPECT_TRUE(shared.pixels == oneByOne.pixels);
+}
+
+TEST_F(SpriteRunTest, ABatchOfPlainSpritesFillsItsAtlasAsOneByOne)
+{
+    std::vector<V3F_C4B_T2F_Quad> sharedQuads, oneByOneQuads;
+    const Frame shared =
+        drawBatch([](Texture2D* texture) { return Sprite::createWithTexture(texture); }, sharedQuads);
+    const Frame oneByOne = drawBatch(
+        [](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); }, oneByOneQuads);
+    ASSERT_EQ(sharedQuads.size(), oneByOneQuads.size());
+    EXPECT_GT(sharedQuads.size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(std::memcmp(sharedQuads.data(), oneByOneQuads.data(), sharedQuads.size() * sizeof(V3F_C4B_T2F_Quad)), 0);
+    EXPECT_EQ(shared.draws, oneByOne.draws);
+    EXPECT_EQ(shared.vertices, oneByOne.vertices);
     EXPECT_TRUE(shared.pixels == oneByOne.pixels);
 }
 
