@@ -1,5 +1,6 @@
 #include "tern/2d/SpriteRun.h"
 
+#include <atomic>
 #include <typeinfo>
 #include <vector>
 
@@ -149,12 +150,17 @@ bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
     const size_t count = children.size();
     if (count < kMinLength || atlas == nullptr) return false;
     const std::vector<Node*>& list = children.data();
-    V3F_C4B_T2F_Quad* quads = atlas->getQuads();  // marks the atlas changed
+    // Edited in place; the atlas is marked changed only when a quad was written.
+    const bool wasDirty = atlas->isDirty();
+    V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    atlas->setDirty(wasDirty);
     const ssize_t total = atlas->getTotalQuads();
+    std::atomic<bool> written{false};
     // Children left for this thread, in order.
     static std::vector<uint8_t> later;
     if (later.size() < count) later.resize(count);
     ParallelFor::getInstance()->run(count, kGrain, [&](size_t begin, size_t stop) {
+        bool wrote = false;
         for (size_t k = begin; k < stop; ++k) {
             if (k + kScanAhead < stop) prefetchBytes(list[k + kScanAhead], 2 * kCacheLineBytes);
             Node* child = list[k];
@@ -174,8 +180,11 @@ bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
             quads[sprite->_atlasIndex] = sprite->_quad;
             sprite->_recursiveDirty = false;
             sprite->_dirty = false;
+            wrote = true;
         }
+        if (wrote) written.store(true, std::memory_order_relaxed);
     });
+    if (written.load(std::memory_order_relaxed)) atlas->setDirty(true);
     for (size_t k = 0; k < count; ++k)
         if (later[k]) children.at(k)->updateTransform();
     return true;

@@ -49,6 +49,8 @@ public:
     V3F_C4B_T2F_Quad* getQuads();
     // Whether the quads changed since the last upload.
     bool isDirty() const { return _dirty; }
+    // Marks the quads changed (or not) after editing them in place.
+    void setDirty(bool dirty) { _dirty = dirty; }
 
     // Copies the quad to index; the total grows to index + 1 when needed.
     void updateQuad(V3F_C4B_T2F_Quad* quad, ssize_t index);

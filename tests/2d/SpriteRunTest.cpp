@@ -179,5 +179,27 @@ TEST_F(SpriteRunTest, ABatchOfPlainSpritesFillsItsAtlasAsOneByOne)
     EXPECT_TRUE(shared.pixels == oneByOne.pixels);
 }
 
+TEST_F(SpriteRunTest, ABatchIsMarkedChangedOnlyWhenOneOfItsSpritesChanged)
+{
+    Texture2D* texture = makeTexture(4, 4, true);
+    auto* batch = SpriteBatchNode::create(texture, SpriteRun::kMinLength);
+    std::vector<Sprite*> sprites;
+    for (size_t i = 0; i < SpriteRun::kMinLength; ++i) {
+        sprites.push_back(Sprite::createWithTexture(texture));
+        batch->addChild(sprites.back());
+    }
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    ASSERT_TRUE(SpriteRun::updateBatch(batch->getChildren(), atlas));
+    EXPECT_TRUE(atlas->isDirty());
+    // As after an upload: nothing moved, so nothing needs uploading again.
+    atlas->setDirty(false);
+    ASSERT_TRUE(SpriteRun::updateBatch(batch->getChildren(), atlas));
+    EXPECT_FALSE(atlas->isDirty());
+    sprites[700]->setPosition(3, 4);
+    ASSERT_TRUE(SpriteRun::updateBatch(batch->getChildren(), atlas));
+    EXPECT_TRUE(atlas->isDirty());
+    EXPECT_FLOAT_EQ(atlas->getQuads()[sprites[700]->getAtlasIndex()].bl.vertices.x, 3 - 2.0f);
+}
+
 } // namespace
 } // namespace tern::test
