@@ -88,7 +88,12 @@ protected:
                 sprites[i]->setPosition(x, y);
             }
         };
-        Renderer* renderer = director->getRenderer();
+        return show(scene, place);
+    }
+
+    // Shows the scene for a frame, moves its sprites and returns the next frame.
+    Frame show(Scene* scene, const std::function<void(int frame)>& place)
+    {
         place(0);
         if (director->getRunningScene())
             director->replaceScene(scene);
@@ -96,6 +101,7 @@ protected:
             director->runWithScene(scene);
         director->mainLoop(1 / 60.0f);
         place(1);
+        Renderer* renderer = director->getRenderer();
         renderer->clearDrawStats();
         director->mainLoop(1 / 60.0f);
         Frame frame;
@@ -132,20 +138,7 @@ protected:
                 sprites[i]->setPosition(static_cast<float>((i * 37 + frame * 11) % kGLContextWidth),
                                         static_cast<float>((i * 53 + frame * 7) % kGLContextHeight));
         };
-        if (director->getRunningScene())
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
-        place(0);
-        director->mainLoop(1 / 60.0f);
-        place(1);
-        Renderer* renderer = director->getRenderer();
-        renderer->clearDrawStats();
-        director->mainLoop(1 / 60.0f);
-        Frame frame;
-        frame.draws = renderer->getDrawnBatches();
-        frame.vertices = renderer->getDrawnVertices();
-        frame.pixels = readPixels(0, 0, kGLContextWidth, kGLContextHeight);
+        const Frame frame = show(scene, place);
         TextureAtlas* atlas = batch->getTextureAtlas();
         quads.assign(atlas->getQuads(), atlas->getQuads() + atlas->getTotalQuads());
         return frame;
