@@ -527,42 +527,32 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_children.empty()) {
         sortAllChildren();
         // Children are read by index and held while visited: a draw or visit
-        // may remove siblings or the child itself.
-        // Long runs of plain sprites are prepared on several threads.
-        const bool runs = _children.size() >= SpriteRun::kMinLength;
-        size_t i = 0;
-        while (i < _children.size()) {
-            Node* child = _children.at(i);
-            if (child->_localZOrder >= 0) break;
-            if (runs && SpriteRun::isPlainSprite(child)) {
-                const size_t past = SpriteRun::visit(renderer, _children, i, true, _modelViewTransform, flags);
-                if (past != i) {
-                    i = past;
-                    continue;
+        // may remove siblings or the child itself. Those of negative order
+        // come before this node's own drawing.
+        const auto visitChildren = [&](size_t i, bool negativeOnly) {
+            while (i < _children.size()) {
+                Node* child = _children.at(i);
+                if (negativeOnly && child->_localZOrder >= 0) break;
+                // Long runs of plain sprites are prepared on several threads.
+                if (_children.size() - i >= SpriteRun::kMinLength && SpriteRun::isPlainSprite(child)) {
+                    const size_t past =
+                        SpriteRun::visit(renderer, _children, i, negativeOnly, _modelViewTransform, flags);
+                    if (past != i) {
+                        i = past;
+                        continue;
+                    }
                 }
+                prefetchChild(i + kVisitPrefetchAhead);
+                child->retain();
+                child->visit(renderer, _modelViewTransform, flags);
+                child->release();
+                ++i;
             }
-            prefetchChild(i + kVisitPrefetchAhead);
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-            ++i;
-        }
+            return i;
+        };
+        const size_t afterOwnDraw = visitChildren(0, true);
         if (visibleByCamera) this->draw(renderer, _modelViewTransform, flags);
-        while (i < _children.size()) {
-            Node* child = _children.at(i);
-            if (runs && SpriteRun::isPlainSprite(child)) {
-                const size_t past = SpriteRun::visit(renderer, _children, i, false, _modelViewTransform, flags);
-                if (past != i) {
-                    i = past;
-                    continue;
-                }
-            }
-            prefetchChild(i + kVisitPrefetchAhead);
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-            ++i;
-        }
+        visitChildren(afterOwnDraw, false);
     } else if (visibleByCamera) {
         this->draw(renderer, _modelViewTransform, flags);
     }
