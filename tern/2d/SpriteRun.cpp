@@ -150,10 +150,9 @@ bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
     const size_t count = children.size();
     if (count < kMinLength || atlas == nullptr) return false;
     const std::vector<Node*>& list = children.data();
-    // Edited in place; the atlas is marked changed only when a quad was written.
+    // Edited in place: the atlas stays marked changed only when a quad was written.
     const bool wasDirty = atlas->isDirty();
     V3F_C4B_T2F_Quad* quads = atlas->getQuads();
-    atlas->setDirty(wasDirty);
     const ssize_t total = atlas->getTotalQuads();
     std::atomic<bool> written{false};
     // Children left for this thread, in order.
@@ -184,7 +183,7 @@ bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
         }
         if (wrote) written.store(true, std::memory_order_relaxed);
     });
-    if (written.load(std::memory_order_relaxed)) atlas->setDirty(true);
+    atlas->setDirty(wasDirty || written.load(std::memory_order_relaxed));
     for (size_t k = 0; k < count; ++k)
         if (later[k]) children.at(k)->updateTransform();
     return true;
