@@ -155,13 +155,15 @@ private:
     std::string _label;
 };
 
-// A GL view over the test's headless context; end() records that it ran.
+// A GL view over the test's headless context: the Director draws into it,
+// nothing is shown; end() records that it ran when given where to.
 class HeadlessView : public GLView {
 public:
+    HeadlessView() = default;
     explicit HeadlessView(bool* ended) : _ended(ended) {}
     void end() override
     {
-        *_ended = true;
+        if (_ended) *_ended = true;
         release();
     }
     bool isOpenGLReady() override { return true; }
@@ -170,7 +172,7 @@ public:
     int swaps = 0;
 
 private:
-    bool* _ended;
+    bool* _ended = nullptr;
 };
 
 } // namespace tern::test

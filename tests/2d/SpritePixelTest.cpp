@@ -55,7 +55,7 @@ int panelY(int y) { return y < 12 ? y : y >= 52 ? y - 52 + 36 : 24; }
 
 TEST_F(SpriteTest, ASheetSceneMatchesItsPicturesInOneDrawCall)
 {
-    auto* view = new SpritePixelView();
+    auto* view = new HeadlessView();
     director->setOpenGLView(view);
     view->release();
     view->setFrameSize(kGLContextWidth, kGLContextHeight);

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
-        auto* view = new SpritePixelView();
+        auto* view = new HeadlessView();
         director->setOpenGLView(view);
         view->release();
         view->setFrameSize(kGLContextWidth, kGLContextHeight);

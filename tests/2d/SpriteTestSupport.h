@@ -9,19 +9,9 @@
 #include "DirectorFixture.h"
 #include "TextureFixtures.h"
 #include "tern/2d/SpriteFrameCache.h"
-#include "tern/platform/GLView.h"
 #include "tern/renderer/Texture2D.h"
 
 namespace tern::test {
-
-// A view over the headless context: the Director draws into it, nothing is shown.
-class SpritePixelView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
 
 // The Director fixture with the sprite-frame cache emptied after each test.
 class SpriteTest : public FreshDirectorTest {

@@ -175,14 +175,6 @@ TEST_F(FilledPolygonTest, PowerOfTwoTexturesRepeatAndCoordinatesFollowTheTexture
     EXPECT_EQ(polygon->getBlendFunc().dst, static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
 }
 
-class PixelView : public tern::GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 class FilledPolygonPixelTest : public FilledPolygonTest {
 protected:
     FilledPolygonPixelTest() { winSize = tern::Size(tern::test::kGLContextWidth, tern::test::kGLContextHeight); }
@@ -190,7 +182,7 @@ protected:
 
 TEST_F(FilledPolygonPixelTest, DrawsTheFillAndTheBandInOneCall)
 {
-    auto* view = new PixelView();
+    auto* view = new tern::test::HeadlessView();
     director->setOpenGLView(view);
     view->release();
     view->setFrameSize(tern::test::kGLContextWidth, tern::test::kGLContextHeight);

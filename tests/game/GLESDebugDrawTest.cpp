@@ -14,21 +14,13 @@
 
 namespace {
 
-class PixelView : public tern::GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 class GLESDebugDrawTest : public gametest::GameSceneTest {
 protected:
     GLESDebugDrawTest() { winSize = tern::Size(tern::test::kGLContextWidth, tern::test::kGLContextHeight); }
     void SetUp() override
     {
         GameSceneTest::SetUp();
-        auto* view = new PixelView();
+        auto* view = new tern::test::HeadlessView();
         director->setOpenGLView(view);
         view->release();
         view->setFrameSize(tern::test::kGLContextWidth, tern::test::kGLContextHeight);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ParticleTestSupport.h"
+#include "2d/SceneTestSupport.h"
 #include "support/GLTestContext.h"
 #include "tern/platform/GLView.h"
 #include "tern/renderer/Renderer.h"
@@ -114,17 +115,9 @@ TEST_F(ParticleQuadTest, FreeParticlesStayBehindAMovingEmitter)
     }
 }
 
-class PixelView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 TEST_F(ParticleQuadTest, DrawsItsParticlesInOneCallEach)
 {
-    auto* view = new PixelView();
+    auto* view = new HeadlessView();
     director->setOpenGLView(view);
     view->release();
     view->setFrameSize(kGLContextWidth, kGLContextHeight);

@@ -22,12 +22,8 @@ struct TouchRecord {
     float x, y;
 };
 
-class RecordingView : public GLView {
+class RecordingView : public tern::test::HeadlessView {
 public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
     void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override
     {
         touches.push_back({'b', ids[0], xs[0], ys[0]});

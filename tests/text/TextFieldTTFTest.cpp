@@ -10,7 +10,7 @@
 namespace tern::test {
 namespace {
 
-class KeyboardView : public TextPixelView {
+class KeyboardView : public HeadlessView {
 public:
     void setIMEKeyboardState(bool open) override { requests.push_back(open); }
     std::vector<bool> requests;

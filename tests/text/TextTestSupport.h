@@ -30,14 +30,6 @@ inline std::string textDataPath(const std::string& name)
     return std::string(root ? root : "tests/data") + "/text/" + name;
 }
 
-class TextPixelView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 // A fresh Director drawing into the headless context; the text caches are
 // emptied after each test by the Director's reset.
 class TextTest : public FreshDirectorTest {
@@ -45,7 +37,7 @@ protected:
     void SetUp() override
     {
         FreshDirectorTest::SetUp();
-        auto* view = new TextPixelView();
+        auto* view = new HeadlessView();
         director->setOpenGLView(view);
         view->release();
         view->setFrameSize(kGLContextWidth, kGLContextHeight);
