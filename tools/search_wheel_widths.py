@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Searches the widths of the fourteen wheel pictures (the wheel's radius is
-half its picture's width) for which level 1 never fails more runs with a set
-than with the set before it, and its best time never gets worse.
+half its picture's width) for which level 1 never crashes more runs with a
+set than with the set before it (or, with --by fails, never fails more), and
+its best time never gets worse.
 
 Each trial width is measured by the level report's wheel-set battery
 (LevelReport.DISABLED_WheelSets of the Release tern_game_tests): trial
@@ -14,6 +15,7 @@ measured widths, fourteen strictly growing ones starting at the first set's.
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130 --step 4   # each set at least 4 px wider
   TERN_WHEEL_SEED=777 /usr/bin/python3 tools/search_wheel_widths.py --widths 70,80,82 --cache build/other.json
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130 --pool build/other.json   # both batteries' runs
+  /usr/bin/python3 tools/search_wheel_widths.py --widths 70-140 --by fails   # every failure, pits and time-outs too
 
 Without a chain that holds, it prints the closest one: the smallest rise in
 all, then the fewest rises.
@@ -88,10 +90,18 @@ def measure(binary, widths, procs, cache):
                     sys.exit("no result for widths %s (exit %s)" % (missing, p.returncode))
 
 
+def crashes(entry):
+    """Runs of a measurement that ended in a crash (the rest of its failures
+    are falls into a pit and time-outs)."""
+    m = re.match(r"(\d+) crashed", entry["detail"])
+    return int(m.group(1)) if m else entry["crashes"]
+
+
 def chains(cache, first, step):
     """The best chain of SETS widths from first: each at least step px wider
-    than the one before, failing no more runs and no slower. Among the valid
-    ones: fewest failures in all, then the widest last set."""
+    than the one before, with no more counted runs (the "fails" field: crashes
+    or failures, as chosen) and no slower. Among the valid ones: fewest counted
+    runs in all, then the widest last set."""
     widths = sorted(int(w) for w in cache)
     r = {w: cache[str(w)] for w in widths}
     if first not in r:
@@ -117,7 +127,7 @@ def chains(cache, first, step):
 
 def closest(cache, first, step):
     """When no chain holds: the chain of SETS widths from first, each at least
-    step px wider and no slower than the one before, whose failures rise by
+    step px wider and no slower than the one before, whose counted runs rise by
     the least in all (rises of a few runs are within the battery's noise; one
     large rise is a set that really does worse), then with the fewest rises."""
     widths = sorted(int(w) for w in cache)
@@ -146,10 +156,12 @@ def main():
     ap.add_argument("--procs", type=int, default=3)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "rel", "tests", "tern_game_tests"))
     ap.add_argument("--cache", default=os.path.join(ROOT, "build", "wheel_search.json"))
+    ap.add_argument("--by", choices=["crashes", "fails"], default="crashes",
+                    help="the count that must not rise from one set to the next")
     ap.add_argument("--pool", action="append", default=[],
                     help="another cache (another battery, TERN_WHEEL_SEED) whose runs are added in for the choice")
     args = ap.parse_args()
-    if "," in args.widths:
+    if "-" not in args.widths:
         widths = [int(x) for x in args.widths.split(",")]
     else:
         a, b = (int(x) for x in args.widths.split("-"))
@@ -165,23 +177,27 @@ def main():
     for other in args.pool:
         more = json.load(open(other))
         cache = {k: dict(c, fails=c["fails"] + more[k]["fails"], runs=c["runs"] + more[k]["runs"],
-                         best=min(c["best"], more[k]["best"]), detail="pooled")
+                         crashes=crashes(c) + crashes(more[k]), best=min(c["best"], more[k]["best"]),
+                         detail="%d crashed, pooled" % (crashes(c) + crashes(more[k])))
                  for k, c in cache.items() if k in more}
+    # The chain is searched on the chosen count, kept under "fails".
+    counted = {k: dict(c, fails=crashes(c) if args.by == "crashes" else c["fails"]) for k, c in cache.items()}
     for w in sorted(int(k) for k in cache):
         c = cache[str(w)]
         print("%3d px  radius %.3f m  %4d of %d fail (%s)  best %d" % (w, c["radius"], c["fails"], c["runs"],
                                                                        c["detail"], c["best"]))
     first = widths[0]
-    chain = chains(cache, first, args.step)
+    chain = chains(counted, first, args.step)
     status = 0
     if not chain:
         print("no chain of %d sets with steps of at least %d px; the closest:" % (SETS, args.step))
-        chain = closest(cache, first, args.step)
+        chain = closest(counted, first, args.step)
         status = 1
         if not chain:
             return status
     print("widths:", " ".join(str(w) for w in chain))
     print("fails: ", " ".join(str(cache[str(w)]["fails"]) for w in chain))
+    print("crashes:", " ".join(str(crashes(cache[str(w)])) for w in chain))
     print("best:  ", " ".join(str(cache[str(w)]["best"]) for w in chain))
     return status
 
