@@ -19,6 +19,7 @@ namespace tern {
 
 class Node;
 class Renderer;
+class Sprite;
 class TextureAtlas;
 
 class SpriteRun {
@@ -41,6 +42,12 @@ public:
     // (each child's update touches only its own subtree and slots). False,
     // with nothing done, when there are too few children to share.
     static bool updateBatch(const Vector<Node*>& children, TextureAtlas* atlas);
+
+private:
+    // Starts loading what preparing the sprite a few places ahead reads and
+    // writes: the node's transform fields, then its matrices and its texture,
+    // command and quad, or (batched) its matrix to the batch, quad and rectangle.
+    static void prefetchSprite(const Sprite* sprite, bool batched);
 };
 
 } // namespace tern
