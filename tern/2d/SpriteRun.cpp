@@ -47,19 +47,14 @@ constexpr size_t kWakeAfter = 64;
 
 } // namespace
 
-void SpriteRun::prefetchSprite(const Sprite* sprite, bool batched)
+void SpriteRun::prefetchSprite(const Sprite* sprite)
 {
     const auto bytesBetween = [](const void* from, const void* to) {
         return static_cast<size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
     };
     prefetchBytes(&sprite->_position, bytesBetween(&sprite->_position, &sprite->_children));
-    if (batched) {
-        prefetchBytes(&sprite->_transform, sizeof(Mat4));
-        prefetchBytes(&sprite->_quad, bytesBetween(&sprite->_quad, &sprite->_transformToBatch + 1));
-    } else {
-        prefetchBytes(&sprite->_modelViewTransform, 2 * sizeof(Mat4));
-        prefetchBytes(&sprite->_texture, bytesBetween(&sprite->_texture, &sprite->_quad + 1));
-    }
+    prefetchBytes(&sprite->_modelViewTransform, 2 * sizeof(Mat4));
+    prefetchBytes(&sprite->_texture, bytesBetween(&sprite->_texture, &sprite->_quad + 1));
 }
 
 bool SpriteRun::isPlainSprite(const Node* child)
@@ -129,7 +124,7 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
 
     pool->run(count, kGrain, [&](size_t begin, size_t stop) {
         for (size_t k = begin; k < stop; ++k) {
-            if (k + kPrepareAhead < stop) prefetchSprite(static_cast<const Sprite*>(sprites[k + kPrepareAhead]), false);
+            if (k + kPrepareAhead < stop) prefetchSprite(static_cast<const Sprite*>(sprites[k + kPrepareAhead]));
             auto* sprite = static_cast<Sprite*>(sprites[k]);
             Prepared& out = prepared[k];
             out.state = Prepared::NOTHING;
@@ -179,8 +174,6 @@ bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
         bool wrote = false;
         for (size_t k = begin; k < stop; ++k) {
             if (k + kScanAhead < stop) prefetchBytes(list[k + kScanAhead], 2 * kCacheLineBytes);
-            if (k + kPrepareAhead < stop && isPlainSprite(list[k + kPrepareAhead]))
-                prefetchSprite(static_cast<const Sprite*>(list[k + kPrepareAhead]), true);
             Node* child = list[k];
             later[k] = 0;
             if (!isPlainSprite(child)) {

@@ -45,9 +45,9 @@ public:
 
 private:
     // Starts loading what preparing the sprite a few places ahead reads and
-    // writes: the node's transform fields, then its matrices and its texture,
-    // command and quad, or (batched) its matrix to the batch, quad and rectangle.
-    static void prefetchSprite(const Sprite* sprite, bool batched);
+    // writes: the node's transform fields, its matrices, and its texture,
+    // command and quad.
+    static void prefetchSprite(const Sprite* sprite);
 };
 
 } // namespace tern
