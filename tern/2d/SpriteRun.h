@@ -31,9 +31,11 @@ public:
     // Whether the child is a plain sprite with no children.
     static bool isPlainSprite(const Node* child);
     // Visits the run of plain sprites that starts at children[from] (with a
-    // negative local order only, when `negativeOnly`). Returns the index past
-    // the run, or `from` when the run is shorter than kMinLength and the
-    // caller should visit the child itself.
+    // negative local order only, when `negativeOnly`). A run shorter than
+    // kMinLength is visited child by child here, so that it is not checked
+    // again. Returns the index past the children it visited: `from` when
+    // there were none (fewer than kMinLength children left, or the child at
+    // `from` not in a run), and the caller visits that child itself.
     static size_t visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
                         const Mat4& parentTransform, uint32_t parentFlags);
     // Brings a batch node's children's quads in its atlas up to date, as

@@ -118,9 +118,16 @@ RenderQueue::RenderQueue() = default;
 std::vector<RenderCommand*>& RenderQueue::listFor(const RenderCommand& command)
 {
     const float z = command.getGlobalOrder();
-    if (z < 0) return _commands[GLOBALZ_NEG];
-    if (z > 0) return _commands[GLOBALZ_POS];
-    if (command.is3D()) return _commands[command.isTransparent() ? TRANSPARENT_3D : OPAQUE_3D];
+    // A 3D command keeps to the 3D lists unless its order is non-zero.
+    if (command.is3D() && !(z < 0) && !(z > 0))
+        return _commands[command.isTransparent() ? TRANSPARENT_3D : OPAQUE_3D];
+    return listFor2D(z);
+}
+
+std::vector<RenderCommand*>& RenderQueue::listFor2D(float globalOrder)
+{
+    if (globalOrder < 0) return _commands[GLOBALZ_NEG];
+    if (globalOrder > 0) return _commands[GLOBALZ_POS];
     // Zero, and a NaN order as well.
     return _commands[GLOBALZ_ZERO];
 }
@@ -661,10 +668,8 @@ void Renderer::addStagedQuad(TrianglesCommand* command, uint32_t materialID, flo
 
 void Renderer::appendStagedQuad(TrianglesCommand* command, uint32_t materialID, float z)
 {
-    // Every staged quad is 2D with a number for an order: its list follows from the order alone.
-    std::vector<RenderCommand*>& list =
-        _currentQueue->getSubQueue(z < 0 ? RenderQueue::GLOBALZ_NEG
-                                         : (z > 0 ? RenderQueue::GLOBALZ_POS : RenderQueue::GLOBALZ_ZERO));
+    // Every staged quad is 2D: its list follows from the order alone.
+    std::vector<RenderCommand*>& list = _currentQueue->listFor2D(z);
     QuadRunCommand* run = _openQuadRun;
     // Equal orders keep their places in the stable sort by order, so a run of
     // them stays where its quads' commands would have been.

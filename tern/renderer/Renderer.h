@@ -54,6 +54,8 @@ public:
     void push_back(RenderCommand* command) { listFor(*command).push_back(command); }
     // The list a command's global Z order and 3D flags select.
     std::vector<RenderCommand*>& listFor(const RenderCommand& command);
+    // The list a 2D command of this global Z order goes to.
+    std::vector<RenderCommand*>& listFor2D(float globalOrder);
     // Number of commands in all five lists.
     ssize_t size() const;
     // Stable-sorts the transparent 3D list by depth and the non-zero Z lists by Z.
