@@ -17,9 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <sys/types.h>
 
+#include "tern/base/NodeHeap.h"
 #include "tern/base/Ref.h"
 #include "tern/base/Types.h"
 #include "tern/base/Vector.h"
@@ -69,6 +71,17 @@ public:
 
     // A new node, autoreleased; null when init fails.
     static Node* create();
+
+    // Every node, of whatever kind, is made in the NodeHeap.
+    static void* operator new(std::size_t size, std::align_val_t) { return NodeHeap::allocate(size); }
+    static void* operator new(std::size_t size, std::align_val_t, const std::nothrow_t&) noexcept
+    {
+        return NodeHeap::tryAllocate(size);
+    }
+    static void operator delete(void* node, std::size_t size, std::align_val_t) noexcept
+    {
+        NodeHeap::release(node, size);
+    }
 
     // Sets the process-wide order-of-arrival counter (for tests and tools).
     static void resetGlobalOrderOfArrival();
