@@ -24,6 +24,8 @@ namespace {
 unsigned int s_globalOrderOfArrival = 0;
 } // namespace
 
+std::atomic<uint64_t> Node::s_childListsGeneration{0};
+
 Node* Node::create()
 {
     return createAutoreleased<Node>();
@@ -93,7 +95,9 @@ void Node::updateOrderOfArrival()
 
 void Node::_setLocalZOrder(int z)
 {
+    if (_localZOrder == z) return;
     _localZOrder = z;
+    noteChildListChange();
 }
 
 void Node::setLocalZOrder(int z)
@@ -117,6 +121,7 @@ void Node::reorderChild(Node* child, int z)
     _reorderChildDirty = true;
     child->updateOrderOfArrival();
     child->_setLocalZOrder(z);
+    noteChildListChange();
 }
 
 void Node::sortAllChildren()
@@ -126,6 +131,7 @@ void Node::sortAllChildren()
     std::sort(_children.begin(), _children.end(),
               [](const Node* a, const Node* b) { return a->getSortKey() < b->getSortKey(); });
     _reorderChildDirty = false;
+    noteChildListChange();
     if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
 }
 
@@ -191,6 +197,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     // The name may be the child's own (a reference into it): copy it first.
     std::string childName = name;
     _children.pushBack(child);
+    noteChildListChange();
     child->_setLocalZOrder(localZOrder);
     if (setTag) child->setTag(tag);
     else child->setName(childName);
@@ -263,7 +270,10 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
     ptrdiff_t now = static_cast<ptrdiff_t>(index);
     if (now >= static_cast<ptrdiff_t>(_children.size()) || _children.at(static_cast<size_t>(now)) != child)
         now = _children.getIndex(child);
-    if (now >= 0 && child->_parent == nullptr) _children.erase(static_cast<size_t>(now));
+    if (now >= 0 && child->_parent == nullptr) {
+        _children.erase(static_cast<size_t>(now));
+        noteChildListChange();
+    }
     child->release();
 }
 
@@ -292,6 +302,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         if (child->_parent == this) kept.pushBack(child);
     _children.clear();
     _children = std::move(kept);
+    noteChildListChange();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // start paused; onEnter resumes them, onExit pauses them, cleanup removes them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,9 @@ public:
 
     // Sets the process-wide order-of-arrival counter (for tests and tools).
     static void resetGlobalOrderOfArrival();
+    // Changes whenever any node's children, or their order or local z-orders,
+    // change: what was learnt about a list of children holds while it is the same.
+    static uint64_t getChildListsGeneration() { return s_childListsGeneration.load(std::memory_order_relaxed); }
 
     Node();
     ~Node() override;
@@ -561,10 +565,15 @@ protected:
     // The same, told whether the visiting camera draws this node (a visit asks once for both).
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visitable);
     // Sets the three transform flags.
+    // Called on every change getChildListsGeneration() reports.
+    static void noteChildListChange() { s_childListsGeneration.fetch_add(1, std::memory_order_relaxed); }
+
     void raiseTransformFlags()
     {
         _transformUpdated = _transformDirty = _inverseDirty = true;
     }
+
+    static std::atomic<uint64_t> s_childListsGeneration;
 
     // What a frame reads or writes for every node comes first and close
     // together: with thousands of nodes a frame's cost is mostly cache lines

@@ -16,10 +16,10 @@ namespace tern {
 namespace {
 
 // What a sprite's share of the work left for the filing pass, read there
-// instead of the sprite itself.
+// instead of the sprite itself. The commands stand apart, in a row, so that a
+// span of staged quads is filed with one copy of its commands.
 struct Prepared {
     enum State : uint8_t { NOTHING, STAGED, COMMAND };
-    TrianglesCommand* command;
     uint32_t materialID;
     float globalOrder;
     State state;
@@ -27,9 +27,13 @@ struct Prepared {
 
 // Per-sprite results, reused from frame to frame (runs are visited on the
 // rendering thread only, one at a time; a nested run cannot start inside one).
-std::vector<Prepared>& preparedBuffer()
+struct PreparedBuffer {
+    std::vector<Prepared> prepared;
+    std::vector<TrianglesCommand*> commands;
+};
+PreparedBuffer& preparedBuffer()
 {
-    static std::vector<Prepared> buffer;
+    static PreparedBuffer buffer;
     return buffer;
 }
 
@@ -38,6 +42,36 @@ std::vector<uint8_t>& plainBuffer()
 {
     static std::vector<uint8_t> buffer;
     return buffer;
+}
+
+// Runs found in earlier frames, valid while no list of children changes:
+// the same parents are visited frame after frame, and finding a long run
+// reads two lines of every sprite in it.
+struct KnownRun {
+    const Vector<Node*>* children;
+    size_t from;
+    bool negativeOnly;
+    uint64_t generation;
+    size_t end;
+};
+constexpr size_t kKnownRuns = 8;
+KnownRun g_knownRuns[kKnownRuns];
+size_t g_nextKnownRun = 0;
+
+KnownRun* knownRun(const Vector<Node*>& children, size_t from, bool negativeOnly)
+{
+    const uint64_t generation = Node::getChildListsGeneration();
+    for (KnownRun& run : g_knownRuns)
+        if (run.children == &children && run.from == from && run.negativeOnly == negativeOnly &&
+            run.generation == generation)
+            return &run;
+    return nullptr;
+}
+
+void rememberRun(const Vector<Node*>& children, size_t from, bool negativeOnly, size_t end)
+{
+    g_knownRuns[g_nextKnownRun] = {&children, from, negativeOnly, Node::getChildListsGeneration(), end};
+    g_nextKnownRun = (g_nextKnownRun + 1) % kKnownRuns;
 }
 
 constexpr size_t kGrain = 256;
@@ -52,8 +86,8 @@ void SpriteRun::prefetchSprite(const Sprite* sprite)
     const auto bytesBetween = [](const void* from, const void* to) {
         return static_cast<size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
     };
-    prefetchBytes(&sprite->_position, bytesBetween(&sprite->_position, &sprite->_children));
-    prefetchBytes(&sprite->_modelViewTransform, 2 * sizeof(Mat4));
+    // The node's head up to its two cached matrices, as one span of lines.
+    prefetchBytes(&sprite->_position, bytesBetween(&sprite->_position, &sprite->_transform + 1));
     prefetchBytes(&sprite->_texture, bytesBetween(&sprite->_texture, &sprite->_quad + 1));
 }
 
@@ -62,11 +96,9 @@ bool SpriteRun::isPlainSprite(const Node* child)
     return typeid(*child) == typeid(Sprite) && child->_children.empty();
 }
 
-size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
-                        const Mat4& parentTransform, uint32_t parentFlags)
+size_t SpriteRun::findRunEnd(const Vector<Node*>& children, size_t from, bool negativeOnly)
 {
     const size_t size = children.size();
-    if (size - from < kMinLength) return from;
     ParallelFor* pool = ParallelFor::getInstance();
     const std::vector<Node*>& list = children.data();
     const auto inRun = [&](const Node* child) {
@@ -82,16 +114,7 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
         // A run is likely now: the helpers wake while the rest is checked.
         if (++end - from == kWakeAfter) pool->wake();
     }
-    if (end - from < kMinLength) {
-        // Too short to share: visit it here, so the caller does not scan it again.
-        for (size_t i = from; i < end; ++i) {
-            Node* child = children.at(i);
-            child->retain();
-            child->visit(renderer, parentTransform, parentFlags);
-            child->release();
-        }
-        return end;
-    }
+    if (end - from < kMinLength) return end;
     // The rest on every thread, in blocks as long as the run so far: checking
     // past its end costs at most as much again.
     std::vector<uint8_t>& plain = plainBuffer();
@@ -110,6 +133,37 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
         end += k;
         if (k < block) break;
     }
+    return end;
+}
+
+size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
+                        const Mat4& parentTransform, uint32_t parentFlags)
+{
+    const size_t size = children.size();
+    if (size - from < kMinLength) return from;
+    ParallelFor* pool = ParallelFor::getInstance();
+    const std::vector<Node*>& list = children.data();
+    // Where the run ends, as found in an earlier frame when no list of
+    // children has changed since, or found now.
+    KnownRun* known = knownRun(children, from, negativeOnly);
+    size_t end;
+    if (known != nullptr) {
+        end = known->end;
+        if (end - from >= kMinLength) pool->wake();
+    } else {
+        end = findRunEnd(children, from, negativeOnly);
+        rememberRun(children, from, negativeOnly, end);
+    }
+    if (end - from < kMinLength) {
+        // Too short to share: visit it here, so the caller does not scan it again.
+        for (size_t i = from; i < end; ++i) {
+            Node* child = children.at(i);
+            child->retain();
+            child->visit(renderer, parentTransform, parentFlags);
+            child->release();
+        }
+        return end;
+    }
     const size_t count = end - from;
 
     // Culling is set up by the first test of a pass: take it now, before
@@ -117,8 +171,13 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
     const Camera* camera = Camera::getVisitingCamera();
     if (camera != nullptr) renderer->checkVisibility(Mat4::IDENTITY, Size::ZERO);
 
-    std::vector<Prepared>& prepared = preparedBuffer();
-    if (prepared.size() < count) prepared.resize(count);
+    PreparedBuffer& buffer = preparedBuffer();
+    if (buffer.prepared.size() < count) {
+        buffer.prepared.resize(count);
+        buffer.commands.resize(count);
+    }
+    Prepared* const prepared = buffer.prepared.data();
+    TrianglesCommand** const commands = buffer.commands.data();
     V3F_C4B_T2F* room = renderer->reserveStagedQuads(static_cast<int>(count));
     Node* const* sprites = list.data() + from;
 
@@ -134,7 +193,7 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
             const uint32_t flags = sprite->processParentFlags(parentTransform, parentFlags, visitable);
             if (!visitable || !sprite->prepareQuad(renderer, sprite->_modelViewTransform, flags)) continue;
             TrianglesCommand* command = &sprite->_trianglesCommand;
-            out.command = command;
+            commands[k] = command;
             if (renderer->stagesQuad(*command)) {
                 Renderer::transformQuad(room + 4 * k, *command);
                 out.materialID = command->getMaterialID();
@@ -146,13 +205,22 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
         }
     });
 
-    // File in child order, as the draws one by one would have.
-    for (size_t k = 0; k < count; ++k) {
+    // File in child order, as the draws one by one would have: each span of
+    // staged quads that share material and order at once.
+    for (size_t k = 0; k < count;) {
         const Prepared& p = prepared[k];
-        if (p.state == Prepared::STAGED)
-            renderer->addStagedQuad(p.command, p.materialID, p.globalOrder, room + 4 * k);
-        else if (p.state == Prepared::COMMAND)
-            renderer->addCommand(p.command);
+        if (p.state == Prepared::STAGED) {
+            size_t next = k + 1;
+            while (next < count && prepared[next].state == Prepared::STAGED &&
+                   prepared[next].materialID == p.materialID && prepared[next].globalOrder == p.globalOrder)
+                ++next;
+            renderer->addStagedQuads(commands + k, static_cast<int>(next - k), p.materialID, p.globalOrder,
+                                     room + 4 * k);
+            k = next;
+            continue;
+        }
+        if (p.state == Prepared::COMMAND) renderer->addCommand(commands[k]);
+        ++k;
     }
     return end;
 }

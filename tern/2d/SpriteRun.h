@@ -5,8 +5,10 @@
 // culling test, its command and its quad moved to world space. That work is
 // split over the ParallelFor pool; the quads are then filed in child order on
 // this thread, exactly as one draw after another would have filed them.
-// Shorter runs, and every other child, are visited one by one as before. A
-// batch node's children, whose quads live in its atlas, are updated alike.
+// Shorter runs, and every other child, are visited one by one as before.
+// Where a run ends is remembered from frame to frame while no list of
+// children anywhere changes (Node::getChildListsGeneration). A batch node's
+// children, whose quads live in its atlas, are updated alike.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +48,8 @@ public:
     static bool updateBatch(const Vector<Node*>& children, TextureAtlas* atlas);
 
 private:
+    // The index past the run of plain sprites that starts at children[from].
+    static size_t findRunEnd(const Vector<Node*>& children, size_t from, bool negativeOnly);
     // Starts loading what preparing the sprite a few places ahead reads and
     // writes: the node's transform fields, its matrices, and its texture,
     // command and quad.

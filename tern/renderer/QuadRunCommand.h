@@ -33,8 +33,8 @@ public:
     int getFirstQuad() const { return _firstQuad; }
     // Number of quads in the run.
     int getQuadCount() const { return _quadCount; }
-    // One more quad staged at the end of the run.
-    void addQuad() { ++_quadCount; }
+    // More quads staged at the end of the run.
+    void addQuads(int count) { _quadCount += count; }
 
 private:
     uint32_t _materialID = 0;

@@ -648,7 +648,7 @@ void Renderer::addQuadCommand(TrianglesCommand* command)
     }
     if (_stagedQuads == _stagedCapacity) growStagedQuads(_stagedQuads + 1);
     transformQuad(_stagedVerts + 4 * static_cast<size_t>(_stagedQuads), *command);
-    appendStagedQuad(command, command->getMaterialID(), command->getGlobalOrder());
+    appendStagedQuads(&command, 1, command->getMaterialID(), command->getGlobalOrder());
 }
 
 V3F_C4B_T2F* Renderer::reserveStagedQuads(int count)
@@ -660,13 +660,19 @@ V3F_C4B_T2F* Renderer::reserveStagedQuads(int count)
 void Renderer::addStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder,
                              const V3F_C4B_T2F* verts)
 {
-    V3F_C4B_T2F* slot = _stagedVerts + 4 * static_cast<size_t>(_stagedQuads);
-    // Quads culled or filed otherwise left holes in the reserved room: close them.
-    if (verts != slot) std::memcpy(static_cast<void*>(slot), verts, sizeof(V3F_C4B_T2F) * 4);
-    appendStagedQuad(command, materialID, globalOrder);
+    addStagedQuads(&command, 1, materialID, globalOrder, verts);
 }
 
-void Renderer::appendStagedQuad(TrianglesCommand* command, uint32_t materialID, float z)
+void Renderer::addStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float globalOrder,
+                              const V3F_C4B_T2F* verts)
+{
+    V3F_C4B_T2F* slot = _stagedVerts + 4 * static_cast<size_t>(_stagedQuads);
+    // Quads culled or filed otherwise left holes in the reserved room: close them.
+    if (verts != slot) std::memmove(static_cast<void*>(slot), verts, sizeof(V3F_C4B_T2F) * 4 * count);
+    appendStagedQuads(commands, count, materialID, globalOrder);
+}
+
+void Renderer::appendStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float z)
 {
     // Every staged quad is 2D: its list follows from the order alone.
     std::vector<RenderCommand*>& list = _currentQueue->listFor2D(z);
@@ -677,9 +683,9 @@ void Renderer::appendStagedQuad(TrianglesCommand* command, uint32_t materialID, 
         run->getGlobalOrder() != z) {
         run = openQuadRun(list, z, materialID);
     }
-    _stagedCommands[_stagedQuads] = command;
-    ++_stagedQuads;
-    run->addQuad();
+    std::memcpy(_stagedCommands + _stagedQuads, commands, sizeof(TrianglesCommand*) * count);
+    _stagedQuads += count;
+    run->addQuads(count);
 }
 
 QuadRunCommand* Renderer::openQuadRun(std::vector<RenderCommand*>& list, float globalOrder, uint32_t materialID)

@@ -119,6 +119,10 @@ public:
     // room, as addQuadCommand would have (its material and order passed in, so
     // the command itself is not read again).
     void addStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder, const V3F_C4B_T2F* verts);
+    // The same for `count` such commands in a row that share material and
+    // order, whose vertices follow one another from `verts`.
+    void addStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float globalOrder,
+                        const V3F_C4B_T2F* verts);
     // Later addCommand calls go to the given render queue.
     void pushGroup(int renderQueueID);
     // Returns to the previous render queue.
@@ -202,7 +206,7 @@ protected:
     // Makes room for at least `needed` staged quads.
     void growStagedQuads(int needed);
     // Records the quad just written at the next staged slot, in a run of its material.
-    void appendStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder);
+    void appendStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float globalOrder);
     // Appends a run's staged quads to the client arrays and batch records,
     // drawing whenever the arrays are full, as the run's commands one by one would.
     void queueQuadRun(const QuadRunCommand* run);

@@ -50,9 +50,14 @@ protected:
         view->setDesignResolutionSize(kGLContextWidth, kGLContextHeight, ResolutionPolicy::EXACT_FIT);
     }
 
+    using Make = std::function<Sprite*(Texture2D*)>;
+    // A change to the scene's children between two frames.
+    using Change = std::function<void(Scene*, std::vector<Sprite*>&, const Make&, Texture2D*)>;
+
     // Builds a scene with `make` making every sprite, draws two frames (the
-    // second after moving every sprite) and returns the second.
-    Frame draw(const std::function<Sprite*(Texture2D*)>& make)
+    // second after moving every sprite, and after `change` when given) and
+    // returns the second.
+    Frame draw(const Make& make, const Change& change = nullptr)
     {
         Texture2D* red = makeTexture(4, 4, true, Color4B(200, 30, 30, 255));
         Texture2D* blue = makeTexture(4, 4, true, Color4B(30, 40, 210, 255));
@@ -88,11 +93,15 @@ protected:
                 sprites[i]->setPosition(x, y);
             }
         };
-        return show(scene, place);
+        return show(scene, place, [&] {
+            if (change) change(scene, sprites, make, blue);
+        });
     }
 
-    // Shows the scene for a frame, moves its sprites and returns the next frame.
-    Frame show(Scene* scene, const std::function<void(int frame)>& place)
+    // Shows the scene for a frame, moves its sprites (then calls `between`)
+    // and returns the next frame.
+    Frame show(Scene* scene, const std::function<void(int frame)>& place,
+               const std::function<void()>& between = nullptr)
     {
         place(0);
         if (director->getRunningScene())
@@ -101,6 +110,7 @@ protected:
             director->runWithScene(scene);
         director->mainLoop(1 / 60.0f);
         place(1);
+        if (between) between();
         Renderer* renderer = director->getRenderer();
         renderer->clearDrawStats();
         director->mainLoop(1 / 60.0f);
@@ -155,6 +165,44 @@ TEST_F(SpriteRunTest, ARunDrawsTheFrameOfItsSpritesVisitedOneByOne)
     EXPECT_EQ(shared.vertices, oneByOne.vertices);
     EXPECT_GT(shared.vertices, 0u);
     EXPECT_TRUE(shared.pixels == oneByOne.pixels);
+}
+
+// Where a run ends is remembered from frame to frame: every change to the
+// children between two frames must show in the next one.
+TEST_F(SpriteRunTest, ARunFollowsChangesToTheChildrenBetweenFrames)
+{
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"a sprite in a run gets a child",
+         [](Scene*, std::vector<Sprite*>& sprites, const Make& make, Texture2D* texture) {
+             Sprite* child = make(texture);
+             child->setPosition(3, 3);
+             sprites[2000]->addChild(child);
+         }},
+        {"a sprite leaves", [](Scene*, std::vector<Sprite*>& sprites, const Make&,
+                               Texture2D*) { sprites[3000]->removeFromParent(); }},
+        {"a sprite leaves the run under the parent",
+         [](Scene*, std::vector<Sprite*>& sprites, const Make&, Texture2D*) { sprites[10]->setLocalZOrder(0); }},
+        {"a sprite joins the run under the parent",
+         [](Scene* scene, std::vector<Sprite*>&, const Make& make, Texture2D* texture) {
+             Sprite* sprite = make(texture);
+             sprite->setPosition(40, 40);
+             sprite->setScale(4.0f);
+             scene->addChild(sprite, -1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame shared = draw([](Texture2D* texture) { return Sprite::createWithTexture(texture); }, c.change);
+        const Frame oneByOne =
+            draw([](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); }, c.change);
+        EXPECT_EQ(shared.draws, oneByOne.draws);
+        EXPECT_EQ(shared.vertices, oneByOne.vertices);
+        EXPECT_TRUE(shared.pixels == oneByOne.pixels);
+    }
 }
 
 TEST_F(SpriteRunTest, ABatchOfPlainSpritesFillsItsAtlasAsOneByOne)
