@@ -1,6 +1,7 @@
 #include "tern/renderer/RenderState.h"
 
 #include "tern/renderer/GLStateCache.h"
+#include "tern/renderer/Renderer.h"
 #include "tern/renderer/Texture2D.h"
 
 namespace tern {
@@ -62,7 +63,12 @@ void StateBlock::bindNoRestore()
         d->_frontFace = _frontFace;
     }
     if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
-        if (_depthTestEnabled) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        if (_depthTestEnabled) {
+            Renderer::clearDeferredDepth();
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
         d->_depthTestEnabled = _depthTestEnabled;
     }
     if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {
@@ -112,6 +118,7 @@ void StateBlock::restore(long overrideBits)
         d->_frontFace = GL_CCW;
     }
     if (needsReset(RS_DEPTH_TEST)) {
+        Renderer::clearDeferredDepth();
         glEnable(GL_DEPTH_TEST);
         d->_bits &= ~RS_DEPTH_TEST;
         d->_depthTestEnabled = true;

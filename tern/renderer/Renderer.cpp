@@ -75,6 +75,7 @@ void setVertexPointers(uintptr_t base = 0)
 void apply2DState(bool depthTest)
 {
     if (depthTest) {
+        Renderer::clearDeferredDepth();
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     } else {
@@ -93,6 +94,7 @@ void apply2DState(bool depthTest)
 
 void apply3DState(bool transparent)
 {
+    Renderer::clearDeferredDepth();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(transparent ? GL_FALSE : GL_TRUE);
     if (transparent) {
@@ -186,6 +188,7 @@ void RenderQueue::restoreRenderState()
         glDisable(GL_CULL_FACE);
     }
     if (_isDepthEnabled) {
+        Renderer::clearDeferredDepth();
         glEnable(GL_DEPTH_TEST);
     } else {
         glDisable(GL_DEPTH_TEST);
@@ -220,6 +223,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    if (s_deferredDepthOwner == this) s_deferredDepthOwner = nullptr;
     for (auto& queue : _renderGroups) queue.realClear();
     _renderGroups.clear();
     _currentQueue = nullptr;
@@ -351,18 +355,71 @@ void Renderer::clean()
     _culling.camera = nullptr;
 }
 
+Renderer* Renderer::s_deferredDepthOwner = nullptr;
+
 void Renderer::clear()
 {
-    glDepthMask(GL_TRUE);
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (glIsEnabled(GL_DEPTH_TEST)) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (s_deferredDepthOwner == this) s_deferredDepthOwner = nullptr;
+    } else {
+        // Until depth is tested, its contents make no difference to a pixel.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_deferredDepth.framebuffer);
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &_deferredDepth.depth);
+        _deferredDepth.scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (_deferredDepth.scissor) glGetIntegerv(GL_SCISSOR_BOX, _deferredDepth.scissorBox);
+        s_deferredDepthOwner = this;
+    }
     glDepthMask(GL_FALSE);
     if (auto* block = defaultBlock()) block->setDepthWrite(false);
+}
+
+void Renderer::clearDeferredDepth()
+{
+    if (s_deferredDepthOwner != nullptr) s_deferredDepthOwner->runDeferredDepthClear();
+}
+
+void Renderer::runDeferredDepthClear()
+{
+    s_deferredDepthOwner = nullptr;
+    // As it was when the clear was asked for, then back as it is now.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLfloat depth = 1.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissorBox[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+
+    const DeferredDepthClear& asked = _deferredDepth;
+    if (framebuffer != asked.framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(asked.framebuffer));
+    if (asked.scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(asked.scissorBox[0], asked.scissorBox[1], asked.scissorBox[2], asked.scissorBox[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glClearDepthf(asked.depth);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    glDepthMask(depthWrite);
+    glClearDepthf(depth);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (framebuffer != asked.framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
 
 void Renderer::setDepthTest(bool enable)
 {
     if (enable) {
+        clearDeferredDepth();
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -455,6 +512,8 @@ void Renderer::processRenderCommand(RenderCommand* command)
         break;
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
+        // Its own GL calls may test depth.
+        clearDeferredDepth();
         static_cast<CustomCommand*>(command)->execute();
         break;
     case RenderCommand::Type::GROUP_COMMAND: {

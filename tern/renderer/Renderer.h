@@ -134,8 +134,15 @@ public:
     void render();
     // Empties every queue and forgets pending triangles.
     void clean();
-    // Clears colour and depth.
+    // Clears the colour now. The depth buffer is cleared now when depth
+    // testing is on, else just before the first thing of the frame that
+    // switches it on: a frame that never tests depth never pays for the clear
+    // (on a software renderer, a pass over the whole buffer).
     void clear();
+    // Carries out a depth clear that clear() put off, into the framebuffer
+    // and scissor box it was asked for; anything about to switch depth
+    // testing on calls this first. Does nothing when none is pending.
+    static void clearDeferredDepth();
     // Switches depth testing for the 2D lists.
     void setDepthTest(bool enable);
 
@@ -299,6 +306,18 @@ protected:
         Lanes visibleSize = {};
     };
     Culling _culling;
+
+    // What the depth clear that clear() put off needs, read when it was asked for.
+    struct DeferredDepthClear {
+        GLint framebuffer = 0;
+        GLfloat depth = 1.0f;
+        GLboolean scissor = GL_FALSE;
+        GLint scissorBox[4] = {};
+    };
+    DeferredDepthClear _deferredDepth;
+    void runDeferredDepthClear();
+    // The renderer whose depth clear is pending, if any.
+    static Renderer* s_deferredDepthOwner;
 };
 
 inline bool Renderer::isVisibleForCulling(const Mat4& transform, const Size& size) const

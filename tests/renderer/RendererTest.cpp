@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/GLTestContext.h"
+#include "tern/2d/Node.h"
 #include "tern/base/Configuration.h"
 #include "tern/base/Log.h"
 #include "tern/renderer/CustomCommand.h"
@@ -329,6 +330,95 @@ TEST_F(RendererTest, FrameRestoresDepthWriteAndRenderBeforeInitDrawsNothing)
     fresh.initGLView();
     fresh.render();
     EXPECT_EQ(calls, 0);
+}
+
+// A frame's depth clear waits until something tests depth: a frame that
+// never does leaves it undone, and the next frame that does still starts from
+// a cleared buffer.
+TEST_F(RendererTest, ADepthClearPutOffUntilDepthIsTestedStillClearsTheFrame)
+{
+    const auto pixel = [](int x, int y) {
+        const auto p = test::readPixels(x, y, 1, 1);
+        return std::vector<int>(p.begin(), p.end());
+    };
+    const int w = test::kGLContextWidth, h = test::kGLContextHeight;
+    // An opaque square drawn with depth testing, at depth z in clip space.
+    Square near(1.0f, Color4B(255, 0, 0, 255)), far(1.0f, Color4B(0, 255, 0, 255));
+    const auto frame3D = [&](Square& square, float z) {
+        glDisable(GL_DEPTH_TEST);
+        renderer->clear();
+        TrianglesCommand cmd;
+        Mat4 at = translation(0, 0);
+        at.m[14] = z;
+        cmd.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, square.triangles(), at,
+                 Node::FLAGS_RENDER_AS_3D);
+        cmd.setTransparent(false);
+        renderer->addCommand(&cmd);
+        renderer->render();
+        glDisable(GL_DEPTH_TEST);
+    };
+    frame3D(near, -0.5f);
+    EXPECT_EQ(pixel(w / 2, h / 2), (std::vector<int>{255, 0, 0, 255}));
+    // A 2D frame: its depth clear never runs.
+    glDisable(GL_DEPTH_TEST);
+    renderer->clear();
+    TrianglesCommand flat;
+    queueSquare(flat, near, 0, 0, 0);
+    renderer->render();
+    // Farther than the first square's depth: drawn only if depth was cleared.
+    frame3D(far, 0.5f);
+    EXPECT_EQ(pixel(w / 2, h / 2), (std::vector<int>{0, 255, 0, 255}));
+}
+
+// The put-off clear goes to the framebuffer and scissor box of the frame it
+// was asked for, and leaves the GL state as it finds it.
+TEST_F(RendererTest, APutOffDepthClearKeepsToItsFramebufferAndRestoresState)
+{
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 8, 8);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 8, 8);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    renderer->clear();
+    // Meanwhile another framebuffer, a scissor box, another clear value.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    glClearDepthf(0.25f);
+    glDepthMask(GL_FALSE);
+    Renderer::clearDeferredDepth();
+
+    GLint bound = 0, box[4] = {};
+    GLfloat clearDepth = 0;
+    GLboolean depthWrite = GL_TRUE;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(bound, static_cast<GLint>(fbo));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_EQ(clearDepth, 0.25f);
+    EXPECT_EQ(depthWrite, GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepthf(1.0f);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
 }
 
 // The renderer switches blending on for every 2D list by itself; an opaque
