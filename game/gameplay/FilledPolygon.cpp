@@ -58,6 +58,8 @@ bool FilledPolygon::initWithTexture(tern::Texture2D* texture, const std::vector<
 {
     if (!texture)
         return false;
+    // Flat drawing: it never tests depth.
+    customCommand.setMayTestDepth(false);
     tern::GLProgram* program = tern::GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture_uColor");
     if (!program)
         return false;

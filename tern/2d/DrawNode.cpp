@@ -74,6 +74,9 @@ DrawNode* DrawNode::create(float defaultLineWidth)
 DrawNode::DrawNode(float lineWidth)
     : _blendFunc(BlendFunc::ALPHA_PREMULTIPLIED), _lineWidth(lineWidth), _defaultLineWidth(lineWidth)
 {
+    // Flat drawing: it never tests depth.
+    for (CustomCommand* command : {&_customCommand, &_customCommandGLPoint, &_customCommandGLLine})
+        command->setMayTestDepth(false);
 }
 
 DrawNode::~DrawNode()

@@ -188,7 +188,11 @@ LayerColor* LayerColor::create(const Color4B& color)
     return createNode<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); });
 }
 
-LayerColor::LayerColor() : _blendFunc(BlendFunc::ALPHA_PREMULTIPLIED) {}
+LayerColor::LayerColor() : _blendFunc(BlendFunc::ALPHA_PREMULTIPLIED)
+{
+    // Flat drawing: it never tests depth.
+    _customCommand.setMayTestDepth(false);
+}
 
 LayerColor::~LayerColor() = default;
 

@@ -27,8 +27,17 @@ public:
     // Calls func when it is set.
     void execute();
 
+    // Whether func may switch depth testing on with GL calls of its own; then
+    // the renderer first carries out a depth clear the frame put off. True
+    // unless the owner knows its drawing is flat (the engine's 2D nodes).
+    void setMayTestDepth(bool may) { _mayTestDepth = may; }
+    bool mayTestDepth() const { return _mayTestDepth; }
+
     // The drawing function, set by the owner.
     std::function<void()> func;
+
+private:
+    bool _mayTestDepth = true;
 };
 
 } // namespace tern

@@ -513,7 +513,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
         // Its own GL calls may test depth.
-        clearDeferredDepth();
+        if (static_cast<CustomCommand*>(command)->mayTestDepth()) clearDeferredDepth();
         static_cast<CustomCommand*>(command)->execute();
         break;
     case RenderCommand::Type::GROUP_COMMAND: {

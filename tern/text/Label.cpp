@@ -135,6 +135,8 @@ Label* Label::createWithCharMap(const std::string& plistFile)
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
+    // Flat drawing: it never tests depth.
+    _customCommand.setMayTestDepth(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
     _hAlignment = hAlignment;

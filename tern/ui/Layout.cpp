@@ -33,7 +33,13 @@ Layout* Layout::create()
     return nullptr;
 }
 
-Layout::Layout() : _stencilStateManager(new StencilStateManager()) {}
+Layout::Layout() : _stencilStateManager(new StencilStateManager())
+{
+    // Clipping works on the stencil and the scissor box, never on depth.
+    for (CustomCommand* command : {&_beforeVisitCmdStencil, &_afterDrawStencilCmd, &_afterVisitCmdStencil,
+                                   &_beforeVisitCmdScissor, &_afterVisitCmdScissor})
+        command->setMayTestDepth(false);
+}
 
 Layout::~Layout()
 {

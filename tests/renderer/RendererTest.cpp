@@ -368,6 +368,35 @@ TEST_F(RendererTest, ADepthClearPutOffUntilDepthIsTestedStillClearsTheFrame)
     // Farther than the first square's depth: drawn only if depth was cleared.
     frame3D(far, 0.5f);
     EXPECT_EQ(pixel(w / 2, h / 2), (std::vector<int>{0, 255, 0, 255}));
+
+    // A custom command that tests depth with GL calls of its own.
+    frame3D(near, -0.5f);
+    glDisable(GL_DEPTH_TEST);
+    renderer->clear();
+    Square blue(1.0f, Color4B(0, 0, 255, 255));
+    for (auto& vertex : blue.verts) vertex.vertices.z = 0.5f;
+    CustomCommand raw;
+    raw.init(0);
+    raw.func = [&] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        programState->apply(Mat4::IDENTITY);
+        GL::bindTexture2D(whiteTexture);
+        GL::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GL::enableVertexAttribs(7);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), &blue.verts[0].vertices);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F), &blue.verts[0].colors);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), &blue.verts[0].texCoords);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, blue.indices);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    };
+    renderer->addCommand(&raw);
+    renderer->render();
+    EXPECT_EQ(pixel(w / 2, h / 2), (std::vector<int>{0, 0, 255, 255}));
 }
 
 // The put-off clear goes to the framebuffer and scissor box of the frame it
