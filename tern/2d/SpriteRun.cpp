@@ -149,7 +149,6 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
     size_t end;
     if (known != nullptr) {
         end = known->end;
-        if (end - from >= kMinLength) pool->wake();
     } else {
         end = findRunEnd(children, from, negativeOnly);
         rememberRun(children, from, negativeOnly, end);
