@@ -564,10 +564,9 @@ protected:
     void prefetchChild(size_t index) const;
     // The same, told whether the visiting camera draws this node (a visit asks once for both).
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visitable);
-    // Sets the three transform flags.
     // Called on every change getChildListsGeneration() reports.
     static void noteChildListChange() { s_childListsGeneration.fetch_add(1, std::memory_order_relaxed); }
-
+    // Sets the three transform flags.
     void raiseTransformFlags()
     {
         _transformUpdated = _transformDirty = _inverseDirty = true;
