@@ -63,12 +63,7 @@ void StateBlock::bindNoRestore()
         d->_frontFace = _frontFace;
     }
     if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
-        if (_depthTestEnabled) {
-            Renderer::clearDeferredDepth();
-            glEnable(GL_DEPTH_TEST);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
+        if (_depthTestEnabled) Renderer::enableDepthTest(); else glDisable(GL_DEPTH_TEST);
         d->_depthTestEnabled = _depthTestEnabled;
     }
     if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {
@@ -118,8 +113,7 @@ void StateBlock::restore(long overrideBits)
         d->_frontFace = GL_CCW;
     }
     if (needsReset(RS_DEPTH_TEST)) {
-        Renderer::clearDeferredDepth();
-        glEnable(GL_DEPTH_TEST);
+        Renderer::enableDepthTest();
         d->_bits &= ~RS_DEPTH_TEST;
         d->_depthTestEnabled = true;
     }

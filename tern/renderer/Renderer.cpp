@@ -75,8 +75,7 @@ void setVertexPointers(uintptr_t base = 0)
 void apply2DState(bool depthTest)
 {
     if (depthTest) {
-        Renderer::clearDeferredDepth();
-        glEnable(GL_DEPTH_TEST);
+        Renderer::enableDepthTest();
         glDepthMask(GL_TRUE);
     } else {
         glDisable(GL_DEPTH_TEST);
@@ -94,8 +93,7 @@ void apply2DState(bool depthTest)
 
 void apply3DState(bool transparent)
 {
-    Renderer::clearDeferredDepth();
-    glEnable(GL_DEPTH_TEST);
+    Renderer::enableDepthTest();
     glDepthMask(transparent ? GL_FALSE : GL_TRUE);
     if (transparent) {
         glEnable(GL_BLEND);
@@ -188,8 +186,7 @@ void RenderQueue::restoreRenderState()
         glDisable(GL_CULL_FACE);
     }
     if (_isDepthEnabled) {
-        Renderer::clearDeferredDepth();
-        glEnable(GL_DEPTH_TEST);
+        Renderer::enableDepthTest();
     } else {
         glDisable(GL_DEPTH_TEST);
     }
@@ -382,6 +379,12 @@ void Renderer::clearDeferredDepth()
     if (s_deferredDepthOwner != nullptr) s_deferredDepthOwner->runDeferredDepthClear();
 }
 
+void Renderer::enableDepthTest()
+{
+    clearDeferredDepth();
+    glEnable(GL_DEPTH_TEST);
+}
+
 void Renderer::runDeferredDepthClear()
 {
     s_deferredDepthOwner = nullptr;
@@ -419,9 +422,8 @@ void Renderer::runDeferredDepthClear()
 void Renderer::setDepthTest(bool enable)
 {
     if (enable) {
-        clearDeferredDepth();
         glClearDepthf(1.0f);
-        glEnable(GL_DEPTH_TEST);
+        enableDepthTest();
         glDepthFunc(GL_LEQUAL);
         if (auto* block = defaultBlock()) {
             block->setDepthTest(true);
@@ -714,12 +716,6 @@ V3F_C4B_T2F* Renderer::reserveStagedQuads(int count)
 {
     if (_stagedQuads + count > _stagedCapacity) growStagedQuads(_stagedQuads + count);
     return _stagedVerts + 4 * static_cast<size_t>(_stagedQuads);
-}
-
-void Renderer::addStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder,
-                             const V3F_C4B_T2F* verts)
-{
-    addStagedQuads(&command, 1, materialID, globalOrder, verts);
 }
 
 void Renderer::addStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float globalOrder,

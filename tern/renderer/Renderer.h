@@ -114,13 +114,11 @@ public:
     // staged so far, which workers fill with transformQuad while nothing else
     // is staged. Valid until the next staging call.
     V3F_C4B_T2F* reserveStagedQuads(int count);
-    // Then, in drawing order on the rendering thread: files a command that
-    // stagesQuad accepted, whose world-space vertices wait at `verts` in that
-    // room, as addQuadCommand would have (its material and order passed in, so
-    // the command itself is not read again).
-    void addStagedQuad(TrianglesCommand* command, uint32_t materialID, float globalOrder, const V3F_C4B_T2F* verts);
-    // The same for `count` such commands in a row that share material and
-    // order, whose vertices follow one another from `verts`.
+    // Then, in drawing order on the rendering thread: files `count` commands in
+    // a row that stagesQuad accepted and that share material and order, whose
+    // world-space vertices follow one another from `verts` in that room, as
+    // addQuadCommand would have (material and order passed in, so the commands
+    // themselves are not read again).
     void addStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float globalOrder,
                         const V3F_C4B_T2F* verts);
     // Later addCommand calls go to the given render queue.
@@ -143,6 +141,8 @@ public:
     // and scissor box it was asked for; anything about to switch depth
     // testing on calls this first. Does nothing when none is pending.
     static void clearDeferredDepth();
+    // Switches depth testing on, after the depth clear a frame put off.
+    static void enableDepthTest();
     // Switches depth testing for the 2D lists.
     void setDepthTest(bool enable);
 
@@ -212,7 +212,7 @@ protected:
     QuadRunCommand* openQuadRun(std::vector<RenderCommand*>& list, float globalOrder, uint32_t materialID);
     // Makes room for at least `needed` staged quads.
     void growStagedQuads(int needed);
-    // Records the quad just written at the next staged slot, in a run of its material.
+    // Records the `count` quads just written from the next staged slot on, in a run of their material.
     void appendStagedQuads(TrianglesCommand* const* commands, int count, uint32_t materialID, float globalOrder);
     // Appends a run's staged quads to the client arrays and batch records,
     // drawing whenever the arrays are full, as the run's commands one by one would.
