@@ -3,7 +3,7 @@
 // instances behind HAProxy on one PostgreSQL (scripts/backend.sh, loopback
 // only). Prints uploads per second and latency percentiles for each.
 //
-//   build/rel/bench/tern_upload_load_bench [CLIENTS] [UPLOADS_PER_CLIENT] [INSTANCES...]
+//   build/release/bench/tern_upload_load_bench [CLIENTS] [UPLOADS_PER_CLIENT] [INSTANCES...]
 //   defaults: 32 clients, 25 uploads each, instances 1 and 4; each run stops after 120 s.
 #include <curl/curl.h>
 

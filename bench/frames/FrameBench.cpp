@@ -2,8 +2,8 @@
 // swap (the end of each Director pass, whose last step is the swap). Needs a
 // display; under Xvfb:
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/rel/bench/tern_frames_bench screens [rounds]
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/rel/bench/tern_frames_bench levels [seconds] [rounds] [level ...]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/release/bench/tern_frames_bench screens [rounds]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/release/bench/tern_frames_bench levels [seconds] [rounds] [level ...]
 //
 // screens: the program from its start (the application's own launch, frame
 //   driver and resources): the splash's hand-over to the main menu, then a

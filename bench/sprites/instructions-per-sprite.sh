@@ -3,7 +3,7 @@
 # scene's render minus the GL upload and draw, divided by sprites and frames.
 # Instruction counts repeat on a loaded machine where frame times do not.
 #
-#   bench/sprites/instructions-per-sprite.sh build/rel/bench/tern_sprite_bench [engine|batched] [N]
+#   bench/sprites/instructions-per-sprite.sh build/release/bench/tern_sprite_bench [engine|batched] [N]
 set -e
 bench=${1:?usage: $0 path/to/tern_sprite_bench [engine|batched] [N]}
 kind=${2:-engine}
