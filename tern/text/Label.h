@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,8 @@ protected:
     Color4B _textColor{255, 255, 255, 255};
     Color4F _textColorF{1, 1, 1, 1};
     QuadCommand _quadCommand;
+    // The quad commands of a bitmap font's pages after the first.
+    std::vector<std::unique_ptr<QuadCommand>> _pageQuadCommands;
     CustomCommand _customCommand;
     Mat4 _drawTransform;
     uint32_t _drawFlags = 0;

@@ -182,15 +182,20 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
     if (!_insideBounds) return;
 
-    // One page goes out as one quad command; a bitmap font of several pages
-    // draws each page's batch in turn.
-    if (!_shadowEnabled && _batchNodes.size() == 1 &&
-        (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
+    // Bitmap and char-map letters go out as quad commands, one per page: their
+    // program leaves the model-view to the renderer, which moves the quads.
+    if (!_shadowEnabled && (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
         for (auto& letter : _letters) letter.second->updateTransform();
-        TextureAtlas* atlas = _batchNodes.at(0)->getTextureAtlas();
-        _quadCommand.init(_globalZOrder, atlas->getTexture(), getGLProgramState(), _blendFunc, atlas->getQuads(),
-                          atlas->getTotalQuads(), transform, flags);
-        renderer->addCommand(&_quadCommand);
+        while (_pageQuadCommands.size() + 1 < _batchNodes.size())
+            _pageQuadCommands.push_back(std::make_unique<QuadCommand>());
+        for (size_t page = 0; page < _batchNodes.size(); ++page) {
+            TextureAtlas* atlas = _batchNodes.at(page)->getTextureAtlas();
+            if (page > 0 && atlas->getTotalQuads() == 0) continue;
+            QuadCommand& command = page == 0 ? _quadCommand : *_pageQuadCommands[page - 1];
+            command.init(_globalZOrder, atlas->getTexture(), getGLProgramState(), _blendFunc, atlas->getQuads(),
+                         atlas->getTotalQuads(), transform, flags);
+            renderer->addCommand(&command);
+        }
     } else {
         _customCommand.init(_globalZOrder, transform, flags);
         _drawTransform = transform;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,7 +98,8 @@ TEST_F(FontFNTTest, BinaryFormatBlocks)
 
 // A two-page font: 'A' is the red square of page 0, 'B' the blue square at
 // the same place on page 1, so a glyph cut from the wrong page shows the
-// wrong colour. Written as text and as binary .fnt next to its two pages.
+// wrong colour. "AB" is exactly as wide as its two squares (B advances by its
+// width). Written as text and as binary .fnt next to its two pages.
 struct TwoPageFont {
     std::filesystem::path dir;
     std::string textFile, binaryFile;
@@ -123,7 +125,7 @@ struct TwoPageFont {
                                 << "page id=1 file=\"page1.png\"\n"
                                 << "chars count=2\n"
                                 << "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n"
-                                << "char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=10 page=1 chnl=15\n";
+                                << "char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=1 chnl=15\n";
         std::string info(14, '\0');
         info[0] = 8;
         std::string common(15, '\0');
@@ -133,7 +135,7 @@ struct TwoPageFont {
             chars[static_cast<size_t>(i * 20)] = static_cast<char>('A' + i);
             chars[static_cast<size_t>(i * 20 + 8)] = 8;    // width
             chars[static_cast<size_t>(i * 20 + 10)] = 8;   // height
-            chars[static_cast<size_t>(i * 20 + 16)] = 10;  // xadvance
+            chars[static_cast<size_t>(i * 20 + 16)] = static_cast<char>(10 - 2 * i);  // xadvance
             chars[static_cast<size_t>(i * 20 + 18)] = static_cast<char>(i);  // page
         }
         binaryFile = (dir / "two-binary.fnt").string();
@@ -169,6 +171,55 @@ TEST_F(FontFNTTest, EachGlyphIsCutFromItsOwnPage)
         }
         EXPECT_EQ(red, 64);
         EXPECT_EQ(blue, 64);
+    }
+}
+
+// Every page of a several-page font is drawn where the label is, with its
+// position, rotation and scale (and with a shadow): the lit pixels fill the
+// label's bounding box on the screen, no more and no less.
+TEST_F(FontFNTTest, EveryPageIsDrawnWithinTheLabelsBox)
+{
+    TwoPageFont font;
+    const struct {
+        const char* name;
+        Vec2 position;
+        float rotation;
+        float scale;
+        bool shadow;
+    } cases[] = {{"plain", {60, 90}, 0, 1, false},
+                 {"rotated", {120, 120}, 90, 1, false},
+                 {"scaled", {140, 50}, 0, 3, false},
+                 {"shadowed", {70, 170}, 0, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithBMFont(font.textFile, "AB");
+        ASSERT_NE(label, nullptr);
+        label->setPosition(c.position);
+        label->setRotation(c.rotation);
+        label->setScale(c.scale);
+        if (c.shadow) label->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2));
+        Scene* scene = Scene::create();
+        scene->addChild(label);
+        const auto frame = renderFrame(scene);
+
+        // The box of the red and blue pixels, y upwards as the scene's.
+        int left = kGLContextWidth, right = -1, bottom = kGLContextHeight, top = -1;
+        for (int row = 0; row < kGLContextHeight; ++row)
+            for (int x = 0; x < kGLContextWidth; ++x) {
+                const uint8_t* p = &frame[static_cast<size_t>((row * kGLContextWidth + x) * 4)];
+                if (std::max(p[0], p[2]) < 128) continue;
+                const int y = kGLContextHeight - 1 - row;
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y + 1);
+            }
+        const Rect box = label->getBoundingBox();
+        ASSERT_GE(right, 0) << "nothing drawn";
+        EXPECT_NEAR(left, box.getMinX(), 1);
+        EXPECT_NEAR(right, box.getMaxX(), 1);
+        EXPECT_NEAR(bottom, box.getMinY(), 1);
+        EXPECT_NEAR(top, box.getMaxY(), 1);
     }
 }
 
