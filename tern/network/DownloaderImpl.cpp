@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 #include "tern/network/CurlGlobal.h"
@@ -45,6 +46,7 @@ struct DownloaderImpl::Transfer {
     std::string validator;
     std::string answerETag;
     std::string answerLastModified;
+    std::string answerDate;
     // A range of another version came back: the download starts again from nothing.
     bool restartFromScratch = false;
     curl_slist* headers = nullptr;
@@ -84,10 +86,16 @@ std::string trimmed(const std::string& text)
 }
 
 // What names this answer's version well enough to resume it later: a strong
-// ETag, else the modification date; empty when the answer names neither.
-std::string validatorOf(const std::string& etag, const std::string& lastModified)
+// ETag, else a modification date at least a second older than the answer (a
+// file may change twice within the second its date names, so a later date
+// names no single version); empty when the answer names neither.
+std::string validatorOf(const std::string& etag, const std::string& lastModified, const std::string& date)
 {
     if (!etag.empty() && etag.front() == '"') return etag;  // weak ETags ("W/...") cannot be used for ranges
+    if (lastModified.empty() || date.empty()) return {};
+    const time_t modified = curl_getdate(lastModified.c_str(), nullptr);
+    const time_t answered = curl_getdate(date.c_str(), nullptr);
+    if (modified < 0 || answered < 0 || answered - modified < 1) return {};
     return lastModified;
 }
 
@@ -208,6 +216,7 @@ static size_t onHeader(char* line, size_t size, size_t count, void* user)
         transfer->contentRangeStart = -1;
         transfer->answerETag.clear();
         transfer->answerLastModified.clear();
+        transfer->answerDate.clear();
     } else if (text.size() > 14 && strncasecmp(text.c_str(), "content-range:", 14) == 0) {
         long long first = -1;
         if (std::sscanf(text.c_str() + 14, " bytes %lld-", &first) == 1) transfer->contentRangeStart = first;
@@ -215,6 +224,8 @@ static size_t onHeader(char* line, size_t size, size_t count, void* user)
         transfer->answerETag = trimmed(text.substr(5));
     } else if (text.size() > 14 && strncasecmp(text.c_str(), "last-modified:", 14) == 0) {
         transfer->answerLastModified = trimmed(text.substr(14));
+    } else if (text.size() > 5 && strncasecmp(text.c_str(), "date:", 5) == 0) {
+        transfer->answerDate = trimmed(text.substr(5));
     }
     return length;
 }
@@ -250,7 +261,7 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
                 return 0;
             }
             transfer->resumeFrom = transfer->written = 0;
-            transfer->validator = validatorOf(transfer->answerETag, transfer->answerLastModified);
+            transfer->validator = validatorOf(transfer->answerETag, transfer->answerLastModified, transfer->answerDate);
             if (!writeValidator(transfer->partialPath, transfer->validator)) {
                 transfer->writeErrno = errno ? errno : EIO;
                 return 0;

@@ -281,8 +281,10 @@ Bytes fileVersion(int v)
 }
 
 // A download cut at 40,000 bytes is resumed only when the server confirms the
-// file is the same version; a changed file, a server that names no version or
-// one that ignores If-Range gives the whole new file, never two versions joined.
+// file is the same version; a changed file, a server that names no version (or
+// only a modification date as late as its answer, which a change within that
+// second keeps) or one that ignores If-Range gives the whole new file, never
+// two versions joined.
 TEST_F(DownloaderTest, AResumeNeverJoinsTwoVersionsOfAFile)
 {
     const struct {
@@ -291,14 +293,18 @@ TEST_F(DownloaderTest, AResumeNeverJoinsTwoVersionsOfAFile)
         bool changed;            // the file changes between the two downloads
         const char* ifRange;     // "ignore": the server serves ranges whatever If-Range says
         bool asksForRest;        // the second download asks for the rest (of the version it names)
+        const char* modified = "";  // "now": Last-Modified equals the answer's Date (a weak validator)
     } cases[] = {{"same", "both", false, "", true},         {"same-date", "date", false, "", true},
                  {"changed", "both", true, "", true},       {"changed-date", "date", true, "", true},
-                 {"unnamed", "none", false, "", false},     {"weak-server", "etag", true, "ignore", true}};
+                 {"unnamed", "none", false, "", false},     {"weak-server", "etag", true, "ignore", true},
+                 {"same-second", "date", true, "", false, "now"},
+                 {"same-second-etag", "both", true, "", true, "now"}};
     Recorder r(DownloaderHints{}, storage.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = std::string("/file/") + c.name;
-        const std::string query = std::string("?validators=") + c.validators + "&ifrange=" + c.ifRange;
+        const std::string query =
+            std::string("?validators=") + c.validators + "&ifrange=" + c.ifRange + "&modified=" + c.modified;
         const std::string path = std::string(c.name) + ".bin";
         r.file("cut", http->url(file + query + "&after=40000"), path);
         r.run();

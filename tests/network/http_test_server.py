@@ -18,7 +18,9 @@ Paths:
                       Last-Modified of its own; Range and If-Range as /bytes.
                       ?after=M drops after M bytes; ?validators=etag, date or none
                       chooses what the answer names; ?ifrange=ignore serves a
-                      range whatever If-Range says (a server that ignores it)
+                      range whatever If-Range says (a server that ignores it);
+                      ?modified=now dates every version with the answer's own Date
+                      (a file that changes within the second it is served)
   /change/NAME        makes /file/NAME a new version
   /log                the requests so far, one "path range if-range" line each
 """
@@ -59,7 +61,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def date_time_string(self, timestamp=None):
+        return self.fixed_date or super().date_time_string(timestamp)
+
     def do_GET(self):
+        self.fixed_date = None
         url = urllib.parse.urlparse(self.path)
         query = urllib.parse.parse_qs(url.query)
         parts = url.path.strip("/").split("/")
@@ -81,6 +87,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             validators = query.get("validators", ["both"])[0]
             etag = '"%s-%d"' % (name, version) if validators in ("both", "etag") else None
             date = version_date(version) if validators in ("both", "date") else None
+            if date and query.get("modified", [""])[0] == "now":
+                date = self.fixed_date = PATTERN_DATE
             after = int(query.get("after", ["-1"])[0])
             return self.send_bytes(FILE_SIZE, etag=etag, date=date, shift=version,
                                    ignore_if_range=query.get("ifrange", [""])[0] == "ignore", drop_after=after)
