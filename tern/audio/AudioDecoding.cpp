@@ -261,14 +261,20 @@ bool WaveStream::open(const std::string& path)
         close();
         return false;
     }
-    // A data chunk longer than the file (a cut file, or a size left unset) ends with the file.
+    // A data chunk longer than the file (a cut file, or a damaged size) is
+    // refused, as the effects' reader refuses it.
     const long end = std::ftell(_file);
     const int64_t available = end > layout.dataOffset ? end - layout.dataOffset : 0;
     _channels = layout.channels;
     _rate = static_cast<int>(layout.rate);
     _bytesPerSample = layout.bits / 8;
     _dataOffset = layout.dataOffset;
-    _frames = std::min<int64_t>(layout.dataSize, available) / (_channels * _bytesPerSample);
+    const int64_t frameBytes = _channels * _bytesPerSample;
+    _frames = layout.dataSize / frameBytes;
+    if (_frames * frameBytes > available) {
+        close();
+        return false;
+    }
     if (_frames == 0 || !seek(0)) {
         close();
         return false;

@@ -186,8 +186,13 @@ TEST(AudioDecoding, StreamsReadWhatTheEffectsLoad)
 
     std::ifstream src(ta::writeWave("loud.wav", ta::squareWave(20000, 32000, 7)), std::ios::binary);
     const std::string wave((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+    // Headers that promise more samples than the file holds: 2 GB, or a file cut short.
+    std::string promising = wave;
+    promising.replace(40, 4, std::string("\0\0\0\x80", 4));
     for (const std::string& path : {writeBytes("loud.mp3", wave), ta::writeWave("hiss.mp3", hiss),
                                     writeBytes("cut.wav", wave.substr(0, 44)),
+                                    writeBytes("promises-2gb.wav", promising),
+                                    writeBytes("cut-short.wav", wave.substr(0, wave.size() - 2)),
                                     ta::writeWave("three-channels.wav", {1, 2, 3}, 3),
                                     ta::scratchDirectory() + "absent.wav"}) {
         Decoded refused;

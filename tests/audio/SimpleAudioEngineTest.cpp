@@ -201,6 +201,17 @@ TEST_F(SimpleAudioEngineTest, MusicPlaysWaveFilesAndReportsWhatItCannotRead)
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     ASSERT_FALSE(g_logLines.empty());
     EXPECT_NE(g_logLines.back().find("cannot play music"), std::string::npos) << g_logLines.back();
+
+    // A damaged header that promises 2 GB of samples: refused as an effect and as music.
+    std::ifstream in(wave, std::ios::binary);
+    std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    damaged.replace(40, 4, std::string("\0\0\0\x80", 4));
+    const std::string promising = ta::scratchDirectory() + "promises-2gb.wav";
+    std::ofstream(promising, std::ios::binary) << damaged;
+    EXPECT_EQ(audio->playEffect(promising.c_str()), kSoundNotPlayed);
+    audio->playBackgroundMusic(wave.c_str(), true);
+    audio->playBackgroundMusic(promising.c_str(), true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
 TEST_F(SimpleAudioEngineTest, PausingAndResumingNeverStartsATrackThatWasNotPlaying)
