@@ -61,6 +61,7 @@ struct MusicPlayer::State {
     ALenum format = AL_FORMAT_STEREO16;
     int64_t lengthFrames = -1;
     int64_t decodePos = 0;  // the next frame the decoder gives
+    int64_t playedFrames = 0;
     bool endOfData = false; // the decoder has nothing more to give (no loop left)
     std::vector<int16_t> scratch;
 
@@ -162,6 +163,7 @@ struct MusicPlayer::State {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(source, 1, &buffer);
             freeBuffers.push_back(buffer);
+            playedFrames += queued.front().frames;
             queued.pop_front();
         }
         prime();
@@ -342,6 +344,12 @@ void MusicPlayer::setVolume(float volume)
     _state->volume = volume;
     alSourcef(_state->source, AL_GAIN, volume);
     alGetError();
+}
+
+int64_t MusicPlayer::framesPlayed() const
+{
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    return _state->playedFrames;
 }
 
 int MusicPlayer::numberOfLoops() const

@@ -15,6 +15,7 @@
 // Control calls come from the main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ public:
     // -1 repeats forever; n plays the track n + 1 times.
     int numberOfLoops() const;
     void setNumberOfLoops(int loops);
+
+    // Frames the device has played since the player opened, loops included:
+    // counted as each decoded chunk finishes playing (a chunk cut off by stop
+    // or a seek does not count).
+    int64_t framesPlayed() const;
 
     // Called on the main thread when the track has played to its end.
     void setFinishHandler(std::function<void()> handler);

@@ -1,9 +1,16 @@
 // What effects put into the mix: the wave backend writes the device's output to
-// a file, in real time from the moment the device opens.
+// a file, in real time from the moment the device opens. Where a sound lands is
+// checked against the device's own clock (the frames it has mixed), so a slow
+// or loaded machine moves both alike.
 #include <gtest/gtest.h>
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tern/audio/AudioDecoding.h"
 #include "tern/audio/SimpleAudioEngine.h"
@@ -12,22 +19,21 @@
 
 using namespace TernSound;
 namespace ta = tern::test::audio;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kToneFrames = 4410;    // 0.1 s
 constexpr int kAmplitude = 10000;
-// Where a sound lands in the file depends on the mixer's period and the
-// scheduler: allow a generous window around the time it was started.
-constexpr double kPlaceTolerance = 0.15;
+// A sound started between two mixes lands at the start of the next one: a
+// few mixer periods after the frame the device clock named at the start.
+constexpr long kPlaceTolerance = 4096;
 
 struct Play {
     int buffer;
     float pan;
     float gain;
-    double at = 0.0;  // seconds after the engine was asked to start
+    long from = 0, to = 0;  // the frames the device had mixed just before and just after it was started
 };
 
 } // namespace
@@ -43,43 +49,50 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
     const std::vector<int16_t> click(static_cast<int16_t*>(clickPcm), static_cast<int16_t*>(clickPcm) + clickSize / 2);
     std::free(clickPcm);
 
-    // The file starts when the device opens, somewhere inside init (which then
-    // makes the buffers and sources: slow on a loaded machine).
-    const Clock::time_point starting = Clock::now();
     TSSoundEngine* engine = new TSSoundEngine();
     engine->init();
-    const Clock::time_point opened = Clock::now();
-    const double startUp = std::chrono::duration<double>(opened - starting).count();
     ASSERT_TRUE(engine->functioning());
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    ASSERT_TRUE(alcIsExtensionPresent(device, "ALC_SOFT_device_clock"));
+    auto mixedFrames = [device] {
+        ALCint64SOFT nanoseconds = 0;
+        alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return static_cast<long>(nanoseconds * kRate / 1000000000);
+    };
     ASSERT_TRUE(engine->loadBuffer(0, ta::writeWave("mix-tone.wav", ta::squareWave(kToneFrames, kAmplitude))));
     ASSERT_TRUE(engine->loadBuffer(1, ta::resourcesDirectory() + "audio/click.mp3"));
 
     std::vector<Play> plays = {{0, -1.0f, 1.0f}, {0, 0.0f, 1.0f}, {0, 0.0f, 0.5f}, {0, 1.0f, 1.0f}, {1, -1.0f, 1.0f}};
-    for (size_t i = 0; i < plays.size(); ++i) {
-        std::this_thread::sleep_until(opened + std::chrono::milliseconds(300 * (i + 1)));
-        plays[i].at = std::chrono::duration<double>(Clock::now() - starting).count();
-        const unsigned int id = engine->playSound(plays[i].buffer, 0, 1.0f, plays[i].pan, plays[i].gain, false);
+    // Waits until the device has mixed this many frames (the limit only stops a broken device).
+    auto waitForMix = [&](long frames) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (mixedFrames() < frames && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return mixedFrames() >= frames;
+    };
+    for (Play& play : plays) {
+        // Apart in the file whatever the machine's speed: each waits for the one before to be mixed.
+        ASSERT_TRUE(waitForMix(mixedFrames() + kToneFrames + kPlaceTolerance));
+        play.from = mixedFrames();
+        const unsigned int id = engine->playSound(play.buffer, 0, 1.0f, play.pan, play.gain, false);
+        play.to = mixedFrames();
         ASSERT_NE(id, kSoundNotPlayed);
         ASSERT_NE(id, kSoundNoSource);
     }
-    std::this_thread::sleep_until(opened + std::chrono::milliseconds(300 * (plays.size() + 1)));
+    const long end = mixedFrames() + kToneFrames + kPlaceTolerance;
+    ASSERT_TRUE(waitForMix(end));
     engine->release();  // closes the device, which completes the file
 
     const ta::StereoMix mix = ta::readMix(ta::waveOutputPath());
-    ASSERT_GT(mix.frames(), static_cast<size_t>(1.5 * kRate));
+    ASSERT_GE(mix.frames(), static_cast<size_t>(end));
 
     std::vector<long> onsets;
     size_t searchFrom = 0;
     for (const Play& play : plays) {
         const long onset = ta::findOnset(mix, searchFrom);
         ASSERT_GE(onset, 0) << "a sound is missing from the mix";
-        if (onsets.empty()) {
-            // The first within the start-up's uncertainty, the rest spaced as they were played.
-            EXPECT_GE(onset / double(kRate), play.at - startUp - kPlaceTolerance);
-            EXPECT_LE(onset / double(kRate), play.at + kPlaceTolerance);
-        } else {
-            EXPECT_NEAR((onset - onsets[0]) / double(kRate), play.at - plays[0].at, kPlaceTolerance);
-        }
+        EXPECT_GE(onset, play.from);
+        EXPECT_LE(onset, play.to + kPlaceTolerance);
         onsets.push_back(onset);
         searchFrom = static_cast<size_t>(onset) + kToneFrames + 200;
     }

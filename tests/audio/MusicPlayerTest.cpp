@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "tern/audio/AudioDecoding.h"
 #include "tern/audio/MusicPlayer.h"
 #include "tern/audio/SimpleAudioEngine.h"
 #include "tern/audio/TSSoundEngine.h"
@@ -29,11 +30,12 @@ protected:
         ta::FreshEngineTest::TearDown();
     }
 
-    // Runs the main loop's scheduler until pred holds or seconds pass.
+    // Runs the main loop's scheduler until pred holds. The limit only keeps a
+    // failing test from waiting forever: durations are measured in frames.
     template <class Pred>
-    bool updateUntil(Pred pred, double seconds)
+    bool updateUntil(Pred pred, double limitSeconds = 60.0)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end) return false;
             scheduler.update(0.01f);
@@ -41,6 +43,8 @@ protected:
         }
         return true;
     }
+
+    static int64_t framesOf(const std::string& path) { return openSoundStream(path)->lengthInFrames(); }
 
     tern::Scheduler scheduler;
     const std::string click = ta::resourcesDirectory() + "audio/click.mp3";      // 20 ms
@@ -62,14 +66,14 @@ TEST_F(MusicPlayerTest, LoopsTheRequestedNumberOfTimesThenFinishesOnTheMainThrea
         onMain = std::this_thread::get_id() == mainThread;
     });
     player->setNumberOfLoops(2);  // three times through
-    const auto started = std::chrono::steady_clock::now();
     player->play();
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(updateUntil([&] { return finished > 0; }, 5.0));
-    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 0.06);
+    ASSERT_TRUE(updateUntil([&] { return finished > 0; }));
+    EXPECT_EQ(player->framesPlayed(), 3 * framesOf(click));
     EXPECT_TRUE(onMain);
     EXPECT_FALSE(player->isPlaying());
     EXPECT_DOUBLE_EQ(player->currentTime(), 0.0);
+    scheduler.update(0.01f);
     EXPECT_EQ(finished, 1);
 }
 
@@ -81,7 +85,10 @@ TEST_F(MusicPlayerTest, LoopingForeverNeverFinishes)
     player->setFinishHandler([&] { finished = true; });
     player->setNumberOfLoops(-1);
     player->play();
-    EXPECT_FALSE(updateUntil([&] { return finished; }, 0.4));  // twenty times the track's length
+    const int64_t twentyTimes = 20 * framesOf(click);
+    ASSERT_TRUE(updateUntil([&] { return finished || player->framesPlayed() >= twentyTimes; }));
+    scheduler.update(0.01f);
+    EXPECT_FALSE(finished);
     EXPECT_TRUE(player->isPlaying());
     player->stop();
     EXPECT_FALSE(player->isPlaying());
@@ -93,11 +100,11 @@ TEST_F(MusicPlayerTest, PauseStopAndSeekKeepTheRightPosition)
     ASSERT_TRUE(player);
     EXPECT_NEAR(player->duration(), 32.0, 1e-6);
     player->play();
-    ta::sleepFor(0.3);
+    ASSERT_TRUE(updateUntil([&] { return player->currentTime() > 0.1; }));
     player->pause();
     const double pausedAt = player->currentTime();
     EXPECT_GT(pausedAt, 0.1);
-    EXPECT_LT(pausedAt, 1.5);
+    EXPECT_LT(pausedAt, 31.0);
     ta::sleepFor(0.15);
     EXPECT_DOUBLE_EQ(player->currentTime(), pausedAt);  // a pause holds the position
 
@@ -105,10 +112,10 @@ TEST_F(MusicPlayerTest, PauseStopAndSeekKeepTheRightPosition)
     EXPECT_NEAR(player->currentTime(), 2.5, 0.01);
     EXPECT_FALSE(player->isPlaying());
     player->play();
-    ta::sleepFor(0.2);
+    ASSERT_TRUE(updateUntil([&] { return player->currentTime() > 2.6; }));
     player->stop();
     const double stoppedAt = player->currentTime();
-    EXPECT_GT(stoppedAt, 2.5);
+    EXPECT_GT(stoppedAt, 2.6);
     EXPECT_FALSE(player->isPlaying());
     player->play();  // plays on from where it stopped
     EXPECT_GE(player->currentTime(), stoppedAt - 0.01);
@@ -126,8 +133,9 @@ TEST_F(MusicPlayerTest, WaveFilesPlayToTheirEnd)
     player->setFinishHandler([&] { finished = true; });
     player->play();
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(updateUntil([&] { return finished; }, 5.0));
+    ASSERT_TRUE(updateUntil([&] { return finished; }));
     EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->framesPlayed(), 2205);
 }
 
 TEST_F(MusicPlayerTest, OpeningFailsWithoutAFileOrADevice)
