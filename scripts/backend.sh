@@ -44,11 +44,13 @@ wait_health() {  # URL PIDFILE LOG
 # waits until each answers.
 serve() {
   set -a; . "$dir/env"; set +a
-  local i=0 port
+  local i=0 port proxy=""
+  # Behind the balancer the instances take the client's address from it.
+  [ "$(wc -w < "$dir/ports")" -gt 1 ] && proxy=127.0.0.1
   for port in $(cat "$dir/ports"); do
     i=$((i + 1))
     ( cd "$dir" && TERN_DATABASE_URI="$(database_uri)" TERN_PORT="$port" TERN_DATA_DIR="$dir" \
-        TERN_PUBLIC_URL="$TERN_SERVER_URL" \
+        TERN_PUBLIC_URL="$TERN_SERVER_URL" TERN_TRUST_PROXY="$proxy" \
         exec node "$root/server/supervise.js" "$(log_of $i)" -- node "$root/server/index.js" ) >/dev/null 2>&1 &
     echo $! > "$dir/server-$i.pid"
   done
@@ -59,27 +61,45 @@ serve() {
   done
 }
 
-# HAProxy in front of the instances: round robin, health checks, the client's
-# address forwarded (the instances trust loopback proxies).
+# HAProxy in front of the instances, set as an operator sets it:
+# - time-outs for every phase, so that slow or silent clients hold nothing
+#   for long (a request's head must arrive within 10 s);
+# - at most 64 connections at once from one address (more are refused);
+# - the client's address handed on in X-Forwarded-For, replacing whatever
+#   the client sent there (the instances trust this proxy's header only);
+# - at most 64 requests at once on an instance, the rest wait in line (up
+#   to 30 s) rather than pile onto it;
+# - a health check that keeps a slow instance in: it goes after 3 failed
+#   checks in a row (each may take 5 s), checked every 2 s, twice as often
+#   while it changes state; a stopping instance answers 503 to the check
+#   and refuses new connections, whose requests go to another instance.
 balance() {
   set -a; . "$dir/env"; set +a
   {
     cat <<CFG
 global
-  maxconn 4096
+  maxconn 8000
 defaults
   mode http
   timeout connect 5s
-  timeout client 60s
-  timeout server 60s
-  option forwardfor
+  timeout http-request 10s
+  timeout http-keep-alive 5s
+  timeout client 30s
+  timeout server 30s
+  timeout queue 30s
+  timeout check 5s
   option http-server-close
 frontend game
   bind 127.0.0.1:$(public_port)
+  stick-table type ip size 200k expire 60s store conn_cur
+  tcp-request connection track-sc0 src
+  tcp-request connection reject if { sc0_conn_cur gt 64 }
+  http-request set-header X-Forwarded-For %[src]
   default_backend parse
 backend parse
   balance roundrobin
   option httpchk GET /health
+  http-check expect status 200
   retry-on conn-failure empty-response 503
   retries 2
   option redispatch
@@ -87,7 +107,7 @@ CFG
     local i=0 port
     for port in $(cat "$dir/ports"); do
       i=$((i + 1))
-      echo "  server parse$i 127.0.0.1:$port check inter 500ms fall 1 rise 2"
+      echo "  server parse$i 127.0.0.1:$port maxconn 64 check inter 2s fastinter 500ms fall 3 rise 2"
     done
   } > "$dir/haproxy.cfg"
   haproxy -q -f "$dir/haproxy.cfg" -D -p "$dir/haproxy.pid"

@@ -54,6 +54,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # The backend's own packages (Parse Server), pinned in server/package.json.
-if [ ! -d server/node_modules/parse-server ] || [ ! -d server/node_modules/@parse/s3-files-adapter ]; then
+if [ ! -d server/node_modules/parse-server ] || [ ! -d server/node_modules/@parse/s3-files-adapter ] \
+   || [ ! -d server/node_modules/s3rver ]; then
   (cd server && npm install --silent --no-audit --no-fund >/dev/null)
 fi

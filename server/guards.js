@@ -51,6 +51,15 @@ function parseWhere(query) {
   }
 }
 
+// Batches hold row writes only: a log-in or sign-up inside one would pass
+// the checks made on those routes.
+function unsafeBatch(req) {
+  if (req.path !== '/batch' || !req.body || !Array.isArray(req.body.requests)) return null;
+  const rows = /^(\/parse)?\/classes\/[A-Za-z0-9_]+(\/[A-Za-z0-9]+)?$/;
+  return req.body.requests.every((sub) => sub && typeof sub.path === 'string' && rows.test(sub.path))
+    ? null : 'a batch holds row requests only';
+}
+
 // A router mounted in front of Parse Server on the same path.
 function requestGuards({ bodyLimit }) {
   const router = express.Router();
@@ -75,7 +84,7 @@ function requestGuards({ bodyLimit }) {
         });
         return;
       }
-      const reason = unsafeValue(req.body) || unsafeValue(parseWhere(req.query));
+      const reason = unsafeValue(req.body) || unsafeValue(parseWhere(req.query)) || unsafeBatch(req);
       if (reason) {
         res.status(400).json({ code: PARSE_ERROR.INCORRECT_TYPE, error: reason });
         return;

@@ -12,8 +12,11 @@
 //   TERN_PUBLIC_URL     the address clients reach the server at (for file
 //                       addresses), e.g. https://game.example/parse behind a
 //                       TLS proxy or a load balancer; default the local one
-//   TERN_TRUST_PROXY    addresses of proxies whose X-Forwarded-For is
-//                       believed (express "trust proxy"), default loopback
+//   TERN_TRUST_PROXY    addresses (comma-separated) of the proxies in front:
+//                       a request from one of them is the client's whose
+//                       address the proxy put last in X-Forwarded-For; from
+//                       anywhere else that header is ignored. Default none.
+//                       Every address, loopback too, has the same limits.
 //   TERN_DATA_DIR       folder holding files/ (uploads), default the working
 //                       directory; instances on one machine share one
 //   TERN_S3_BUCKET      store uploads in this S3 bucket instead (instances on
@@ -27,9 +30,11 @@
 const path = require('path');
 const http = require('http');
 const express = require('express');
-const { ParseServer, FileSystemAdapter } = require('parse-server');
+const { ParseServer } = require('parse-server');
 const { requestGuards } = require('./guards');
-const { rateLimits } = require('./limits');
+const { rateLimits, trustedProxies } = require('./limits');
+const { loginGuard } = require('./lockout');
+const { WholeFileSystemAdapter } = require('./files');
 const { QuietClientErrorsLogger } = require('./quietLogger');
 
 function required(name) {
@@ -45,7 +50,7 @@ function filesAdapter() {
   const bucket = process.env.TERN_S3_BUCKET;
   if (!bucket) {
     if (process.env.TERN_DATA_DIR) process.chdir(process.env.TERN_DATA_DIR);
-    return new FileSystemAdapter();
+    return new WholeFileSystemAdapter();
   }
   const S3Adapter = require('@parse/s3-files-adapter');
   const options = { bucket, region: process.env.TERN_S3_REGION || 'us-east-1' };
@@ -58,6 +63,32 @@ function filesAdapter() {
     options.baseUrl = process.env.TERN_FILES_URL;
   }
   return new S3Adapter(options);
+}
+
+// Parse.Server builds the server's whole configuration afresh on every read,
+// and the request limits read it several times for every request: a tenth
+// of the server's time under load. The configuration does not change while
+// the server runs; a copy at most a second old serves.
+function cacheServerConfiguration(sdk) {
+  const property = Object.getOwnPropertyDescriptor(sdk, 'Server');
+  if (!property || !property.get || !property.configurable) return;
+  let copy = null;
+  let madeAt = 0;
+  Object.defineProperty(sdk, 'Server', {
+    get() {
+      const now = Date.now();
+      if (!copy || now - madeAt > 1000) {
+        copy = property.get.call(sdk);
+        madeAt = now;
+      }
+      return copy;
+    },
+    set(value) {
+      copy = null;
+      property.set.call(sdk, value);
+    },
+    configurable: true,
+  });
 }
 
 // The largest body a client needs: a run file of 2047 samples, base64 in JSON.
@@ -100,8 +131,7 @@ async function main() {
       validatorPattern: /^.{6,20}$/s,
       validationError: 'a password has 6 to 20 characters',
     },
-    // Guessing: after 10 wrong passwords an account takes none for 5 minutes.
-    accountLockout: { threshold: 10, duration: 5 },
+    // Guessing is slowed down per account and address by lockout.js.
     rateLimit: rateLimits(),
     // The game asks for pages of 100 rows and sends no batches; a client
     // that asks for more gets pages of 1000 and batches of 20.
@@ -119,10 +149,11 @@ async function main() {
     logLevels: { cloudFunctionError: 'verbose', triggerBeforeError: 'verbose' },
   });
   await parse.start();
+  cacheServerConfiguration(global.Parse);
 
   const app = express();
   // Behind a proxy the client's address is the one it forwarded.
-  app.set('trust proxy', process.env.TERN_TRUST_PROXY || 'loopback');
+  app.set('trust proxy', trustedProxies(process.env.TERN_TRUST_PROXY));
   let stopping = false;
   // While stopping, no connection is kept open for another request.
   app.use((req, res, next) => {
@@ -131,7 +162,7 @@ async function main() {
   });
   // A load balancer stops sending requests to an instance that is stopping.
   app.get('/health', (req, res) => res.status(stopping ? 503 : 200).send(stopping ? 'stopping' : 'ok'));
-  app.use(mount, requestGuards({ bodyLimit: BODY_LIMIT }), parse.app);
+  app.use(mount, requestGuards({ bodyLimit: BODY_LIMIT }), loginGuard(), parse.app);
 
   const server = http.createServer(app);
   server.listen(port, host, () => console.log(`backend listening on ${host}:${port}${mount}`));
@@ -161,7 +192,16 @@ async function main() {
   };
   process.on('SIGTERM', () => stop('SIGTERM'));
   process.on('SIGINT', () => stop('SIGINT'));
+  // Under the supervisor: when it is gone, however it went, nobody logs or
+  // restarts this process any more; stop as if told to.
+  if (process.send) {
+    process.on('disconnect', () => stop('the supervisor is gone'));
+    process.channel.unref();
+  }
 }
+
+// With the supervisor gone its pipes are too: output is then dropped.
+for (const stream of [process.stdout, process.stderr]) stream.on('error', () => {});
 
 main().catch((error) => {
   console.error('backend: start failed:', error.message);

@@ -1,9 +1,9 @@
 // How fast one player or one address may call the backend. A player is its
 // session's user; a request without a session counts for its address. Each
 // instance counts its own requests (behind a load balancer of n instances a
-// client gets up to n times as many). Parse Server exempts requests from
-// 127.0.0.1 itself (local tools, benchmarks); a proxy must forward the
-// client's address (X-Forwarded-For) from an address in TERN_TRUST_PROXY.
+// client gets up to n times as many). No address is exempt, this machine's
+// included. A request's address is its peer's, or, from a proxy named in
+// TERN_TRUST_PROXY, the one that proxy added last to X-Forwarded-For.
 'use strict';
 
 const MINUTE = 60 * 1000;
@@ -12,6 +12,8 @@ function rateLimits() {
   const limit = (requestPath, requestMethods, requestCount, requestTimeWindow, zone) => ({
     requestPath, requestMethods, requestTimeWindow, zone,
     requestCount,
+    // (Parse Server would let 127.0.0.1 through otherwise.)
+    includeInternalRequests: true,
     errorResponseMessage: 'too many requests, try again later',
   });
   return [
@@ -31,4 +33,12 @@ function rateLimits() {
   ];
 }
 
-module.exports = { rateLimits };
+// Express's "trust proxy" for the listed addresses: only the peer itself is
+// looked at, and only one forwarded hop is taken from it.
+function trustedProxies(list) {
+  const proxies = new Set(String(list || '').split(',').map((address) => address.trim()).filter(Boolean));
+  const plain = (address) => (address.startsWith('::ffff:') ? address.slice(7) : address);
+  return (address, hop) => hop === 0 && proxies.has(plain(address));
+}
+
+module.exports = { rateLimits, trustedProxies };

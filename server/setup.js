@@ -28,24 +28,71 @@ function locked() {
 // or extends them (the server itself still uses sessions and roles).
 const unused = ['_Installation', '_Role', '_Session', '_Product'];
 
-// Indexes of the game's queries: ghosts and percentiles by level and device
-// type ordered by time, a player's own runs, one backup per player and device
-// type, each run file stored once, and sessions found by their token.
-const indexes = [
-  // (with the player, so that the share of players beaten reads the index alone)
-  'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_ghosts" ON "GHTruckInfo3" ("Level", "DeviceType", "Score") INCLUDE ("User")',
-  'CREATE INDEX IF NOT EXISTS "GHTruckInfo3_owner" ON "GHTruckInfo3" ("User", "DeviceType", "Level")',
-  'CREATE UNIQUE INDEX IF NOT EXISTS "GHTruckInfo3_file" ON "GHTruckInfo3" ("File")',
-  'CREATE UNIQUE INDEX IF NOT EXISTS "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType")',
-  'CREATE UNIQUE INDEX IF NOT EXISTS "RunFile_name" ON "RunFile" ("Name")',
-  'CREATE INDEX IF NOT EXISTS "_Session_token" ON "_Session" ("sessionToken")',
+// The server's bookkeeping of run files (server/cloud/store.js): what was
+// read of each uploaded file, and who first uploaded each content.
+const tables = [
+  `CREATE TABLE IF NOT EXISTS tern_run_files (
+     name text PRIMARY KEY, owner text NOT NULL, samples integer NOT NULL,
+     start_x real NOT NULL, start_y real NOT NULL, end_x real NOT NULL, max_step real NOT NULL,
+     created timestamptz NOT NULL DEFAULT now())`,
+  `CREATE TABLE IF NOT EXISTS tern_run_claims (
+     hash bytea PRIMARY KEY, owner text NOT NULL, created timestamptz NOT NULL DEFAULT now())`,
 ];
-// Before the backup index: backups stored twice by older servers keep their newest row.
-const keepNewestBackups = `
+
+// One run a player, device type and level: the fastest. A new run takes the
+// place of a slower one inside its own insert; a run no faster than the
+// stored one is refused there (as a duplicate, code 137). The lock makes
+// two uploads of one player and level at once wait for each other.
+const bestRunRule = [
+  `CREATE OR REPLACE FUNCTION tern_keep_best_run() RETURNS trigger AS $$
+   DECLARE best double precision;
+   BEGIN
+     IF NEW."User" IS NULL THEN RETURN NEW; END IF;
+     PERFORM pg_advisory_xact_lock(hashtext(NEW."User" || '/' || coalesce(NEW."DeviceType", '') || '/' ||
+                                            coalesce(NEW."Level"::text, '')));
+     SELECT min("Score") INTO best FROM "GHTruckInfo3"
+       WHERE "User" = NEW."User" AND "DeviceType" IS NOT DISTINCT FROM NEW."DeviceType"
+         AND "Level" IS NOT DISTINCT FROM NEW."Level";
+     IF best IS NOT NULL AND NOT (NEW."Score" < best) THEN
+       RAISE EXCEPTION 'a stored run of this level is as fast' USING ERRCODE = 'unique_violation';
+     END IF;
+     DELETE FROM "GHTruckInfo3" WHERE "User" = NEW."User"
+       AND "DeviceType" IS NOT DISTINCT FROM NEW."DeviceType" AND "Level" IS NOT DISTINCT FROM NEW."Level";
+     RETURN NEW;
+   END $$ LANGUAGE plpgsql`,
+  'DROP TRIGGER IF EXISTS tern_keep_best_run ON "GHTruckInfo3"',
+  `CREATE TRIGGER tern_keep_best_run BEFORE INSERT ON "GHTruckInfo3"
+   FOR EACH ROW EXECUTE FUNCTION tern_keep_best_run()`,
+];
+
+// Before the unique indexes: rows stored twice by older servers keep the
+// newest backup and the fastest run.
+const keepOneRowEach = [`
   DELETE FROM "GHGameInfo2" older USING "GHGameInfo2" newer
   WHERE older."User" = newer."User" AND older."DeviceType" = newer."DeviceType"
     AND (older."updatedAt" < newer."updatedAt"
-         OR (older."updatedAt" = newer."updatedAt" AND older."objectId" < newer."objectId"))`;
+         OR (older."updatedAt" = newer."updatedAt" AND older."objectId" < newer."objectId"))`, `
+  DELETE FROM "GHTruckInfo3" slower USING "GHTruckInfo3" faster
+  WHERE slower."User" = faster."User" AND slower."DeviceType" = faster."DeviceType"
+    AND slower."Level" = faster."Level"
+    AND (slower."Score" > faster."Score"
+         OR (slower."Score" = faster."Score" AND slower."objectId" > faster."objectId"))`,
+];
+
+// Indexes of the game's queries: ghosts and percentiles by level and device
+// type ordered by time (accepted runs only), one run per player, device type
+// and level (also a player's own runs), one backup per player and device
+// type, each run file stored once, and sessions found by their token.
+const indexes = [
+  'DROP INDEX IF EXISTS "GHTruckInfo3_ghosts"',
+  'DROP INDEX IF EXISTS "GHTruckInfo3_owner"',
+  `CREATE INDEX IF NOT EXISTS "GHTruckInfo3_accepted" ON "GHTruckInfo3" ("Level", "DeviceType", "Score")
+   INCLUDE ("User") WHERE "Accepted" = true`,
+  'CREATE UNIQUE INDEX IF NOT EXISTS "GHTruckInfo3_best" ON "GHTruckInfo3" ("User", "DeviceType", "Level")',
+  'CREATE UNIQUE INDEX IF NOT EXISTS "GHTruckInfo3_file" ON "GHTruckInfo3" ("File")',
+  'CREATE UNIQUE INDEX IF NOT EXISTS "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType")',
+  'CREATE INDEX IF NOT EXISTS "_Session_token" ON "_Session" ("sessionToken")',
+];
 
 const classes = {
   // Recorded runs: anyone reads them (ghosts), a signed-in user adds its own.
@@ -55,6 +102,8 @@ const classes = {
       TruckIndex: { type: 'Number' }, WheelIndex: { type: 'Number' },
       User: { type: 'Pointer', targetClass: '_User' }, File: { type: 'File' },
       DeviceType: { type: 'String' },
+      // Set by the server on the runs it checked (server/cloud/main.js).
+      Accepted: { type: 'Boolean' },
     },
     classLevelPermissions: {
       find: everyone, get: everyone, count: everyone,
@@ -72,11 +121,6 @@ const classes = {
       find: signedIn, get: signedIn, count: nobody,
       create: signedIn, update: signedIn, delete: nobody, addField: nobody,
     },
-  },
-  // Uploaded run files and who uploaded them: the server's own bookkeeping.
-  RunFile: {
-    fields: { Name: { type: 'String' }, User: { type: 'String' }, Samples: { type: 'Number' } },
-    classLevelPermissions: locked(),
   },
   // Remote configuration: read-only to clients.
   SystemConfig2: {
@@ -157,8 +201,9 @@ async function main() {
   const database = new Client({ connectionString: databaseURI });
   await database.connect();
   try {
-    await database.query(keepNewestBackups);
-    for (const statement of indexes) await database.query(statement);
+    for (const statement of [...tables, ...keepOneRowEach, ...bestRunRule, ...indexes]) {
+      await database.query(statement);
+    }
   } finally {
     await database.end();
   }

@@ -1,8 +1,13 @@
 // Keeps one backend process running: starts it, starts it again when it
-// stops by itself (after a short pause that grows while it keeps failing),
-// and writes its output to a log that cannot grow without bound: long lines
-// are cut and the log is rotated by size. SIGTERM and SIGINT are passed on
-// and end the supervision once the process has stopped.
+// stops by itself (at once the first time, then after a pause that grows to
+// two seconds while it keeps failing), and writes its output to a log that
+// cannot grow without bound: long lines are cut and the log is rotated by
+// size. A command that cannot be started at all is retried the same way.
+// SIGTERM and SIGINT are passed on and end the supervision once the process
+// has stopped. The process is told through a channel of its own when the
+// supervisor goes away, however that happens (server/index.js then stops),
+// so that no server runs on unlogged and unwatched; run the supervisor
+// itself under the system's service manager (see the backend's document).
 //
 //   node supervise.js LOG -- node index.js
 //   TERN_LOG_MAX_BYTES (default 10 MB a file), TERN_LOG_FILES (old files kept, default 4)
@@ -41,9 +46,14 @@ class RotatingLog {
   }
   write(line) {
     const bytes = Buffer.from(`${line}\n`);
-    if (this.size > 0 && this.size + bytes.length > maxBytes) this.rotate();
-    fs.writeSync(this.fd, bytes);
-    this.size += bytes.length;
+    // A full disk loses lines, not the supervisor.
+    try {
+      if (this.size > 0 && this.size + bytes.length > maxBytes) this.rotate();
+      fs.writeSync(this.fd, bytes);
+      this.size += bytes.length;
+    } catch {
+      this.lost = (this.lost || 0) + 1;
+    }
   }
 }
 
@@ -75,29 +85,48 @@ function lines(stream) {
       pending = '';
     }
   });
+  // The last words of a process that ended without a newline.
+  stream.on('end', () => {
+    if (dropping) log.write(`... (${dropping + pending.length} more characters dropped)`);
+    else if (pending) log.write(pending);
+    pending = '';
+    dropping = 0;
+  });
 }
 
 let child = null;
 let stopping = false;
-let pause = 250;
+let failures = 0;
 let startedAt = 0;
+// A process that ran this long is healthy: its next stop is no crash loop.
+const HEALTHY_MS = 10000;
+const MAX_PAUSE_MS = 2000;
 
 function start() {
   startedAt = Date.now();
-  child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe'] });
+  let ended = false;
+  child = spawn(command[0], command.slice(1), { stdio: ['ignore', 'pipe', 'pipe', 'ipc'] });
   lines(child.stdout);
   lines(child.stderr);
-  child.on('exit', (code, signal) => {
+  const after = (what) => {
+    if (ended) return;
+    ended = true;
     child = null;
     if (stopping) {
-      note(`stopped (${signal || code})`);
+      note(`stopped (${what})`);
       process.exit(0);
     }
-    // A process that ran a while starts again at once; one that keeps failing waits longer each time.
-    pause = Date.now() - startedAt > 30000 ? 250 : Math.min(pause * 2, 10000);
-    note(`the server stopped (${signal || `exit ${code}`}); starting it again in ${pause} ms`);
+    // The first stop after a healthy run starts it again at once; a process
+    // that keeps failing waits 250 ms, then 500 ms ... up to two seconds.
+    failures = Date.now() - startedAt > HEALTHY_MS ? 0 : failures + 1;
+    const pause = failures === 0 ? 0 : Math.min(125 * 2 ** failures, MAX_PAUSE_MS);
+    note(`the server stopped (${what}); starting it again in ${pause} ms`);
     setTimeout(start, pause);
-  });
+  };
+  // A command that cannot be run at all (missing, not executable).
+  child.on('error', (error) => after(`could not start: ${error.message}`));
+  // After its output has been read to the end.
+  child.on('close', (code, signal) => after(signal || `exit ${code}`));
 }
 
 function stop(signal) {

@@ -33,9 +33,25 @@ std::string hostOf(const std::string& origin)
     return host.substr(0, host.find(':'));
 }
 
+// localhost, ::1 or a dotted address in 127.0.0.0/8 (four decimal parts of
+// 0..255): a name that only begins with "127." may be anyone's.
 bool isLoopback(const std::string& host)
 {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host == "localhost" || host == "::1")
+        return true;
+    int parts = 0;
+    size_t at = 0;
+    while (at <= host.size()) {
+        const size_t dot = std::min(host.find('.', at), host.size());
+        const std::string part = host.substr(at, dot - at);
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            std::stoi(part) > 255 || (parts == 0 && part != "127"))
+            return false;
+        ++parts;
+        at = dot + 1;
+    }
+    return parts == 4;
 }
 
 size_t collect(char* data, size_t size, size_t count, void* user)

@@ -15,6 +15,7 @@
 
 #include "app/backend/ParseBackend.h"
 #include "app/bridge/CommandBridge.h"
+#include "DriveFile.h"
 #include "gameplay/TruckInfo.h"
 
 namespace {
@@ -84,15 +85,7 @@ int main(int argc, char** argv)
         loop.runUntil([] { return bridgeState().userReady; });
         // Run files as the game records them.
         auto writeRun = [&](int samples) {
-            auto recorder = std::make_unique<TruckInfo>();
-            for (int s = 0; s < samples; ++s) {
-                TruckInfoSample sample;
-                sample.chassisPosition = tern::Vec2(100.0f + 12.0f * s, 200.0f);
-                sample.rearPosition = tern::Vec2(60.0f + 12.0f * s, 170.0f);
-                sample.frontPosition = tern::Vec2(140.0f + 12.0f * s, 170.0f);
-                recorder->addSample(sample);
-            }
-            const std::vector<uint8_t> bytes = recorder->encode(TruckInfo::timeValueOf(samples));
+            const std::vector<uint8_t> bytes = benchdrive::driveFile(samples, samples);
             std::ofstream(std::string(folder) + "/TruckInfo_1", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             return TruckInfo::timeValueOf(samples);
@@ -104,7 +97,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i) {
             // Each run of the player faster than the last, as the game uploads them
             // (the server stores no other): 4 samples fewer is 3 time units less.
-            const int score = writeRun(std::max(2, 2040 - 4 * i));
+            const int score = writeRun(std::max(120, 1990 - 4 * i));
             const auto t0 = Clock::now();
             platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 1, score);
             loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; });

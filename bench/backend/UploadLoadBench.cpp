@@ -1,10 +1,16 @@
 // Upload load benchmark: many players upload runs at once (the run file, then
-// its row, as the game does) to a private backend of 1 and of 4 Parse Server
-// instances behind HAProxy on one PostgreSQL (scripts/backend.sh, loopback
-// only). Prints uploads per second and latency percentiles for each.
+// its row, as the game does) to a private backend of 1, 2 and 4 Parse Server
+// instances (more than one behind HAProxy) on one PostgreSQL
+// (scripts/backend.sh, loopback only), one after the other in the same run.
+// Each player calls from an address of its own on the loopback (the server
+// limits each address) and uploads a run of another level each time (it
+// keeps one run a player and level). Prints, for each instance count,
+// uploads per second, latency percentiles and the CPU time of every process
+// (each Parse Server, HAProxy, PostgreSQL) per upload, which shows where the
+// scaling stops.
 //
 //   build/release/bench/tern_upload_load_bench [CLIENTS] [UPLOADS_PER_CLIENT] [INSTANCES...]
-//   defaults: 32 clients, 25 uploads each, instances 1 and 4; each run stops after 120 s.
+//   defaults: 64 clients, 10 uploads each, instances 1, 2 and 4; each run stops after 120 s.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -16,12 +22,16 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include "DriveFile.h"
 #include "gameplay/TruckInfo.h"
 
 namespace {
@@ -42,7 +52,11 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 // One player's connection: keeps its socket between requests like the game's client.
 class Client {
 public:
-    Client(const Backend& backend) : _backend(backend), _curl(curl_easy_init()) {}
+    Client(const Backend& backend, const std::string& source) : _backend(backend), _curl(curl_easy_init())
+    {
+        _source = "host!" + source;
+        curl_easy_setopt(_curl, CURLOPT_INTERFACE, _source.c_str());
+    }
     ~Client() { curl_easy_cleanup(_curl); }
 
     json request(const char* method, const std::string& path, const std::string& body, const char* type,
@@ -77,22 +91,8 @@ public:
 private:
     Backend _backend;
     CURL* _curl;
+    std::string _source;
 };
-
-std::string runFileOf(int samples)
-{
-    auto recorder = std::make_unique<TruckInfo>();
-    for (int i = 0; i < samples; ++i) {
-        TruckInfoSample sample;
-        sample.chassisPosition = tern::Vec2(100.0f + 12.0f * i, 200.0f);
-        sample.rearPosition = tern::Vec2(60.0f + 12.0f * i, 170.0f);
-        sample.frontPosition = tern::Vec2(140.0f + 12.0f * i, 170.0f);
-        sample.rearAngle = sample.frontAngle = -50.0f * i;
-        recorder->addSample(sample);
-    }
-    const std::vector<uint8_t> bytes = recorder->encode(TruckInfo::timeValueOf(samples));
-    return std::string(bytes.begin(), bytes.end());
-}
 
 struct Result {
     std::vector<double> ms;
@@ -100,12 +100,13 @@ struct Result {
     double seconds = 0;
 };
 
-Result run(const Backend& backend, int clients, int uploadsEach)
+Result run(const Backend& backend, int clients, int uploadsEach, int round)
 {
     std::vector<std::unique_ptr<Client>> players;
     std::mt19937 random(std::random_device{}());
     for (int i = 0; i < clients; ++i) {
-        auto player = std::make_unique<Client>(backend);
+        const std::string source = "127.20." + std::to_string(round % 250) + "." + std::to_string(1 + i % 250);
+        auto player = std::make_unique<Client>(backend, source);
         char uuid[40];
         std::snprintf(uuid, sizeof(uuid), "%08x-0000-4000-8000-%012x", static_cast<unsigned>(random()), i);
         long status = 0;
@@ -115,10 +116,15 @@ Result run(const Backend& backend, int clients, int uploadsEach)
         player->token = user.value("sessionToken", "");
         players.push_back(std::move(player));
     }
-    // Files of a few lengths, so that runs differ in time value like real ones.
-    std::map<int, std::string> files;
-    for (int samples : {400, 600, 800, 1000})
-        files[samples] = runFileOf(samples);
+    // Every upload its own file, of a few lengths like real runs; made beforehand.
+    auto samplesOf = [](int c, int i) { return 400 + 200 * ((c + i) % 4); };
+    std::vector<std::vector<std::string>> files(clients);
+    for (int c = 0; c < clients; ++c)
+        for (int i = 0; i < uploadsEach; ++i) {
+            const std::vector<uint8_t> bytes =
+                benchdrive::driveFile(samplesOf(c, i), round * 100000 + c * 100 + i);
+            files[c].emplace_back(bytes.begin(), bytes.end());
+        }
 
     Result result;
     std::vector<std::vector<double>> times(clients);
@@ -130,17 +136,17 @@ Result run(const Backend& backend, int clients, int uploadsEach)
         threads.emplace_back([&, c] {
             Client& player = *players[c];
             for (int i = 0; i < uploadsEach && Clock::now() < deadline; ++i) {
-                const int samples = 400 + 200 * ((c + i) % 4);
+                const int samples = samplesOf(c, i);
                 const auto t0 = Clock::now();
                 long status = 0;
-                const json file = player.request("POST", "/files/truckinfo.bin", files[samples],
+                const json file = player.request("POST", "/files/truckinfo.bin", files[c][i],
                                                  "application/octet-stream", &status);
                 if (status != 201) {
                     ++failures;
                     continue;
                 }
                 const json row = {
-                    {"Level", 1 + (c + i) % 70},
+                    {"Level", 1 + i % 70},
                     {"Score", TruckInfo::timeValueOf(samples)},
                     {"TruckIndex", c % 14},
                     {"WheelIndex", i % 14},
@@ -166,7 +172,67 @@ Result run(const Backend& backend, int clients, int uploadsEach)
     return result;
 }
 
-void report(int instances, int clients, Result result)
+// CPU seconds (user + system) a process has used so far; 0 when it is gone.
+double cpuSeconds(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::vector<int> pidsOf(const std::string& command)
+{
+    std::vector<int> pids;
+    FILE* pipe = popen(command.c_str(), "r");
+    for (int pid; pipe && std::fscanf(pipe, "%d", &pid) == 1;)
+        pids.push_back(pid);
+    if (pipe)
+        pclose(pipe);
+    return pids;
+}
+
+// The processes of one backend, by role: each Parse Server, HAProxy, PostgreSQL (all its processes).
+struct Processes {
+    std::vector<std::pair<std::string, std::vector<int>>> roles;
+
+    explicit Processes(const std::string& folder, int instances)
+    {
+        for (int i = 1; i <= instances; ++i)
+            roles.push_back({"server " + std::to_string(i),
+                             pidsOf("pgrep -P \"$(cat " + folder + "/server-" + std::to_string(i) + ".pid)\"")});
+        if (instances > 1)
+            roles.push_back({"haproxy", pidsOf("cat " + folder + "/haproxy.pid")});
+        std::vector<int> postgres = pidsOf("head -1 " + folder + "/pg/data/postmaster.pid");
+        if (!postgres.empty()) {
+            for (const int child : pidsOf("pgrep -P " + std::to_string(postgres[0])))
+                postgres.push_back(child);
+        }
+        roles.push_back({"postgres", postgres});
+    }
+    std::vector<double> cpu() const
+    {
+        std::vector<double> seconds;
+        for (const auto& role : roles) {
+            double sum = 0;
+            for (const int pid : role.second)
+                sum += cpuSeconds(pid);
+            seconds.push_back(sum);
+        }
+        return seconds;
+    }
+};
+
+void report(int instances, int clients, Result result, const Processes& processes, const std::vector<double>& before,
+            const std::vector<double>& after)
 {
     auto& ms = result.ms;
     std::sort(ms.begin(), ms.end());
@@ -175,6 +241,16 @@ void report(int instances, int clients, Result result)
                 "  failed %d\n",
                 instances, clients, ms.size(), result.seconds, ms.size() / result.seconds, at(0.5), at(0.99),
                 ms.empty() ? 0.0 : ms.back(), result.failures);
+    const double uploads = std::max<double>(1.0, static_cast<double>(ms.size()));
+    double servers = 0;
+    std::printf("    CPU:");
+    for (size_t i = 0; i < processes.roles.size(); ++i) {
+        const double used = after[i] - before[i];
+        if (processes.roles[i].first.rfind("server", 0) == 0)
+            servers += used;
+        std::printf("  %s %.2f s (%.0f%%)", processes.roles[i].first.c_str(), used, 100.0 * used / result.seconds);
+    }
+    std::printf("\n    Parse Server CPU per upload: %.2f ms\n", 1000.0 * servers / uploads);
     std::fflush(stdout);
 }
 
@@ -182,15 +258,16 @@ void report(int instances, int clients, Result result)
 
 int main(int argc, char** argv)
 {
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 32;
-    const int uploadsEach = argc > 2 ? std::atoi(argv[2]) : 25;
+    const int clients = argc > 1 ? std::atoi(argv[1]) : 64;
+    const int uploadsEach = argc > 2 ? std::atoi(argv[2]) : 10;
     std::vector<int> instanceCounts;
     for (int i = 3; i < argc; ++i)
         instanceCounts.push_back(std::atoi(argv[i]));
     if (instanceCounts.empty())
-        instanceCounts = {1, 4};
+        instanceCounts = {1, 2, 4};
     curl_global_init(CURL_GLOBAL_ALL);
     const std::string script = std::string(TERN_SOURCE_DIR) + "/scripts/backend.sh";
+    int round = 0;
     for (int instances : instanceCounts) {
         char folder[] = "/tmp/tern-upload-bench-XXXXXX";
         mkdtemp(folder);
@@ -209,8 +286,11 @@ int main(int argc, char** argv)
             if (key == "TERN_CLIENT_KEY") backend.clientKey = value;
         }
         // A short warm-up: connections, caches and the JIT.
-        run(backend, std::min(clients, 8), 3);
-        report(instances, clients, run(backend, clients, uploadsEach));
+        run(backend, std::min(clients, 8), 3, round++);
+        const Processes processes(folder, instances);
+        const std::vector<double> before = processes.cpu();
+        const Result result = run(backend, clients, uploadsEach, round++);
+        report(instances, clients, result, processes, before, processes.cpu());
         std::system(("\"" + script + "\" stop " + folder + " >/dev/null; rm -rf " + folder).c_str());
     }
     curl_global_cleanup();

@@ -1,20 +1,18 @@
 // Cloud code of the game's backend: the "beatPercent" function and the checks
 // on every row and file a client writes.
 'use strict';
-const { readRunFile, timeValueOf } = require('./runFile');
+const { readRunFile, checkDrive, timeValueOf } = require('./runFile');
 const { runFields, backupFields, badField, LEVELS } = require('./rows');
+const store = require('./store');
 
-// Uploaded run files and their uploaders, readable by the master key alone:
-// a run row may only name a file its own writer uploaded.
-const RUN_FILES = 'RunFile';
 const RUN_FILE_NAME = 'truckinfo.bin';
 
 const forbidden = (message) => new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, message);
 const invalid = (message) => new Parse.Error(Parse.Error.VALIDATION_ERROR, message);
 
 // "beatPercent": the share (0..1) of a level's players on one device type
-// whose best stored run the given time value beats (a smaller value is
-// faster). Each player counts once, however many runs it stored.
+// whose run (each keeps its best) the given time value beats (a smaller
+// value is faster). Only accepted runs count.
 Parse.Cloud.define('beatPercent', async (request) => {
   const level = Number(request.params.level);
   const deviceType = String(request.params.devicetype || '');
@@ -23,36 +21,38 @@ Parse.Cloud.define('beatPercent', async (request) => {
       (deviceType !== 'iPad' && deviceType !== 'iPhone')) {
     throw new Parse.Error(Parse.Error.INVALID_QUERY, 'bad parameters');
   }
-  const bests = await new Parse.Query('GHTruckInfo3').aggregate([
-    { $match: { Level: level, DeviceType: deviceType } },
-    { $group: { _id: '$User', best: { $min: '$Score' } } },
-  ], { useMasterKey: true });
-  if (bests.length === 0) return 0;
-  return bests.filter((player) => player.best > score).length / bests.length;
+  return store.beatenShare(level, deviceType, score);
 });
 
+// The bytes of an uploaded file (the files route hands them over in base64).
 async function fileBytes(file) {
   if (file._source && file._source.format === 'buffer') return file._source.buffer;
+  if (typeof file._data === 'string') return Buffer.from(file._data, 'base64');
   return Buffer.from((await file.getData()) || '', 'base64');
 }
 
-// Run files: only the game's recording file, whole and plausible.
+// What was read of each file on its way in, for its bookkeeping once stored.
+const readFiles = new WeakMap();
+
+// Run files: only the game's recording file, of a drive a truck could make,
+// and only its first uploader's (a downloaded ghost is not one's own run).
 Parse.Cloud.beforeSave(Parse.File, async (request) => {
   if (request.master) return;
   if (!request.user) throw forbidden('files are uploaded by players');
   const file = request.file;
   if (file.name() !== RUN_FILE_NAME) throw invalid(`only ${RUN_FILE_NAME} is stored`);
   const run = readRunFile(await fileBytes(file));
-  if (run.error) throw invalid(`not a run file: ${run.error}`);
+  if (run.error) throw invalid(`not a run: ${run.error}`);
+  const owner = await store.claimContent(run.hash, request.user.id);
+  if (owner !== request.user.id) throw forbidden('this run is another player\'s');
+  readFiles.set(file, run);
 });
 
 Parse.Cloud.afterSave(Parse.File, async (request) => {
   if (request.master || !request.user) return;
-  const record = new Parse.Object(RUN_FILES);
-  const { samples } = readRunFile(await fileBytes(request.file));
-  record.set({ Name: request.file.name(), User: request.user.id, Samples: samples });
-  record.setACL(new Parse.ACL());
-  await record.save(null, { useMasterKey: true });
+  const run = readFiles.get(request.file) || readRunFile(await fileBytes(request.file));
+  if (run.error) return;
+  await store.recordRunFile(request.file.name(), request.user.id, run);
 });
 
 // A row of a player's own: it names its writer as "User", carries the class's
@@ -90,21 +90,22 @@ Parse.Cloud.beforeSave('GHTruckInfo3', async (request) => {
   if (field) throw invalid(`bad ${field}`);
   const file = request.object.get('File');
   if (!(file instanceof Parse.File)) throw invalid('bad File');
-  const uploaded = await new Parse.Query(RUN_FILES).equalTo('Name', file.name())
-    .first({ useMasterKey: true });
-  if (!uploaded || uploaded.get('User') !== request.user.id) throw invalid('File was not uploaded by this player');
-  const score = request.object.get('Score');
-  if (score !== timeValueOf(uploaded.get('Samples'))) throw invalid('Score does not match the run file');
-  // The game stores a run only when it beats a ghost faster than the
-  // player's record, so each new run of a level is the player's fastest:
-  // nobody piles up slow runs to become everyone's ghost.
-  const notFaster = await new Parse.Query('GHTruckInfo3')
-    .equalTo('User', request.user)
-    .equalTo('DeviceType', request.object.get('DeviceType'))
-    .equalTo('Level', request.object.get('Level'))
-    .lessThanOrEqualTo('Score', score)
-    .first({ useMasterKey: true });
-  if (notFaster) throw invalid('a new run must be faster than the player\'s stored ones');
+  const run = await store.runFileNamed(file.name());
+  if (!run || run.owner !== request.user.id) throw invalid('File was not uploaded by this player');
+  if (request.object.get('Score') !== timeValueOf(run.samples)) throw invalid('Score does not match the run file');
+  const why = checkDrive(run, request.object.get('Level'));
+  if (why) throw invalid(why);
+  // Kept apart from runs stored by other means (the master key, older
+  // servers): only these are anyone's ghost or count in the percentiles.
+  // The database keeps one run a player, device type and level, the fastest
+  // (setup.js): a slower one is refused there, atomically.
+  request.object.set('Accepted', true);
+});
+
+// Players read accepted runs only.
+Parse.Cloud.beforeFind('GHTruckInfo3', (request) => {
+  if (request.master) return;
+  request.query.equalTo('Accepted', true);
 });
 
 Parse.Cloud.beforeSave('GHGameInfo2', (request) => {

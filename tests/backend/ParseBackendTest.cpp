@@ -294,7 +294,11 @@ TEST_F(ParseBackendTest, BackupsBelongToTheirOwnerAndConfigurationIsReadOnly)
     EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66), 12);
     EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67), 3456);
     EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 68), 777);
-    EXPECT_EQ(call("GET", "/classes/GHGameInfo2", nullptr, true)["results"].size(), 1u);
+    EXPECT_EQ(call("GET", "/classes/GHGameInfo2?where=" +
+                              nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"},
+                                                        {"objectId", owner.client->userId()}}}}).dump(),
+                   nullptr, true)["results"].size(),
+              1u);
 }
 
 TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
@@ -386,12 +390,14 @@ TEST_F(ParseBackendTest, ARetriedUploadIsNotStoredTwice)
     EXPECT_EQ(platformCall(PlatformCode::HAS_MY_RECORD, level, 0), 1);
     EXPECT_EQ(call("GET", rows, nullptr, true)["results"].size(), 1u);
 
-    // A new run of the level is stored as usual.
+    // A faster run of the level is stored as usual, in the slower one's place.
     device.writeRun(level, runFileFor(1000));
     platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 1000);
     ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 1);
-    EXPECT_EQ(call("GET", rows, nullptr, true)["results"].size(), 2u);
+    const auto kept = call("GET", rows, nullptr, true)["results"];
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["Score"], 1000);
 }
 
 // Two rows for one player and device type, as a database from before the
@@ -529,7 +535,7 @@ TEST_F(ParseBackendTest, HostileRowsChangeNothing)
     const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
     // Runs the game cannot show (a truck out of range, no file) are never
     // chosen; the master key stores what the server refuses from players.
-    const backendtest::Reply file = backendtest::uploadFile(backendtest::anonymousPlayer(), backendtest::runFile(30));
+    const backendtest::Reply file = backendtest::uploadFile(backendtest::anonymousPlayer(), backendtest::runFile(300));
     ASSERT_EQ(file.status, 201);
     const nlohmann::json hostile[] = {
         {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1000000000}, {"WheelIndex", 1}, {"DeviceType", "iPad"},

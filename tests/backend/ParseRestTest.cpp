@@ -95,7 +95,7 @@ TEST(ParseRestTest, FilesComeFromTheServerOrTheConfiguredFileHost)
         ParseRest rest({server.url, server.appId, server.clientKey, 10, ""}, loop.poster());
         rest.setSessionToken(user.value("sessionToken", ""));
         bool done = false;
-        rest.uploadFile("truckinfo.bin", backendtest::runFileFor(2), [&](const ParseReply& r) {
+        rest.uploadFile("truckinfo.bin", backendtest::runFileFor(300, 99), [&](const ParseReply& r) {
             stored = r.body.is_object() ? r.body.value("url", "") : "";
             done = true;
         });
@@ -116,6 +116,39 @@ TEST(ParseRestTest, FilesComeFromTheServerOrTheConfiguredFileHost)
         rest.download(stored, [&](const ParseReply& r) { reply = r, done = true; });
         ASSERT_TRUE(loop.runUntil([&] { return done; }));
         EXPECT_EQ(reply.ok(), each.accepted) << each.fileHost << ": " << reply.error;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Plain http is for this machine only: a host that merely begins like a
+// loopback address is somebody else's.
+TEST(ParseRestTest, PlainHttpOnlyToLoopbackAddresses)
+{
+    const struct {
+        const char* url;
+        bool accepted;
+    } cases[] = {
+        {"https://game.example/parse", true},
+        {"http://127.0.0.1:1337/parse", true},
+        {"http://127.45.6.254/parse", true},
+        {"http://LOCALHOST:8080/parse", true},
+        {"http://[::1]:1337/parse", true},
+        {"http://127.attacker.example/parse", false},
+        {"http://127.0.0.1.attacker.example/parse", false},
+        {"http://127.0.0.1@attacker.example/parse", false},
+        {"http://127.0.0.256/parse", false},
+        {"http://127.0.1/parse", false},
+        {"http://1270.0.0.1/parse", false},
+        {"http://128.0.0.1/parse", false},
+        {"http://game.example/parse", false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(ParseRest::acceptableServer(c.url, &why), c.accepted) << c.url;
+        EXPECT_EQ(why.empty(), c.accepted) << c.url;
     }
 }
 

@@ -53,7 +53,7 @@ void seedGhost(int samples)
 
 TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
 {
-    ASSERT_NO_FATAL_FAILURE(seedGhost(2000));
+    ASSERT_NO_FATAL_FAILURE(seedGhost(1900));
     char path[] = "/tmp/tern-program-XXXXXX";
     const std::string folder = mkdtemp(path);
     std::system(("mkdir -p \"" + folder + "/home/.config/tern\"").c_str());
@@ -82,7 +82,7 @@ TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
                                       nlohmann::json({{"Level", 1}, {"User", pointer(users[0]["objectId"])}}).dump(),
                            nullptr, true)["results"];
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_LT(runs[0]["Score"].get<int>(), backendtest::timeValueOf(2000));
+    EXPECT_LT(runs[0]["Score"].get<int>(), backendtest::timeValueOf(1900));
     std::system(("rm -rf \"" + folder + "\"").c_str());
 }
 

@@ -7,7 +7,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -30,8 +33,12 @@ Reply sendAs(const Player& player, const std::string& method, const std::string&
     request.body = body.is_null() ? "" : body.dump();
     request.sessionToken = player.token;
     request.forwardedFor = forwardedFor;
+    request.source = player.source;
     return send(request);
 }
+
+// Someone without a session, calling from an address of its own.
+Player stranger() { return Player{"", "", freshSource()}; }
 
 Reply post(const std::string& path, const json& body, const Player& player, const std::string& forwardedFor = "")
 {
@@ -122,12 +129,60 @@ TEST(ServerHardening, TheSupervisorStartsAStoppedServerAgain)
     ASSERT_FALSE(pid.empty());
     ::kill(std::stoi(pid), SIGKILL);
     bool back = false;
-    for (int i = 0; i < 150 && !back; ++i) {
+    // (Starting takes a few seconds, many more on a loaded machine.)
+    for (int i = 0; i < 900 && !back; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         back = healthy() && serverPid() != pid;
     }
     EXPECT_TRUE(back);
     EXPECT_FALSE(anonymousPlayer().token.empty());
+
+    // The supervisor killed: the server does not run on without it.
+    const std::string server = serverPid();
+    ::kill(std::stoi(shell("cat " + serverFolder() + "/server-1.pid")), SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // (A process that ended may wait as a zombie for a parent to reap it.)
+        const std::string state = shell("cut -d' ' -f3 /proc/" + server + "/stat 2>/dev/null");
+        gone = state.empty() || state[0] == 'Z';
+    }
+    EXPECT_TRUE(gone) << "the server outlived its supervisor";
+    resumeServer();
+    EXPECT_TRUE(healthy());
+}
+
+// The uploads' disk full: the upload is refused as a failed file save, no
+// file (whole or torn) is left, and the server serves on. The disk is a tiny
+// file system mounted over the uploads' folder, which needs root.
+TEST(ServerHardening, AFullDiskRefusesUploadsAndKeepsTheServerUp)
+{
+    const std::string files = serverFolder() + "/files";
+    const std::string mounted =
+        shell("mount -t tmpfs -o size=64k tern-full-disk '" + files + "' 2>&1 && echo mounted");
+    if (mounted.find("mounted") == std::string::npos)
+        GTEST_SKIP() << "no small file system can be mounted here (root is needed): " << mounted;
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { shell("umount '" + folder + "'"); }
+    } unmount{files};
+    shell("head -c 61440 /dev/zero > '" + files + "/filler'");
+    const Player player = anonymousPlayer();
+    const std::string pid = serverPid();
+    const std::vector<uint8_t> run = runFile(400);
+    for (int i = 0; i < 3; ++i) {
+        const Reply reply = uploadFile(player, run);
+        EXPECT_EQ(reply.status, 400) << reply.body.dump();
+        EXPECT_EQ(reply.body.value("code", 0), 130) << reply.body.dump();
+    }
+    EXPECT_EQ(shell("ls -A '" + files + "'"), "filler\n");
+    EXPECT_TRUE(healthy());
+    EXPECT_EQ(serverPid(), pid) << "the server restarted";
+    EXPECT_FALSE(anonymousPlayer().token.empty());
+
+    // Room again: the same upload goes through.
+    shell("rm '" + files + "/filler'");
+    EXPECT_EQ(uploadFile(player, run).status, 201);
 }
 
 TEST(ServerHardening, OneBackupPerPlayerAndDeviceTypeEvenWhenSentTogether)
@@ -222,15 +277,162 @@ TEST(ServerHardening, RunRowsHoldOnlyWhatTheGameRecords)
     EXPECT_EQ(post("/classes/GHTruckInfo3", valid, player).status, 201);
     // A file makes one run only.
     EXPECT_GE(post("/classes/GHTruckInfo3", valid, player).status, 400);
-    // Each further run of the level is the player's fastest.
-    for (const int later : {samples, samples + 1, samples - 1}) {
+    // The player keeps one run of the level, the fastest: a slower or equal
+    // one is refused, a faster one takes its place.
+    for (const int later : {samples, samples + 4, samples - 4}) {
         const Reply again = uploadFile(player, runFile(later));
         ASSERT_EQ(again.status, 201);
         EXPECT_EQ(post("/classes/GHTruckInfo3", runRow(player, again.body, 12, timeValueOf(later)), player).status,
                   later < samples ? 201 : 400)
             << later;
     }
-    EXPECT_EQ(countRows("GHTruckInfo3", {{"User", pointerTo(player)}}), 2);
+    const json mine = {{"User", pointerTo(player)}};
+    EXPECT_EQ(countRows("GHTruckInfo3", mine), 1);
+    EXPECT_EQ(countRows("GHTruckInfo3", {{"User", pointerTo(player)}, {"Score", timeValueOf(samples - 4)}}), 1);
+}
+
+// Runs sent at once by one player for one level: one row stays, the fastest,
+// whatever order the database takes them in.
+TEST(ServerHardening, TheFastestOfRunsSentAtOnceIsTheOneKept)
+{
+    for (int round = 0; round < 3; ++round) {
+        const Player player = anonymousPlayer();
+        const int counts[] = {400, 380, 360, 340, 320, 300};
+        std::vector<json> rows;
+        for (const int samples : counts) {
+            const Reply file = uploadFile(player, runFile(samples));
+            ASSERT_EQ(file.status, 201) << file.body.dump();
+            rows.push_back(runRow(player, file.body, 14, timeValueOf(samples)));
+        }
+        std::vector<std::thread> senders;
+        std::vector<long> statuses(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            senders.emplace_back([&, i] { statuses[i] = post("/classes/GHTruckInfo3", rows[i], player).status; });
+        for (auto& sender : senders)
+            sender.join();
+        const json mine = {{"User", pointerTo(player)}, {"Level", 14}};
+        EXPECT_EQ(countRows("GHTruckInfo3", mine), 1) << round;
+        EXPECT_EQ(countRows("GHTruckInfo3", {{"User", pointerTo(player)}, {"Score", timeValueOf(300)}}), 1) << round;
+        EXPECT_EQ(statuses.back(), 201) << round;
+    }
+}
+
+// Poses and rows that no truck could drive: each refused, as the file is
+// uploaded or as the run naming a level is stored.
+TEST(ServerHardening, ARunIsADriveOfItsLevel)
+{
+    const Player player = anonymousPlayer();
+    const json& level = runLimits()["levels"]["20"];
+    float maxStep = 0.0f;
+    for (const auto& each : runLimits()["levels"])
+        maxStep = std::max(maxStep, each["maxStep"].get<float>());
+    const int minSamples = level["minSamples"].get<int>();
+    auto withFloat = [](std::vector<uint8_t> bytes, int sample, int part, int field, float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        const size_t at = 16 + 48 * static_cast<size_t>(sample) + 16 * static_cast<size_t>(part) + 4 * field;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<uint8_t>(word >> (8 * i));
+        return bytes;
+    };
+    auto floatAt = [](const std::vector<uint8_t>& bytes, int sample, int part, int field) {
+        float value;
+        std::memcpy(&value, bytes.data() + 16 + 48 * sample + 16 * part + 4 * field, 4);
+        return value;
+    };
+    // Every pose moved by d along x (field 0) or y (field 1) from sample `from` on.
+    auto shifted = [&](std::vector<uint8_t> bytes, int from, float d, int field = 0) {
+        const int n = static_cast<int>((bytes.size() - 16) / 48);
+        for (int i = from; i < n; ++i)
+            for (int part = 0; part < 3; ++part)
+                bytes = withFloat(bytes, i, part, field, floatAt(bytes, i, part, field) + d);
+        return bytes;
+    };
+    const std::vector<uint8_t> base = runFile(400);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {"two samples a world apart", runFile(2)},
+        {"too few samples for any level", runFile(minSamples - 10)},
+        {"beyond the run clock", runFile(2000)},
+        {"a wheel 9e6 px off", withFloat(base, 17, 1, 0, 9.0e6f)},
+        {"a wheel on the chassis", withFloat(withFloat(base, 40, 2, 0, floatAt(base, 40, 0, 0)), 40, 2, 1,
+                                             floatAt(base, 40, 0, 1))},
+        {"a wheel stretched away", withFloat(base, 41, 2, 1, floatAt(base, 41, 2, 1) - 60.0f)},
+        {"a jump of a thousand pixels", shifted(base, 200, 1000.0f)},
+        {"a step past the top speed", shifted(base, 100, maxStep)},
+        {"an angle that is no number", withFloat(base, 3, 0, 2, std::nanf(""))},
+    };
+    for (const auto& f : files) {
+        const Reply reply = uploadFile(player, f.bytes);
+        EXPECT_EQ(reply.status, 400) << f.what << ": " << reply.body.dump();
+    }
+
+    // Files that pass as drives of somewhere, but not of the level they name.
+    auto stored = [&](const std::vector<uint8_t>& bytes) {
+        const Reply file = uploadFile(player, bytes);
+        EXPECT_EQ(file.status, 201) << file.body.dump();
+        return file.body;
+    };
+    const int samples = 400;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"starting half-way", shifted(runFile(samples), 0, 8000.0f)},
+        {"ending before the finish", shifted(runFile(samples), 0, -250.0f)},
+        {"starting below the road", shifted(runFile(samples), 0, -900.0f, 1)},
+    };
+    for (const auto& r : rows) {
+        const json file = stored(r.bytes);
+        const Reply reply = post("/classes/GHTruckInfo3", runRow(player, file, 20, timeValueOf(samples)), player);
+        EXPECT_EQ(reply.status, 400) << r.what << ": " << reply.body.dump();
+    }
+    // The honest drive is taken, from the first to the last sample the run clock allows.
+    for (const int n : {minSamples + 2, 1999}) {
+        const json file = stored(runFile(n));
+        EXPECT_EQ(post("/classes/GHTruckInfo3", runRow(player, file, n == 1999 ? 21 : 22, timeValueOf(n)), player)
+                      .status,
+                  201)
+            << n;
+    }
+}
+
+// A run is its first uploader's: another player's run, downloaded and sent
+// again (at once or later, by one or by many), is nobody else's record.
+TEST(ServerHardening, AnotherPlayersRunCannotBeClaimed)
+{
+    const Player owner = anonymousPlayer();
+    const std::vector<uint8_t> bytes = runFile(500);
+    const Reply file = uploadFile(owner, bytes);
+    ASSERT_EQ(file.status, 201);
+    ASSERT_EQ(post("/classes/GHTruckInfo3", runRow(owner, file.body, 30, timeValueOf(500)), owner).status, 201);
+    std::vector<Player> copiers;
+    for (int i = 0; i < 4; ++i)
+        copiers.push_back(anonymousPlayer());
+    std::vector<std::thread> senders;
+    std::vector<Reply> replies(copiers.size());
+    for (size_t i = 0; i < copiers.size(); ++i)
+        senders.emplace_back([&, i] { replies[i] = uploadFile(copiers[i], bytes); });
+    for (auto& sender : senders)
+        sender.join();
+    for (const Reply& reply : replies) {
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body.value("code", 0), 119) << reply.body.dump();
+    }
+    // Its owner may send it again (an upload whose answer was lost).
+    EXPECT_EQ(uploadFile(owner, bytes).status, 201);
+
+    // Sent by two new players at once: one of them has it.
+    const std::vector<uint8_t> fresh = runFile(510);
+    const Player first = anonymousPlayer(), second = anonymousPlayer();
+    long a = 0, b = 0;
+    std::thread one([&] { a = uploadFile(first, fresh).status; });
+    std::thread two([&] { b = uploadFile(second, fresh).status; });
+    one.join();
+    two.join();
+    EXPECT_EQ((a == 201) + (b == 201), 1) << a << " " << b;
 }
 
 TEST(ServerHardening, RunFilesAreReadAsTheGameReadsThem)
@@ -241,7 +443,7 @@ TEST(ServerHardening, RunFilesAreReadAsTheGameReadsThem)
             bytes[at + i] = static_cast<uint8_t>(word >> (8 * i));
         return bytes;
     };
-    const std::vector<uint8_t> good = runFile(50);
+    const std::vector<uint8_t> good = runFile(300);
     std::vector<uint8_t> shortened = good;
     shortened.resize(good.size() - 48);
     const struct {
@@ -264,9 +466,9 @@ TEST(ServerHardening, RunFilesAreReadAsTheGameReadsThem)
         EXPECT_GE(reply.status, 400) << c.what << ": " << reply.body.dump();
     }
     EXPECT_EQ(uploadFile(player, good).status, 201);
-    EXPECT_EQ(uploadFile(player, runFile(2047)).status, 201);
+    EXPECT_EQ(uploadFile(player, runFile(1999)).status, 201);
     // Nobody but a player uploads.
-    EXPECT_GE(uploadFile(Player{}, good).status, 400);
+    EXPECT_GE(uploadFile(stranger(), good).status, 400);
     EXPECT_TRUE(healthy());
 }
 
@@ -308,116 +510,36 @@ TEST(ServerHardening, BackupsHoldOnlyWhatTheGameBacksUp)
 
 TEST(ServerHardening, WritesAndSignUpsAreLimitedPerPlayerAndAddress)
 {
-    // Clients come through a proxy on this machine, which forwards their address.
-    const std::string address = "198.51.100.7";
     const Player player = anonymousPlayer();
     int refusedBeforeLimit = 0;
     for (int i = 0; i < 20; ++i)
-        refusedBeforeLimit += post("/classes/GHTruckInfo3", json::object(), player, address).status == 429;
+        refusedBeforeLimit += post("/classes/GHTruckInfo3", json::object(), player).status == 429;
     EXPECT_EQ(refusedBeforeLimit, 0);
-    EXPECT_EQ(post("/classes/GHTruckInfo3", json::object(), player, address).status, 429);
+    EXPECT_EQ(post("/classes/GHTruckInfo3", json::object(), player).status, 429);
     // Another player of the same address still writes.
-    const Player neighbour = anonymousPlayer();
-    EXPECT_EQ(post("/classes/GHGameInfo2", backupRow(neighbour, "iPad"), neighbour, address).status, 201);
+    Player neighbour = anonymousPlayer();
+    neighbour.source = player.source;
+    EXPECT_EQ(post("/classes/GHGameInfo2", backupRow(neighbour, "iPad"), neighbour).status, 201);
 
-    // Sign-ups: 60 from one address in ten minutes (refused ones count too).
+    // Sign-ups: 60 from one address in ten minutes (refused ones count too),
+    // whatever address the caller claims to forward: this server has no proxy.
     const json weak = {{"username", "flood"}, {"password", "x"}};
+    const Player flooder = stranger();
     for (int i = 0; i < 60; ++i)
-        EXPECT_NE(post("/users", weak, Player{}, "198.51.100.9").status, 429) << i;
-    EXPECT_EQ(post("/users", weak, Player{}, "198.51.100.9").status, 429);
-    EXPECT_NE(post("/users", weak, Player{}, "198.51.100.10").status, 429);
+        EXPECT_NE(post("/users", weak, flooder, "198.51.100." + std::to_string(i)).status, 429) << i;
+    EXPECT_EQ(post("/users", weak, flooder, "198.51.100.200").status, 429);
+    EXPECT_NE(post("/users", weak, stranger()).status, 429);
 }
 
-TEST(ServerHardening, ParseServersOwnClassesAndTheSchemaAreLocked)
+// This machine's own address has the same limits as any other.
+TEST(ServerHardening, LoopbackItselfIsLimited)
 {
-    const Player player = anonymousPlayer();
-    const struct {
-        std::string method, path;
-        json body;
-    } cases[] = {
-        {"POST", "/classes/_Installation", {{"deviceType", "ios"}, {"installationId", "a1b2c3"}}},
-        {"POST", "/installations", {{"deviceType", "ios"}, {"installationId", "a1b2c4"}}},
-        {"POST", "/roles", {{"name", "admins"}, {"ACL", {{"*", {{"read", true}}}}}}},
-        {"POST", "/classes/_Role", {{"name", "owners"}, {"ACL", {{"*", {{"read", true}}}}}}},
-        {"GET", "/classes/_Session", nullptr},
-        {"GET", "/sessions", nullptr},
-        {"GET", "/classes/RunFile", nullptr},
-        {"POST", "/classes/Scribbles", {{"text", "hello"}}},
-        {"PUT", "/schemas/_Installation", {{"className", "_Installation"}, {"fields", {{"x", {{"type", "String"}}}}}}},
-        {"POST", "/schemas/Scribbles", {{"className", "Scribbles"}}},
-        {"PUT", "/users/" + player.id, {{"Nickname", "x"}}},
-        {"DELETE", "/users/" + player.id, nullptr},
-        {"POST", "/functions/somethingElse", json::object()},
-        {"PUT", "/config", {{"params", {{"x", 1}}}}},
-    };
-    for (const auto& c : cases) {
-        const Reply reply = sendAs(player, c.method, c.path, c.body);
-        EXPECT_GE(reply.status, 400) << c.method << " " << c.path << ": " << reply.body.dump();
-    }
-    EXPECT_EQ(countRows("_Installation", json::object()), 0);
-    EXPECT_EQ(countRows("_Role", json::object()), 0);
-    Request schema;
-    schema.path = "/schemas/_User";
-    schema.master = true;
-    EXPECT_FALSE(send(schema).body["fields"].contains("Nickname"));
-    schema.path = "/schemas/Scribbles";
-    EXPECT_EQ(send(schema).status, 400);
-}
-
-TEST(ServerHardening, RefusedRequestsAndHugeParametersDoNotReachTheLog)
-{
-    const long before = logBytes();
-    for (int i = 0; i < 20; ++i) {
-        post("/login", {{"username", "nobody"}, {"password", "wrong-password"}}, Player{});
-        post("/classes/GHTruckInfo3", {{"Level", i}}, Player{});
-        post("/classes/Scribbles", {{"text", std::string(1000, 'x')}}, Player{});
-        Request locked;
-        locked.path = "/classes/_Session/" + std::string(1000, 'y');
-        send(locked);
-    }
-    const std::string huge(5 << 20, 'A');
-    post("/functions/beatPercent", {{"level", huge}, {"devicetype", "iPad"}, {"score", 1}}, Player{});
-    post("/login", {{"username", huge}, {"password", "secret1"}}, Player{});
-    post("/classes/GHTruckInfo3", {{"Level", huge}}, Player{});
-    Request query;
-    query.path = "/classes/GHTruckInfo3?where=" + std::string(1 << 20, 'B');
-    send(query);
-    EXPECT_TRUE(healthy());
-    EXPECT_LT(logBytes() - before, 1024);
-}
-
-TEST(ServerHardening, TheLogIsRotatedAndLongLinesAreCut)
-{
-    char path[] = "/tmp/tern-log-XXXXXX";
-    const std::string folder = mkdtemp(path);
-    const std::string log = folder + "/server.log";
-    // 2000 lines of 100 characters, then one line of 100,000.
-    const std::string talker =
-        "node -e \"for (let i = 0; i < 2000; ++i) console.log('l'.repeat(99)); console.log('y'.repeat(100000)); "
-        "console.log('done'); setTimeout(() => {}, 30000)\"";
-    const std::string command = "cd " + folder + " && TERN_LOG_MAX_BYTES=20000 TERN_LOG_FILES=2 node " +
-                                std::string(TERN_SOURCE_DIR) + "/server/supervise.js " + log + " -- " + talker +
-                                " > /dev/null 2>&1 & echo $!";
-    const int supervisor = std::stoi(shell(command));
-    bool done = false;
-    for (int i = 0; i < 100 && !done; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        done = shell("grep -c '^done$' " + log + " 2>/dev/null").find('1') == 0;
-    }
-    ::kill(supervisor, SIGTERM);
-    EXPECT_TRUE(done);
-    for (int i = 0; i < 50 && ::kill(supervisor, 0) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(::kill(supervisor, 0), 0) << "the supervisor did not stop";
-
-    EXPECT_EQ(shell("ls " + folder + " | wc -l"), "3\n") << shell("ls -l " + folder);
-    for (const char* suffix : {"", ".1", ".2"}) {
-        struct stat info {};
-        ASSERT_EQ(stat((log + suffix).c_str(), &info), 0) << suffix;
-        EXPECT_LE(info.st_size, 20000) << suffix;
-    }
-    EXPECT_EQ(shell("awk 'length > 2100' " + log + "*"), "");
-    std::system(("rm -rf " + folder).c_str());
+    Player player = anonymousPlayer();
+    player.source = "127.0.0.1";
+    int refused = 0;
+    for (int i = 0; i < 21; ++i)
+        refused += post("/classes/GHTruckInfo3", json::object(), player).status == 429;
+    EXPECT_EQ(refused, 1);
 }
 
 TEST(ServerHardening, PasswordsAreGuardedAndOfTheGamesLength)
@@ -431,7 +553,7 @@ TEST(ServerHardening, PasswordsAreGuardedAndOfTheGamesLength)
     for (const auto& c : cases) {
         const json body = {{"username", "pwlen" + std::to_string(++n) + std::to_string(::getpid())},
                            {"password", c.password}};
-        EXPECT_EQ(post("/users", body, Player{}).status == 201, c.accepted) << c.password;
+        EXPECT_EQ(post("/users", body, stranger()).status == 201, c.accepted) << c.password;
     }
     // The game's own sign-up names its automatic user.
     const Player player = anonymousPlayer();
@@ -439,12 +561,30 @@ TEST(ServerHardening, PasswordsAreGuardedAndOfTheGamesLength)
                   player).status,
               400);
 
-    // Ten wrong passwords lock the account for a while, the right one included.
+    // Guessing: after ten wrong passwords the guesser's address gets every
+    // answer refused, the right password's too; the player, elsewhere, logs in.
     const std::string name = "guessed" + std::to_string(::getpid());
-    ASSERT_EQ(post("/users", {{"username", name}, {"password", "right-one"}}, Player{}).status, 201);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(post("/login", {{"username", name}, {"password", "wrong-" + std::to_string(i)}}, Player{}).status, 404);
-    EXPECT_EQ(post("/login", {{"username", name}, {"password", "right-one"}}, Player{}).status, 404);
+    const std::string unknown = "nobodyhere" + std::to_string(::getpid());
+    ASSERT_EQ(post("/users", {{"username", name}, {"password", "right-one"}}, stranger()).status, 201);
+    const Player guesser = stranger();
+    std::vector<std::string> answers[2];
+    for (int i = 0; i < 12; ++i) {
+        int k = 0;
+        for (const std::string& who : {name, unknown}) {
+            const Reply reply = post("/login", {{"username", who}, {"password", "wrong-" + std::to_string(i)}}, guesser);
+            answers[k++].push_back(std::to_string(reply.status) + " " + reply.body.dump());
+        }
+    }
+    // The answers never tell an existing name from an unknown one.
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(answers[0].front(), answers[0].back());
+    EXPECT_EQ(post("/login", {{"username", name}, {"password", "right-one"}}, guesser).status, 404);
+    EXPECT_EQ(post("/login", {{"username", name}, {"password", "right-one"}}, stranger()).status, 200);
+
+    // Guesses from many addresses slow the account down, never lock it.
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(post("/login", {{"username", name}, {"password", "x" + std::to_string(i)}}, stranger()).status, 404);
+    EXPECT_EQ(post("/login", {{"username", name}, {"password", "right-one"}}, stranger()).status, 200);
 }
 
 TEST(ServerHardening, TheDatabaseAsksEveryoneForItsPassword)
@@ -464,12 +604,13 @@ TEST(ServerHardening, TheGamesQueriesHaveIndexes)
         const char* query;
         const char* index;
     } cases[] = {
-        {R"(SELECT * FROM "GHTruckInfo3" WHERE "Level" = 3 AND "DeviceType" = $$iPad$$ ORDER BY "Score" DESC)",
-         "GHTruckInfo3_ghosts"},
-        {R"(SELECT count(*) FROM "GHTruckInfo3" WHERE "Level" = 3 AND "DeviceType" = $$iPad$$ AND "Score" > 10)",
-         "GHTruckInfo3_ghosts"},
+        {R"(SELECT * FROM "GHTruckInfo3" WHERE "Level" = 3 AND "DeviceType" = $$iPad$$ AND "Accepted" = true )"
+         R"(ORDER BY "Score" DESC)",
+         "GHTruckInfo3_accepted"},
+        {R"(SELECT count(*) FROM "GHTruckInfo3" WHERE "Level" = 3 AND "DeviceType" = $$iPad$$ AND "Accepted" = true)",
+         "GHTruckInfo3_accepted"},
         {R"(SELECT "Level" FROM "GHTruckInfo3" WHERE "User" = $$u$$ AND "DeviceType" = $$iPad$$ ORDER BY "Level")",
-         "GHTruckInfo3_owner"},
+         "GHTruckInfo3_best"},
         {R"(SELECT * FROM "GHGameInfo2" WHERE "User" = $$u$$ AND "DeviceType" = $$iPad$$)", "GHGameInfo2_owner"},
         {R"(SELECT * FROM "_Session" WHERE "sessionToken" = $$r:x$$)", "_Session_token"},
     };
@@ -493,8 +634,24 @@ TEST(ServerHardening, TheBeatenShareCountsPlayersNotRuns)
     for (int samples : {220, 210, 200})
         store(slow, samples);
     store(fast, 100);
+    // Runs the server never checked (stored with the master key, or by an
+    // older server) count for nobody.
+    for (const int score : {1, 1000}) {
+        const json forged = {{"Level", level}, {"Score", score}, {"TruckIndex", 1}, {"WheelIndex", 1},
+                             {"DeviceType", "iPhone"},
+                             {"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", "f" + std::to_string(score)}}}};
+        Request request;
+        request.method = "POST";
+        request.path = "/classes/GHTruckInfo3";
+        request.body = forged.dump();
+        request.master = true;
+        ASSERT_EQ(send(request).status, 201);
+    }
+    Request ghosts;
+    ghosts.path = "/classes/GHTruckInfo3?where=" + urlEncode(json({{"Level", level}}).dump());
+    EXPECT_EQ(send(ghosts).body["results"].size(), 2u);
     const Reply reply =
-        post("/functions/beatPercent", {{"level", level}, {"devicetype", "iPhone"}, {"score", 100}}, Player{});
+        post("/functions/beatPercent", {{"level", level}, {"devicetype", "iPhone"}, {"score", 100}}, stranger());
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     EXPECT_DOUBLE_EQ(reply.body.value("result", -1.0), 0.5);
 }

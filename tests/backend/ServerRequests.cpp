@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "gameplay/TruckInfo.h"
@@ -57,6 +59,9 @@ Reply send(const Request& request)
         lines.push_back("X-Parse-Session-Token: " + request.sessionToken);
     if (!request.forwardedFor.empty())
         lines.push_back("X-Forwarded-For: " + request.forwardedFor);
+    const std::string source = "host!" + request.source;
+    if (!request.source.empty())
+        curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
     curl_slist* headers = nullptr;
     for (const auto& line : lines)
         headers = curl_slist_append(headers, line.c_str());
@@ -82,16 +87,25 @@ Reply send(const Request& request)
     return reply;
 }
 
+std::string freshSource()
+{
+    static std::atomic<int> made{0};
+    const int n = made++;
+    return "127.10." + std::to_string(n / 250 % 250) + "." + std::to_string(1 + n % 250);
+}
+
 Player anonymousPlayer(const Server* target)
 {
+    Player player;
+    player.source = freshSource();
     const nlohmann::json body = {{"authData", {{"anonymous", {{"id", randomUuid()}}}}}};
     Request request;
     request.method = "POST";
     request.path = "/users";
     request.body = body.dump();
     request.target = target;
+    request.source = player.source;
     const Reply reply = send(request);
-    Player player;
     if (reply.body.is_object()) {
         player.id = reply.body.value("objectId", "");
         player.token = reply.body.value("sessionToken", "");
@@ -101,16 +115,36 @@ Player anonymousPlayer(const Server* target)
 
 int timeValueOf(int samples) { return TruckInfo::timeValueOf(samples); }
 
-std::vector<uint8_t> runFile(int samples)
+const nlohmann::json& runLimits()
 {
+    static const nlohmann::json limits = [] {
+        std::ifstream file(std::string(TERN_SOURCE_DIR) + "/server/cloud/runLimits.json");
+        return nlohmann::json::parse(file, nullptr, false);
+    }();
+    return limits;
+}
+
+std::vector<uint8_t> runFile(int samples, int variant)
+{
+    static std::atomic<int> made{0};
+    if (variant < 0)
+        variant = ++made;
+    // A drive of level 1 (every level starts and finishes alike): from the
+    // start to just past the finish line at an even pace, the wheels hanging
+    // at their anchors, each variant a little higher than the last.
+    const nlohmann::json& level = runLimits()["levels"]["1"];
+    const float startX = 300.0f, endX = level["finishX"].get<float>() + 20.0f;
+    const float y = level["start"]["y"].get<float>() - 60.0f + 0.25f * static_cast<float>(variant % 1000);
     std::vector<uint8_t> out;
     putWord(out, static_cast<uint32_t>(samples));
     putWord(out, static_cast<uint32_t>(timeValueOf(samples)));
     putWord(out, 1);
     putWord(out, 0);
     for (int i = 0; i < samples; ++i) {
-        const float x = 100.0f + 12.0f * static_cast<float>(i);
-        const float parts[3][3] = {{x, 200.0f, -3.0f}, {x - 40.0f, 170.0f, -50.0f * i}, {x + 40.0f, 170.0f, -50.0f * i}};
+        const float x = samples > 1 ? startX + (endX - startX) * static_cast<float>(i) / static_cast<float>(samples - 1)
+                                    : startX;
+        const float spin = -50.0f * static_cast<float>(i);
+        const float parts[3][3] = {{x, y, -3.0f}, {x - 80.0f, y - 32.0f, spin}, {x + 80.0f, y - 32.0f, spin}};
         for (const auto& part : parts) {
             putFloat(out, part[0]);
             putFloat(out, part[1]);
@@ -121,11 +155,11 @@ std::vector<uint8_t> runFile(int samples)
     return out;
 }
 
-std::string runFileFor(int score)
+std::string runFileFor(int score, int variant)
 {
     for (int samples = 2; samples <= 2047; ++samples) {
         if (timeValueOf(samples) == score) {
-            const std::vector<uint8_t> bytes = runFile(samples);
+            const std::vector<uint8_t> bytes = runFile(samples, variant);
             return std::string(bytes.begin(), bytes.end());
         }
     }
@@ -143,6 +177,7 @@ Reply uploadFile(const Player& player, const std::vector<uint8_t>& bytes, const 
     request.contentType = "application/octet-stream";
     request.target = target;
     request.forwardedFor = forwardedFor;
+    request.source = player.source;
     return send(request);
 }
 

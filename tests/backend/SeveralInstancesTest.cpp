@@ -6,10 +6,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -75,7 +78,7 @@ TEST_F(SeveralInstances, AFileUploadedThroughOneIsServedByEveryOneUnderThePublic
     const Server first = instance(0), second = instance(1);
     const Player player = anonymousPlayer(&first);
     ASSERT_FALSE(player.token.empty());
-    const std::vector<uint8_t> bytes = runFile(40);
+    const std::vector<uint8_t> bytes = runFile(300);
     const Reply file = uploadFile(player, bytes, "truckinfo.bin", &first);
     ASSERT_EQ(file.status, 201) << body(file);
     const std::string url = file.body.value("url", "");
@@ -92,10 +95,132 @@ TEST_F(SeveralInstances, AFileUploadedThroughOneIsServedByEveryOneUnderThePublic
     Request row;
     row.method = "POST";
     row.path = "/classes/GHTruckInfo3";
-    row.body = runRow(player, file.body, 2, timeValueOf(40)).dump();
+    row.body = runRow(player, file.body, 2, timeValueOf(300)).dump();
     row.sessionToken = player.token;
     row.target = &second;
     EXPECT_EQ(send(row).status, 201);
+}
+
+// Behind the balancer a client is known by its own address: whatever it puts
+// in X-Forwarded-For, its sign-ups count for it (each instance counts 60 in
+// ten minutes), and another address is not held up by them.
+TEST_F(SeveralInstances, TheBalancerHandsOnTheClientsOwnAddress)
+{
+    const std::string source = freshSource();
+    int taken = 0;
+    for (int i = 0; i < 130; ++i) {
+        Request request;
+        request.method = "POST";
+        request.path = "/users";
+        request.body = R"({"username": "flood", "password": "x"})";
+        request.forwardedFor = "198.51.100." + std::to_string(i);
+        request.source = source;
+        request.target = cluster;
+        taken += send(request).status != 429;
+    }
+    EXPECT_LE(taken, 120);
+    EXPECT_FALSE(anonymousPlayer(cluster).token.empty());
+}
+
+namespace {
+
+int connectTo(int port, const std::string& from)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the other side has closed the connection (or answered and closed).
+bool closedByPeer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    char buffer[512];
+    return ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0 || (p.revents & (POLLHUP | POLLERR));
+}
+
+} // namespace
+
+// One address holding hundreds of connections open with a header line now
+// and then, while 128 players upload runs at once from addresses of their
+// own: every player is answered (slower, perhaps), none with "no server
+// available", and the balancer drops the slow connections on its own.
+TEST_F(SeveralInstances, SlowClientsAndManyUploadersDoNotStarveThePlayers)
+{
+    const int port = std::stoi(cluster->url.substr(cluster->url.rfind(':') + 1));
+    const std::string slowSource = freshSource();
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = connectTo(port, slowSource);
+        if (fd >= 0) {
+            const std::string start = "GET /parse/classes/GHTruckInfo3 HTTP/1.1\r\nHost: x\r\n";
+            ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+    }
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        for (int round = 0; round < 40 && trickling; ++round) {
+            for (const int fd : slow)
+                ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+
+    constexpr int kUploaders = 128;
+    std::vector<long> statuses(kUploaders * 3, 0);
+    std::vector<std::thread> players;
+    for (int i = 0; i < kUploaders; ++i) {
+        players.emplace_back([&, i] {
+            const Player player = anonymousPlayer(cluster);
+            statuses[3 * i] = player.token.empty() ? 0 : 201;
+            const Reply file = uploadFile(player, runFile(300 + i), "truckinfo.bin", cluster);
+            statuses[3 * i + 1] = file.status;
+            Request row;
+            row.method = "POST";
+            row.path = "/classes/GHTruckInfo3";
+            row.body = runRow(player, file.body, 3, timeValueOf(300 + i)).dump();
+            row.sessionToken = player.token;
+            row.source = player.source;
+            row.target = cluster;
+            statuses[3 * i + 2] = send(row).status;
+        });
+    }
+    for (auto& player : players)
+        player.join();
+    int answered = 0, unavailable = 0;
+    for (const long status : statuses) {
+        answered += status == 201;
+        unavailable += status == 503;
+    }
+    EXPECT_EQ(unavailable, 0);
+    EXPECT_EQ(answered, kUploaders * 3);
+
+    // The slow connections do not stay: the balancer closes each of them.
+    bool allClosed = false;
+    for (int i = 0; i < 300 && !allClosed; ++i) {
+        allClosed = std::all_of(slow.begin(), slow.end(), closedByPeer);
+        if (!allClosed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    trickling = false;
+    trickle.join();
+    EXPECT_TRUE(allClosed);
+    for (const int fd : slow)
+        ::close(fd);
 }
 
 TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesTheRest)
@@ -153,8 +278,9 @@ TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesThe
 
 
 // Instances on several machines keep uploads in an S3-compatible store: two
-// more instances on the test backend's database share one (a small stand-in
-// store on loopback); the second hands out addresses on the store's file host.
+// more instances on the test backend's database share one bucket of a real
+// S3-compatible server on loopback (s3rver, signed requests with its test
+// keys); the second hands out addresses on the store's file host.
 class ObjectStore : public ::testing::Test {
 protected:
     void TearDown() override
@@ -197,11 +323,13 @@ TEST_F(ObjectStore, AFileUploadedThroughOneInstanceIsServedByAnotherAndByTheFile
     folder = mkdtemp(path);
     const int storePort = freePort();
     const std::string store = "http://127.0.0.1:" + std::to_string(storePort);
-    background("node " + std::string(TERN_SOURCE_DIR) + "/tests/backend/fake_s3.js " + std::to_string(storePort));
+    background("node " + std::string(TERN_SOURCE_DIR) + "/tests/backend/s3_store.js " + std::to_string(storePort) +
+               " " + folder + " runs");
+    ASSERT_TRUE(answers(store + "/runs")) << "the object store did not start";
     const std::string env = "TERN_DATABASE_URI=postgres://postgres:$(cat " + main.folder + "/dbpass)@127.0.0.1:$(cat " +
                             main.folder + "/pgport)/tern TERN_APP_ID=" + main.appId + " TERN_CLIENT_KEY=" +
                             main.clientKey + " TERN_MASTER_KEY=" + main.masterKey + " TERN_S3_BUCKET=runs" +
-                            " TERN_S3_ENDPOINT=" + store + " AWS_ACCESS_KEY_ID=test AWS_SECRET_ACCESS_KEY=test";
+                            " TERN_S3_ENDPOINT=" + store + " AWS_ACCESS_KEY_ID=S3RVER AWS_SECRET_ACCESS_KEY=S3RVER";
     const std::string server = " node " + std::string(TERN_SOURCE_DIR) + "/server/index.js";
     Server instances[2] = {main, main};
     for (int i = 0; i < 2; ++i) {
@@ -214,7 +342,7 @@ TEST_F(ObjectStore, AFileUploadedThroughOneInstanceIsServedByAnotherAndByTheFile
         ASSERT_TRUE(answers(instance.url.substr(0, instance.url.size() - 6) + "/health"));
 
     const Player player = anonymousPlayer(&instances[0]);
-    const std::vector<uint8_t> bytes = runFile(30);
+    const std::vector<uint8_t> bytes = runFile(300);
     const std::string expected(bytes.begin(), bytes.end());
     const Reply file = uploadFile(player, bytes, "truckinfo.bin", &instances[0]);
     ASSERT_EQ(file.status, 201) << body(file);
