@@ -635,8 +635,8 @@ for _t in range(14):
 
 # ----------------------------------------------------------------- wheels
 # Each set: rim colour, spoke style, spoke count. Widths come from the manifest
-# and grow with the set number (bigger wheels are faster and ride higher);
-# tools/search_wheel_widths.py measures level 1 with trial widths.
+# and never shrink with the set number (bigger wheels are faster and ride
+# higher, but past 76 px they rear the trucks over when pulling away).
 WHEELS = [
     (SILVER, "spokes", 5), (hexc("d63a2f"), "holes", 6), (GOLD, "star", 5), (BLUE, "spokes", 8),
     (WHITE, "dish", 0), (hexc("e8edf2"), "spokes", 6), (GREEN, "holes", 5), (ORANGE, "turbine", 3),
