@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "DrainAutoreleasePool.h"
 #include "tern/text/FontFNT.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     const std::string contents(reinterpret_cast<const char*>(data), size);
     tern::BMFontConfiguration* config = tern::BMFontConfiguration::createWithContents(contents, "/fuzz/font.fnt");
     if (config) {

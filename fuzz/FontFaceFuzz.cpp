@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "DrainAutoreleasePool.h"
 #include "tern/text/FtfModule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     static FT_Library library = [] {
         FT_Library lib = nullptr;
         FT_Init_FreeType(&lib);

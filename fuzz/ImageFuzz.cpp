@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "DrainAutoreleasePool.h"
 #include "tern/base/Configuration.h"
 #include "tern/renderer/Image.h"
 #include "tern/renderer/Texture2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     if (size < 1) return 0;
     tern::Configuration::GPUInfo info;
     if (data[0] & 1)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "DrainAutoreleasePool.h"
 #include "tern/audio/AudioDecoding.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     static const std::string mp3 = scratchPath(".mp3");
     static const std::string wav = scratchPath(".wav");
     if (!writeFile(mp3, data, size) || !writeFile(wav, data, size)) return 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "DrainAutoreleasePool.h"
 #include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/FileUtils.h"
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     if (size > 1 << 20) return 0;
     tern::ValueMap dict =
         tern::FileUtils::getInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));

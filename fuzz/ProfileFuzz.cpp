@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "DrainAutoreleasePool.h"
 #include "gameplay/GameState.h"
 #include "gameplay/TruckInfo.h"
 
@@ -67,6 +68,7 @@ void fuzzRecording(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     if (size < 1) return 0;
     if (data[0] & 1)
         fuzzRecording(data + 1, size - 1);

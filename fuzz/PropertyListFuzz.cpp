@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "DrainAutoreleasePool.h"
 #include "tern/base/Log.h"
 #include "tern/base/PropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const DrainAutoreleasePool drain;
     static const bool quiet = [] {
         tern::setLogSink([](const char*) {});
         return true;
