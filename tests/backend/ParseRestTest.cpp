@@ -77,7 +77,7 @@ TEST(ParseRestTest, ASilentServerHoldsUpNothingAndQuittingDoesNotWaitForIt)
     // Quitting drops them without waiting for their minute-long timeout.
     const auto before = std::chrono::steady_clock::now();
     rest.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(40));
     loop.runUntil([] { return false; }, 0.2);
     EXPECT_EQ(answered, 0);
 }

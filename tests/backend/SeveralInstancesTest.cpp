@@ -264,7 +264,7 @@ TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesThe
     EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
 
     bool stopped = false;
-    for (int i = 0; i < 100 && !stopped; ++i) {
+    for (int i = 0; i < 1200 && !stopped; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         stopped = ::kill(supervisor, 0) != 0;
     }

@@ -83,10 +83,10 @@ struct Recorder {
     {
         downloader->createFileTask(std::make_shared<DownloadTask>(DownloadTask{id, url, path}));
     }
-    // Polls until every task has finished (at most 20 s).
+    // Polls until every task has finished (the limit only stops a hung test).
     void run()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         do {
             downloader->poll(20);
         } while (downloader->getTaskCount() > 0 && std::chrono::steady_clock::now() < deadline);
