@@ -7,7 +7,7 @@ the fewest samples (the floor of the time value) a drive of the level takes.
     /usr/bin/python3 tools/run_limits.py --check   # exits 1 when the committed file differs
 
 Sources, read as the game compiles them: the level tables
-(game/levels/LevelTables.cpp), the motor's top speed and the wheel anchors
+(LevelTables.cpp in game/levels/generated or game/levels), the motor's top speed and the wheel anchors
 (game/gameplay/mainSceneLayer.cpp, game/gameplay/Truck.h) and the widths of
 the truck and wheel pictures (resources/ipad, one point a pixel). Run it
 again whenever one of them changes; the test suite checks that it was.
@@ -100,8 +100,12 @@ def terrain_points(arrays, terrain):
     return points, left
 
 
+# The level tables, wherever the level generator writes them.
+TABLES = ["game/levels/generated/LevelTables.cpp", "game/levels/LevelTables.cpp"]
+
+
 def main():
-    tables = read("game/levels/LevelTables.cpp")
+    tables = read(next((path for path in TABLES if os.path.exists(os.path.join(ROOT, path))), TABLES[-1]))
     arrays, modules, levels = parse_tables(tables)
     if len(levels) != 70:
         sys.exit("run_limits: expected 70 levels, found %d" % len(levels))

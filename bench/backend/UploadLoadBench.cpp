@@ -172,8 +172,9 @@ Result run(const Backend& backend, int clients, int uploadsEach, int round)
     return result;
 }
 
-// CPU seconds (user + system) a process has used so far; 0 when it is gone.
-double cpuSeconds(int pid)
+// CPU seconds (user + system) a process has used so far, with its children
+// that ended when asked; 0 when it is gone.
+double cpuSeconds(int pid, bool endedChildren = false)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -183,8 +184,8 @@ double cpuSeconds(int pid)
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15)
+    for (int i = 3; i <= 17 && fields >> field; ++i)
+        if (i == 14 || i == 15 || (endedChildren && (i == 16 || i == 17)))
             ticks += std::stod(field);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
@@ -223,8 +224,10 @@ struct Processes {
         std::vector<double> seconds;
         for (const auto& role : roles) {
             double sum = 0;
-            for (const int pid : role.second)
-                sum += cpuSeconds(pid);
+            // PostgreSQL's first process is the parent of the others: it also
+            // counts the ones that ended (a connection's process may end).
+            for (size_t i = 0; i < role.second.size(); ++i)
+                sum += cpuSeconds(role.second[i], role.first == "postgres" && i == 0);
             seconds.push_back(sum);
         }
         return seconds;
