@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i) {
             // Each run of the player faster than the last, as the game uploads them
             // (the server stores no other): 4 samples fewer is 3 time units less.
-            const int score = writeRun(std::max(120, 1990 - 4 * i));
+            const int score = writeRun(std::max(200, 1990 - 4 * i));
             const auto t0 = Clock::now();
             platformCall(PlatformCode::UPLOAD_TRUCK_INFO, 1, score);
             loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; });

@@ -631,9 +631,9 @@ TEST(ServerHardening, TheBeatenShareCountsPlayersNotRuns)
         ASSERT_EQ(post("/classes/GHTruckInfo3", row, player).status, 201);
     };
     const Player slow = anonymousPlayer(), fast = anonymousPlayer();
-    for (int samples : {220, 210, 200})
+    for (int samples : {420, 410, 400})
         store(slow, samples);
-    store(fast, 100);
+    store(fast, 300);
     // Runs the server never checked (stored with the master key, or by an
     // older server) count for nobody.
     for (const int score : {1, 1000}) {
@@ -651,7 +651,7 @@ TEST(ServerHardening, TheBeatenShareCountsPlayersNotRuns)
     ghosts.path = "/classes/GHTruckInfo3?where=" + urlEncode(json({{"Level", level}}).dump());
     EXPECT_EQ(send(ghosts).body["results"].size(), 2u);
     const Reply reply =
-        post("/functions/beatPercent", {{"level", level}, {"devicetype", "iPhone"}, {"score", 100}}, stranger());
+        post("/functions/beatPercent", {{"level", level}, {"devicetype", "iPhone"}, {"score", 250}}, stranger());
     ASSERT_EQ(reply.status, 200) << reply.body.dump();
     EXPECT_DOUBLE_EQ(reply.body.value("result", -1.0), 0.5);
 }
