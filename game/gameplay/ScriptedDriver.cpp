@@ -212,37 +212,46 @@ Pedal ScriptedDriver::pedalFor(const PedalStep& step, mainSceneLayer* level)
     return vx > step.holdSpeed + 2.0f ? Pedal::BRAKE : Pedal::NONE;
 }
 
-void ScriptedDriver::applyInput(mainSceneLayer* level, const PedalStep& given, bool buttons)
+ScriptedDriver::Hands ScriptedDriver::decide(mainSceneLayer* level, const PedalStep& step) const
 {
-    PedalStep step = given;
-    step.pedal = pedalFor(given, level);
-    int held = step.spin == Spin::NOSE_UP ? 1 : step.spin == Spin::NOSE_DOWN ? -1 : 0;
-    double tilt = -kSpinTilt * held;
-    if (step.spin == Spin::AUTO) {
-        const float rate = autoSpinRate(level);
-        held = rate > 0.3f ? 1 : rate < -0.3f ? -1 : 0;
-        tilt = 0.0;
+    Hands hands;
+    hands.pedal = pedalFor(step, level);
+    hands.held = step.spin == Spin::NOSE_UP ? 1 : step.spin == Spin::NOSE_DOWN ? -1 : 0;
+    hands.tilt = -kSpinTilt * hands.held;
+    if (step.spin == Spin::AUTO || step.spin == Spin::RATE) {
+        const float rate = step.spin == Spin::AUTO ? autoSpinRate(level) : step.spinRate;
+        hands.held = rate > 0.3f ? 1 : rate < -0.3f ? -1 : 0;
+        hands.tilt = 0.0;
         Truck* truck = level->getTruck();
         if (rate != 0.0f && truck && truck->body) {
-            // A sample sets the turn rate: the impulse is the inertia about
-            // the body's origin x -pi x tilt, the rate that impulse over the
-            // inertia about the centre of mass.
-            b2Body* chassis = truck->body;
-            const float origin = chassis->GetInertia();
-            const float centre = origin - chassis->GetMass() * chassis->GetLocalCenter().LengthSquared();
-            const double ratio = centre > 0.0f ? double(origin) / double(centre) : 1.0;
-            tilt = std::clamp(-double(rate) / (std::numbers::pi * ratio), -1.0, 1.0);
-            if (tilt == 0.0)
-                tilt = rate > 0.0f ? -1e-6 : 1e-6;
+            // The sample that sets the turn rate, by the game's own steering law.
+            hands.tilt = mainSceneLayer::tiltForSpinRate(truck->body, rate);
+            if (hands.tilt == 0.0)
+                hands.tilt = rate > 0.0f ? -1e-6 : 1e-6;
+        }
+    }
+    return hands;
+}
+
+void ScriptedDriver::applyInput(mainSceneLayer* level, const PedalStep& given, bool buttons)
+{
+    Hands hands = decide(level, given);
+    if (_delay > 0) {
+        _late.push_back(hands);
+        if (int(_late.size()) > _delay) {
+            hands = _late.front();
+            _late.pop_front();
+        } else {
+            hands = Hands{given.pedal, 0, 0.0};
         }
     }
     if (buttons) {
-        _buttons.set(step.pedal, held);
+        _buttons.set(hands.pedal, hands.held);
         return;
     }
-    _pedals.press(step.pedal);
-    if (tilt != 0.0) {
-        tern::EventAcceleration event(tern::Acceleration(tilt, 0.0, 0.0, 0.0));
+    _pedals.press(hands.pedal);
+    if (hands.tilt != 0.0) {
+        tern::EventAcceleration event(tern::Acceleration(hands.tilt, 0.0, 0.0, 0.0));
         tern::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
     }
 }
@@ -254,6 +263,7 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
     auto* director = tern::Director::getInstance();
     GameManager* game = GameManager::getInstance();
     const bool buttons = game->steeringMode == 1;
+    _late.clear();
     if (buttons)
         _buttons.attach(level->getHud());
     // The end of a run reaches finishRun at once (a pass) or 2 s later.

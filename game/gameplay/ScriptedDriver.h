@@ -10,12 +10,15 @@
 //
 // Spin::AUTO is the driver's own air control: in the air it turns the truck
 // towards the slope of the spot its path will land on; on the ground it
-// spins against a chassis pitched far enough to go over.
+// spins against a chassis pitched far enough to go over. Spin::RATE turns
+// the truck at the step's own rate, for drivers that decide it themselves
+// (ScriptedPlayer).
 //
 // A test and tool helper, not a game feature: the level layer cannot tell
 // its input from a player's.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -26,7 +29,7 @@ class SneakyButton;
 enum class Pedal { NONE, ACCELERATE, BRAKE };
 // NOSE_UP is the "clockwise.png" button (a counter-clockwise turn of a truck
 // driving right), NOSE_DOWN the other one.
-enum class Spin { NONE, NOSE_UP, NOSE_DOWN, AUTO };
+enum class Spin { NONE, NOSE_UP, NOSE_DOWN, AUTO, RATE };
 
 // Holds at most one pedal as a touch on its half of the GL view: the
 // accelerator on the right, the brake on the left.
@@ -64,6 +67,8 @@ struct PedalStep {
     // watching the truck would, to hold about this speed: the accelerator
     // below it, the brake well above it, neither in between.
     float holdSpeed = 0.0f;
+    // With Spin::RATE: the turn rate wanted (rad/s, counter-clockwise positive).
+    float spinRate = 0.0f;
 };
 
 class ScriptedDriver {
@@ -93,6 +98,10 @@ public:
     // Tools that key their input to where the truck is rather than to the
     // frame: when set, asked for the step of every frame in place of the plan.
     void setStepSource(std::function<PedalStep(int frame)> source) { _source = std::move(source); }
+    // A player who reacts late: the pedal and spin decided on the truck as
+    // it is are given that many frames later (before then, the plan's own
+    // pedal and no spin). 0, the default, gives them at once.
+    void setReactionDelay(int frames) { _delay = frames; }
     // Runs frames of 1/60 s until the run has ended and its end has been
     // handed on (finishRun), or maxFrames; onFrame runs after each frame.
     Outcome run(mainSceneLayer* level, int maxFrames, const std::function<void(int frame)>& onFrame = nullptr);
@@ -102,6 +111,14 @@ public:
     static float autoSpinRate(mainSceneLayer* level);
 
 private:
+    // What the hands do in a frame: a pedal, a spin button (+1 nose up, -1
+    // nose down) and the device's tilt (0: no sample).
+    struct Hands {
+        Pedal pedal = Pedal::NONE;
+        int held = 0;
+        double tilt = 0.0;
+    };
+    Hands decide(mainSceneLayer* level, const PedalStep& step) const;
     void applyInput(mainSceneLayer* level, const PedalStep& step, bool buttons);
 
     std::vector<PedalStep> _plan;
@@ -109,6 +126,8 @@ private:
     ButtonTouches _buttons;
     bool _drawing = true;
     std::function<PedalStep(int frame)> _source;
+    int _delay = 0;
+    std::deque<Hands> _late;   // decisions waiting out the reaction delay
 };
 
 // A plan of pedals alone that takes level 1 to the finish (one star), for

@@ -140,6 +140,13 @@ public:
     void pedalsFromTouches();
     // The start impulse, dirt, brake sound and rear light after a pedal change.
     void applyStartImpulse();
+    // Tilt steering: the angular impulse an accelerometer sample of x (g)
+    // gives the chassis, whose spin it replaces. tiltForSpinRate is its
+    // inverse: the sample whose impulse leaves the chassis turning at rate
+    // (rad/s, counter-clockwise positive), within -1..1. Kept side by side
+    // so that scripted drivers steer by the game's own law.
+    static float tiltSpinImpulse(const b2Body* chassis, double tiltX);
+    static double tiltForSpinRate(const b2Body* chassis, float rate);
 
     // --- Contacts ---
     void processContacts();

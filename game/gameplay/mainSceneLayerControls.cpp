@@ -1,6 +1,7 @@
 // Driving input: pedals from touches (tilt steering) or the on-screen
 // buttons (button steering), spin from tilt or the spin buttons, and the
 // start impulse when a pedal is pressed at a standstill.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -108,9 +109,24 @@ void mainSceneLayer::onAcceleration(tern::Acceleration* acceleration, tern::Even
     GameManager* game = GameManager::getInstance();
     if (game->steeringMode == 1 || game->paused || runOver || watchMode || !truck || truck->isCrashed())
         return;
-    const float s = float(acceleration->x * -std::numbers::pi);
-    if (s != 0.0f)
-        spinChassis(truck->body, truck->body->GetInertia() * s);
+    const float impulse = tiltSpinImpulse(truck->body, acceleration->x);
+    if (impulse != 0.0f)
+        spinChassis(truck->body, impulse);
+}
+
+float mainSceneLayer::tiltSpinImpulse(const b2Body* chassis, double tiltX)
+{
+    return chassis->GetInertia() * float(tiltX * -std::numbers::pi);
+}
+
+double mainSceneLayer::tiltForSpinRate(const b2Body* chassis, float rate)
+{
+    // The impulse is the inertia about the body's origin x -pi x tilt; the
+    // rate it leaves is that impulse over the inertia about the centre of mass.
+    const float origin = chassis->GetInertia();
+    const float centre = origin - chassis->GetMass() * chassis->GetLocalCenter().LengthSquared();
+    const double ratio = centre > 0.0f ? double(origin) / double(centre) : 1.0;
+    return std::clamp(-double(rate) / (std::numbers::pi * ratio), -1.0, 1.0);
 }
 
 void mainSceneLayer::updateButtons()

@@ -20,6 +20,9 @@ namespace {
 
 class AllLevelsTest : public LevelRunTest {};
 
+// The pick-ups drawn five ways, and the input times moved by 3 frames.
+constexpr PlanVariant kStrictVariants[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {-3, 1}, {3, 1}};
+
 TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMoved)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -28,7 +31,7 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWithItsTimesMove
         SCOPED_TRACE(level);
         const std::vector<PedalStep> plan = levels::levelPlan(level);
         ASSERT_FALSE(plan.empty()) << "no kept plan";
-        for (const PlanVariant& v : kPlanVariants) {
+        for (const PlanVariant& v : kStrictVariants) {
             if (v.shift && plan.size() == 1)
                 continue;   // only the changes after the first move: the same run again
             randomSeed = v.seed;

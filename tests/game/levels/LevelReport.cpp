@@ -48,11 +48,11 @@ TEST_F(LevelReport, DISABLED_Report)
         const Plan plan = levels::levelPlan(level);
         // The driver: the slowest of its runs, and whether all took three stars.
         int driverWorst = 0, driverFinished = 0, driverThree = 0, driverRuns = 0, driverFrames = 0;
-        for (auto [shift, seed] : kPlanVariants) {
+        for (auto [shift, seed, delay] : kPlanVariants) {
             if (plan.empty())
                 break;
             randomSeed = seed;
-            const LevelRun run = runLevel(level, shift ? shiftedPlan(plan, shift) : plan, limit);
+            const LevelRun run = runLevel(level, shift ? shiftedPlan(plan, shift) : plan, limit, nullptr, delay);
             ++driverRuns;
             driverFinished += run.finished;
             driverThree += run.finished && GameManager::getInstance()->getStars(run.timeValue, level) == 3;
@@ -156,10 +156,10 @@ TEST_F(LevelReport, DISABLED_WheelSets)
                 best = std::min(best, run.timeValue);
         }
         int keptFails = 0, keptRuns = 0;
-        for (auto [shift, seed] : kPlanVariants) {
+        for (auto [shift, seed, delay] : kPlanVariants) {
             randomSeed = seed;
             const Plan kept = levels::levelPlan(1);
-            keptFails += !runLevel(1, shift ? shiftedPlan(kept, shift) : kept, limit).finished;
+            keptFails += !runLevel(1, shift ? shiftedPlan(kept, shift) : kept, limit, nullptr, delay).finished;
             ++keptRuns;
         }
         std::printf("wheels %d (radius %.3f m): %d of %d runs fail (%d crashed, kept plan %d of %d), "

@@ -1,4 +1,4 @@
-#include "LevelRunSupport.h"
+#include "LevelRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,13 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
+#include "gameplay/ScriptedPlayer.h"
 #include "gameplay/Truck.h"
 #include "levels/particleLevels.h"
 #include "tern/2d/Scene.h"
+#include "tern/base/Director.h"
 
-namespace levelscene {
+namespace levelrun {
 
 namespace {
 
@@ -25,16 +27,16 @@ mainSceneLayer* levelLayerOf(tern::Scene* scene)
     return nullptr;
 }
 
-std::vector<PedalStep> movedPlan(const std::vector<PedalStep>& plan, const std::vector<int>& moves)
+Plan movedPlan(const Plan& plan, const std::vector<int>& moves)
 {
-    std::vector<PedalStep> out = plan;
+    Plan out = plan;
     for (size_t i = 1; i < out.size(); ++i)
         out[i].frame = std::max(1, out[i].frame + moves[i]);
     std::stable_sort(out.begin(), out.end(), [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int starFrames(int level, int stars)
 {
@@ -47,16 +49,21 @@ int starFrames(int level, int stars)
     return frames;
 }
 
-std::vector<PedalStep> shiftedPlan(const std::vector<PedalStep>& plan, int shift)
+int starsOf(const LevelRun& run, int level)
+{
+    return run.finished ? GameManager::getInstance()->getStars(run.timeValue, level) : 0;
+}
+
+Plan shiftedPlan(const Plan& plan, int shift)
 {
     return movedPlan(plan, std::vector<int>(plan.size(), shift));
 }
 
-std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pedal pedal, int frames)
+Plan withSlip(const Plan& plan, int from, Pedal pedal, int frames)
 {
     const ScriptedDriver reader(plan);
     const int to = from + frames;
-    std::vector<PedalStep> out;
+    Plan out;
     for (const PedalStep& s : plan)
         if (s.frame < from)
             out.push_back(s);
@@ -68,17 +75,17 @@ std::vector<PedalStep> withSlip(const std::vector<PedalStep>& plan, int from, Pe
     return out;
 }
 
-std::vector<PedalStep> carelessPlan()
+Plan carelessPlan()
 {
-    std::vector<PedalStep> plan;
+    Plan plan;
     for (int f = 0; f < 60 * 170; f += 180)
         plan.insert(plan.end(), {{f, Pedal::ACCELERATE}, {f + 180 - kSlipFrames, Pedal::NONE}});
     return plan;
 }
 
-SlipCount LevelRunTest::slipRuns(int level, const std::vector<PedalStep>& plan, int planFrames, int maxFrames)
+SlipCount LevelRunner::slipRuns(int level, const Plan& plan, int planFrames, int maxFrames)
 {
-    constexpr int kSlipEvery = 30;    // frames between the slips tried
+    constexpr int kSlipEvery = 30;   // frames between the slips tried
     SlipCount count;
     randomSeed = 1;
     for (int from = kSlipEvery; !plan.empty() && from + kSlipFrames < planFrames; from += kSlipEvery) {
@@ -90,13 +97,14 @@ SlipCount LevelRunTest::slipRuns(int level, const std::vector<PedalStep>& plan, 
     return count;
 }
 
-LevelRun LevelRunTest::runZones(int level, const std::vector<SpeedZone>& zones, int maxFrames,
-                                std::vector<PedalStep>* framePlan,
-                                const std::function<void(int frame, mainSceneLayer* layer)>& watch)
+LevelRun LevelRunner::runZones(int level, const std::vector<SpeedZone>& zones, int maxFrames, Plan* framePlan,
+                               const Watch& watch)
 {
     framePlan->clear();
     size_t next = 0;
-    _stepSource = [&](int frame, mainSceneLayer* layer) {
+    ScriptedDriver driver({});
+    mainSceneLayer* layer = nullptr;
+    driver.setStepSource([&](int frame) {
         const float x = layer->getTruck() ? layer->getTruck()->getPositionX() : 0.0f;
         while (next < zones.size() && (x >= zones[next].x || next == 0)) {
             const float hold = zones[next++].hold;
@@ -104,14 +112,30 @@ LevelRun LevelRunTest::runZones(int level, const std::vector<SpeedZone>& zones, 
                 framePlan->push_back({frame, Pedal::ACCELERATE, Spin::AUTO, hold});
         }
         return framePlan->empty() ? PedalStep{frame, Pedal::ACCELERATE, Spin::AUTO} : framePlan->back();
-    };
-    LevelRun run = runLevel(level, {}, maxFrames, watch);
-    _stepSource = nullptr;
-    return run;
+    });
+    return drive(level, driver, maxFrames, watch, [&](mainSceneLayer* l) { layer = l; });
 }
 
-LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, int maxFrames,
-                                const std::function<void(int frame, mainSceneLayer* layer)>& watch)
+LevelRun LevelRunner::runLevel(int level, const Plan& plan, int maxFrames, const Watch& watch, int delay)
+{
+    ScriptedDriver driver(plan);
+    driver.setReactionDelay(delay);
+    return drive(level, driver, maxFrames, watch);
+}
+
+LevelRun LevelRunner::runPlayer(int level, ScriptedPlayer& player, int maxFrames, const Watch& watch)
+{
+    ScriptedDriver driver({});
+    mainSceneLayer* layer = nullptr;
+    driver.setStepSource([&](int frame) { return player.step(frame, layer); });
+    return drive(level, driver, maxFrames, watch, [&](mainSceneLayer* l) {
+        layer = l;
+        player.begin(l);
+    });
+}
+
+LevelRun LevelRunner::drive(int level, ScriptedDriver& driver, int maxFrames, const Watch& watch,
+                            const std::function<void(mainSceneLayer*)>& ready)
 {
     // Every run starts from the same state: the pick-ups draw from rand().
     std::srand(randomSeed);
@@ -128,6 +152,7 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
     LevelRun run;
     if (!scene)
         return run;
+    tern::Director* director = tern::Director::getInstance();
     if (director->getRunningScene())
         director->replaceScene(scene);
     else
@@ -139,11 +164,10 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
     mainSceneLayer* layer = levelLayerOf(scene);
     if (!layer)
         return run;
+    if (ready)
+        ready(layer);
 
-    ScriptedDriver driver(plan);
     driver.setDrawing(false);
-    if (_stepSource)
-        driver.setStepSource([&](int frame) { return _stepSource(frame, layer); });
     int stillSince = 0;
     float stillX = 0.0f;
     try {
@@ -153,12 +177,14 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
                 watch(frame, layer);
             const float x = layer->getTruck() ? layer->getTruck()->getPositionX() : 0.0f;
             run.maxX = std::max(run.maxX, x);
+            run.endX = x;
             if (layer->isRunOver() && game->result == 1)
                 throw CutOff{};
             if (std::fabs(x - stillX) > 20.0f) {
                 stillX = x;
                 stillSince = frame;
             } else if (frame - stillSince > 240 && !layer->isRunOver()) {
+                run.stoodStill = true;
                 throw CutOff{};
             }
         });
@@ -178,4 +204,4 @@ LevelRun LevelRunTest::runLevel(int level, const std::vector<PedalStep>& plan, i
     return run;
 }
 
-}  // namespace levelscene
+} // namespace levelrun
