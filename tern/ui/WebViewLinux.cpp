@@ -56,7 +56,13 @@ struct WebViewLinux::Native {
 namespace {
 bool toolkitReady()
 {
-    static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
+    static const bool ready = [] {
+        // Pages reach the window through shared memory: WebKit's GPU path probes
+        // EGL in this process and terminates the display it finds, which can be
+        // the very display the game draws with.
+        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+        return gtk_init_check(nullptr, nullptr) == TRUE;
+    }();
     return ready;
 }
 

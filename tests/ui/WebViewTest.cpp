@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
 #include <unistd.h>
 
 #include "tern/ui/WebViewLinux.h"
@@ -73,6 +75,7 @@ TEST(WebViewTest, ALocalPageRoundTripsOneBridgeCall)
                            "window.onload = function() { window.location.href = 'ternbridge://ping?value=41'; };\n"
                            "</script></body></html>\n";
 
+    const EGLContext gameContext = eglGetCurrentContext();
     WebViewLinux* web = WebViewLinux::create();
     web->retain();
     std::vector<std::string> calls, finished;
@@ -90,6 +93,8 @@ TEST(WebViewTest, ALocalPageRoundTripsOneBridgeCall)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(web->getTitle(), "reply 42");
+    EXPECT_EQ(eglGetCurrentContext(), gameContext) << "the page's drawing took the game's GL context";
+    EXPECT_NE(glGetString(GL_VERSION), nullptr) << "the page's drawing took the game's GL context";
     EXPECT_EQ(calls, (std::vector<std::string>{"ternbridge://ping?value=41"}));
     ASSERT_FALSE(finished.empty());
     EXPECT_NE(finished.front().find("bridge.html"), std::string::npos);

@@ -48,11 +48,9 @@ std::string resolveFontFile(const std::string& fontName, const std::u32string& t
         }
     }
 
-    static const bool fontconfigReady = [] {
-        if (!FcInit()) return false;
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
+    // Never finished with FcFini: other libraries of the process (the web
+    // view's toolkit) may still hold fontconfig's caches at exit.
+    static const bool fontconfigReady = FcInit();
     if (!fontconfigReady) return "";
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return "";
