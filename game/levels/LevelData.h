@@ -1,5 +1,5 @@
 // The level data: the two terrains and the obstacle modules of levels 1..70,
-// compiled in (LevelTables.cpp is written by tools/levelgen/levelgen.py).
+// compiled in (generated/LevelTables.cpp is written by tools/levelgen/levelgen.py).
 //
 //     const levels::LevelData* data = levels::levelData(12);
 //     const levels::TerrainSegmentData* segs = levels::terrainSegments(data->terrain);

@@ -2,7 +2,7 @@
 // finish within the three-star time, and still finishes with its pedal
 // changes moved by a few frames. The level tool's search finds them
 // (tools/levelgen/search_plans.sh) and keeps them in game/levels/plans/;
-// LevelPlans.cpp is written from those files by tools/levelgen/levelgen.py.
+// generated/LevelPlans.cpp is written from those files by tools/levelgen/levelgen.py.
 //
 //     ScriptedDriver driver(levels::levelPlan(12));
 #pragma once

@@ -4,15 +4,13 @@
     /usr/bin/python3 tools/levelgen/contact_sheet.py levels.png            # all 70 levels
     /usr/bin/python3 tools/levelgen/contact_sheet.py l12.png --levels 12 --scale 0.2
 
-Reads the committed tables (game/levels/LevelTables.cpp), so it shows exactly
+Reads the committed tables (game/levels/generated/LevelTables.cpp), so it shows exactly
 what the game builds.  Unscaled level pixels: the terrain in brown, modules in
 green (red where an edge runs to the left, blue dots at each module's first
-point), the pit line (a wheel below it ends the run) dashed red.  The rocks of
-overhang drops are dark grey, and each drop is marked over its crest by its
-kinds (from the generator's plans): D a drop, J one reached by a jump, S a
-stepped drop (SS two steps), R one with a jump out of its pull-away, H one
-at the foot of a descent, P one that ends in a pit, o a dome for its rock;
-the level's title lists them.
+point), the pit line (a wheel below it ends the run) dashed red.  Each gap is
+marked over its lip by its kind (from the generator's links): J a jump, X a
+wide jump, C a climb onto a shelf, W a window onto an island, E the jump up
+off an island, D the jump off a drum; the level's title lists them.
 """
 
 import argparse
@@ -26,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import levelgen  # noqa: E402
 from pick_layouts import span  # noqa: E402
-TABLES = os.path.join(HERE, '..', '..', 'game', 'levels', 'LevelTables.cpp')
+TABLES = os.path.join(HERE, '..', '..', 'game', 'levels', 'generated', 'LevelTables.cpp')
 PIT_Y = 250.0
 
 
@@ -67,41 +65,28 @@ def module_pixels(offset, pts, t):
     return [(offset[0] + bw / 2 + x * 64, offset[1] + bh / 2 + y * 64) for x, y in pts]
 
 
-def drops(levels):
-    """{level: (set of module indices that are rocks, [(crest x, crest y, mark)])}
-    of the kept layouts."""
+KINDS = {'jump': 'J', 'wide': 'X', 'climb': 'C', 'window': 'W', 'exit': 'E', 'drop': 'D'}
+NAMES = {'J': 'jump', 'X': 'wide jump', 'C': 'climb onto a shelf', 'W': 'window onto an island',
+         'E': 'up off an island', 'D': 'off a drum'}
+
+
+def gap_marks(levels):
+    """{level: [(lip x, lip y, mark)]} of the kept layouts: each gap marked
+    over its lip by its kind."""
     plans = levelgen.make_plans()
     chosen = levelgen.read_chosen()
     out = {}
     for n in levels:
-        if n not in plans or n not in chosen:
+        if n not in plans:
             continue
-        levelgen.layout_level(n, plans[n], chosen[n])
-        marks = []
-        for p in plans[n]:
-            if p.role == 'drop':
-                mark = 'S' * p.stepped + 'J' * p.jump_in + 'R' * p.jump_out + 'H' * p.descends + 'P' * p.pit or 'D'
-                if p.rock.count >= levelgen.ARC_POINTS:
-                    mark += 'o'
-                marks.append((p.crest[0], p.crest[1] + 160.0, mark))
-        out[n] = ({p.index for p in plans[n] if p.role == 'rock'}, sorted(marks))
+        links = levelgen.layout_level(n, plans[n], chosen.get(n, 0))
+        out[n] = [(ln.lip[0], ln.lip[1] + 60.0, KINDS[ln.kind]) for ln in links if ln.is_gap]
     return out
-
-
-KINDS = {'D': 'drop', 'J': 'jump into a drop', 'R': 'run-up jump out of a drop', 'H': 'drop at the foot of a descent',
-         'P': 'drop into a pit', 'o': 'dome rock'}
-
-
-def kinds_of(mark):
-    """The kinds a drop's mark names."""
-    out = ['drop of two steps' if 'SS' in mark else 'stepped drop' if 'S' in mark else None]
-    out += [name for c, name in KINDS.items() if c in mark]
-    return [k for k in out if k]
 
 
 def draw_level(draw, data, n, ox, oy, scale, height, kinds=None):
     t, mods = data['levels'][n]
-    rocks, marks = kinds.get(n, (set(), [])) if kinds else (set(), [])
+    marks = kinds.get(n, []) if kinds else []
 
     def p(x, y):
         return (ox + x * scale, oy + height - y * scale)
@@ -112,13 +97,13 @@ def draw_level(draw, data, n, ox, oy, scale, height, kinds=None):
     for i, (offset, pts) in enumerate(mods):
         px = module_pixels(offset, pts, t)
         for (x0, y0), (x1, y1) in zip(px, px[1:]):
-            colour = (80, 80, 80) if i in rocks else (200, 40, 40) if x1 < x0 else (30, 140, 30)
+            colour = (200, 40, 40) if x1 < x0 else (30, 140, 30)
             draw.line([p(x0, y0), p(x1, y1)], fill=colour, width=2)
         fx, fy = p(*px[0])
         draw.ellipse([fx - 2, fy - 2, fx + 2, fy + 2], fill=(40, 60, 220))
     for x, y, mark in marks:
         draw.text(p(x, y), mark, fill=(120, 0, 160))
-    names = sorted({k for _, _, m in marks for k in kinds_of(m)})
+    names = sorted({NAMES[m] for _, _, m in marks})
     draw.text((ox + 4, oy + 2), 'level %d (%s)%s' % (n, t, ': ' + ', '.join(names) if names else ''),
               fill=(0, 0, 0))
 
@@ -132,7 +117,7 @@ def main():
     args = ap.parse_args()
     wanted = span(args.levels)
     data = load()
-    kinds = drops(wanted)
+    kinds = gap_marks(wanted)
     cell_w, cell_h = int(10020 * args.scale) + 10, int(2000 * args.scale) + 10
     cols = min(args.columns, len(wanted))
     rows = (len(wanted) + cols - 1) // cols

@@ -176,7 +176,7 @@ def rank(level, runs, attempt=None):
     if chapter == 1 and careless_fin:
         score += 0.5
     elif chapter >= 2 and careless_fin:
-        return 0
+        score -= 0.5
     if SLIP_AIM is not None:
         slips = slip_shares.get((level, attempt))
         score += 0.0 if slips is None else 2.0 * (1.0 - min(1.0, abs(slips - SLIP_AIM) / 0.03))
@@ -209,7 +209,7 @@ def write_plan(level, steps):
     path = os.path.join(levelgen.PLANS_DIR, 'level%02d.plan' % level)
     with open(path, 'w') as f:
         if steps:
-            f.write('# level %d: full throttle with the air control, slow over each drop; three stars with '
+            f.write('# level %d: full throttle with the air control, holding the plan speeds before each gap; three stars with '
                     'the pick-ups drawn five ways and the inputs moved by 3 frames\n' % level)
             for frame, hold in steps:
                 f.write('%d H auto %.1f\n' % (frame, hold) if hold > 0 else '%d A auto\n' % frame)

@@ -2,7 +2,7 @@
 # The plan search: finds a plan of the scripted driver for each level (the
 # search itself is a disabled test of the game tests, PlanSearch.FindPlans,
 # as it drives the real level scene) and keeps it in game/levels/plans/, then
-# rewrites LevelPlans.cpp. A kept plan is the search's starting point.
+# rewrites generated/LevelPlans.cpp. A kept plan is the search's starting point.
 # Levels whose layout pick_layouts.py chose need no search: full throttle
 # finishes them; this is for the others (and level 1, whose data is fixed).
 #

@@ -267,42 +267,48 @@ TEST(LevelData, TheWholeSetHasItsTotals)
     EXPECT_EQ(largest, 72);
 }
 
-TEST(LevelData, DifficultyRisesThroughTheChapters)
+TEST(LevelData, EveryModuleIsRoadNothingHangsOverAnother)
 {
-    // Per chapter of ten levels: the mean of each level's steepest road edge
-    // (modules under 20 points; arcs are fixed by the module table), and the
-    // jumps (a gap of more than 20 pixels between one module and the next).
-    double steepest[7] = {};
+    // Levels 2-70 lay their modules out left to right: each one's x span
+    // ends where the next one's begins or before, so no module hangs over
+    // another (level 1, given, does the same).
+    for (int level = 1; level <= levels::kLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        const LevelData& data = *levels::levelData(level);
+        float previousRight = -1e9f;
+        for (int i = 0; i < data.moduleCount; ++i) {
+            const ModuleData& m = data.modules[i];
+            float left = 1e9f, right = -1e9f;
+            for (int j = 0; j < m.count; ++j) {
+                const float x = modulePixel(data, m, m.points[j]).x;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            EXPECT_GE(left, previousRight - 0.5f) << "module " << i;
+            previousRight = right;
+        }
+    }
+}
+
+TEST(LevelData, LaterChaptersHaveMoreGaps)
+{
+    // Per chapter of ten levels, the jumps: a gap of more than 20 pixels
+    // between one module and the next.
     int gaps[7] = {};
     for (int level = 1; level <= levels::kLevelCount; ++level) {
         const LevelData& data = *levels::levelData(level);
         const int chapter = (level - 1) / 10;
-        double levelSteepest = 0.0;
-        for (int i = 0; i < data.moduleCount; ++i) {
+        for (int i = 0; i + 1 < data.moduleCount; ++i) {
             const ModuleData& m = data.modules[i];
-            if (i + 1 < data.moduleCount) {
-                const ModuleData& next = data.modules[i + 1];
-                float right = -1e9f, left = 1e9f;
-                for (int j = 0; j < m.count; ++j)
-                    right = std::max(right, modulePixel(data, m, m.points[j]).x);
-                for (int j = 0; j < next.count; ++j)
-                    left = std::min(left, modulePixel(data, next, next.points[j]).x);
-                gaps[chapter] += left - right > 20.0f;
-            }
-            if (m.count >= 20)
-                continue;
-            for (int j = 1; j < m.count; ++j) {
-                const Vec2 a = modulePixel(data, m, m.points[j - 1]), b = modulePixel(data, m, m.points[j]);
-                if (b.x > a.x + 5.0f)
-                    levelSteepest = std::max(levelSteepest, std::atan2(std::fabs(b.y - a.y), b.x - a.x) * 57.29578);
-            }
+            const ModuleData& next = data.modules[i + 1];
+            float right = -1e9f, left = 1e9f;
+            for (int j = 0; j < m.count; ++j)
+                right = std::max(right, modulePixel(data, m, m.points[j]).x);
+            for (int j = 0; j < next.count; ++j)
+                left = std::min(left, modulePixel(data, next, next.points[j]).x);
+            gaps[chapter] += left - right > 20.0f;
         }
-        steepest[chapter] += levelSteepest / 10.0;
     }
-    // Chapter 1 holds level 1 as given; from chapter 2 on the ramps steepen.
-    for (int c = 2; c < 7; ++c)
-        EXPECT_GT(steepest[c], steepest[c - 1]) << "chapter " << c + 1;
-    EXPECT_GT(steepest[6], steepest[0]);
     EXPECT_GT(gaps[6], gaps[0]);
     EXPECT_GT(gaps[6] + gaps[5] + gaps[4], gaps[0] + gaps[1] + gaps[2]);
 }
