@@ -4,9 +4,11 @@
 //   2. 100 round trips main menu -> chapter selection -> level selection ->
 //      back key -> back key, each screen reached through its 0.5 s fade,
 //      with the resident memory and the live engine objects after every 10.
+//   3. a level played for 10 s, then back to the main menu: the resident
+//      memory and the node heap's regions at the level and at the menu.
 // The memory of a trip should come back: the figures stay flat.
 //
-//   build/release/bench/tern_screens_bench [trips]      (from the source folder)
+//   build/release/bench/tern_screens_bench [trips] [level]      (from the source folder)
 #include <GLES2/gl2.h>
 #include <malloc.h>
 
@@ -18,7 +20,10 @@
 #include <unistd.h>
 
 #include "app/bridge/CommandBridge.h"
+#include "gameplay/GameManager.h"
 #include "gameplay/GameState.h"
+#include "gameplay/mainSceneLayer.h"
+#include "levels/particleLevels.h"
 #include "screens/ScreenSupport.h"
 #include "screens/chapterLayer.h"
 #include "screens/levelLayer.h"
@@ -30,6 +35,7 @@
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/FileUtils.h"
+#include "tern/base/NodeHeap.h"
 #include "tern/platform/linux/GLViewImpl.h"
 
 namespace {
@@ -77,6 +83,13 @@ bool reach()
         frames(1);
     }
     return false;
+}
+
+void printMemory(const char* where)
+{
+    const tern::NodeHeap::Stats nodes = tern::NodeHeap::stats();
+    std::printf("%-22s resident %7ld KiB, heap in use %7ld KiB, node heap %zu regions: %6zu KiB mapped, %6zu KiB free\n",
+                where, residentKiB(), heapKiB(), nodes.regions, nodes.bytesMapped / 1024, nodes.bytesFree / 1024);
 }
 
 void backKey()
@@ -164,6 +177,28 @@ int main(int argc, char** argv)
     }
     std::printf("growth over %d trips: %ld KiB resident, %ld KiB heap\n", trips, residentKiB() - rssBefore,
                 heapKiB() - heapBefore);
+
+    // A level, then the menu again: what the level's nodes leave behind.
+    const int level = argc > 2 ? std::atoi(argv[2]) : 70;
+    printMemory("menu before the level");
+    GameManager::getInstance()->level = level;
+    mainSceneLayer::setLevelFactory(levels::createLevelLayer);
+    screens::goToScene(mainSceneLayer::createScene());
+    if (!reach<mainSceneLayer>()) {
+        std::printf("level %d did not come\n", level);
+        return 1;
+    }
+    frames(600);
+    char label[32];
+    std::snprintf(label, sizeof label, "after level %d", level);
+    printMemory(label);
+    screens::goToScene(mainMenuLayer::createScene());
+    if (!reach<mainMenuLayer>()) {
+        std::printf("the main menu did not come back\n");
+        return 1;
+    }
+    frames(60);
+    printMemory("back at the menu");
     director->end();
     director->mainLoop(0.0f);
     return 0;

@@ -8,16 +8,20 @@
 //     void* p = tern::NodeHeap::allocate(sizeof(Sprite));   // 64-byte aligned
 //     ...
 //     tern::NodeHeap::release(p, sizeof(Sprite));          // the same size
+//     tern::NodeHeap::stats().bytesMapped;                 // what the heap holds
 //
 // Node's own operator new and delete call these; nothing else needs to.
-// Blocks larger than kLargest come from the general heap. Under
-// AddressSanitizer every request does, so that a use after free is still
-// caught. Thread-safe.
+// Blocks larger than kLargest come from the general heap. A region whose
+// blocks are all free again (a scene's nodes gone) goes back to the system,
+// except the one being carved, which starts over. Under AddressSanitizer
+// the heap is the same, with every byte not handed out poisoned: free blocks,
+// a block's padding past its size and the unused rest of a region, so a use
+// after free of a node is reported (until its lines serve the next node of
+// its size). Thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 namespace tern {
 
@@ -27,8 +31,18 @@ public:
     static constexpr std::size_t kAlignment = 64;
     // Bytes of one region: one huge page.
     static constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+    // Bytes of a region that blocks are carved from (its last line is its bookkeeping).
+    static constexpr std::size_t kRegionUsableBytes = kRegionBytes - kAlignment;
     // Larger blocks come from the general heap.
     static constexpr std::size_t kLargest = 16 * 1024;
+
+    struct Stats {
+        std::size_t regions = 0;
+        // Bytes of the regions mapped now.
+        std::size_t bytesMapped = 0;
+        // Bytes of those regions not handed out: free blocks and uncarved space.
+        std::size_t bytesFree = 0;
+    };
 
     // A block of `size` bytes from the shared heap; throws std::bad_alloc when memory runs out.
     static void* allocate(std::size_t size);
@@ -36,6 +50,8 @@ public:
     static void* tryAllocate(std::size_t size) noexcept;
     // Gives back a block from allocate or tryAllocate, with the size asked for then.
     static void release(void* block, std::size_t size) noexcept;
+    // The shared heap's regions (blocks from the general heap are not counted).
+    static Stats stats();
 
     // One heap of regions and free lists. The shared one is never destroyed
     // (nodes may be released while statics are torn down); one of your own
@@ -51,22 +67,28 @@ public:
         void* tryAllocate(std::size_t size) noexcept;
         // Gives back a block of this arena, with the size asked for.
         void release(void* block, std::size_t size) noexcept;
-        // Regions mapped so far.
+        // Regions mapped now.
         std::size_t regionCount() const;
+        Stats stats() const;
 
     private:
-        struct FreeBlock {
-            FreeBlock* next;
-        };
+        struct FreeBlock;
+        struct Region;
         static constexpr std::size_t kClasses = kLargest / kAlignment;
 
-        void pushFree(void* block, std::size_t rounded);
+        void pushFree(Region* region, void* block, std::size_t rounded);
+        void unlinkFree(FreeBlock* block);
+        bool startRegion();
+        void regionEmptied(Region* region);
 
         mutable std::mutex _mutex;
         FreeBlock* _free[kClasses] = {};  // by size class: bytes / kAlignment - 1
+        Region* _regions = nullptr;       // every mapped region, newest first
+        Region* _carving = nullptr;       // the region blocks are carved from
         char* _cursor = nullptr;
         char* _limit = nullptr;
-        std::vector<char*> _regions;
+        std::size_t _regionCount = 0;
+        std::size_t _freeBytes = 0;  // in free lists (not the uncarved space)
     };
 };
 

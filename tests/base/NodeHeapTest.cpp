@@ -1,11 +1,13 @@
 // The node heap: aligned blocks that never overlap, a freed block reused by
 // the next of its size, regions chained as they fill, the tail of a full
-// region kept for a smaller block, large blocks from the general heap, and
-// nodes of every kind made and freed through it.
+// region kept for a smaller block, large blocks from the general heap, empty
+// regions given back, its statistics, nodes of every kind made and freed
+// through it, and (under AddressSanitizer) every byte not handed out poisoned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -64,8 +66,8 @@ TEST(NodeHeapTest, RegionsChainAndAFullRegionsTailServesASmallerBlock)
 {
     NodeHeap::Arena arena;
     constexpr std::size_t kSize = 1216;
-    const std::size_t perRegion = NodeHeap::kRegionBytes / kSize;
-    const std::size_t tail = NodeHeap::kRegionBytes - perRegion * kSize;  // 768 bytes
+    const std::size_t perRegion = NodeHeap::kRegionUsableBytes / kSize;
+    const std::size_t tail = NodeHeap::kRegionUsableBytes - perRegion * kSize;  // 704 bytes
     std::vector<char*> blocks;
     for (std::size_t i = 0; i < perRegion * 2 + 5; ++i) blocks.push_back(static_cast<char*>(arena.tryAllocate(kSize)));
     EXPECT_EQ(arena.regionCount(), 3u);
@@ -121,3 +123,83 @@ TEST(NodeHeapTest, NodesOfEveryKindLiveThereAligned)
     EXPECT_TRUE(aligned(again));
     again->release();
 }
+
+TEST(NodeHeapTest, EmptyRegionsGoBackAndTheCarvedOneStartsOver)
+{
+    NodeHeap::Arena arena;
+    constexpr std::size_t kSize = 1216, kRounded = 1216;  // 19 lines
+    const std::size_t perRegion = NodeHeap::kRegionUsableBytes / kSize;
+    std::vector<char*> blocks;
+    for (std::size_t i = 0; i < perRegion * 3; ++i) blocks.push_back(static_cast<char*>(arena.tryAllocate(kSize)));
+    ASSERT_EQ(arena.regionCount(), 3u);
+    auto stats = arena.stats();
+    EXPECT_EQ(stats.bytesMapped, 3 * NodeHeap::kRegionBytes);
+    // The tails of the two full regions, and the uncarved end of the third.
+    EXPECT_EQ(stats.bytesFree, 3 * (NodeHeap::kRegionUsableBytes - perRegion * kRounded));
+
+    // One live block keeps its region; the others of the first two go back.
+    for (std::size_t i = 1; i < perRegion * 2; ++i) arena.release(blocks[i], kSize);
+    EXPECT_EQ(arena.regionCount(), 2u);
+    // Its free blocks still serve: the first region's, not a fresh one.
+    char* again = static_cast<char*>(arena.tryAllocate(kSize));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again) & ~(NodeHeap::kRegionBytes - 1),
+              reinterpret_cast<std::uintptr_t>(blocks[0]));
+    arena.release(again, kSize);
+    arena.release(blocks[0], kSize);
+    EXPECT_EQ(arena.regionCount(), 1u);
+
+    // The region being carved stays mapped, empty, and is carved from its start again.
+    for (std::size_t i = perRegion * 2; i < blocks.size(); ++i) arena.release(blocks[i], kSize);
+    stats = arena.stats();
+    EXPECT_EQ(stats.regions, 1u);
+    EXPECT_EQ(stats.bytesMapped, NodeHeap::kRegionBytes);
+    EXPECT_EQ(stats.bytesFree, NodeHeap::kRegionUsableBytes);
+    EXPECT_EQ(arena.tryAllocate(640), blocks[perRegion * 2]);
+    EXPECT_EQ(arena.stats().bytesFree, NodeHeap::kRegionUsableBytes - 640);
+}
+
+TEST(NodeHeapTest, ASceneOfSpritesGivesItsRegionsBack)
+{
+    const auto before = NodeHeap::stats();
+    std::vector<tern::Sprite*> sprites;
+    for (int i = 0; i < 5000; ++i) sprites.push_back(new tern::Sprite());
+    const auto full = NodeHeap::stats();
+    EXPECT_GE(full.bytesMapped - before.bytesMapped, 5000 * sizeof(tern::Sprite) - NodeHeap::kRegionBytes);
+    for (tern::Sprite* sprite : sprites) sprite->release();
+    // What stays mapped is what other nodes pin, plus at most the region being carved.
+    EXPECT_LE(NodeHeap::stats().bytesMapped, before.bytesMapped + NodeHeap::kRegionBytes);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(NodeHeapDeathTest, PoisonReportsUseAfterFreePaddingAndDoubleRelease)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (*run)();
+        const char* report;
+    } cases[] = {
+        {"a node read after its release",
+         [] {
+             tern::Node* node = new tern::Node();
+             node->release();
+             std::printf("%d\n", node->getTag());
+         },
+         "use-after-poison"},
+        {"a write past the bytes asked for",
+         [] {
+             auto* block = static_cast<volatile char*>(NodeHeap::allocate(100));
+             block[100] = 1;
+         },
+         "use-after-poison"},
+        {"a block released twice",
+         [] {
+             void* block = NodeHeap::allocate(100);
+             NodeHeap::release(block, 100);
+             NodeHeap::release(block, 100);
+         },
+         "released twice"},
+    };
+    for (const Case& c : cases) EXPECT_DEATH(c.run(), c.report) << c.name;
+}
+#endif
