@@ -165,8 +165,11 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
     }
     const size_t count = end - from;
 
-    // Culling is set up by the first test of a pass: take it now, before
-    // several threads test at once.
+    // Culling is set up by the first test of a pass, which writes the
+    // renderer's culling state; the threads below only read it
+    // (Sprite::prepareQuad takes isCullingFor's branch). So the first test is
+    // made here, on this thread, before the run is shared out; setting culling
+    // up inside a body is an assertion failure (Renderer::prepareCulling).
     const Camera* camera = Camera::getVisitingCamera();
     if (camera != nullptr) renderer->checkVisibility(Mat4::IDENTITY, Size::ZERO);
 

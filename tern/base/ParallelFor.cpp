@@ -23,7 +23,21 @@ inline void relax()
 #endif
 }
 
+thread_local bool t_insideBody = false;
+
+// Marks the thread as running a body for as long as it is in scope.
+struct InsideBody {
+    bool was = t_insideBody;
+    InsideBody() { t_insideBody = true; }
+    ~InsideBody() { t_insideBody = was; }
+};
+
 } // namespace
+
+bool ParallelFor::insideBody()
+{
+    return t_insideBody;
+}
 
 ParallelFor* ParallelFor::getInstance()
 {
@@ -69,7 +83,8 @@ void ParallelFor::run(size_t count, size_t grain, void* context, Call call)
 {
     if (count == 0) return;
     grain = std::max<size_t>(grain, 1);
-    if (_helperCount == 0 || count <= grain) {
+    if (_helperCount == 0 || count <= grain || t_insideBody) {
+        InsideBody inside;
         call(context, 0, count);
         return;
     }
@@ -88,14 +103,24 @@ void ParallelFor::run(size_t count, size_t grain, void* context, Call call)
     std::unique_lock<std::mutex> lock(_mutex);
     _job = nullptr;
     _done.wait(lock, [&job] { return job.users == 0; });
+    // No helper touches the job any more: its exception can leave with it.
+    if (job.failed.load(std::memory_order_acquire)) std::rethrow_exception(job.error);
 }
 
 void ParallelFor::work(Job& job)
 {
+    InsideBody inside;
     for (;;) {
         const size_t begin = job.next.fetch_add(job.grain, std::memory_order_relaxed);
         if (begin >= job.count) return;
-        job.call(job.context, begin, std::min(begin + job.grain, job.count));
+        try {
+            job.call(job.context, begin, std::min(begin + job.grain, job.count));
+        } catch (...) {
+            // The first one is kept; no chunk is handed out after it.
+            if (!job.failed.exchange(true, std::memory_order_acq_rel)) job.error = std::current_exception();
+            job.next.store(job.count, std::memory_order_relaxed);
+            return;
+        }
     }
 }
 

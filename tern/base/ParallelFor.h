@@ -8,13 +8,16 @@
 //
 // Chunks of `grain` items are handed out in no fixed order, so the body must
 // only write what belongs to its own items. run() returns once every chunk is
-// done. Calls from several threads at once are taken one after another, and a
-// body must not call run() itself.
+// done. Calls from several threads at once are taken one after another; a
+// run() called from inside a body runs on that thread alone. A body that
+// throws stops the handing out of chunks; run() waits for the chunks already
+// taken, then throws the first exception on the caller's thread.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -37,6 +40,7 @@ public:
     // wait for a run awake, so the runs start on every thread at once.
     void wake();
     // Calls body(begin, end) over [0, count) in chunks of `grain`; returns when all are done.
+    // Throws what a body threw, once no thread is inside a body any more.
     template <typename Body>
     void run(size_t count, size_t grain, Body&& body)
     {
@@ -46,6 +50,10 @@ public:
             (*static_cast<std::remove_reference_t<Body>*>(bodyAt))(begin, end);
         });
     }
+
+    // Whether the calling thread is running a body: state that bodies share
+    // must be set up before the run, and code that sets it up can assert this is false.
+    static bool insideBody();
 
 private:
     using Call = void (*)(void* context, size_t begin, size_t end);
@@ -58,6 +66,8 @@ private:
         size_t grain;
         std::atomic<size_t> next{0};
         unsigned users = 0;  // helpers inside work(), counted under _mutex
+        std::atomic<bool> failed{false};
+        std::exception_ptr error;  // the first body's exception, written by whoever set `failed`
     };
 
     void startHelpers();

@@ -3,6 +3,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "tern/base/Configuration.h"
 #include "tern/base/Director.h"
 #include "tern/base/Log.h"
+#include "tern/base/ParallelFor.h"
 #include "tern/base/Prefetch.h"
 #include "tern/renderer/BatchCommand.h"
 #include "tern/renderer/CustomCommand.h"
@@ -919,6 +921,9 @@ void Renderer::drawBatchedTriangles()
 
 void Renderer::prepareCulling(const Camera* camera)
 {
+    // Sprite runs test culling from several threads at once: they only read
+    // what is set here, so it must be set before a run is shared out.
+    assert(!ParallelFor::insideBody() && "culling set up inside a shared run");
     Director* director = Director::getInstance();
     _culling.camera = camera;
     // While the camera visits, the scene has just refreshed its view-projection.

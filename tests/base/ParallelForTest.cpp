@@ -1,8 +1,14 @@
 // The fork-join pool: every index of a loop is worked exactly once, whatever
-// the count, grain and number of helpers, run after run.
+// the count, grain and number of helpers, run after run; a body's exception
+// reaches the caller only once every helper is out of the job; a run inside a
+// body runs on that thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "tern/base/ParallelFor.h"
@@ -50,4 +56,57 @@ TEST(ParallelForTest, RunsFromSeveralThreadsTakeTurns)
         });
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(total.load(), 4L * 100 * 1000);
+}
+
+TEST(ParallelForTest, ABodysExceptionReachesTheCallerAfterTheHelpersAreDone)
+{
+    for (unsigned helpers : {0u, 3u}) {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers");
+        ParallelFor pool(helpers);
+        for (int round = 0; round < 20; ++round) {
+            std::atomic<int> inside{0};
+            bool caught = false;
+            try {
+                pool.run(64, 1, [&](size_t begin, size_t end) {
+                    ++inside;
+                    // Other chunks are still being worked when one throws.
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (begin <= 5 && 5 < end) {
+                        --inside;
+                        throw std::runtime_error("chunk 5");
+                    }
+                    --inside;
+                });
+            } catch (const std::runtime_error& error) {
+                caught = true;
+                EXPECT_EQ(std::string(error.what()), "chunk 5");
+                // No thread is still in a body of the run that threw.
+                EXPECT_EQ(inside.load(), 0);
+            }
+            EXPECT_TRUE(caught);
+        }
+        // The pool is whole afterwards.
+        std::atomic<size_t> total{0};
+        pool.run(10000, 100, [&](size_t begin, size_t end) { total += end - begin; });
+        EXPECT_EQ(total.load(), 10000u);
+    }
+}
+
+TEST(ParallelForTest, ARunInsideABodyRunsOnItsThread)
+{
+    ParallelFor pool(3);
+    EXPECT_FALSE(ParallelFor::insideBody());
+    std::atomic<size_t> total{0};
+    std::atomic<bool> everInside{true};
+    pool.run(64, 8, [&](size_t begin, size_t end) {
+        if (!ParallelFor::insideBody()) everInside = false;
+        const auto self = std::this_thread::get_id();
+        pool.run(100, 10, [&](size_t b, size_t e) {
+            EXPECT_EQ(std::this_thread::get_id(), self);
+            total += e - b;
+        });
+    });
+    EXPECT_TRUE(everInside.load());
+    EXPECT_FALSE(ParallelFor::insideBody());
+    EXPECT_EQ(total.load(), 8u * 100);
 }
