@@ -11,6 +11,7 @@ The sheet (format 2) holds:
 All pictures are our own, drawn here. Run from anywhere:
   /usr/bin/python3 tools/gen_demo_sheet.py
 """
+import sys
 import os
 import plistlib
 
@@ -102,4 +103,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

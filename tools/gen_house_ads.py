@@ -3,6 +3,7 @@
 the standard sizes it serves (728 x 90, 468 x 60, 320 x 50), an
 interstitial, a rewarded-video card and the close button, into
 resources/ads/. Deterministic: the same bytes on every run."""
+import sys
 import os
 from PIL import Image, ImageDraw, ImageFont
 
@@ -101,4 +102,8 @@ def main():
 
 
 if __name__ == '__main__':
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

@@ -9,6 +9,7 @@ each must decode to.
 
 Run from anywhere: /usr/bin/python3 tools/gen_image_fixtures.py
 """
+import sys
 import gzip
 import io
 import os
@@ -264,4 +265,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

@@ -13,6 +13,7 @@ without the game's art.
 Run from anywhere:
   /usr/bin/python3 tools/gen_level_fixtures.py
 """
+import sys
 import os
 import plistlib
 
@@ -99,4 +100,8 @@ def write_sheet(name, size, pictures):
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

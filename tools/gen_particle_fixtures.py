@@ -13,6 +13,7 @@ texture: a soft round spark drawn here.
 
 Run from anywhere: /usr/bin/python3 tools/gen_particle_fixtures.py
 """
+import sys
 import base64
 import gzip
 import io
@@ -121,4 +122,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

@@ -8,6 +8,7 @@ object here (plistlib recurses and refuses most of these).
 
 Run from anywhere: /usr/bin/python3 tools/gen_plist_fixtures.py
 """
+import sys
 import os
 import plistlib
 import struct
@@ -101,4 +102,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

@@ -24,6 +24,7 @@ reads only powers of two; the generator scales any other face first).
 
     /usr/bin/python3 tools/gen_rizor_font.py
 """
+import sys
 import os
 import struct
 
@@ -317,4 +318,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

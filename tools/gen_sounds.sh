@@ -2,6 +2,7 @@
 # Writes the game's sounds into resources/audio/ as MP3 files.
 #
 #     tools/gen_sounds.sh [output-dir]
+#     tools/gen_sounds.sh --check    # exit 1 when resources/audio differs from a fresh run
 #
 # Every sound is synthesised with sox (mono, 44.1 kHz, 16-bit) and encoded
 # with lame. Both run in their repeatable modes (sox -R seeds its noise the
@@ -9,6 +10,10 @@
 # Effects are short and recognisable; the three music tracks are 32-second
 # loops built from chords, encoded in stereo.
 set -euo pipefail
+
+if [ "${1:-}" = --check ]; then
+    exec /usr/bin/python3 "$(dirname "$0")/check_generated.py" "$0"
+fi
 
 OUT="${1:-$(cd "$(dirname "$0")/.." && pwd)/resources/audio}"
 mkdir -p "$OUT"

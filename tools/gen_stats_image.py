@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the statistics display's glyph strip into the engine as a PNG held in
-a byte array (tern/base/DirectorStatsImage.cpp), so that the overlay needs no
+a byte array (tern/base/generated/DirectorStatsImage.cpp), so that the overlay needs no
 resource file.
 
 The strip is 999 x 54 pixels, RGBA: white glyphs on a transparent background
@@ -9,7 +9,9 @@ x = 0, each within the top 32 rows. Drawn from DejaVu Sans Mono Bold
 (fonts-dejavu-core).
 
     /usr/bin/python3 tools/gen_stats_image.py
+    /usr/bin/python3 tools/gen_stats_image.py --check   # exit 1 when the committed file differs
 """
+import sys
 import io
 import os
 
@@ -17,7 +19,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
-OUT = os.path.join(ROOT, "tern", "base", "DirectorStatsImage.cpp")
+OUT = os.path.join(ROOT, "tern", "base", "generated", "DirectorStatsImage.cpp")
 
 WIDTH, HEIGHT = 999, 54
 CELL_W, CELL_H = 12, 32
@@ -58,8 +60,12 @@ def main():
         out.write("\n".join(lines) + "\n};\n\n")
         out.write("const unsigned int kStatsImagePNGSize = sizeof(kStatsImagePNG);\n\n")
         out.write("} // namespace tern\n")
-    print("%s: %d bytes of PNG" % (OUT, len(data)))
+    print("%s: %d bytes of PNG" % (os.path.relpath(OUT, ROOT), len(data)))
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

@@ -9,6 +9,7 @@ the engine demo, drawn from DejaVu Sans Bold (fonts-dejavu-core):
 
     /usr/bin/python3 tools/gen_text_fixtures.py
 """
+import sys
 import os
 
 from PIL import Image, ImageDraw, ImageFont
@@ -90,4 +91,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

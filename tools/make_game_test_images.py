@@ -5,6 +5,7 @@ texture. Flat colours, so pixel tests can tell what was drawn where.
 
     /usr/bin/python3 tools/make_game_test_images.py
 """
+import sys
 import os
 
 from PIL import Image
@@ -34,4 +35,8 @@ def main():
 
 
 if __name__ == "__main__":
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import check_generated
+    check_generated.check_mode(__file__)
     main()

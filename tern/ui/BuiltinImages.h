@@ -1,5 +1,5 @@
-// The widget kit's built-in images as base64 PNG text (made by
-// tools/uiimages/make_ui_images.py).
+// The widget kit's built-in images as base64 PNG text (written into
+// generated/BuiltinImages.cpp by tools/uiimages/make_ui_images.py).
 #pragma once
 
 namespace tern::ui::builtin {

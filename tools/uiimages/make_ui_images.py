@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Prints the widget kit's built-in images as base64 PNG text:
-the scroll bar's half circle (12 x 6) and body (12 x 1), and the page
-indicator's dot (32 x 32, grey with alpha). The output is pasted into
-tern/ui/BuiltinImages.cpp."""
+"""Writes the widget kit's built-in images as base64 PNG text into
+tern/ui/generated/BuiltinImages.cpp: the scroll bar's half circle (12 x 6)
+and body (12 x 1), and the page indicator's dot (32 x 32, grey with alpha).
+
+    /usr/bin/python3 tools/uiimages/make_ui_images.py
+    /usr/bin/python3 tools/uiimages/make_ui_images.py --check   # exit 1 when the committed file differs
+"""
 import base64
 import io
-import math
+import os
+import sys
 
 from PIL import Image
 
@@ -52,7 +56,29 @@ def dot():
     return image
 
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "tern", "ui", "generated", "BuiltinImages.cpp")
+
+
+def cpp_string(text, width=108):
+    return "\n".join('    "%s"' % text[i:i + width] for i in range(0, len(text), width))
+
+
+def main():
+    images = [("kHalfCircleImage", half_circle()), ("kBodyImage", body()), ("kCircleImage", dot())]
+    with open(OUT, "w") as out:
+        out.write("// Written by tools/uiimages/make_ui_images.py: the widget kit's built-in\n")
+        out.write("// images as base64 PNG text.\n")
+        out.write('#include "tern/ui/BuiltinImages.h"\n\n')
+        out.write("namespace tern::ui::builtin {\n\n")
+        for name, image in images:
+            out.write("const char* const %s =\n%s;\n\n" % (name, cpp_string(png(image))))
+        out.write("} // namespace tern::ui::builtin\n")
+
+
 if __name__ == "__main__":
-    print("half circle:", png(half_circle()))
-    print("body:", png(body()))
-    print("dot:", png(dot()))
+    # With --check: whether the committed output is current (nothing is written).
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    import check_generated
+    check_generated.check_mode(__file__)
+    main()
