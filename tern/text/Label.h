@@ -82,21 +82,28 @@ public:
         int lineIndex = 0;
     };
 
+    // An empty label of no kind yet (a system-font label until a font is set); autoreleased.
     static Label* create();
+    // The whole text rendered by the system's fonts (fontconfig) into one texture.
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                        const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
+    // A TrueType label; null when the font file cannot be loaded.
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                                 const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
+    // The same from a full configuration (outline, distance field, styles); maxLineWidth 0: no wrapping.
     static Label* createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
+    // A bitmap-font label (.fnt with its pages); imageOffset shifts where glyphs are read in the pages.
     static Label* createWithBMFont(const std::string& bmfontPath, const std::string& text,
                                    TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0,
                                    const Vec2& imageOffset = Vec2::ZERO);
+    // A character-map label: a grid of itemWidth x itemHeight cells, the first holding startCharMap.
     static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     static Label* createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    // The same, with the image and grid named by a property list.
     static Label* createWithCharMap(const std::string& plistFile);
 
     explicit Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
@@ -109,35 +116,55 @@ public:
                      TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
 
     // --- fonts and kinds ---
+    // Makes it a TrueType label with this configuration (its size the one SHRINK returns to);
+    // false, and the label reset, when the font cannot be loaded.
     virtual bool setTTFConfig(const TTFConfig& ttfConfig);
     virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
+    // Makes it a bitmap-font label; fontSize 0 keeps the file's own size (the letters are
+    // scaled by fontSize over it otherwise). False, and the label reset, when the file cannot be read.
     virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO,
                                    float fontSize = 0);
     const std::string& getBMFontFilePath() const { return _bmFontPath; }
+    // Makes it a character-map label, as createWithCharMap; false, and the label reset, on failure.
     virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(const std::string& plistFile);
+    // Setting a system font's name or size makes it a system-font label again.
     virtual void setSystemFontName(const std::string& systemFont);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }
+    // Renders a system-font label's texture again at the next visit (after the fonts changed).
     virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
 
     // --- text and appearance ---
+    // Invalid UTF-8 is refused (the label keeps its text); beyond MaxStringLength characters it is cut.
     void setString(const std::string& text) override;
     const std::string& getString() const override { return _utf8Text; }
+    // Lines after wrapping (lays the text out first when it changed).
     int getStringNumLines();
+    // Characters (not bytes) of the text.
     int getStringLength();
+    // The letters' own colour, under the node's colour and opacity (setColor tints the whole label).
     virtual void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return _textColor; }
+    // A copy of the text drawn behind it, moved by offset; the blur radius is not used.
     virtual void enableShadow(const Color4B& shadowColor = Color4B(0, 0, 0, 255), const Size& offset = Size(2, -2),
                               int blurRadius = 0);
+    // An outline of outlineSize pixels (TrueType: the glyphs are rendered again with it);
+    // a size of 0 or less only changes the colour of an outline already on.
     virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    // A glow around the letters (TrueType only: switches to distance-field glyphs).
     virtual void enableGlow(const Color4B& glowColor);
+    // Slants the label by skewing it 12 degrees.
     void enableItalics();
+    // Thickens the letters with a white shadow 0.9 px to the right and one pixel more kerning.
     void enableBold();
+    // A line under each line of text (a child DrawNode).
     void enableUnderline();
+    // A line through each line of text.
     void enableStrikethrough();
+    // Turns every effect off; the second form one effect (ALL: every one).
     virtual void disableEffect();
     virtual void disableEffect(LabelEffect effect);
     LabelEffect getLabelEffectType() const { return _currLabelEffect; }
@@ -155,37 +182,52 @@ public:
     void setVerticalAlignment(TextVAlignment vAlignment) { setAlignment(_hAlignment, vAlignment); }
     TextVAlignment getVerticalAlignment() const { return _vAlignment; }
 
+    // Wrapping may break inside a word (by character), not only at spaces.
     void setLineBreakWithoutSpace(bool breakWithoutSpace);
+    // Wraps lines longer than this; ignored while the label has a width of its own (setWidth).
     void setMaxLineWidth(float maxLineWidth);
     float getMaxLineWidth() const { return _maxLineWidth; }
     void setWidth(float width) { setDimensions(width, _labelHeight); }
     float getWidth() const { return _labelWidth; }
     void setHeight(float height) { setDimensions(_labelWidth, height); }
     float getHeight() const { return _labelHeight; }
+    // A box of its own (0: as wide or as tall as the text); its width is the wrapping width.
     void setDimensions(float width, float height);
     const Size& getDimensions() const { return _labelDimensions; }
+    // What text too large for the box does: overflow it, be clipped (CLAMP), shrink its font
+    // (SHRINK; not for character maps) or make the box taller (RESIZE_HEIGHT, which wraps).
     void setOverflow(Overflow overflow);
     Overflow getOverflow() const { return _overflow; }
+    // Whether lines wrap at the box's width (always, under RESIZE_HEIGHT).
     void enableWrap(bool enable);
     bool isWrapEnabled() const { return _enableWrap; }
 
+    // The distance from one line's top to the next (by default the font's); 0 for system fonts.
     void setLineHeight(float height);
     float getLineHeight() const;
+    // Extra space between lines, added to the line height.
     void setLineSpacing(float height);
     float getLineSpacing() const { return _lineSpacing; }
+    // Extra space after every letter (not for system fonts).
     void setAdditionalKerning(float space);
     float getAdditionalKerning() const { return _additionalKerning; }
 
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     void setBlendFunc(const BlendFunc& blendFunc) override;
 
+    // A system-font label's settings in one go: name, size, alignment, box, colour, outline, shadow.
     virtual void setFontDefinition(const FontDefinition& textDefinition);
     FontDefinition getFontDefinition() const;
 
+    // The letter at a character index as a sprite of its own, to move, tint or animate; the
+    // label keeps it. Null for system fonts, out of range, or a character with no glyph.
     virtual Sprite* getLetter(int letterIndex);
     FontAtlas* getFontAtlas() { return _fontAtlas; }
+    // Draws the letters from this atlas (the set* font calls choose it); the label holds it.
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled = false, bool useA8Shader = false);
+    // Lays the text out now rather than at the next visit (getContentSize does it too).
     virtual void updateContent();
+    // Where each character was laid out (valid: it has a glyph), as of the last layout.
     const std::vector<LetterInfo>& getLettersInfo() const { return _lettersInfo; }
     const std::vector<float>& getLinesWidth() const { return _linesWidth; }
     const std::vector<float>& getLinesOffsetX() const { return _linesOffsetX; }
@@ -194,11 +236,13 @@ public:
     const Vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
     Sprite* getTextSprite() const { return _textSprite; }
     Sprite* getShadowSprite() const { return _shadowNode; }
+    // The size the letters are drawn at: SHRINK's reduced one, the bitmap font's, or a char map's line height.
     float getRenderingFontSize();
 
     // --- node overrides ---
     std::string getDescription() const override;
     void setGlobalZOrder(float globalZOrder) override;
+    // Lays the text out first when it changed.
     const Size& getContentSize() const override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;

@@ -42,7 +42,10 @@ public:
     bool init() override;
 
     // --- Node operations ---
+    // The children (and the clipping stencil) take the same global order.
     void setGlobalZOrder(float globalZOrder) override;
+    // A widget child gets the layout parameter its layout type needs if it lacks one, and the
+    // layout's global order; any change of children lays them out again at the next visit.
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
@@ -57,31 +60,44 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
     // --- Widget operations ---
+    // Moves focus among the children by direction (vertical and horizontal layouts), entering
+    // nested layouts and, with loop focus, wrapping around at the ends.
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    // Also resizes the background and the clipping area and lays the children out again.
     void onSizeChanged() override;
 
     // --- Layout operations ---
+    // Children drawn only inside the layout's rectangle (see setClippingType).
     virtual void setClippingEnabled(bool enabled);
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    // How the children are placed: where they are put (ABSOLUTE), stacked, lined up, or relative.
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
+    // Places the children now.
     virtual void forceDoLayout();
+    // Places the children at the next visit.
     virtual void requestDoLayout();
+    // Places the children if something asked for it.
     void doLayout() override;
     LayoutManager* createLayoutManager() override;
     Size getLayoutContentSize() const override { return _contentSize; }
     const Vector<Node*>& getLayoutElements() const override { return _children; }
 
     // --- Background ---
+    // A plain colour (SOLID), a gradient between two colours (GRADIENT), or none.
     void setBackGroundColorType(BackGroundColorType type);
     BackGroundColorType getBackGroundColorType() const { return _colorType; }
     void setBackGroundColor(const Color3B& color);
     const Color3B& getBackGroundColor() const { return _cColor; }
+    // The gradient's two colours.
     void setBackGroundColor(const Color3B& startColor, const Color3B& endColor);
     void setBackGroundColorOpacity(uint8_t opacity);
     uint8_t getBackGroundColorOpacity() const { return _cOpacity; }
+    // The gradient's direction.
     void setBackGroundColorVector(const Vec2& vector);
+    // A picture behind the children, from a file or a sprite frame (PLIST); empty names are ignored.
     void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
+    // Stretches the picture over the whole layout by nine slices (with the cap insets).
     void setBackGroundImageScale9Enabled(bool enabled);
     bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
     void setBackGroundImageCapInsets(const Rect& capInsets);
@@ -94,14 +110,19 @@ public:
     LayerGradient* getBackGroundGradientRenderer() const { return _gradientRender; }
 
     // --- Clipping ---
+    // STENCIL clips to the rectangle as transformed (rotation included); SCISSOR to its
+    // screen-aligned box, intersected with the clipping layouts above it.
     void setClippingType(ClippingType type);
     ClippingType getClippingType() const { return _clippingType; }
+    // The scissor box in world space.
     const Rect& getClippingRect();
     DrawNode* getClippingStencil() const { return _clippingStencil; }
 
     // --- Focus ---
+    // Focus moving past the last child comes back to the first (and the other way).
     void setLoopFocus(bool loop) { _loopFocus = loop; }
     bool isLoopFocus() const { return _loopFocus; }
+    // Focus entering the layout goes on to one of its children.
     void setPassFocusToChild(bool pass) { _passFocusToChildEnabled = pass; }
     bool isPassFocusToChild() const { return _passFocusToChildEnabled; }
 

@@ -20,26 +20,33 @@ class RelativeLayoutParameter;
 class LayoutProtocol {
 public:
     virtual ~LayoutProtocol() = default;
+    // A new manager for the layout's type (autoreleased), or null for an absolute layout.
     virtual class LayoutManager* createLayoutManager() = 0;
+    // The area the children are placed in.
     virtual Size getLayoutContentSize() const = 0;
+    // The children to place (widgets among them are placed; other nodes are left alone).
     virtual const Vector<Node*>& getLayoutElements() const = 0;
+    // Runs a layout pass with a manager from createLayoutManager.
     virtual void doLayout() = 0;
 };
 
 class LayoutManager : public Ref {
 public:
     ~LayoutManager() override = default;
+    // Sets the position of every widget child of the layout from its layout parameter.
     virtual void doLayout(LayoutProtocol* layout) = 0;
 };
 
-// Stacks the children top to bottom.
+// Stacks the children top to bottom, each with its parameter's margins and
+// horizontal gravity.
 class LinearVerticalLayoutManager : public LayoutManager {
 public:
     static LinearVerticalLayoutManager* create();
     void doLayout(LayoutProtocol* layout) override;
 };
 
-// Lines the children up left to right.
+// Lines the children up left to right, each with its parameter's margins and
+// vertical gravity.
 class LinearHorizontalLayoutManager : public LayoutManager {
 public:
     static LinearHorizontalLayoutManager* create();

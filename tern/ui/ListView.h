@@ -31,16 +31,22 @@ public:
     std::string getDescription() const override { return "ListView"; }
     bool init() override;
 
+    // A widget child becomes the last item; other nodes are plain children of the container.
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
+    // A removed item leaves the list; the selected index follows the items after it.
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    // VERTICAL or HORIZONTAL lays the items out in that line.
     void setDirection(Direction dir) override;
+    // The items are placed again at the next visit (or the next jump or scroll to an item).
     void requestDoLayout() override;
+    // Places the items now, if a change asked for it, and sizes the container to hold them.
     void doLayout() override;
+    // The jumps place pending items first, so a list filled this frame lands where asked.
     void jumpToBottom() override;
     void jumpToTop() override;
     void jumpToLeft() override;
@@ -52,26 +58,42 @@ public:
     void jumpToPercentVertical(float percent) override;
     void jumpToPercentHorizontal(float percent) override;
     void jumpToPercentBothDirection(const Vec2& percent) override;
+    // With magnetic scrolling (and it allowed out of bounds) the edges lie where the first
+    // and last items can reach the magnetic point.
     Vec2 getHowMuchOutOfBoundary(const Vec2& addition = Vec2::ZERO) override;
+    // Also selects the item a touch began or ended on, and reports it while that item is highlighted.
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
     void onSizeChanged() override;
 
     // Appends an item the way cloning does.
     void pushBackCustomItem(Widget* item);
     Vector<Widget*>& getItems() { return _items; }
+    // Null out of range.
     Widget* getItem(ssize_t index) const;
+    // -1 when the widget is not an item.
     ssize_t getIndex(Widget* item) const;
+    // A model item the list keeps (and passes on to its clones).
     void setItemModel(Widget* model);
+    // Space between neighbouring items.
     void setItemsMargin(float margin);
     float getItemsMargin() const { return _itemsMargin; }
+    // Where items sit across the line (LEFT, RIGHT, CENTER_HORIZONTAL in a vertical list; TOP,
+    // BOTTOM, CENTER_VERTICAL in a horizontal one).
     void setGravity(Gravity gravity);
+    // Space between the container's edges and the items.
     void setPadding(float left, float top, float right, float bottom);
+    // After a drag, the list glides so that the nearest item's matching point (its centre, an
+    // edge, or for BOTH_END the nearer end) meets the view's; NONE: it stops where it stops.
     void setMagneticType(MagneticType type);
     MagneticType getMagneticType() const { return _magneticType; }
+    // Whether the first and last items may be snapped to the magnetic point past the list's ends (yes by default).
     void setMagneticAllowedOutOfBoundary(bool allowed) { _magneticAllowedOutOfBoundary = allowed; }
+    // How long scrollToItem and the magnetic snap take (1 s by default).
     void setScrollDuration(float seconds) { _scrollTime = seconds; }
     float getScrollDuration() const { return _scrollTime; }
+    // The item last touched, or -1.
     ssize_t getCurSelectedIndex() const { return _curSelectedIndex; }
+    // Item selection events (one callback; the scroll view's events have their own).
     void addEventListener(const ccListViewCallback& callback) { _eventCallback = callback; }
     using ScrollView::addEventListener;
     void addEventListenerListView(Ref* target, SEL_ListViewEvent selector)
@@ -80,9 +102,13 @@ public:
         _listViewEventSelector = selector;
     }
 
+    // The item whose point at itemAnchorPoint (0..1 of its size) is nearest a point of the container.
     Widget* getClosestItemToPosition(const Vec2& targetPosition, const Vec2& itemAnchorPoint);
+    // The same for a point of the view given as fractions of its size (0.5, 0.5: its centre).
     Widget* getClosestItemToPositionInCurrentView(const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
     Widget* getCenterItemInCurrentView();
+    // Scrolls (over the scroll duration, or timeInSec) until the item's anchor point meets the
+    // view's point at positionRatioInView; nothing for an index out of range.
     void scrollToItem(ssize_t itemIndex, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
     void scrollToItem(ssize_t itemIndex, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint,
                       float timeInSec);

@@ -69,7 +69,7 @@ public:
     void onExit() override;
     void update(float dt) override;
 
-    // --- Children go to the inner container ---
+    // --- Children go to the inner container (these all act on its children) ---
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
@@ -88,18 +88,26 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
+    // A child's touch that moves farther than the cancel offset becomes a drag of the view.
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
     void onSizeChanged() override;
+    // The inner container's layout type: how the children are placed in it.
     void setLayoutType(Type type) override;
     Type getLayoutType() const override;
     void doLayout() override;
 
     // --- Scroll view operations ---
+    // Which ways the user can drag (NONE: not at all); the scroll bars follow.
     virtual void setDirection(Direction dir);
+    // Ends the drag in progress as if the finger were lifted (bounces back; SCROLLING_ENDED).
     virtual void stopScroll();
+    // Stops an animated scroll, inertia or bounce where it is (AUTOSCROLL_ENDED).
     virtual void stopAutoScroll();
+    // Both of the above.
     virtual void stopOverallScroll();
+    // Animate the container to an edge or corner over timeInSec, easing out when attenuated;
+    // the corners only in Direction::BOTH.
     virtual void scrollToBottom(float timeInSec, bool attenuated);
     virtual void scrollToTop(float timeInSec, bool attenuated);
     virtual void scrollToLeft(float timeInSec, bool attenuated);
@@ -108,9 +116,11 @@ public:
     virtual void scrollToTopRight(float timeInSec, bool attenuated);
     virtual void scrollToBottomLeft(float timeInSec, bool attenuated);
     virtual void scrollToBottomRight(float timeInSec, bool attenuated);
+    // Animate to a percentage of the scrollable distance: 0 the top (or left), 100 the bottom (or right).
     virtual void scrollToPercentVertical(float percent, float timeInSec, bool attenuated);
     virtual void scrollToPercentHorizontal(float percent, float timeInSec, bool attenuated);
     virtual void scrollToPercentBothDirection(const Vec2& percent, float timeInSec, bool attenuated);
+    // The same moves, made at once.
     virtual void jumpToBottom();
     virtual void jumpToTop();
     virtual void jumpToLeft();
@@ -122,28 +132,39 @@ public:
     virtual void jumpToPercentVertical(float percent);
     virtual void jumpToPercentHorizontal(float percent);
     virtual void jumpToPercentBothDirection(const Vec2& percent);
+    // The view's events (one callback; a new one replaces it).
     virtual void addEventListener(const ccScrollViewCallback& callback) { _eventCallback = callback; }
 
     Direction getDirection() const { return _direction; }
+    // The layout that holds the children and moves under the view.
     Layout* getInnerContainer() const { return _innerContainer; }
     const Size& getInnerContainerSize() const;
     const Vec2& getInnerContainerPosition() const;
+    // Never smaller than the view; keeps the container's top-left edge where it was.
     void setInnerContainerSize(const Size& size);
+    // Moves the container (its bottom-left corner, in the view); reports bounce edges and CONTAINER_MOVED.
     void setInnerContainerPosition(const Vec2& position);
+    // Scroll bars for the view's directions (on by default).
     void setScrollBarEnabled(bool enabled);
     bool isScrollBarEnabled() const { return _scrollBarEnabled; }
     void setScrollBarWidth(float width);
+    // Bars that fade out when the view stands still.
     void setScrollBarAutoHideEnabled(bool enabled);
     ScrollViewBar* getVerticalScrollBar() const { return _verticalScrollBar; }
     ScrollViewBar* getHorizontalScrollBar() const { return _horizontalScrollBar; }
 
+    // The container may be dragged past its edges and springs back.
     void setBounceEnabled(bool enabled) { _bounceEnabled = enabled; }
     bool isBounceEnabled() const { return _bounceEnabled; }
+    // A released drag glides on, slowing down.
     void setInertiaScrollEnabled(bool enabled) { _inertiaScrollEnabled = enabled; }
     bool isInertiaScrollEnabled() const { return _inertiaScrollEnabled; }
+    // A drag held longer than this gives no inertia when released.
     void setTouchTotalTimeThreshold(float seconds) { _touchTotalTimeThreshold = seconds; }
     float getTouchTotalTimeThreshold() const { return _touchTotalTimeThreshold; }
+    // How far a touch begun on a child must move before it becomes the view's drag.
     void setChildFocusCancelOffsetInInch(float inches) { _childFocusCancelOffsetInInch = inches; }
+    // Dragged by a touch now; moving by itself now (scroll-to, inertia, bounce).
     bool isScrolling() const { return _scrolling; }
     bool isAutoScrolling() const { return _autoScrolling; }
     void addEventListenerScrollView(Ref* target, SEL_ScrollViewEvent selector)
