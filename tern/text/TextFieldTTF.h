@@ -52,13 +52,17 @@ public:
     // Attaches (or detaches) with the input method, then opens (or closes) the keyboard.
     bool attachWithIME() override;
     bool detachWithIME() override;
+    // The placeholder's colour (the typed text keeps setTextColor's).
     virtual const Color4B& getColorSpaceHolder() const { return _colorSpaceHolder; }
     virtual void setColorSpaceHolder(const Color3B& color);
     virtual void setColorSpaceHolder(const Color4B& color);
+    // Types the text at the cursor, as insertText does.
     virtual void appendString(const std::string& text);
     virtual void setPlaceHolder(const std::string& text);
     virtual const std::string& getPlaceHolder() const { return _placeHolder; }
+    // Shows each typed character as the password style (a bullet by default).
     virtual void setSecureTextEntry(bool value);
+    // What stands for each character in secure mode; empty text is ignored.
     virtual void setPasswordTextStyle(const std::string& text);
     virtual bool isSecureTextEntry() const { return _secureTextEntry; }
 
@@ -66,13 +70,19 @@ public:
     bool canDetachWithIME() override;
     void didAttachWithIME() override;
     void didDetachWithIME() override;
+    // Typed text up to a line feed goes in at the cursor (the delegate may refuse it); a line
+    // feed then ends the input (detaches) unless the delegate keeps it.
     void insertText(const char* text, size_t length) override;
+    // Deletes the character (not byte) before the cursor, unless the delegate refuses.
     void deleteBackward() override;
     const std::string& getContentText() override { return _inputText; }
+    // With the cursor on: the keys that end the input, move the cursor (to either end or by a
+    // character) and delete the character after it.
     void controlKey(EventKeyboard::KeyCode keyCode) override;
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
+    // Blinks the cursor while attached.
     void update(float delta) override;
     // Shows text (or its replacement in secure mode), or the placeholder when it is empty.
     void setString(const std::string& text) override;

@@ -25,8 +25,11 @@ public:
     ~PageViewIndicator() override = default;
     bool init() override;
 
+    // Lines the dots up across a horizontal view, down a vertical one.
     void setDirection(ScrollDirection direction);
+    // One dot per page.
     void reset(ssize_t numberOfTotalPages);
+    // Marks the page's dot as the current one; out of range: nothing.
     void indicate(ssize_t index);
 
     void setSpaceBetweenIndexNodes(float space) { _spaceBetweenIndexNodes = space, rearrange(); }
@@ -77,8 +80,10 @@ public:
     ssize_t getCurrentPageIndex() const { return _currentPageIndex; }
     // Turns to the page over the list's scroll time.
     void scrollToPage(ssize_t index) { scrollToItem(index, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f)); }
+    // A row of dots over the view, one per page, the current one marked.
     void setIndicatorEnabled(bool enabled);
     PageViewIndicator* getIndicator() const { return _indicator; }
+    // Where the indicator sits, as fractions of the view's size.
     void setIndicatorPositionAsAnchorPoint(const Vec2& anchor);
     const Vec2& getIndicatorPositionAsAnchorPoint() const { return _indicatorPositionAsAnchorPoint; }
 
