@@ -14,7 +14,7 @@ const NO_ROOM = new Set(['ENOSPC', 'EDQUOT', 'EFBIG']);
 class WholeFileSystemAdapter extends FileSystemAdapter {
   async createFile(filename, data) {
     const target = this._getLocalFilePath(filename);
-    const temporary = `${target}.${crypto.randomBytes(6).toString('hex')}.part`;
+    const temporary = `${target}.${crypto.randomUUID()}.part`;
     try {
       await fs.promises.writeFile(temporary, data, { flag: 'wx' });
       await fs.promises.rename(temporary, target);

@@ -91,6 +91,13 @@ function cacheServerConfiguration(sdk) {
   });
 }
 
+// Parse Server logs every trigger and function that went well at "info",
+// and builds each line (the whole row as JSON) before the logger drops it:
+// below "info" those lines are not built at all.
+function successLogLevel(level) {
+  return ['info', 'debug', 'verbose', 'silly'].includes(level) ? 'info' : 'silent';
+}
+
 // The largest body a client needs: a run file of 2047 samples, base64 in JSON.
 const BODY_LIMIT = '160kb';
 
@@ -99,6 +106,7 @@ async function main() {
   const port = Number(process.env.TERN_PORT || 1337);
   const mount = '/parse';
   const localURL = `http://${host}:${port}${mount}`;
+  const logLevel = process.env.TERN_LOG_LEVEL || 'warn';
   const parse = new ParseServer({
     databaseURI: required('TERN_DATABASE_URI'),
     appId: required('TERN_APP_ID'),
@@ -142,11 +150,15 @@ async function main() {
     },
     readOnlyMasterKeyIps: ['127.0.0.1', '::1'],
     allowAggregationForReadOnlyMasterKey: false,
-    logLevel: process.env.TERN_LOG_LEVEL || 'warn',
-    loggerAdapter: new QuietClientErrorsLogger({ logsFolder: null, logLevel: process.env.TERN_LOG_LEVEL || 'warn' }),
+    logLevel,
+    loggerAdapter: new QuietClientErrorsLogger({ logsFolder: null, logLevel }),
     // Refused client requests are the client's business, and would carry
     // whatever the client sent into the log.
-    logLevels: { cloudFunctionError: 'verbose', triggerBeforeError: 'verbose' },
+    logLevels: {
+      cloudFunctionError: 'verbose', triggerBeforeError: 'verbose',
+      cloudFunctionSuccess: successLogLevel(logLevel), triggerAfter: successLogLevel(logLevel),
+      triggerBeforeSuccess: successLogLevel(logLevel),
+    },
   });
   await parse.start();
   cacheServerConfiguration(global.Parse);

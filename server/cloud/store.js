@@ -24,15 +24,30 @@ async function claimContent(hash, owner) {
   return rows[0].owner;
 }
 
+// The files this process recorded lately, by name: the game sends a file's
+// row right after the file, most often to the same instance, whose check
+// then needs no round trip to the database. Rows sent elsewhere, or after
+// many other uploads, are checked against the table.
+const RECENT_FILES = 4096;
+const recentFiles = new Map();
+
 async function recordRunFile(name, owner, run) {
   await database().query(
     `INSERT INTO tern_run_files (name, owner, samples, start_x, start_y, end_x, max_step)
      VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (name) DO NOTHING`,
     [name, owner, run.samples, run.startX, run.startY, run.endX, run.maxStep]);
+  if (recentFiles.size >= RECENT_FILES) recentFiles.delete(recentFiles.keys().next().value);
+  // Single precision, as the table keeps them.
+  const f = Math.fround;
+  recentFiles.set(name, {
+    owner, samples: run.samples, startX: f(run.startX), startY: f(run.startY), endX: f(run.endX), maxStep: f(run.maxStep),
+  });
 }
 
 // What was read of an uploaded file when it was stored, or null.
 async function runFileNamed(name) {
+  const recent = recentFiles.get(name);
+  if (recent) return recent;
   const { rows } = await database().query(
     'SELECT owner, samples, start_x, start_y, end_x, max_step FROM tern_run_files WHERE name = $1', [name]);
   if (!rows.length) return null;
