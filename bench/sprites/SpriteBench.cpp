@@ -10,12 +10,18 @@
 // The runs of a case take turns in ten short slices (the first of each warms
 // up for a second), so that all see the same drift of a shared machine's
 // speed; `--seconds` is each run's measured time in all. Prints one line per
-// run (name, N, frames, fps, ms per frame), its main-thread CPU time, an
-// engine run's draw calls and heap allocations per steady frame, and the
-// engine/baseline frame-time ratios.
+// run (name, N, frames, fps, ms per frame), its main-thread and whole-process
+// CPU time (helper and rasteriser threads included), an engine run's draw
+// calls and heap allocations per steady frame, and the engine/baseline
+// frame-time and process-CPU ratios.
 //
 //   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx|--egl] [--allocator on|off]
 //                                         [--scale F] [--only engine|batched|baseline] [N ...]
+//   build/release/bench/tern_sprite_bench --memory [--scale F] [--only KIND] [N ...]
+//
+// --memory measures resident memory per sprite instead: for each kind and N a
+// fresh process of this program shows a few sprites for a while, then N more
+// and nothing else, and reports how much its resident set grew, divided by N.
 //
 // --window draws in a real SDL window (vsync off) made the way the program
 // makes its own, so it needs a display:
@@ -38,6 +44,8 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +110,25 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Resident bytes of this process now.
+long long residentBytes()
+{
+    long long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 double wallSeconds()
 {
     using clock = std::chrono::steady_clock;
@@ -160,6 +187,7 @@ struct RunResult {
     int frames = 0;
     double seconds = 0.0;
     double cpuSeconds = 0.0;
+    double processCpuSeconds = 0.0;
     long long allocations = 0;
     double drawCalls = 0.0;
     double fps() const { return frames / seconds; }
@@ -184,6 +212,7 @@ void measure(RunResult& total, double seconds, double warmUp, Frame&& frame, Cal
         finishedFrame();
     const long long alloc0 = g_allocations.load();
     const double cpu0 = threadCpuSeconds();
+    const double processCpu0 = processCpuSeconds();
     const double t0 = wallSeconds();
     double calls = 0.0;
     int frames = 0;
@@ -194,6 +223,7 @@ void measure(RunResult& total, double seconds, double warmUp, Frame&& frame, Cal
     }
     total.seconds += wallSeconds() - t0;
     total.cpuSeconds += threadCpuSeconds() - cpu0;
+    total.processCpuSeconds += processCpuSeconds() - processCpu0;
     total.allocations += g_allocations.load() - alloc0;
     total.drawCalls = (total.drawCalls * total.frames + calls) / (total.frames + frames);
     total.frames += frames;
@@ -370,6 +400,82 @@ void showScene(Director* director, Scene* scene)
         director->runWithScene(scene);
 }
 
+// Runs one frame of an engine scene or of the baseline, finished.
+struct Shower {
+    Director* director;
+    Renderer* renderer;
+    Baseline* baseline;
+    GLViewImpl* view;
+    float scale;
+};
+
+// In a process of its own: how much the resident set grows from showing a
+// few sprites of one kind (engine, batched, baseline) to showing n more, per
+// sprite. The few come first so that what the GL driver sets up once, at its
+// first draws, is not counted; each state is shown for a while, so that
+// buffers that grow to a frame's needs have grown.
+double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D* texture)
+{
+    constexpr int kFrames = 60;
+    constexpr int kFirstSprites = 64;
+    const float dt = 1.0f / 60.0f;
+    const bool engine = kind != "baseline";
+    Swarm swarm;
+    std::vector<Sprite*> sprites;
+    const auto showFor = [&](int count) {
+        swarm.reset(count, show.scale);
+        if (engine) {
+            Node* batch = kind == "batched" ? SpriteBatchNode::create(texture, count) : nullptr;
+            Scene* scene = makeScene(texture, swarm, show.scale, batch, sprites);
+            // Kept: the first scene's sprites stay alive under the second.
+            scene->retain();
+            showScene(show.director, scene);
+        }
+        for (int i = 0; i < kFrames; ++i) {
+            swarm.step(dt);
+            if (engine) {
+                for (size_t k = 0; k < sprites.size(); ++k)
+                    sprites[k]->setPosition(swarm.x[k], swarm.y[k]);
+                show.director->mainLoop(dt);
+            } else {
+                show.baseline->frame(swarm, show.scale, show.view);
+            }
+            glFinish();
+        }
+        return residentBytes();
+    };
+    const long long before = showFor(kFirstSprites);
+    const long long after = showFor(kFirstSprites + n);
+    return static_cast<double>(after - before) / n;
+}
+
+// Runs a probe of each kind and count, each in a fresh process of this
+// program, and prints bytes per sprite.
+int measureMemory(const char* self, const std::vector<int>& counts, float scale, const std::string& only)
+{
+    std::printf("resident memory per sprite (growth from a few sprites shown to N more), scale %.1f:\n", scale);
+    for (int n : counts) {
+        std::printf("  N=%-6d", n);
+        for (const char* kind : {"engine", "batched", "baseline"}) {
+            if (!only.empty() && only != kind)
+                continue;
+            const std::string command = std::string(self) + " --probe " + kind + " " + std::to_string(n) +
+                                        " --scale " + std::to_string(scale);
+            double bytes = -1.0;
+            if (FILE* pipe = popen(command.c_str(), "r")) {
+                char line[256];
+                while (std::fgets(line, sizeof line, pipe))
+                    std::sscanf(line, "bytes per sprite: %lf", &bytes);
+                pclose(pipe);
+            }
+            std::printf("  %s %.0f B", kind, bytes);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -381,8 +487,14 @@ int main(int argc, char** argv)
     int allocator = -1;  // -1: the mode's default
     float onlyScale = 0.0f;
     std::string only;
+    bool memory = false;
+    std::string probe;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--memory") == 0)
+            memory = true;
+        else if (std::strcmp(argv[i], "--probe") == 0 && i + 1 < argc)
+            probe = argv[++i];
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--window") == 0)
             window = true;
@@ -403,6 +515,14 @@ int main(int argc, char** argv)
         allocator = window ? 0 : 1;
     if (counts.empty())
         counts = {1000, 5000, 20000};
+    if (memory) {
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+            return 1;
+        for (float scale : onlyScale > 0.0f ? std::vector<float>{onlyScale} : std::vector<float>{1.0f, 0.1f})
+            measureMemory(self, counts, scale, only);
+        return 0;
+    }
     std::vector<float> scales = window ? std::vector<float>{0.1f} : std::vector<float>{1.0f, 0.1f};
     if (onlyScale > 0.0f)
         scales = {onlyScale};
@@ -430,6 +550,20 @@ int main(int argc, char** argv)
     g_finishFrames = !window;
     if (window)
         view->setVsync(false);
+    if (!probe.empty()) {
+        Director* director = Director::getInstance();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(kViewWidth, kViewHeight, ResolutionPolicy::EXACT_FIT);
+        director->setProjection(Director::Projection::_2D);
+        Texture2D* texture = makeSpriteTexture();
+        Baseline baseline(texture->getName());
+        const float scale = onlyScale > 0.0f ? onlyScale : 1.0f;
+        const Shower show{director, director->getRenderer(), &baseline, view, scale};
+        std::printf("bytes per sprite: %.1f\n", probeMemory(probe, counts.front(), show, texture));
+        std::fflush(stdout);
+        // Straight out: tearing the scene down measures nothing.
+        _exit(0);
+    }
     std::printf("mode: %s, %s, allocator settings %s\n", window ? "window" : "headless",
                 !window ? "EGL surfaceless" : eglGetCurrentContext() != EGL_NO_CONTEXT ? "EGL" : "GLX",
                 allocator ? "on" : "off");
@@ -505,7 +639,8 @@ int main(int argc, char** argv)
                 if (r.frames == 0)
                     return;
                 printRun(name, n, scale, r);
-                std::printf("          cpu ms/frame=%.3f", r.cpuSeconds * 1000.0 / r.frames);
+                std::printf("          cpu ms/frame: main thread %.3f, whole process %.3f", r.cpuSeconds * 1000.0 / r.frames,
+                            r.processCpuSeconds * 1000.0 / r.frames);
                 if (engine)
                     std::printf("  draw calls/frame=%.2f  heap allocations/frame=%.2f", r.drawCalls,
                                 static_cast<double>(r.allocations) / r.frames);
@@ -527,6 +662,13 @@ int main(int argc, char** argv)
                     c.n, c.scale, c.engine.msPerFrame() / c.baseline.msPerFrame(), c.engine.msPerFrame(),
                     cpu(c.engine), c.batched.msPerFrame() / c.baseline.msPerFrame(), c.batched.msPerFrame(),
                     cpu(c.batched), c.baseline.msPerFrame(), cpu(c.baseline));
+    }
+    std::printf("\nwhole-process cpu per frame / baseline's (ms per frame):\n");
+    for (const auto& c : results) {
+        const auto cpu = [](const RunResult& r) { return r.processCpuSeconds * 1000.0 / r.frames; };
+        std::printf("  N=%-6d scale=%-4.1f engine %.2fx (%.3f)  batched %.2fx (%.3f)  baseline (%.3f)\n", c.n, c.scale,
+                    cpu(c.engine) / cpu(c.baseline), cpu(c.engine), cpu(c.batched) / cpu(c.baseline), cpu(c.batched),
+                    cpu(c.baseline));
     }
 
     texture->release();

@@ -49,16 +49,16 @@ Node::Node()
 
 Node::~Node()
 {
-    safeReleaseNull(_userObject);
+    if (_extras) safeReleaseNull(_extras->userObject);
     safeReleaseNull(_glProgramState);
 
     // Children outlive nothing of ours: they only lose their parent.
     for (Node* child : _children) child->setParent(nullptr);
 
-    if (_componentContainer) {
-        _componentContainer->removeAll();
-        delete _componentContainer;
-        _componentContainer = nullptr;
+    if (ComponentContainer* components = componentContainer()) {
+        components->removeAll();
+        delete components;
+        _extras->componentContainer = nullptr;
     }
 
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
@@ -69,8 +69,43 @@ Node::~Node()
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
     safeReleaseNull(_eventDispatcher);
 
-    delete[] _additionalTransform;
-    _additionalTransform = nullptr;
+    if (_extras) {
+        delete[] _extras->additionalTransform;
+        delete _extras;
+        _extras = nullptr;
+    }
+}
+
+const std::string& Node::getName() const
+{
+    static const std::string none;
+    return _extras ? _extras->name : none;
+}
+
+size_t Node::getHashOfName() const
+{
+    if (_extras) return _extras->hashOfName;
+    // An empty name hashes as "" once it was set, and is 0 before.
+    static const size_t emptyHash = std::hash<std::string>()(std::string());
+    return _emptyNameSet ? emptyHash : 0;
+}
+
+void Node::setUserData(void* userData)
+{
+    if (userData == nullptr && _extras == nullptr) return;
+    extras().userData = userData;
+}
+
+const std::function<void()>& Node::callback(std::function<void()> Extras::*which) const
+{
+    static const std::function<void()> none;
+    return _extras ? _extras->*which : none;
+}
+
+void Node::setCallback(std::function<void()> Extras::*which, const std::function<void()>& callback)
+{
+    if (!callback && _extras == nullptr) return;
+    extras().*which = callback;
 }
 
 bool Node::init()
@@ -144,7 +179,7 @@ void Node::addChild(Node* child)
         log("Node::addChild error: child is nullptr");
         return;
     }
-    addChild(child, child->getLocalZOrder(), child->_name);
+    addChild(child, child->getLocalZOrder(), child->getName());
 }
 
 void Node::addChild(Node* child, int localZOrder)
@@ -153,7 +188,7 @@ void Node::addChild(Node* child, int localZOrder)
         log("Node::addChild error: child is nullptr");
         return;
     }
-    addChild(child, localZOrder, child->_name);
+    addChild(child, localZOrder, child->getName());
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag)
@@ -319,14 +354,21 @@ Node* Node::getChildByName(const std::string& name) const
 {
     size_t hash = std::hash<std::string>()(name);
     for (Node* child : _children)
-        if (child->_hashOfName == hash && child->_name == name) return child;
+        if (child->getHashOfName() == hash && child->getName() == name) return child;
     return nullptr;
 }
 
 void Node::setName(const std::string& name)
 {
-    _name = name;
-    _hashOfName = std::hash<std::string>()(name);
+    // Every child added without a tag is given its own name again: an empty
+    // one needs no Extras.
+    if (name.empty() && _extras == nullptr) {
+        _emptyNameSet = true;
+        return;
+    }
+    Extras& more = extras();
+    more.name = name;
+    more.hashOfName = std::hash<std::string>()(name);
 }
 
 void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const
@@ -384,7 +426,7 @@ bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) co
     }
 
     for (Node* child : getChildren()) {
-        if (!std::regex_match(child->_name, pattern)) continue;
+        if (!std::regex_match(child->getName(), pattern)) continue;
         if (!deeper) {
             if (callback(child)) return true;
         } else if (child->doEnumerate(rest, callback)) {
@@ -404,9 +446,11 @@ Scene* Node::getScene() const
 
 void Node::setUserObject(Ref* userObject)
 {
+    if (userObject == nullptr && _extras == nullptr) return;
+    Extras& more = extras();
     safeRetain(userObject);
-    safeRelease(_userObject);
-    _userObject = userObject;
+    safeRelease(more.userObject);
+    more.userObject = userObject;
 }
 
 // ---------------------------------------------------------------------------
@@ -414,8 +458,9 @@ void Node::setUserObject(Ref* userObject)
 
 void Node::onEnter()
 {
-    if (_onEnterCallback) _onEnterCallback();
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
+    runCallback(&Extras::onEnter);
+    if (ComponentContainer* components = componentContainer(); components && !components->isEmpty())
+        components->onEnter();
 
     _isTransitionFinished = false;
     // A copy keeps every child alive even when a callback removes it or a sibling.
@@ -429,7 +474,7 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
-    if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
+    runCallback(&Extras::onEnterTransitionDidFinish);
     _isTransitionFinished = true;
     Vector<Node*> snapshot(_children);
     for (Node* child : snapshot)
@@ -438,7 +483,7 @@ void Node::onEnterTransitionDidFinish()
 
 void Node::onExitTransitionDidStart()
 {
-    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
+    runCallback(&Extras::onExitTransitionDidStart);
     Vector<Node*> snapshot(_children);
     for (Node* child : snapshot)
         if (child->_parent == this) child->onExitTransitionDidStart();
@@ -446,8 +491,9 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
-    if (_onExitCallback) _onExitCallback();
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
+    runCallback(&Extras::onExit);
+    if (ComponentContainer* components = componentContainer(); components && !components->isEmpty())
+        components->onExit();
 
     pause();
     _running = false;
@@ -512,7 +558,8 @@ void Node::unschedule(ScheduleSelector selector)
 
 void Node::update(float delta)
 {
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
+    if (ComponentContainer* components = componentContainer(); components && !components->isEmpty())
+        components->visit(delta);
 }
 
 void Node::updateTransform()
@@ -595,33 +642,34 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
 
 bool Node::addComponent(Component* component)
 {
-    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    Extras& more = extras();
+    if (!more.componentContainer) more.componentContainer = new ComponentContainer(this);
     // The update reaches the components (one per-frame entry per node).
     scheduleUpdate();
-    return _componentContainer->add(component);
+    return more.componentContainer->add(component);
 }
 
 bool Node::removeComponent(const std::string& name)
 {
-    if (!_componentContainer) return false;
-    return _componentContainer->remove(name);
+    ComponentContainer* components = componentContainer();
+    return components ? components->remove(name) : false;
 }
 
 bool Node::removeComponent(Component* component)
 {
-    if (!_componentContainer) return false;
-    return _componentContainer->remove(component);
+    ComponentContainer* components = componentContainer();
+    return components ? components->remove(component) : false;
 }
 
 void Node::removeAllComponents()
 {
-    if (_componentContainer) _componentContainer->removeAll();
+    if (ComponentContainer* components = componentContainer()) components->removeAll();
 }
 
 Component* Node::getComponent(const std::string& name)
 {
-    if (!_componentContainer) return nullptr;
-    return _componentContainer->get(name);
+    ComponentContainer* components = componentContainer();
+    return components ? components->get(name) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

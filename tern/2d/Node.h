@@ -53,10 +53,12 @@ using ScheduleSelector = void (Ref::*)(float);
 bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal,
                          const Rect& rect, Vec3* p);
 
-// Nodes start on a cache line: what a frame reads of one (the head of the
-// object, up to the cached matrices: five lines) and of a derived kind (a
-// sprite's per-frame fields right after the node: five more) then spans the
-// fewest lines.
+// Nodes start on a cache line. What a frame reads or writes of a node lies in
+// its first five lines (three of transform inputs, flags and links, then the
+// two cached matrices); a derived kind's per-frame fields follow the node's
+// few others. What few nodes use (names, user data, components, callbacks,
+// the inverse matrix, normalized positions, extra transforms) lives apart,
+// in Extras, made on first use.
 class alignas(64) Node : public Ref {
 public:
     // The tag of a node that was never given one.
@@ -139,7 +141,7 @@ public:
     // The position.
     virtual const Vec2& getPosition() const { return _position; }
     // The normalized position.
-    virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
+    virtual const Vec2& getPositionNormalized() const;
     // Same as getPositionNormalized.
     virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
     // Position in the parent's space, points.
@@ -279,19 +281,19 @@ public:
     // Sets the tag.
     virtual void setTag(int tag) { _tag = tag; }
     // The user's name.
-    virtual const std::string& getName() const { return _name; }
+    virtual const std::string& getName() const;
     // Sets the name (and its hash).
     virtual void setName(const std::string& name);
     // The user's pointer (not owned).
-    virtual void* getUserData() { return _userData; }
+    virtual void* getUserData() { return _extras ? _extras->userData : nullptr; }
     // The user's pointer (not owned).
-    virtual const void* getUserData() const { return _userData; }
+    virtual const void* getUserData() const { return _extras ? _extras->userData : nullptr; }
     // Stores the user's pointer.
-    virtual void setUserData(void* userData) { _userData = userData; }
+    virtual void setUserData(void* userData);
     // The user's object (retained).
-    virtual Ref* getUserObject() { return _userObject; }
+    virtual Ref* getUserObject() { return _extras ? _extras->userObject : nullptr; }
     // The user's object (retained).
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual const Ref* getUserObject() const { return _extras ? _extras->userObject : nullptr; }
     // Retains the new object, releases the old one.
     virtual void setUserObject(Ref* userObject);
 
@@ -500,25 +502,25 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState; }
 
     // Lifecycle callbacks, run at the start of their operation when set.
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
+    void setOnEnterCallback(const std::function<void()>& callback) { setCallback(&Extras::onEnter, callback); }
+    const std::function<void()>& getOnEnterCallback() const { return callback(&Extras::onEnter); }
+    void setOnExitCallback(const std::function<void()>& callback) { setCallback(&Extras::onExit, callback); }
+    const std::function<void()>& getOnExitCallback() const { return callback(&Extras::onExit); }
     void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback)
     {
-        _onEnterTransitionDidFinishCallback = callback;
+        setCallback(&Extras::onEnterTransitionDidFinish, callback);
     }
     const std::function<void()>& getonEnterTransitionDidFinishCallback() const
     {
-        return _onEnterTransitionDidFinishCallback;
+        return callback(&Extras::onEnterTransitionDidFinish);
     }
     void setonExitTransitionDidStartCallback(const std::function<void()>& callback)
     {
-        _onExitTransitionDidStartCallback = callback;
+        setCallback(&Extras::onExitTransitionDidStart, callback);
     }
     const std::function<void()>& getonExitTransitionDidStartCallback() const
     {
-        return _onExitTransitionDidStartCallback;
+        return callback(&Extras::onExitTransitionDidStart);
     }
 
     // The order of arrival (tie-break among siblings of equal z).
@@ -536,6 +538,43 @@ public:
     friend class SpriteRun;
 
 protected:
+    // What few nodes use, kept apart from what every frame reads, made on first use.
+    struct Extras {
+        Vec2 normalizedPosition;
+        // The cached parent-to-node matrix (valid while inverseDirty is clear).
+        Mat4 inverse;
+        // [0] the extra transform, [1] the backup of the local matrix; null without one.
+        Mat4* additionalTransform = nullptr;
+        std::string name;
+        size_t hashOfName = 0;
+        void* userData = nullptr;
+        Ref* userObject = nullptr;
+        ComponentContainer* componentContainer = nullptr;
+        std::function<void()> onEnter;
+        std::function<void()> onExit;
+        std::function<void()> onEnterTransitionDidFinish;
+        std::function<void()> onExitTransitionDidStart;
+    };
+    // The node's Extras, made now when it has none.
+    Extras& extras() const
+    {
+        if (_extras == nullptr) _extras = new Extras();
+        return *_extras;
+    }
+    // The hash of the node's name, as getChildByName compares it.
+    size_t getHashOfName() const;
+    // The component container, or null.
+    ComponentContainer* componentContainer() const { return _extras ? _extras->componentContainer : nullptr; }
+    // A lifecycle callback, or an empty one.
+    const std::function<void()>& callback(std::function<void()> Extras::*which) const;
+    // Stores a lifecycle callback (an empty one makes no Extras).
+    void setCallback(std::function<void()> Extras::*which, const std::function<void()>& callback);
+    // Runs a lifecycle callback when set.
+    void runCallback(std::function<void()> Extras::*which)
+    {
+        if (_extras && (_extras->*which)) (_extras->*which)();
+    }
+
     // Whether the child may be added here (not null, no parent yet, not this
     // node or one of its ancestors); logs the refusal. Subclasses that keep
     // their own records of children check this before recording.
@@ -576,11 +615,13 @@ protected:
 
     // What a frame reads or writes for every node comes first and close
     // together: with thousands of nodes a frame's cost is mostly cache lines
-    // fetched, and setting a position touches one or two.
+    // fetched. Setting a position touches the first line only; the
+    // transform reads the first two; a visit the first three and the matrices.
     Vec2 _position;
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
@@ -593,57 +634,48 @@ protected:
     bool _contentSizeDirty = true;
     bool _usingNormalizedPosition = false;
     bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
     // Sprite's (and its kinds'): whether its dirty marks are set already.
     // Every transform setter of a sprite reads it, so it sits in the first
     // cache line with what the setters write.
     bool _recursiveDirty = false;
-    float _scaleZ = 1.0f;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
-    int _localZOrder = 0;
+    Quaternion _rotationQuat;
+    Vec2 _anchorPoint;
     float _globalZOrder = 0.0f;
+    int _localZOrder = 0;
+    unsigned int _orderOfArrival = 0;
     unsigned short _cameraMask = 1;
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    mutable Extras* _extras = nullptr;
+    int _tag = INVALID_TAG;
+    Color3B _displayedColor{255, 255, 255};
+    Color3B _realColor{255, 255, 255};
+    bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _normalizedPositionDirty = false;
-    unsigned int _orderOfArrival = 0;
-    Vector<Node*> _children;
-    Director* _director = nullptr;
-    // [0] the extra transform, [1] the backup of the local matrix.
-    mutable Mat4* _additionalTransform = nullptr;
-    GLProgramState* _glProgramState = nullptr;
-    Node* _parent = nullptr;
-    Vec2 _normalizedPosition;
-    Quaternion _rotationQuat;
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    Mat4 _modelViewTransform;
+    bool _running = false;
+    bool _isTransitionFinished = false;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+    // The node was given an empty name (its hash is then that of ""); a
+    // name that is not empty lives in Extras.
+    bool _emptyNameSet = false;
+    // An extra transform is set (in Extras).
+    mutable bool _hasAdditionalTransform = false;
+    alignas(64) Mat4 _modelViewTransform;
     mutable Mat4 _transform;
-    // Read when set (the frame reads the anchor in points).
-    Vec2 _anchorPoint;
-    // Read rarely (touches, space conversion, callbacks, lookups).
-    mutable Mat4 _inverse;
-    int _tag = INVALID_TAG;
-    std::string _name;
-    size_t _hashOfName = 0;
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    // Read when the node joins, leaves or is made to act, never by a frame.
+    Director* _director = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
-    bool _running = false;
-    bool _isTransitionFinished = false;
-    ComponentContainer* _componentContainer = nullptr;
-    uint8_t _displayedOpacity = 255;
-    uint8_t _realOpacity = 255;
-    Color3B _displayedColor{255, 255, 255};
-    Color3B _realColor{255, 255, 255};
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
 };
 
 } // namespace tern

@@ -104,10 +104,15 @@ void Node::setPositionZ(float positionZ)
     raiseTransformFlags();
 }
 
+const Vec2& Node::getPositionNormalized() const
+{
+    return _extras ? _extras->normalizedPosition : Vec2::ZERO;
+}
+
 void Node::setPositionNormalized(const Vec2& position)
 {
-    if (_normalizedPosition.equals(position)) return;
-    _normalizedPosition = position;
+    if (getPositionNormalized().equals(position)) return;
+    extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     raiseTransformFlags();
@@ -239,24 +244,27 @@ void Node::setNodeToParentTransform(const Mat4& transform)
     _transformDirty = false;
     _transformUpdated = true;
     _inverseDirty = true;
-    if (_additionalTransform) _additionalTransform[1] = transform;
+    if (_hasAdditionalTransform) _extras->additionalTransform[1] = transform;
 }
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform)
 {
     if (additionalTransform == nullptr) {
-        if (_additionalTransform) {
-            _transform = _additionalTransform[1];
-            delete[] _additionalTransform;
-            _additionalTransform = nullptr;
+        if (_hasAdditionalTransform) {
+            _transform = _extras->additionalTransform[1];
+            delete[] _extras->additionalTransform;
+            _extras->additionalTransform = nullptr;
+            _hasAdditionalTransform = false;
         }
     } else {
-        if (!_additionalTransform) {
-            _additionalTransform = new Mat4[2];
+        Extras& more = extras();
+        if (!more.additionalTransform) {
+            more.additionalTransform = new Mat4[2];
             // The backup is the cached local matrix as it stands.
-            _additionalTransform[1] = _transform;
+            more.additionalTransform[1] = _transform;
+            _hasAdditionalTransform = true;
         }
-        _additionalTransform[0] = *additionalTransform;
+        more.additionalTransform[0] = *additionalTransform;
     }
     _transformUpdated = _additionalTransformDirty = _inverseDirty = true;
 }
@@ -379,10 +387,11 @@ const Mat4& Node::getNodeToParentTransform() const
         std::memcpy(_transform.m + 12, &t, sizeof(t));
     }
 
-    if (_additionalTransform) {
+    if (_hasAdditionalTransform) {
         // Re-derived from the backup each time, so a repeated extra matrix never accumulates.
-        if (_transformDirty) _additionalTransform[1] = _transform;
-        if (_transformUpdated) _transform = _additionalTransform[1] * _additionalTransform[0];
+        Mat4* additional = _extras->additionalTransform;
+        if (_transformDirty) additional[1] = _transform;
+        if (_transformUpdated) _transform = additional[1] * additional[0];
     }
     _transformDirty = _additionalTransformDirty = false;
     return _transform;
@@ -413,11 +422,12 @@ AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
 
 const Mat4& Node::getParentToNodeTransform() const
 {
+    Extras& more = extras();
     if (_inverseDirty) {
-        _inverse = getNodeToParentTransform().getInversed();
+        more.inverse = getNodeToParentTransform().getInversed();
         _inverseDirty = false;
     }
-    return _inverse;
+    return more.inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const
@@ -494,8 +504,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         if ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty) {
             // A node with a normalized position must have a parent when visited.
             const Size& size = _parent ? _parent->getContentSize() : Size::ZERO;
-            _position.x = _normalizedPosition.x * size.width;
-            _position.y = _normalizedPosition.y * size.height;
+            const Vec2& normalized = getPositionNormalized();
+            _position.x = normalized.x * size.width;
+            _position.y = normalized.y * size.height;
             raiseTransformFlags();
             _normalizedPositionDirty = false;
         }

@@ -1020,8 +1020,14 @@ bool Sprite::prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t fla
     }
     if (!_insideBounds)
         return false;
-    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles, transform,
-                           flags);
+    // The visit passes the sprite's own model-view, which stays as it is until
+    // the frame is rendered: the command reads it there instead of copying it.
+    if (&transform == &_modelViewTransform)
+        _trianglesCommand.initSharingModelView(_globalZOrder, _texture, getGLProgramState(), _blendFunc,
+                                               _polyInfo.triangles, transform, flags);
+    else
+        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles,
+                               transform, flags);
     return true;
 }
 

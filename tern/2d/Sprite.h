@@ -229,27 +229,31 @@ protected:
     void freeSlice9Buffers();
     void resetQuadPositionsUnstretched();
 
-    // A frame's visit and render read these for every sprite: first, and together.
-    Texture2D* _texture = nullptr;
+    // The node's fields end on a line with these (rarely read per frame).
+    Vec2 _offsetPosition;
+    ssize_t _atlasIndex = -1;
+    // What a frame's visit and render read or write for every sprite, in four
+    // lines: the material and flags with the triangles drawn, the command,
+    // the quad. A batch node's update reads the first and the quad too.
+    alignas(64) Texture2D* _texture = nullptr;
     TextureAtlas* _textureAtlas = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
     BlendFunc _blendFunc;
+    RenderMode _renderMode = RenderMode::QUAD;
     bool _dirty = false;
     bool _shouldBeHidden = false;
     bool _insideBounds = true;
-    TrianglesCommand _trianglesCommand;
-    V3F_C4B_T2F_Quad _quad{};
-    PolygonInfo _polyInfo;
-    Vec2 _offsetPosition;
-    Rect _rect;
-    RenderMode _renderMode = RenderMode::QUAD;
     bool _rectRotated = false;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    ssize_t _atlasIndex = -1;
-    Mat4 _transformToBatch;
+    PolygonInfo _polyInfo;
+    alignas(64) TrianglesCommand _trianglesCommand;
+    V3F_C4B_T2F_Quad _quad{};
+    // Read when the picture changes, or by a batch node's update.
+    Rect _rect;
     SpriteFrame* _spriteFrame = nullptr;
+    Mat4 _transformToBatch;
     Rect _centerRectNormalized{0.0f, 0.0f, 1.0f, 1.0f};
     Vec2 _strechFactor{1.0f, 1.0f};
     Size _originalContentSize;

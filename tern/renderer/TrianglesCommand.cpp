@@ -16,14 +16,57 @@ TrianglesCommand::TrianglesCommand()
 
 TrianglesCommand::~TrianglesCommand() = default;
 
+TrianglesCommand::TrianglesCommand(const TrianglesCommand& other) : RenderCommand(other)
+{
+    *this = other;
+}
+
+TrianglesCommand& TrianglesCommand::operator=(const TrianglesCommand& other)
+{
+    if (this == &other) return *this;
+    RenderCommand::operator=(other);
+    _materialID = other._materialID;
+    _textureID = other._textureID;
+    _glProgramState = other._glProgramState;
+    _blendType = other._blendType;
+    _triangles = other._triangles;
+    _alphaTextureID = other._alphaTextureID;
+    // A copied matrix is copied again; a shared one stays shared.
+    if (other._mv == other._ownModelView.get()) copyModelView(*other._mv);
+    else _mv = other._mv;
+    return *this;
+}
+
+void TrianglesCommand::copyModelView(const Mat4& modelView)
+{
+    if (!_ownModelView) _ownModelView = std::make_unique<Mat4>();
+    *_ownModelView = modelView;
+    _mv = _ownModelView.get();
+}
+
 void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
                             const Triangles& triangles, const Mat4& modelView, uint32_t flags)
+{
+    setUp(globalOrder, textureID, glProgramState, blendType, triangles, modelView, flags);
+    copyModelView(modelView);
+}
+
+void TrianglesCommand::initSharingModelView(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                                            BlendFunc blendType, const Triangles& triangles, const Mat4& modelView,
+                                            uint32_t flags)
+{
+    setUp(globalOrder, texture->getName(), glProgramState, blendType, triangles, modelView, flags);
+    _mv = &modelView;
+    _alphaTextureID = texture->getAlphaTextureName();
+}
+
+void TrianglesCommand::setUp(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+                             const Triangles& triangles, const Mat4& modelView, uint32_t flags)
 {
     RenderCommand::init(globalOrder, modelView, flags);
 
     _triangles = triangles;
     if (const int partial = _triangles.indexCount % 3; partial != 0) _triangles.indexCount -= partial;
-    _mv = modelView;
 
     // Hash only when the material changed: re-initialising every frame costs nothing.
     if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst ||
@@ -61,7 +104,7 @@ void TrianglesCommand::useMaterial() const
     GL::bindTexture2D(_textureID);
     if (_alphaTextureID != 0) GL::bindTexture2DN(1, _alphaTextureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    if (_glProgramState) _glProgramState->apply(_mv);
+    if (_glProgramState) _glProgramState->apply(*_mv);
 }
 
 } // namespace tern

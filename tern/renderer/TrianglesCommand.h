@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 #include <cstdint>
+#include <memory>
 
 #include "tern/base/Types.h"
 #include "tern/math/Mat4.h"
@@ -35,6 +36,8 @@ public:
 
     TrianglesCommand();
     ~TrianglesCommand() override;
+    TrianglesCommand(const TrianglesCommand& other);
+    TrianglesCommand& operator=(const TrianglesCommand& other);
 
     // Fills the command; the material id is recomputed only when texture,
     // program state or blend function changed.
@@ -43,6 +46,12 @@ public:
     // The same with a texture, whose alpha companion (if any) is bound on unit 1.
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& modelView, uint32_t flags);
+    // The same, except that the command reads the model-view from the
+    // caller's matrix rather than copying it: like the vertices, the matrix
+    // must stay valid and unchanged until the frame is rendered (a node's own
+    // model-view does). Saves a copy per command per frame.
+    void initSharingModelView(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                              BlendFunc blendType, const Triangles& triangles, const Mat4& modelView, uint32_t flags);
 
     // Binds texture(s), blend function and program state for drawing.
     void useMaterial() const;
@@ -68,18 +77,26 @@ public:
     // The blend function.
     BlendFunc getBlendType() const { return _blendType; }
     // The model-view matrix applied to the vertices on the CPU.
-    const Mat4& getModelView() const { return _mv; }
+    const Mat4& getModelView() const { return *_mv; }
 
 protected:
     void generateMaterialID();
+    // Everything init does but taking the model-view.
+    void setUp(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+               const Triangles& triangles, const Mat4& modelView, uint32_t flags);
+    // Copies the model-view into the command's own matrix (made at the first copy).
+    void copyModelView(const Mat4& modelView);
 
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType = {GL_ONE, GL_ZERO};
     Triangles _triangles;
-    Mat4 _mv;
+    // The model-view: the command's own copy, or the caller's matrix.
+    const Mat4* _mv = &Mat4::IDENTITY;
     GLuint _alphaTextureID = 0;
+    // The copy, for callers whose matrix does not outlive the frame.
+    std::unique_ptr<Mat4> _ownModelView;
 };
 
 } // namespace tern
