@@ -544,8 +544,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             while (i < _children.size()) {
                 Node* child = _children.at(i);
                 if (negativeOnly && child->_localZOrder >= 0) break;
-                // Long runs of plain sprites are prepared on several threads.
-                if (_children.size() - i >= SpriteRun::kMinLength && SpriteRun::isPlainSprite(child)) {
+                // Runs of plain sprites are prepared apart, long ones on several threads.
+                if (_children.size() - i >= SpriteRun::kMinPreparedLength && SpriteRun::isPlainSprite(child)) {
                     const size_t past =
                         SpriteRun::visit(renderer, _children, i, negativeOnly, _modelViewTransform, flags);
                     if (past != i) {

@@ -77,7 +77,16 @@ void rememberRun(const Vector<Node*>& children, size_t from, bool negativeOnly, 
 constexpr size_t kGrain = 256;
 constexpr size_t kPrepareAhead = 4;
 constexpr size_t kScanAhead = 16;
-constexpr size_t kWakeAfter = 64;
+// A run this long is likely to reach the pool's share: the helpers wake while the rest is checked.
+constexpr size_t kWakeAfter = SpriteRun::kMinLength / 2;
+
+// Calls body(0, count) on this thread for runs shorter than kMinSharedLength, else shares it with the pool.
+template <typename Body>
+void prepareAll(size_t count, Body&& body)
+{
+    if (count < SpriteRun::kMinSharedLength) body(size_t{0}, count);
+    else ParallelFor::getInstance()->run(count, kGrain, body);
+}
 
 } // namespace
 
@@ -113,8 +122,7 @@ size_t SpriteRun::findRunEnd(const Vector<Node*>& children, size_t from, bool ne
         // Each check reads two lines of the child (its kind and its children).
         if (end + kScanAhead < size) prefetchBytes(list[end + kScanAhead], 2 * kCacheLineBytes);
         if (!inRun(list[end])) break;
-        // A run is likely now: the helpers wake while the rest is checked.
-        if (++end - from == kWakeAfter) pool->wake();
+        if (++end - from == kWakeAfter && size - from >= SpriteRun::kMinSharedLength) pool->wake();
     }
     if (end - from < kMinLength) return end;
     // The rest on every thread, in blocks as long as the run so far: checking
@@ -142,8 +150,7 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
                         const Mat4& parentTransform, uint32_t parentFlags)
 {
     const size_t size = children.size();
-    if (size - from < kMinLength) return from;
-    ParallelFor* pool = ParallelFor::getInstance();
+    if (size - from < kMinPreparedLength) return from;
     const std::vector<Node*>& list = children.data();
     // Where the run ends, as found in an earlier frame when no list of
     // children has changed since, or found now.
@@ -155,8 +162,8 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
         end = findRunEnd(children, from, negativeOnly);
         rememberRun(children, from, negativeOnly, end);
     }
-    if (end - from < kMinLength) {
-        // Too short to share: visit it here, so the caller does not scan it again.
+    if (end - from < kMinPreparedLength) {
+        // Too short to prepare apart: visit it here, so the caller does not scan it again.
         for (size_t i = from; i < end; ++i) {
             Node* child = children.at(i);
             child->retain();
@@ -185,7 +192,7 @@ size_t SpriteRun::visit(Renderer* renderer, const Vector<Node*>& children, size_
     V3F_C4B_T2F* room = renderer->reserveStagedQuads(static_cast<int>(count));
     Node* const* sprites = list.data() + from;
 
-    pool->run(count, kGrain, [&](size_t begin, size_t stop) {
+    prepareAll(count, [&](size_t begin, size_t stop) {
         for (size_t k = begin; k < stop; ++k) {
             if (k + kPrepareAhead < stop) prefetchSprite(static_cast<const Sprite*>(sprites[k + kPrepareAhead]));
             auto* sprite = static_cast<Sprite*>(sprites[k]);
@@ -242,7 +249,7 @@ bool SpriteRun::updateBatch(const Vector<Node*>& children, TextureAtlas* atlas)
     // Children left for this thread, in order.
     static std::vector<uint8_t> later;
     if (later.size() < count) later.resize(count);
-    ParallelFor::getInstance()->run(count, kGrain, [&](size_t begin, size_t stop) {
+    prepareAll(count, [&](size_t begin, size_t stop) {
         bool wrote = false;
         for (size_t k = begin; k < stop; ++k) {
             if (k + kScanAhead < stop) prefetchBytes(list[k + kScanAhead], 2 * kCacheLineBytes);

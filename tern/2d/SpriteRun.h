@@ -3,7 +3,8 @@
 // sprites, a swarm or a particle-like field, cost the frame mostly in
 // per-sprite work that touches nothing but the sprite: its matrix, its
 // culling test, its command and its quad moved to world space. That work is
-// split over the ParallelFor pool; the quads are then filed in child order on
+// done in one tight loop (runs of a few thousand), or split over the
+// ParallelFor pool (longer ones); the quads are then filed in child order on
 // this thread, exactly as one draw after another would have filed them.
 // Shorter runs, and every other child, are visited one by one as before.
 // Where a run ends is remembered from frame to frame while no list of
@@ -26,18 +27,22 @@ class TextureAtlas;
 
 class SpriteRun {
 public:
-    // Runs shorter than this are visited child by child: handing out work
-    // costs more than it saves.
+    // Runs shorter than this are visited child by child.
+    static constexpr size_t kMinPreparedLength = 64;
+    // Runs this long are shared with the pool; shorter ones are prepared on
+    // this thread alone: waking helpers costs more than it saves (in time
+    // and, more so, in processor time).
     static constexpr size_t kMinLength = 1024;
+    static constexpr size_t kMinSharedLength = 8192;
 
     // Whether the child is a plain sprite with no children.
     static bool isPlainSprite(const Node* child);
     // Visits the run of plain sprites that starts at children[from] (with a
     // negative local order only, when `negativeOnly`). A run shorter than
-    // kMinLength is visited child by child here, so that it is not checked
-    // again. Returns the index past the children it visited: `from` when
-    // there were none (fewer than kMinLength children left, or the child at
-    // `from` not in a run), and the caller visits that child itself.
+    // kMinPreparedLength is visited child by child here, so that it is not
+    // checked again. Returns the index past the children it visited: `from`
+    // when there were none (fewer than kMinPreparedLength children left, or
+    // the child at `from` not in a run), and the caller visits that child itself.
     static size_t visit(Renderer* renderer, const Vector<Node*>& children, size_t from, bool negativeOnly,
                         const Mat4& parentTransform, uint32_t parentFlags);
     // Brings a batch node's children's quads in its atlas up to date, as

@@ -74,7 +74,7 @@ void ParallelFor::wake()
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_helpers.empty()) startHelpers();
-        _generation.fetch_add(1, std::memory_order_relaxed);
+        _wakeGeneration = _generation.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     _wake.notify_all();
 }
@@ -137,6 +137,7 @@ void ParallelFor::helperLoop()
     auto awakeUntil = std::chrono::steady_clock::time_point();
     for (;;) {
         Job* job = nullptr;
+        bool wokenAhead = false;
         // Awake for a while: watch for a new generation without the lock.
         while (std::chrono::steady_clock::now() < awakeUntil) {
             if (_generation.load(std::memory_order_acquire) != seen) break;
@@ -147,11 +148,14 @@ void ParallelFor::helperLoop()
             _wake.wait(lock, [&] { return _stopping || _generation.load(std::memory_order_relaxed) != seen; });
             if (_stopping) return;
             seen = _generation.load(std::memory_order_relaxed);
+            wokenAhead = seen == _wakeGeneration;
             job = joinJob();
         }
         if (job == nullptr) {
-            // Woken ahead of a run.
-            awakeUntil = std::chrono::steady_clock::now() + kAwakeAfterWake;
+            // Woken ahead of a run, it waits for it awake; woken by a run
+            // whose work others already took, it sleeps again (on a loaded
+            // machine most helpers wake late, and each spun for nothing).
+            if (wokenAhead) awakeUntil = std::chrono::steady_clock::now() + kAwakeAfterWake;
             continue;
         }
         work(*job);

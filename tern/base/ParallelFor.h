@@ -88,6 +88,8 @@ private:
     bool _stopping = false;
     // The job helpers may still join; cleared once its chunks are all taken.
     Job* _job = nullptr;
+    // The generation the last wake() raised: only a helper woken by it waits awake for a run.
+    uint64_t _wakeGeneration = 0;
 };
 
 } // namespace tern

@@ -1,6 +1,7 @@
-// Long runs of plain sprites are prepared on several threads: the frame they
-// give must be the one the same sprites give visited one by one (pixels,
-// draw calls, vertices), whatever else stands among them.
+// Runs of plain sprites are prepared apart from the visit, long ones on
+// several threads: the frame they give must be the one the same sprites give
+// visited one by one (pixels, draw calls, vertices), whatever else stands
+// among them.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -54,16 +55,16 @@ protected:
     // A change to the scene's children between two frames.
     using Change = std::function<void(Scene*, std::vector<Sprite*>&, const Make&, Texture2D*)>;
 
-    // Builds a scene with `make` making every sprite, draws two frames (the
-    // second after moving every sprite, and after `change` when given) and
-    // returns the second.
-    Frame draw(const Make& make, const Change& change = nullptr)
+    // Builds a scene of `count` sprites with `make` making every one, draws
+    // two frames (the second after moving every sprite, and after `change`
+    // when given) and returns the second.
+    Frame draw(const Make& make, const Change& change = nullptr, int count = kCount)
     {
         Texture2D* red = makeTexture(4, 4, true, Color4B(200, 30, 30, 255));
         Texture2D* blue = makeTexture(4, 4, true, Color4B(30, 40, 210, 255));
         Scene* scene = Scene::create();
         std::vector<Sprite*> sprites;
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             // Two textures in stretches of unequal length, so runs of one material break.
             Sprite* sprite = make(i % 7 < 4 ? red : blue);
             sprite->setScale(1.5f + (i % 5) * 0.5f);
@@ -86,7 +87,7 @@ protected:
             if (i == 4700) scene->addChild(OneByOneSprite::create(red));
         }
         const auto place = [&](int frame) {
-            for (int i = 0; i < kCount; ++i) {
+            for (int i = 0; i < count; ++i) {
                 // Some off screen, so culling drops them from the run.
                 const float x = static_cast<float>((i * 37 + frame * 11) % (kGLContextWidth + 60)) - 30;
                 const float y = static_cast<float>((i * 53 + frame * 7) % (kGLContextHeight + 60)) - 30;
@@ -122,14 +123,15 @@ protected:
     }
 
     // The same with every sprite under one batch node; also returns the atlas's quads.
-    Frame drawBatch(const std::function<Sprite*(Texture2D*)>& make, std::vector<V3F_C4B_T2F_Quad>& quads)
+    Frame drawBatch(const std::function<Sprite*(Texture2D*)>& make, std::vector<V3F_C4B_T2F_Quad>& quads,
+                    int count = kCount)
     {
         Texture2D* texture = makeTexture(4, 4, true, Color4B(60, 200, 90, 255));
         Scene* scene = Scene::create();
-        auto* batch = SpriteBatchNode::create(texture, kCount + 8);
+        auto* batch = SpriteBatchNode::create(texture, count + 16);
         scene->addChild(batch);
         std::vector<Sprite*> sprites;
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             Sprite* sprite = make(texture);
             sprite->setScale(1.5f + (i % 5) * 0.5f);
             if (i % 97 == 0) sprite->setVisible(false);
@@ -144,7 +146,7 @@ protected:
             }
         }
         const auto place = [&](int frame) {
-            for (int i = 0; i < kCount; ++i)
+            for (int i = 0; i < count; ++i)
                 sprites[i]->setPosition(static_cast<float>((i * 37 + frame * 11) % kGLContextWidth),
                                         static_cast<float>((i * 53 + frame * 7) % kGLContextHeight));
         };
@@ -218,6 +220,26 @@ TEST_F(SpriteRunTest, ABatchOfPlainSpritesFillsItsAtlasAsOneByOne)
     EXPECT_EQ(shared.draws, oneByOne.draws);
     EXPECT_EQ(shared.vertices, oneByOne.vertices);
     EXPECT_TRUE(shared.pixels == oneByOne.pixels);
+}
+
+TEST_F(SpriteRunTest, RunsLongEnoughForThePoolDrawAsOneByOne)
+{
+    // The scenes above hold only runs short enough to be prepared on one
+    // thread; here the last run, and the batch node's children, are shared
+    // out over the pool's.
+    const int count = 4800 + static_cast<int>(SpriteRun::kMinSharedLength);
+    const Frame shared = draw([](Texture2D* texture) { return Sprite::createWithTexture(texture); }, nullptr, count);
+    const Frame oneByOne =
+        draw([](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); }, nullptr, count);
+    EXPECT_EQ(shared.draws, oneByOne.draws);
+    EXPECT_EQ(shared.vertices, oneByOne.vertices);
+    EXPECT_TRUE(shared.pixels == oneByOne.pixels);
+
+    std::vector<V3F_C4B_T2F_Quad> sharedQuads, oneByOneQuads;
+    drawBatch([](Texture2D* texture) { return Sprite::createWithTexture(texture); }, sharedQuads, count);
+    drawBatch([](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); }, oneByOneQuads, count);
+    ASSERT_EQ(sharedQuads.size(), oneByOneQuads.size());
+    EXPECT_EQ(std::memcmp(sharedQuads.data(), oneByOneQuads.data(), sharedQuads.size() * sizeof(V3F_C4B_T2F_Quad)), 0);
 }
 
 TEST_F(SpriteRunTest, ABatchIsMarkedChangedOnlyWhenOneOfItsSpritesChanged)
