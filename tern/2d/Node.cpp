@@ -84,7 +84,9 @@ const std::string& Node::getName() const
 
 size_t Node::getHashOfName() const
 {
-    if (_extras) return _extras->hashOfName;
+    // Extras made for something else hold no name (hash 0): the empty one
+    // may still have been set before them.
+    if (_extras && (_extras->hashOfName != 0 || !_extras->name.empty())) return _extras->hashOfName;
     // An empty name hashes as "" once it was set, and is 0 before.
     static const size_t emptyHash = std::hash<std::string>()(std::string());
     return _emptyNameSet ? emptyHash : 0;

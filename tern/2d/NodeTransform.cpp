@@ -504,7 +504,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         if ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty) {
             // A node with a normalized position must have a parent when visited.
             const Size& size = _parent ? _parent->getContentSize() : Size::ZERO;
-            const Vec2& normalized = getPositionNormalized();
+            const Vec2& normalized = _extras ? _extras->normalizedPosition : Vec2::ZERO;
             _position.x = normalized.x * size.width;
             _position.y = normalized.y * size.height;
             raiseTransformFlags();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,36 @@ TEST_F(NodeTreeTest, ComponentsFollowTheNode)
 
     node->removeAllComponents();
     EXPECT_EQ(node->getComponent("second"), nullptr);
+}
+
+TEST_F(NodeTreeTest, AnEmptyNameFindsOnlyChildrenGivenOneWhateverElseTheyHold)
+{
+    // A child added with a tag was never named, and "" does not find it; one
+    // added without was given its own empty name, and "" finds it, also once
+    // it holds what is kept apart from a node's frame fields.
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> give;
+    };
+    static int data;
+    const Case cases[] = {
+        {"nothing more", [](Node*) {}},
+        {"user data", [](Node* node) { node->setUserData(&data); }},
+        {"a callback", [](Node* node) { node->setOnExitCallback([] {}); }},
+        {"its inverse matrix", [](Node* node) { node->getParentToNodeTransform(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* parent = Node::create();
+        Node* tagged = Node::create();
+        parent->addChild(tagged, 0, 5);
+        Node* plain = Node::create();
+        parent->addChild(plain);
+        c.give(tagged);
+        c.give(plain);
+        EXPECT_EQ(parent->getChildByName(""), plain);
+        EXPECT_EQ(plain->getName(), "");
+    }
 }
 
 TEST_F(NodeTreeTest, UserObjectIsRetainedAndReplaced)
