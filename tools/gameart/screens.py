@@ -69,7 +69,7 @@ art("accountSetting.png")(_title("ACCOUNT", "账号设置", TEAL, 40, fill=WHITE
 @art("main_title.png")
 def main_title(ctx, w, h, lang):
     ribbon(ctx, w * 0.2, h * 0.66, w * 0.6, h * 0.22, RED)
-    text(ctx, _t(lang, "HILL CLIMB ADVENTURE", "山地越野大挑战"), w / 2, h * 0.66 + h * 0.1, h * 0.11, WHITE,
+    text(ctx, _t(lang, "70 LEVELS OF ROUGH ROAD", "七十关坎坷长路"), w / 2, h * 0.66 + h * 0.1, h * 0.11, WHITE,
          lang=lang, max_w=w * 0.56)
     ctx.save()
     ctx.translate(w / 2, h * 0.36)
