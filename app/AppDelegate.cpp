@@ -5,6 +5,7 @@
 #include "app/settings/Settings.h"
 #include "game/gameplay/GameManager.h"
 #include "game/screens/ScreenLinks.h"
+#include "game/screens/WindowFit.h"
 #include "game/screens/splashLayer.h"
 #include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
@@ -48,6 +49,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     view->setDesignResolutionSize(designResolutionSize.width, designResolutionSize.height,
                                   tern::ResolutionPolicy::FIXED_HEIGHT);
+    // A resized window applies the policy again; the screens follow its new width.
+    screens::keepScreensWhole();
 
     const ResourceSet& chosen = resourceSetForFrameHeight(view->getFrameSize().height);
     director->setContentScaleFactor(std::min(chosen.size.height / designResolutionSize.height,

@@ -146,7 +146,18 @@ void AdOverlay::syncBanners()
     }
     while (static_cast<size_t>(_bannerLayer->getChildrenCount()) > banners.size())
         _bannerLayer->removeChild(_bannerLayer->getChildren().back(), true);
-    const float winHeight = tern::Director::getInstance()->getWinSize().height;
+    const tern::Size win = tern::Director::getInstance()->getWinSize();
+    const float winHeight = win.height;
+    // A resized window: a banner keeps to the edge (or the centre) it was framed by.
+    if (_bannersWidth > 0.0f && win.width != _bannersWidth) {
+        for (const auto& banner : banners) {
+            auto view = banner.lock();
+            const float centre = view->frame.origin.x + view->frame.size.width / 2;
+            const float share = centre < _bannersWidth / 3 ? 0.0f : centre > 2 * _bannersWidth / 3 ? 1.0f : 0.5f;
+            view->frame.origin.x += share * (win.width - _bannersWidth);
+        }
+    }
+    _bannersWidth = win.width;
     for (size_t i = 0; i < banners.size(); ++i) {
         auto view = banners[i].lock();
         auto* sprite = static_cast<tern::Sprite*>(_bannerLayer->getChildren().at(i));

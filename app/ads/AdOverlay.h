@@ -51,4 +51,6 @@ private:
     tern::EventListenerKeyboard* _keys = nullptr;
     bool _holdingInputOpen = false;
     tern::Size _laidOutFor;
+    // The window width the banners' frames were last placed for.
+    float _bannersWidth = 0.0f;
 };

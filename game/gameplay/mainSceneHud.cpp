@@ -448,6 +448,30 @@ void mainSceneHud::createTerrainProfile()
     addChild(terrainProfile, 7);
 }
 
+void mainSceneHud::followWidth(float from, float to)
+{
+    // Where each marker stands on the bar, before the bar moves.
+    auto onBar = [this](tern::Node* marker) {
+        return marker && progressBoard ? marker->getPositionX() - progressBoard->getPositionX() : 0.0f;
+    };
+    const float player = onBar(playerMarker), ghost = onBar(ghostMarker);
+    screens::followWidth(this, from, to);
+    if (progressBoard) {
+        if (playerMarker)
+            playerMarker->setPositionX(progressBoard->getPositionX() + player);
+        if (ghostMarker)
+            ghostMarker->setPositionX(progressBoard->getPositionX() + ghost);
+    }
+    // The profile is drawn around the centre from the origin.
+    if (terrainProfile)
+        terrainProfile->setPositionX(terrainProfile->getPositionX() + 0.5f * (to - from));
+    // The boards remember their centres (a growing coin count is built there).
+    for (numberBoard* board : {levelBoard, coinsBoard, clockBoard, healthBoard})
+        if (board)
+            board->x += screens::widthShare(board->x, from) * (to - from);
+    coinsCentre.x += screens::widthShare(coinsCentre.x, from) * (to - from);
+}
+
 void mainSceneHud::pauseLevel(bool pause)
 {
     if (!gameLayer)

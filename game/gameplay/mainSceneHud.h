@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "screens/WindowFit.h"
 #include "tern/2d/Layer.h"
 
 namespace tern {
@@ -39,7 +40,7 @@ struct HudOverlayFactories {
 };
 HudOverlayFactories& overlayFactories();
 
-class mainSceneHud : public tern::Layer {
+class mainSceneHud : public tern::Layer, public screens::WidthFollower {
 public:
     static constexpr const char* kFont = "fonts/Rizor.ttf";
 
@@ -64,6 +65,9 @@ public:
     void showTimeOut();
     void showCoinPopup(int amount, float x, float y);
     void createTerrainProfile();
+    // A resized window: the boards keep to their edges, the progress bar and
+    // the terrain profile to the centre (markers where their ratios put them).
+    void followWidth(float from, float to) override;
 
     void onPause();
     void onResume();

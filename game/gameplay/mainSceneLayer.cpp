@@ -333,6 +333,11 @@ void mainSceneLayer::syncNodesToBodies()
     }
 }
 
+void mainSceneLayer::followWidth(float, float to)
+{
+    screens::coverWidth(backgroundPicture, to);
+}
+
 void mainSceneLayer::update(float dt)
 {
     if (checkRunEnd())

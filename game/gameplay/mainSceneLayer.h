@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "screens/WindowFit.h"
 #include "tern/2d/Layer.h"
 #include "tern/math/Mat4.h"
 #include "tern/renderer/CustomCommand.h"
@@ -54,7 +55,7 @@ struct TouchSlot {
     int32_t side = 0;               // 1 the left half (brake), 2 the right half (accelerator)
 };
 
-class mainSceneLayer : public tern::Layer {
+class mainSceneLayer : public tern::Layer, public screens::WidthFollower {
 public:
     static constexpr int kMaxTerrainPoints = 1000;
     static constexpr int kMaxTouches = 8;
@@ -95,6 +96,9 @@ public:
     void onAcceleration(tern::Acceleration* acceleration, tern::Event* event) override;
     void onKeyPressed(tern::EventKeyboard::KeyCode keyCode, tern::Event* event) override;
     void onKeyReleased(tern::EventKeyboard::KeyCode keyCode, tern::Event* event) override;
+    // A resized window: the camera follows the new width by itself; the
+    // background is widened to cover it.
+    void followWidth(float from, float to) override;
 
     // --- The level interface ---
     // Appends the level's terrain segments (addTerrainSegment), left to right.
@@ -250,6 +254,7 @@ protected:
     tern::Texture2D* terrainFillTexture = nullptr;
     tern::Sprite* foreground0 = nullptr;
     tern::Sprite* foreground1 = nullptr;
+    tern::Sprite* backgroundPicture = nullptr;
     bool runStarted = false;
     int32_t lastDropSoundTime = 0;
     int32_t damage = 0;

@@ -240,7 +240,9 @@ void mainSceneLayer::createBackground()
     auto* parallax = tern::ParallaxNode::create();
     if (tern::Sprite* back = tern::Sprite::create("background_game.png")) {
         back->setAnchorPoint(Vec2(0.0f, 0.0f));
+        screens::coverWidth(back, win.width);   // a window wider than the picture shows no band
         parallax->addChild(back, 10, Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f));
+        backgroundPicture = back;
     }
     auto strip = [](const char* file) -> tern::Sprite* {
         tern::Sprite* sprite = tern::Sprite::create(file);

@@ -1,5 +1,7 @@
 #include "screens/PassLevelLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,6 +57,22 @@ std::string formatInt(const char* pattern, int value)
 Vec2 positionIn(tern::Node* layer, tern::Node* node)
 {
     return layer->convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
+}
+
+// A node's box with its direct children's, in the layer's coordinates.
+tern::Rect boxWithChildren(tern::Node* layer, tern::Node* node)
+{
+    const tern::Rect own = node->getBoundingBox();
+    float minX = own.getMinX(), maxX = own.getMaxX(), minY = own.getMinY(), maxY = own.getMaxY();
+    for (tern::Node* child : node->getChildren()) {
+        const tern::Rect inner = child->getBoundingBox();
+        for (const Vec2& corner : {inner.origin, inner.origin + Vec2(inner.size.width, inner.size.height)}) {
+            const Vec2 p = layer->convertToNodeSpace(node->convertToWorldSpace(corner));
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    }
+    return tern::Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 } // namespace
@@ -129,6 +147,7 @@ bool PassLevelLayer::init(bool showAdNotice)
         awardStars();
     }
     createCoinCounter();
+    fitColumns();
 
     if (!failed)
         platformCall(PlatformCode::REQUEST_BEAT_PERCENT, game->level, game->runTime);
@@ -151,6 +170,7 @@ void PassLevelLayer::createButtons()
             nextButton->setOpacity(0);
             nextButton->runAction(
                 tern::Sequence::create(tern::DelayTime::create(2.0f), tern::FadeIn::create(1.0f), nullptr));
+            middleHalfWidth = std::max(middleHalfWidth, 0.5f * nextButton->getContentSize().width);
             buttonMenu = screens::menuWith(nextButton, at(0.5f, 0.15f));
             addChild(buttonMenu);
         }
@@ -176,6 +196,9 @@ void PassLevelLayer::createButtons()
     for (ZoomButton* item : order)
         if (item)
             buttonMenu->addChild(item);
+    for (ZoomButton* item : order)
+        if (item)
+            middleHalfWidth = std::max(middleHalfWidth, 0.5f * item->getContentSize().width);
     buttonMenu->alignItemsVerticallyWithPadding(0.03f * screens::winSize().height);
     buttonMenu->setPosition(at(0.5f, -1.35f));
     buttonMenu->runAction(tern::Sequence::create(
@@ -189,6 +212,8 @@ void PassLevelLayer::createLuckyWheel()
     const Vec2 centre = at(0.5f, 0.3f);
     auto* board = tern::Sprite::create("rand_board.png");
     const float boardHeight = board ? board->getContentSize().height : 0.0f;
+    if (board)
+        middleHalfWidth = std::max(middleHalfWidth, 0.5f * board->getContentSize().width);
     if (board) {
         board->setAnchorPoint(Vec2(0.5f, 0.0f));
         board->setPosition(centre);
@@ -269,7 +294,7 @@ void PassLevelLayer::createTimes()
     }
     for (const Line& line : lines) {
         if (!game->isChinese()) {
-            label(line.english.c_str(), size, at(0.2f, line.y));
+            addToColumn(label(line.english.c_str(), size, at(0.2f, line.y)), true);
             continue;
         }
         auto* image = tern::Sprite::create(line.chineseImage);
@@ -277,6 +302,7 @@ void PassLevelLayer::createTimes()
             continue;
         image->setPosition(at(0.2f, line.y));
         addChild(image);
+        addToColumn(image, true);
         if (auto* value = tern::Label::createWithTTF(line.value, screens::kFont, size)) {
             const tern::Size box = image->getContentSize();
             value->setPosition(1.1f * box.width + value->getContentSize().width / 2.0f, box.height / 2.0f);
@@ -355,8 +381,11 @@ void PassLevelLayer::update(float)
         showBeatPercent();
 
     if (gameLayer) {
-        if (tickCount == 0 && gameLayer->saveReplay() == 1)
+        if (tickCount == 0 && gameLayer->saveReplay() == 1) {
             uploadLabel = label("Uploading...", float(GameManager::getInstance()->getSmallFontSize()), at(0.8f, 0.2f));
+            addToColumn(uploadLabel, false);
+            fitColumns();
+        }
         const int status = gameLayer->getReplaySaveStatus();
         if (status != lastSaveStatus) {
             if (status == 1) {
@@ -382,6 +411,54 @@ void PassLevelLayer::update(float)
     ++tickCount;
 }
 
+void PassLevelLayer::addToColumn(tern::Node* node, bool left)
+{
+    if (!node)
+        return;
+    const float width = screens::winSize().width;
+    (left ? leftColumn : rightColumn).push_back({node, width > 0.0f ? node->getPositionX() / width : 0.5f});
+}
+
+void PassLevelLayer::fitColumns()
+{
+    const float width = screens::winSize().width;
+    const float middleLeft = 0.5f * width - middleHalfWidth - kColumnGap;
+    const float middleRight = 0.5f * width + middleHalfWidth + kColumnGap;
+    auto place = [&](const ColumnEntry& entry, float lo, float hi) {
+        tern::Node* node = entry.node;
+        node->setScale(1.0f);
+        node->setPositionX(entry.share * width);
+        // The node's extent with its children (a Chinese line carries its value beside it).
+        const tern::Rect box = boxWithChildren(this, node);
+        const float room = std::max(hi - lo, 1.0f);
+        const float scale = box.size.width > room ? room / box.size.width : 1.0f;
+        const float x = node->getPositionX();
+        const float leftOfX = scale * (x - box.getMinX()), rightOfX = scale * (box.getMaxX() - x);
+        node->setScale(scale);
+        node->setPositionX(std::clamp(x, lo + leftOfX, std::max(lo + leftOfX, hi - rightOfX)));
+    };
+    for (const ColumnEntry& entry : leftColumn)
+        place(entry, kColumnGap, middleLeft);
+    for (const ColumnEntry& entry : rightColumn)
+        place(entry, middleRight, width - kColumnGap);
+}
+
+void PassLevelLayer::followWidth(float from, float to)
+{
+    screens::followWidth(this, from, to);
+    // The rises end where they would have ended in the new width.
+    if (title && title->getNumberOfRunningActions() > 0) {
+        title->stopAllActions();
+        title->setPosition(at(0.5f, 0.75f));
+    }
+    if (buttonMenu && buttonMenu->getNumberOfRunningActions() > 0) {
+        buttonMenu->stopAllActions();
+        buttonMenu->setPosition(at(0.5f, 0.3f));
+    }
+    coinTarget.x += screens::widthShare(coinTarget.x, from) * (to - from);
+    fitColumns();
+}
+
 void PassLevelLayer::readWheel()
 {
     multiplier = multiplierFor(wheelPointer->getRotation());
@@ -396,15 +473,18 @@ void PassLevelLayer::showBeatPercent()
         if (auto* notice = tern::Sprite::create("beat_notice-cn.png")) {
             notice->setPosition(at(0.8f, 0.5f));
             addChild(notice);
+            addToColumn(notice, false);
         }
     } else {
-        label(formatInt("YOU BEAT %d%% OF THE", beatPercent).c_str(), 24.0f, at(0.8f, 0.55f));
-        label("PEOPLE IN THE LEVEL!", 24.0f, at(0.8f, 0.5f));
+        addToColumn(label(formatInt("YOU BEAT %d%% OF THE", beatPercent).c_str(), 24.0f, at(0.8f, 0.55f)), false);
+        addToColumn(label("PEOPLE IN THE LEVEL!", 24.0f, at(0.8f, 0.5f)), false);
     }
     auto* percent = label(formatInt("%d%%", beatPercent).c_str(), float(game->getSmallFontSize() * 3 + 12),
                           at(0.8f, 0.35f));
     if (percent)
         percent->setColor(tern::Color3B(138, 106, 67));
+    addToColumn(percent, false);
+    fitColumns();
     // Marked as shown even when the font is missing, so it is not tried again.
     beatLabel = percent ? static_cast<tern::Node*>(percent) : this;
 }

@@ -14,6 +14,9 @@
 // runCoins, level).
 #pragma once
 
+#include <vector>
+
+#include "screens/WindowFit.h"
 #include "tern/2d/Layer.h"
 #include "tern/math/Vec2.h"
 
@@ -29,7 +32,7 @@ class Sprite;
 class ZoomButton;
 class mainSceneLayer;
 
-class PassLevelLayer : public tern::LayerColor {
+class PassLevelLayer : public tern::LayerColor, public screens::WidthFollower {
 public:
     static constexpr float kTick = 0.1f;
     static constexpr int kFlyingCoins = 8;
@@ -54,6 +57,11 @@ public:
     static float multiplierFor(float rotation);
     // The multiplier under the pointer now, and the caption that shows what a press pays.
     void readWheel();
+    // A resized window: the buttons keep to the centre, the columns of text
+    // beside them are fitted again; a rise still under way ends at once.
+    void followWidth(float from, float to) override;
+    // Gap in points kept between the text columns and the buttons or the window's edge.
+    static constexpr float kColumnGap = 12.0f;
 
     tern::EventListenerKeyboard* keyListener = nullptr;
     int beatPercent = 0;
@@ -88,6 +96,13 @@ private:
     void flyCoins(int total, const tern::Vec2& from);
     void onCoinArrived(tern::Node* coin);
     void setCounter(int coins);
+    // Keeps the texts left of the buttons (the times) and right of them (the
+    // beat percentage, the upload) clear of the buttons and inside the window:
+    // each stays centred at its place (0.2 or 0.8 of the width) when it fits,
+    // moves in when it does not, and shrinks only when the column is narrower
+    // than the text.
+    void fitColumns();
+    void addToColumn(tern::Node* node, bool left);
     ZoomButton* button(const char* image, void (PassLevelLayer::*action)(tern::Ref*));
     tern::Label* label(const char* text, float size, const tern::Vec2& at);
 
@@ -96,6 +111,13 @@ private:
     tern::Menu* buttonMenu = nullptr;
     tern::Node* title = nullptr;
     tern::Node* recordStamp = nullptr;
+    // Half the width of the buttons (and the wheel) in the middle of the screen.
+    float middleHalfWidth = 0.0f;
+    struct ColumnEntry {
+        tern::Node* node;   // a child of this layer
+        float share;        // its place as a share of the window's width
+    };
+    std::vector<ColumnEntry> leftColumn, rightColumn;
     // What the coin counter shows: coins fly to it after they are credited.
     int shownCoins = 0;
 };

@@ -128,7 +128,9 @@ bool mainMenuLayer::initWithGround(mainMenuGround* groundLayer)
     if (auto* strip = tern::Sprite::create("mainmenu_ground1.png")) {
         strip->setAnchorPoint(tern::Vec2(0.5f, 0.0f));
         strip->setPosition(screens::at(0.5f, 0.0f));
+        screens::coverWidth(strip, win.width);
         addChild(strip, 60);
+        groundStrip = strip;
     }
     const float singleWidth = singleItem ? singleItem->getContentSize().width : 0.0f;
     if (auto* tree = tern::Sprite::createWithSpriteFrameName("tree1.png")) {
@@ -169,13 +171,22 @@ void mainMenuLayer::onEnterTransitionDidFinish()
     screens::loadAhead(pictures);
 }
 
+void mainMenuLayer::followWidth(float from, float to)
+{
+    screens::followWidth(this, from, to);
+    screens::coverWidth(skyPicture, to);
+    screens::coverWidth(groundStrip, to);
+}
+
 void mainMenuLayer::createBackground()
 {
     tern::ParallaxNode* parallax = tern::ParallaxNode::create();
     ground->addChild(parallax, 0);
     if (auto* sky = tern::Sprite::create("background_game.png")) {
         sky->setAnchorPoint(tern::Vec2::ZERO);
+        screens::coverWidth(sky, screens::winSize().width);
         parallax->addChild(sky, 1, tern::Vec2(0.0f, 0.0f), tern::Vec2::ZERO);
+        skyPicture = sky;
     }
     auto strip = [&](const char* file, int z, float ratio) -> tern::Sprite* {
         tern::Sprite* sprite = tern::Sprite::create(file);

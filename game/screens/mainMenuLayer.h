@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "screens/WindowFit.h"
 #include "tern/2d/Layer.h"
 #include "tern/math/Mat4.h"
 #include "tern/renderer/CustomCommand.h"
@@ -40,7 +41,7 @@ public:
     static mainMenuGround* create();
 };
 
-class mainMenuLayer : public tern::Layer {
+class mainMenuLayer : public tern::Layer, public screens::WidthFollower {
 public:
     // The attract ground: 15 points (metres) before doubling and the shift.
     static constexpr int kGroundPoints = 15;
@@ -110,6 +111,11 @@ public:
     ZoomButton* getExitNoItem() const { return exitNoItem; }
     tern::Sprite* getExitNotice() const { return exitNotice; }
     tern::Sprite* getTitle() const { return titleSprite; }
+    tern::Sprite* getSky() const { return skyPicture; }
+    tern::Sprite* getGroundStrip() const { return groundStrip; }
+    // A resized window: the buttons keep to their edges, the title to the
+    // centre; the sky and the ground strip are widened to cover the window.
+    void followWidth(float from, float to) override;
     tern::Node* getAccountLayer() const { return accountLayer; }
     mainMenuGround* getGround() const { return ground; }
     const std::vector<tern::Sprite*>& getClouds() const { return clouds; }
@@ -148,6 +154,8 @@ private:
     mainMenuGround* ground = nullptr;
     tern::Sprite* foreground0 = nullptr;
     tern::Sprite* foreground1 = nullptr;
+    tern::Sprite* skyPicture = nullptr;
+    tern::Sprite* groundStrip = nullptr;
     std::vector<tern::Sprite*> clouds;
     tern::EventListenerKeyboard* keyListener = nullptr;
     tern::EventListener* touchListener = nullptr;

@@ -437,8 +437,11 @@ void GLViewImpl::onWindowEvent(const SDL_WindowEvent& event)
         DirectorCaller::getInstance()->appDidBecomeActive();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-        int drawableW = static_cast<int>(_screenSize.width), drawableH = static_cast<int>(_screenSize.height);
+        // A window's drawable (in pixels, on a high-density screen larger than
+        // the event's size in points); without a window, the size the event names.
+        int drawableW = event.data1, drawableH = event.data2;
         if (_window) SDL_GL_GetDrawableSize(_window, &drawableW, &drawableH);
+        if (drawableW <= 0 || drawableH <= 0) break;
         setFrameSize(static_cast<float>(drawableW), static_cast<float>(drawableH));
         updateDesignResolutionSize();
         if (directorBridge().redrawIfValid) directorBridge().redrawIfValid();

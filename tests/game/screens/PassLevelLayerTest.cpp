@@ -3,6 +3,11 @@
 // the beat percentage and the record stamp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/bridge/CommandBridge.h"
 #include "game/screens/RunScreenFixture.h"
 #include "game/support/LevelSceneFixture.h"
@@ -402,6 +407,89 @@ TEST_F(PassLevelLayerTest, NothingOverlapsAtTheLayoutsPositions)
         expectApart(items.at(0), star, "first button / star");
     for (tern::Node* star : textured(result, "yellowstarbig.png"))
         expectApart(items.at(0), star, "first button / star");
+}
+
+TEST_F(PassLevelLayerTest, TheTimeLinesClearTheButtonsAtEveryWidthAndLengthInBothLanguages)
+{
+    GameManager* game = GameManager::getInstance();
+    // The level with the longest one-star time, passed in the widest time of
+    // the most digits the clock shows (it stops at 150.0 s).
+    int slowest = 1;
+    for (int n = 2; n <= 70; ++n)
+        if (game->getStarTimes(n)[0] > game->getStarTimes(slowest)[0])
+            slowest = n;
+    int widest = 1500;
+    {
+        tern::Label* probe = tern::Label::createWithTTF("", "fonts/Rizor.ttf", 28.0f);
+        ASSERT_NE(probe, nullptr);
+        float most = 0.0f;
+        for (int t = 1000; t <= 1500; ++t) {
+            char text[32];
+            std::snprintf(text, sizeof text, "YOUR TIME: %.1fs", t / 10.0);
+            probe->setString(text);
+            if (probe->getContentSize().width > most)
+                most = probe->getContentSize().width, widest = t;
+        }
+    }
+    // A node's box with its children's, in window points.
+    auto box = [](tern::Node* node) {
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        auto add = [&](tern::Node* n) {
+            const tern::Size size = n->getContentSize();
+            for (const tern::Vec2& c : {tern::Vec2(0, 0), tern::Vec2(size.width, size.height)}) {
+                const tern::Vec2 p = n->convertToWorldSpace(c);
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+        };
+        add(node);
+        for (tern::Node* child : node->getChildren())
+            add(child);
+        return tern::Rect(minX, minY, maxX - minX, maxY - minY);
+    };
+    struct Language {
+        const char* name;
+        tern::LanguageType type;
+    };
+    for (const Language& language : {Language{"English", tern::LanguageType::ENGLISH},
+                                     Language{"Chinese", tern::LanguageType::CHINESE}}) {
+        static tern::LanguageType current;
+        current = language.type;
+        GameManager::setLanguageSource([] { return current; });
+        for (float width : {960.0f, 1080.0f, 1440.0f}) {
+            SCOPED_TRACE(std::string(language.name) + " at " + std::to_string(int(width)) + " points");
+            director->getOpenGLView()->setFrameSize(width, 720.0f);
+            director->getOpenGLView()->setDesignResolutionSize(width, 720.0f, tern::ResolutionPolicy::EXACT_FIT);
+            gametest::resetGameSingletons();
+            ASSERT_NE(startRun(slowest), nullptr);
+            pass(widest);
+            PassLevelLayer* result = overlay<PassLevelLayer>();
+            ASSERT_NE(result, nullptr);
+            seconds(1.5f);   // the buttons have risen
+            std::vector<tern::Node*> lines;
+            for (tern::Node* child : result->getChildren()) {
+                auto* label = dynamic_cast<tern::Label*>(child);
+                auto* sprite = dynamic_cast<tern::Sprite*>(child);
+                const std::string path = sprite && sprite->getTexture() ? sprite->getTexture()->getPath() : "";
+                if ((label && label->getString().find("TIME") != std::string::npos) ||
+                    path.find("_score-cn.png") != std::string::npos)
+                    lines.push_back(child);
+            }
+            ASSERT_EQ(lines.size(), 3u) << "your time, best time and the next star's time";
+            for (tern::Node* line : lines) {
+                const tern::Rect l = box(line);
+                EXPECT_GE(l.getMinX(), 0.0f) << "inside the window";
+                for (tern::Node* item : result->getButtonMenu()->getChildren()) {
+                    const tern::Rect b = box(item);
+                    const bool apart = l.getMaxX() < b.getMinX() || b.getMaxX() < l.getMinX() ||
+                                       l.getMaxY() < b.getMinY() || b.getMaxY() < l.getMinY();
+                    EXPECT_TRUE(apart) << "a time line ends at x " << l.getMaxX() << ", a button starts at x "
+                                       << b.getMinX();
+                }
+            }
+        }
+    }
+    GameManager::setLanguageSource(nullptr);
 }
 
 TEST_F(PassLevelLayerTest, WheelCoinsAreKeptWhenThePlayerLeavesBeforeTheyLand)

@@ -34,6 +34,7 @@ public:
     // What the tests set or read directly.
     using mainSceneLayer::acceleratePressed;
     using mainSceneLayer::applyGroundContact;
+    using mainSceneLayer::backgroundPicture;
     using mainSceneLayer::brakePressed;
     using mainSceneLayer::damage;
     using mainSceneLayer::debugDraw;
