@@ -63,6 +63,11 @@ void connectGameSound()
     backend.getBackgroundMusicVolume = [] {
         return TernSound::SimpleAudioEngine::getInstance()->getBackgroundMusicVolume();
     };
+    backend.playEffectWith = [](const char* path, bool loop, float pitch, float gain) {
+        return TernSound::SimpleAudioEngine::getInstance()->playEffect(path, loop, pitch, 0.0f, gain);
+    };
+    backend.stopEffect = [](unsigned id) { TernSound::SimpleAudioEngine::getInstance()->stopEffect(id); };
+    backend.getEffectsVolume = [] { return TernSound::SimpleAudioEngine::getInstance()->getEffectsVolume(); };
     GameSound::setBackend(backend);
 }
 

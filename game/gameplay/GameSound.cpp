@@ -32,6 +32,16 @@ void playBackgroundMusic(const char* path, bool loop)
     if (s_backend.playBackgroundMusic) s_backend.playBackgroundMusic(path, loop);
 }
 
+unsigned playEffect(const char* path, bool loop, float pitch, float gain)
+{
+    return s_backend.playEffectWith ? s_backend.playEffectWith(path, loop, pitch, gain) : 0;
+}
+
+void stopEffect(unsigned id)
+{
+    if (s_backend.stopEffect) s_backend.stopEffect(id);
+}
+
 void setEffectsVolume(float volume)
 {
     if (s_backend.setEffectsVolume) s_backend.setEffectsVolume(volume);
@@ -46,6 +56,11 @@ void setBackgroundMusicVolume(float volume)
 float getBackgroundMusicVolume()
 {
     return s_backend.getBackgroundMusicVolume ? s_backend.getBackgroundMusicVolume() : s_musicVolume;
+}
+
+float getEffectsVolume()
+{
+    return s_backend.getEffectsVolume ? s_backend.getEffectsVolume() : 1.0f;
 }
 
 } // namespace GameSound

@@ -333,6 +333,24 @@ void mainSceneLayer::syncNodesToBodies()
     }
 }
 
+void mainSceneLayer::updateEngineSound()
+{
+    const bool driving = runStarted && !runOver && !watchMode && truck && !truck->isCrashed();
+    engineSound.update(driving, acceleratePressed, motorSpeed);
+}
+
+void mainSceneLayer::pause()
+{
+    tern::Layer::pause();
+    engineSound.stop();
+}
+
+void mainSceneLayer::onExit()
+{
+    engineSound.stop();
+    tern::Layer::onExit();
+}
+
 void mainSceneLayer::followWidth(float, float to)
 {
     screens::coverWidth(backgroundPicture, to);
@@ -340,8 +358,10 @@ void mainSceneLayer::followWidth(float, float to)
 
 void mainSceneLayer::update(float dt)
 {
-    if (checkRunEnd())
+    if (checkRunEnd()) {
+        updateEngineSound();
         return;
+    }
     GameManager* game = GameManager::getInstance();
     if (game->steeringMode == 1)
         updateButtons();
@@ -354,6 +374,7 @@ void mainSceneLayer::update(float dt)
     motorSpeed = std::clamp(float(double(motorSpeed) * 0.98), -kMaxMotorSpeed, kMaxMotorSpeed);
     if (truck)
         truck->setMotorSpeed(motorSpeed);
+    updateEngineSound();
 
     if (runOver && truck && !truck->isCrashed()) {
         b2Body* chassis = truck->body;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "gameplay/EngineSound.h"
 #include "screens/WindowFit.h"
 #include "tern/2d/Layer.h"
 #include "tern/math/Mat4.h"
@@ -96,9 +97,14 @@ public:
     void onAcceleration(tern::Acceleration* acceleration, tern::Event* event) override;
     void onKeyPressed(tern::EventKeyboard::KeyCode keyCode, tern::Event* event) override;
     void onKeyReleased(tern::EventKeyboard::KeyCode keyCode, tern::Event* event) override;
+    // Pausing (the pause screen, a revive offer) and leaving the screen stop the engine sound.
+    void pause() override;
+    void onExit() override;
     // A resized window: the camera follows the new width by itself; the
     // background is widened to cover it.
     void followWidth(float from, float to) override;
+    // The engine sound of this frame (after the motor law).
+    void updateEngineSound();
 
     // --- The level interface ---
     // Appends the level's terrain segments (addTerrainSegment), left to right.
@@ -255,6 +261,7 @@ protected:
     tern::Sprite* foreground0 = nullptr;
     tern::Sprite* foreground1 = nullptr;
     tern::Sprite* backgroundPicture = nullptr;
+    EngineSound engineSound;
     bool runStarted = false;
     int32_t lastDropSoundTime = 0;
     int32_t damage = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,13 @@ SoundLog::SoundLog()
     backend.playEffect = [](const char* path) { s_sounds->effects.emplace_back(path); };
     backend.playBackgroundMusic = [](const char* path, bool) { s_sounds->music.emplace_back(path); };
     backend.preloadBackgroundMusic = [](const char* path) { s_sounds->preloadedMusic.emplace_back(path); };
+    backend.playEffectWith = [](const char* path, bool loop, float pitch, float gain) {
+        const unsigned id = unsigned(s_sounds->played.size()) + 1;
+        s_sounds->played.push_back({path, loop, pitch, gain, id});
+        return id;
+    };
+    backend.stopEffect = [](unsigned id) { s_sounds->stopped.push_back(id); };
+    backend.getEffectsVolume = [] { return s_sounds->effectsVolume; };
     GameSound::setBackend(backend);
 }
 
@@ -137,6 +145,15 @@ SoundLog::~SoundLog()
 {
     GameSound::setBackend({});
     s_sounds = nullptr;
+}
+
+int SoundLog::playingLoops(const std::string& path) const
+{
+    int n = 0;
+    for (const Played& p : played)
+        if (p.loop && p.path == path && std::find(stopped.begin(), stopped.end(), p.id) == stopped.end())
+            ++n;
+    return n;
 }
 
 PinnedClock::PinnedClock(int32_t start)

@@ -36,6 +36,19 @@ struct SoundLog {
     std::vector<std::string> effects;
     std::vector<std::string> music;
     std::vector<std::string> preloadedMusic;
+    // Effects played with a loop, pitch and gain; each gets the next id from 1.
+    struct Played {
+        std::string path;
+        bool loop = false;
+        float pitch = 1.0f;
+        float gain = 1.0f;
+        unsigned id = 0;
+    };
+    std::vector<Played> played;
+    std::vector<unsigned> stopped;
+    float effectsVolume = 1.0f;
+    // The looping effects of that path played and not stopped since.
+    int playingLoops(const std::string& path) const;
     SoundLog();
     ~SoundLog();
 };
