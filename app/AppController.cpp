@@ -79,8 +79,8 @@ int launch(AppDelegate& app, const Options& options)
         std::printf("no settings.json in the resources: built-in defaults\n");
     installCommandBridge();
     app.initGLContextAttrs();
-    const tern::Rect frame(0, 0, kWindowWidth, kWindowHeight);
-    tern::GLViewImpl* view = options.headless ? tern::GLViewImpl::createHeadless("tern", kWindowWidth, kWindowHeight)
+    const tern::Rect frame(0, 0, float(options.width), float(options.height));
+    tern::GLViewImpl* view = options.headless ? tern::GLViewImpl::createHeadless("tern", options.width, options.height)
                                               : tern::GLViewImpl::createWithRect("tern", frame);
     if (!view) {
         std::printf("no OpenGL ES 2.0 surface could be made\n");
@@ -90,8 +90,9 @@ int launch(AppDelegate& app, const Options& options)
     view->setMultipleTouchEnabled(false);
     std::printf("%s\n", view->isHeadless() ? "no display: rendering headless" : "window open");
     // The headless tour plays as a new player, never on the player's own files.
+    const bool tour = view->isHeadless() || options.runInWindow;
     std::unique_ptr<TourProfile> tourProfile;
-    if (view->isHeadless()) {
+    if (tour) {
         tourProfile = std::make_unique<TourProfile>();
         if (tourProfile->folder().empty()) {
             std::printf("the tour needs a folder of its own for its progress and none could be made\n");
@@ -110,7 +111,7 @@ int launch(AppDelegate& app, const Options& options)
     platformCommand(PlatformCode::INIT_BACKEND);
 
     int status = 0;
-    if (view->isHeadless()) {
+    if (tour) {
         app.applicationDidFinishLaunching();
         // The first frame puts the first scene on the screen (the run sees it running).
         tern::Director::getInstance()->mainLoop(1.0f / 60);

@@ -22,9 +22,14 @@ struct Options {
     // What runs the frames when there is no window, after the launch and its
     // first frame; its answer is the exit status.
     std::function<int()> headlessRun;
+    // Runs headlessRun in the window too (a tour of the screens on a display).
+    bool runInWindow = false;
+    // Window (or headless surface) size in pixels.
+    int width = 1080;
+    int height = 720;
 };
 
-// Window (or headless) size in pixels: the design resolution.
+// The default window (or headless) size in pixels: the design resolution.
 constexpr int kWindowWidth = 1080;
 constexpr int kWindowHeight = 720;
 

@@ -27,6 +27,7 @@
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventListenerCustom.h"
 #include "tern/platform/GLView.h"
+#include "tern/platform/linux/GLViewImpl.h"
 
 namespace {
 
@@ -82,6 +83,21 @@ public:
             if (auto* layer = dynamic_cast<Layer*>(child))
                 return layer;
         return nullptr;
+    }
+
+    // Resizes the window (no view of this platform: nothing) and lets the
+    // screen follow, then sets the window back after shooting.
+    void shootResized(const std::string& name, int width, int height)
+    {
+        auto* view = dynamic_cast<tern::GLViewImpl*>(_director->getOpenGLView());
+        if (!view || width <= 0 || height <= 0)
+            return;
+        const tern::Size before = view->getFrameSize();
+        view->setWindowSize(width, height);
+        frames(10);
+        shoot(name);
+        view->setWindowSize(int(before.width), int(before.height));
+        frames(10);
     }
 
     void shoot(const std::string& name)
@@ -174,7 +190,7 @@ private:
 
 } // namespace
 
-int runScreenTour(const std::string& screenshotDir, bool challenge)
+int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWidth, int resizeHeight)
 {
     tern::Director* director = tern::Director::getInstance();
     if (!director->getOpenGLView()) {
@@ -198,6 +214,7 @@ int runScreenTour(const std::string& screenshotDir, bool challenge)
         return 2;
     tour.frames(30);
     tour.shoot("02_main_menu");
+    tour.shootResized("02b_main_menu_resized", resizeWidth, resizeHeight);
     tour.tap(challenge ? menu->getChallengeItem() : menu->getSingleItem());
 
     chapterLayer* chapters = tour.waitFor<chapterLayer>("chapter selection");
@@ -228,6 +245,7 @@ int runScreenTour(const std::string& screenshotDir, bool challenge)
     }
     tour.frames(30);  // long enough for the exhaust to show
     tour.shoot("06_level");
+    tour.shootResized("06b_level_resized", resizeWidth, resizeHeight);
 
     // Pause and resume, as the pause button and the back key do.
     mainSceneHud* pausedHud = level->getHud();

@@ -19,4 +19,8 @@
 
 #include <string>
 
-int runScreenTour(const std::string& screenshotDir, bool challenge = false);
+// With resizeWidth and resizeHeight (pixels) the window is also resized to
+// that size on the main menu and in the level, each shot again (as
+// "02b_main_menu_resized" and "06b_level_resized") and then set back.
+int runScreenTour(const std::string& screenshotDir, bool challenge = false, int resizeWidth = 0,
+                  int resizeHeight = 0);

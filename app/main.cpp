@@ -6,6 +6,9 @@
 //     tern-app --headless --challenge   the same in challenge mode: level 1 races
 //                           the backend's ghost and a passing run is uploaded
 //     tern-app --demo       the engine demo
+//     --size WxH            the window (or headless surface) in pixels, 1080x720 unless given
+//     --tour                the headless tour, in the window when there is a display
+//     --resize-to WxH       the tour also shoots the menu and the level resized to WxH pixels
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +24,7 @@ int main(int argc, char** argv)
     std::printf("%s\n", tern::engineVersion());
     AppController::Options options;
     bool challenge = false;
+    int resizeWidth = 0, resizeHeight = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--demo") == 0)
             return demo::runDemo();
@@ -28,12 +32,29 @@ int main(int argc, char** argv)
             options.headless = true;
         if (std::strcmp(argv[i], "--challenge") == 0)
             challenge = true;
+        if (std::strcmp(argv[i], "--tour") == 0)
+            options.runInWindow = true;
+        if (std::strcmp(argv[i], "--resize-to") == 0 && i + 1 < argc &&
+            std::sscanf(argv[++i], "%dx%d", &resizeWidth, &resizeHeight) != 2) {
+            std::printf("--resize-to wants WIDTHxHEIGHT in pixels, such as 800x600\n");
+            return 2;
+        }
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            int width = 0, height = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+                options.width = width;
+                options.height = height;
+            } else {
+                std::printf("--size wants WIDTHxHEIGHT in pixels, such as 800x600\n");
+                return 2;
+            }
+        }
     }
     // Without a window the program tours the screens and keeps their pictures.
-    options.headlessRun = [challenge] {
+    options.headlessRun = [challenge, resizeWidth, resizeHeight] {
         std::error_code error;
         std::filesystem::create_directories("screenshots", error);
-        return runScreenTour("screenshots/", challenge);
+        return runScreenTour("screenshots/", challenge, resizeWidth, resizeHeight);
     };
     // The one application object (the demo makes its own).
     AppDelegate app;

@@ -271,6 +271,20 @@ void GLViewImpl::pollInputEvents()
     }
 }
 
+void GLViewImpl::setWindowSize(int width, int height)
+{
+    if (_window) {
+        SDL_SetWindowSize(_window, width, height);
+        return;
+    }
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = width;
+    event.window.data2 = height;
+    handleEvent(event);
+}
+
 void GLViewImpl::handleEvent(const SDL_Event& event)
 {
     const float scale = getContentScaleFactor();

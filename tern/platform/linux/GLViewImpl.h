@@ -63,6 +63,10 @@ public:
     bool isHeadless() const { return _headless != nullptr; }
     // Turns one SDL event into engine input (pollInputEvents uses it).
     void handleEvent(const SDL_Event& event);
+    // Asks for a window of width x height pixels; the change arrives as the
+    // window's size-changed event (at once for a headless view, which keeps
+    // its surface and takes the new size as its frame).
+    void setWindowSize(int width, int height);
     // Whether several fingers are delivered at once. Off (the default for
     // createWithRect and createHeadless): only the first finger down is a
     // touch, the others are ignored until it lifts. On for views from create.
