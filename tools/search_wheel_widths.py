@@ -4,8 +4,8 @@ half its picture's width) for which level 1 never crashes more runs with a
 set than with the set before it (or, with --by fails, never fails more), and
 its best time never gets worse.
 
-Each trial width is measured by the level report's wheel-set battery
-(LevelReport.DISABLED_WheelSets of the Release tern_game_tests): trial
+Each trial width is measured by the wheel-set battery of the level tool
+(`tern_levels wheels` of a Release build): trial
 pictures are drawn into a scratch copy of resources/ipad in the slots of the
 fourteen sets, so one process measures up to fourteen widths. Measurements are
 kept in a cache file and reused; the search itself then picks, from the
@@ -13,7 +13,7 @@ measured widths, fourteen strictly growing ones starting at the first set's.
 
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130 --step 4   # each set at least 4 px wider
-  TERN_WHEEL_SEED=777 /usr/bin/python3 tools/search_wheel_widths.py --widths 70,80,82 --cache build/other.json
+  /usr/bin/python3 tools/search_wheel_widths.py --widths 70,80,82 --battery-seed 777 --cache build/other.json
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-130 --pool build/other.json   # both batteries' runs
   /usr/bin/python3 tools/search_wheel_widths.py --widths 70-140 --by fails   # every failure, pits and time-outs too
 
@@ -56,14 +56,13 @@ def scratch_resources(widths, root):
     return root
 
 
-def start_measure(binary, widths, root):
-    env = dict(os.environ, TERN_RESOURCES=scratch_resources(widths, root),
-               TERN_TEST_DATA=os.path.join(ROOT, "tests", "data"), TERN_WHEEL_SETS="0-%d" % (len(widths) - 1))
-    return subprocess.Popen([binary, "--gtest_also_run_disabled_tests", "--gtest_filter=LevelReport.DISABLED_WheelSets"],
-                            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
+def start_measure(binary, widths, root, battery_seed):
+    return subprocess.Popen([binary, "wheels", "--resources", scratch_resources(widths, root),
+                             "--sets", "0-%d" % (len(widths) - 1), "--battery-seed", str(battery_seed)],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
 
 
-def measure(binary, widths, procs, cache):
+def measure(binary, widths, procs, cache, battery_seed):
     todo = [w for w in widths if str(w) not in cache]
     if not todo:
         return
@@ -74,7 +73,7 @@ def measure(binary, widths, procs, cache):
         while chunks:
             running = []
             for k, chunk in enumerate(chunks[:procs]):
-                running.append((chunk, start_measure(binary, chunk, os.path.join(tmp, "r%d_%d" % (len(chunks), k)))))
+                running.append((chunk, start_measure(binary, chunk, os.path.join(tmp, "r%d_%d" % (len(chunks), k)), battery_seed)))
             chunks = chunks[procs:]
             for chunk, p in running:
                 out, _ = p.communicate()
@@ -154,12 +153,13 @@ def main():
     ap.add_argument("--widths", default="70-130", help="even widths a-b, or a list a,b,c, to measure (design pixels)")
     ap.add_argument("--step", type=int, default=2, help="least step between sets (px)")
     ap.add_argument("--procs", type=int, default=3)
-    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "rel", "tests", "tern_game_tests"))
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "rel", "tools", "levels", "tern_levels"))
+    ap.add_argument("--battery-seed", type=int, default=12345, help="draws another battery of the same kind")
     ap.add_argument("--cache", default=os.path.join(ROOT, "build", "wheel_search.json"))
     ap.add_argument("--by", choices=["crashes", "fails"], default="crashes",
                     help="the count that must not rise from one set to the next")
     ap.add_argument("--pool", action="append", default=[],
-                    help="another cache (another battery, TERN_WHEEL_SEED) whose runs are added in for the choice")
+                    help="another cache (another battery, --battery-seed) whose runs are added in for the choice")
     args = ap.parse_args()
     if "-" not in args.widths:
         widths = [int(x) for x in args.widths.split(",")]
@@ -170,7 +170,7 @@ def main():
         ap.error("widths must be even (the half-size set is exact)")
     cache = json.load(open(args.cache)) if os.path.exists(args.cache) else {}
     try:
-        measure(args.binary, widths, args.procs, cache)
+        measure(args.binary, widths, args.procs, cache, args.battery_seed)
     finally:
         with open(args.cache, "w") as f:
             json.dump(cache, f, indent=1, sort_keys=True)

@@ -8,25 +8,26 @@ that plan's inputs moved by 3 frames either way; its slowest time as near as
 can be to the level's aimed share of the three-star time; and after the
 first few levels full throttle alone does not take three stars (see rank()).
 
-    /usr/bin/python3 tools/levelgen/pick_layouts.py BUILD_DIR [LEVELS] [MAX_ATTEMPTS] [PROCESSES] [SLIP_AIM] [AIM] [NEAR]
-    e.g. tools/levelgen/pick_layouts.py build/rel 2-70 400 4
+    /usr/bin/python3 tools/levelgen/pick_layouts.py [--build build/rel] [--levels 2-70] [--attempts 400]
+        [--jobs 6] [--slip-aim SHARE] [--aim SHARE] [--near 0.08]
+    e.g. tools/levelgen/pick_layouts.py --levels 2-70 --attempts 400 --jobs 4
 
-With SLIP_AIM (a share, e.g. 0.04), every candidate that qualifies is also
+With --slip-aim (a share, e.g. 0.04), every candidate that qualifies is also
 driven with one slip at a time (a 0.3 s lift-off or touch of the brake every
 half second, as the level report does), and the picks aim at that share of
-runs one slip ends as well: how a chapter's difficulty is set.  AIM, a share
-of the three-star time, stands in for the levels' own aims, and NEAR (default
+runs one slip ends as well: how a chapter's difficulty is set.  --aim, a share
+of the three-star time, stands in for the levels' own aims, and --near (default
 0.08) is how far from the aim a share may be for the search to stop: a narrow
 one holds a chapter's median where it is when its middle levels are re-picked.
 
-Drives the candidates with the game tests' layout trial (a Release build of
-tern_game_tests), records the picks in tools/levelgen/layouts.txt, keeps the
+Drives the candidates with `tern_levels layouts` (a Release build), records the picks in tools/levelgen/layouts.txt, keeps the
 picked levels' plans in game/levels/plans/ and rewrites the generated tables. A level already listed in layouts.txt
 keeps its pick unless that attempt no longer passes; a level none of whose
 attempts fully suits takes its best ranked one that qualifies, else keeps
 its layout and plan as they are.
 """
 
+import argparse
 import functools
 import os
 import subprocess
@@ -103,8 +104,6 @@ def run_trial(build, pairs, processes, tmp):
         lines.append('end')
         chunks[k % processes].append('\n'.join(lines))
         k += 1
-    env = dict(os.environ, TERN_TEST_DATA=os.path.join(ROOT, 'tests', 'data'),
-               TERN_RESOURCES=os.path.join(ROOT, 'resources'))
     procs = []
     for i, chunk in enumerate(chunks):
         if not chunk:
@@ -112,13 +111,10 @@ def run_trial(build, pairs, processes, tmp):
         path = os.path.join(tmp, 'l%d.txt' % i)
         with open(path, 'w') as f:
             f.write('\n'.join(chunk) + '\n')
-        run_env = dict(env, TERN_LAYOUTS=path)
+        cmd = [os.path.join(build, 'tools', 'levels', 'tern_levels'), 'layouts', '--layouts', path]
         if SLIP_AIM is not None:
-            run_env['TERN_TRY_SLIPS'] = '1'
-        procs.append(subprocess.Popen(
-            [os.path.join(build, 'tests', 'tern_game_tests'), '--gtest_also_run_disabled_tests',
-             '--gtest_filter=PlanSearch.DISABLED_TryLayouts'],
-            env=run_env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+            cmd.append('--slips')
+        procs.append(subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
     results = {}
     driver_plans.clear()
     slip_shares.clear()
@@ -221,14 +217,18 @@ def write_plan(level, steps):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else 'build/rel'
-    levels = span(sys.argv[2] if len(sys.argv) > 2 else '2-70')
-    max_attempts = int(sys.argv[3]) if len(sys.argv) > 3 else 400
-    processes = int(sys.argv[4]) if len(sys.argv) > 4 else 6
     global SLIP_AIM, SHARE_AIM, NEAR
-    SLIP_AIM = float(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] != '-' else None
-    SHARE_AIM = float(sys.argv[6]) if len(sys.argv) > 6 else None
-    NEAR = float(sys.argv[7]) if len(sys.argv) > 7 else NEAR
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument('--build', default='build/rel', help='a Release build folder')
+    ap.add_argument('--levels', default='2-70', help="levels, e.g. 2-70 or 3,7,12-14")
+    ap.add_argument('--attempts', type=int, default=400, help='layout attempts tried per level at most')
+    ap.add_argument('--jobs', type=int, default=6, help='processes')
+    ap.add_argument('--slip-aim', type=float, help="the share of runs one slip may end (e.g. 0.04)")
+    ap.add_argument('--aim', type=float, help="a share of the three-star time in place of the levels' own aims")
+    ap.add_argument('--near', type=float, default=NEAR, help='how far from the aim a share may be to stop looking')
+    args = ap.parse_args()
+    build, levels, max_attempts, processes = args.build, span(args.levels), args.attempts, args.jobs
+    SLIP_AIM, SHARE_AIM, NEAR = args.slip_aim, args.aim, args.near
     chosen = levelgen.read_chosen()
     picked = {}
     steps = {}

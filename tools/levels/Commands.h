@@ -6,6 +6,7 @@ namespace levelrun {
 int populationCommand(int argc, char** argv);
 int reportCommand(int argc, char** argv);
 int searchCommand(int argc, char** argv);
+int layoutsCommand(int argc, char** argv);
 int traceCommand(int argc, char** argv);
 int wheelsCommand(int argc, char** argv);
 

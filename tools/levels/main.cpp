@@ -19,7 +19,7 @@ commands:
                 --wheels K --truck T --jobs 4 [--json] [--runs]
   report      per level: the kept plan on every pick-up draw, moved by -6 and +6 frames and
               given 0.1 s late; full throttle; the reckless player; slips; hazard view times
-                --levels 1-70 --jobs 4 [--json] [--slips]
+                --levels 1-70 --jobs 4 [--tsv] [--slips]
   search      finds a plan of the scripted driver for each level and keeps it in --out
                 --levels 2-10 --out game/levels/plans --seconds 300 --stars 3 --spin auto|none
                 --rng 0 --wheels K --truck T --jobs 3
@@ -27,9 +27,9 @@ commands:
                 --level 7 [--plan FILE | --archetype NAME --player N] --seed 1 --wheels K --truck T
                 [--layouts FILE] [--zones 'x:speed ...']
   wheels      level 1 with each wheel set, driven by a battery of rhythmic players
-                --sets 0-13 --runs 2000 --battery-seed 12345 --resources DIR
+                --sets 0-13 --runs 2000 --battery-seed 12345 --resources DIR --jobs 1
   layouts     drives trial layouts (the layout picker's file format) three ways
-                --layouts FILE [--slips]
+                --layouts FILE --jobs 1 [--slips]
 
 Paths: TERN_TEST_DATA and TERN_RESOURCES, else the source tree's tests/data and resources.
 )";
@@ -50,6 +50,14 @@ int main(int argc, char** argv)
         }
     if (command == "population")
         return levelrun::populationCommand(argc, argv);
+    if (command == "report")
+        return levelrun::reportCommand(argc, argv);
+    if (command == "search")
+        return levelrun::searchCommand(argc, argv);
+    if (command == "layouts")
+        return levelrun::layoutsCommand(argc, argv);
+    if (command == "wheels")
+        return levelrun::wheelsCommand(argc, argv);
     if (command == "trace")
         return levelrun::traceCommand(argc, argv);
     std::fprintf(stderr, "unknown command '%s' (tern_levels --help)\n", command.c_str());
