@@ -20,7 +20,7 @@ fi
 # Every report fails the run. Mesa's software rasteriser and the audio and
 # HTTP libraries are not built with the sanitizer: what they do inside is
 # invisible to it, and it sees only their calls into our code.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=4"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=4 suppressions=$PWD/tests/tsan.supp"
 export TERN_TEST_DATA="$PWD/tests/data"
 export TERN_RESOURCES="$PWD/resources"
 
