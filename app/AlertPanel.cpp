@@ -25,11 +25,9 @@ AlertPanel* gCurrent = nullptr;
 std::deque<std::pair<std::string, std::string>> gQueue;
 
 // Removes and releases a listener we retained.
-template <typename Listener>
-void dropListener(Listener*& listener)
+template <typename Listener> void dropListener(Listener*& listener)
 {
-    if (!listener)
-        return;
+    if (!listener) return;
     tern::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
     listener->release();
     listener = nullptr;
@@ -37,8 +35,7 @@ void dropListener(Listener*& listener)
 
 void showNext()
 {
-    if (gCurrent || gQueue.empty())
-        return;
+    if (gCurrent || gQueue.empty()) return;
     auto [title, message] = std::move(gQueue.front());
     gQueue.pop_front();
     auto* director = tern::Director::getInstance();
@@ -66,8 +63,7 @@ AlertPanel* AlertPanel::current() { return gCurrent; }
 void AlertPanel::dismissAll()
 {
     gQueue.clear();
-    if (gCurrent)
-        gCurrent->close();
+    if (gCurrent) gCurrent->close();
 }
 
 AlertPanel* AlertPanel::create(const std::string& title, const std::string& message)
@@ -85,14 +81,12 @@ AlertPanel::~AlertPanel()
 {
     dropListener(_touches);
     dropListener(_keys);
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    if (gCurrent == this) gCurrent = nullptr;
 }
 
 bool AlertPanel::initWithText(const std::string& title, const std::string& message)
 {
-    if (!Node::init())
-        return false;
+    if (!Node::init()) return false;
     const tern::Size win = tern::Director::getInstance()->getWinSize();
     const float width = std::round(win.width * 0.42f);
     const float pad = std::round(win.height * 0.03f);
@@ -105,8 +99,7 @@ bool AlertPanel::initWithText(const std::string& title, const std::string& messa
     auto* textLabel = tern::Label::createWithSystemFont(message, kFont, textSize, tern::Size(width - 2 * pad, 0),
                                                         tern::TextHAlignment::CENTER);
     auto* doneLabel = tern::Label::createWithSystemFont("Done", kFont, titleSize);
-    if (!titleLabel || !textLabel || !doneLabel)
-        return false;
+    if (!titleLabel || !textLabel || !doneLabel) return false;
     const float titleHeight = titleLabel->getContentSize().height;
     const float textHeight = textLabel->getContentSize().height;
     const float height = pad + titleHeight + pad * 0.5f + textHeight + pad + buttonHeight;
@@ -115,8 +108,8 @@ bool AlertPanel::initWithText(const std::string& title, const std::string& messa
     auto* shapes = tern::DrawNode::create();
     const tern::Vec2 screen[] = {{0, 0}, {win.width, 0}, {win.width, win.height}, {0, win.height}};
     shapes->drawPolygon(screen, 4, tern::Color4F(0, 0, 0, 0.45f), 0, tern::Color4F(0, 0, 0, 0));
-    const tern::Vec2 box[] = {origin, {origin.x + width, origin.y}, {origin.x + width, origin.y + height},
-                              {origin.x, origin.y + height}};
+    const tern::Vec2 box[] = {
+        origin, {origin.x + width, origin.y}, {origin.x + width, origin.y + height}, {origin.x, origin.y + height}};
     shapes->drawPolygon(box, 4, tern::Color4F(0.96f, 0.96f, 0.96f, 0.97f), 1, tern::Color4F(0.6f, 0.6f, 0.6f, 1));
     shapes->drawLine({origin.x, origin.y + buttonHeight}, {origin.x + width, origin.y + buttonHeight},
                      tern::Color4F(0.6f, 0.6f, 0.6f, 1));
@@ -139,8 +132,7 @@ bool AlertPanel::initWithText(const std::string& title, const std::string& messa
     _touches->setSwallowTouches(true);
     _touches->onTouchBegan = [](tern::Touch*, tern::Event*) { return true; };
     _touches->onTouchEnded = [this](tern::Touch* touch, tern::Event*) {
-        if (_doneRect.containsPoint(touch->getLocation()))
-            close();
+        if (_doneRect.containsPoint(touch->getLocation())) close();
     };
     dispatcher->addEventListenerWithFixedPriority(_touches, kTouchPriority);
     _keys = tern::EventListenerKeyboard::create();
@@ -162,8 +154,7 @@ void AlertPanel::close()
     retain();
     dropListener(_touches);
     dropListener(_keys);
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    if (gCurrent == this) gCurrent = nullptr;
     removeFromParent();
     autorelease();
     showNext();

@@ -56,7 +56,9 @@ void connectGameSound()
     backend.playBackgroundMusic = [](const char* path, bool loop) {
         TernSound::SimpleAudioEngine::getInstance()->playBackgroundMusic(path, loop);
     };
-    backend.setEffectsVolume = [](float volume) { TernSound::SimpleAudioEngine::getInstance()->setEffectsVolume(volume); };
+    backend.setEffectsVolume = [](float volume) {
+        TernSound::SimpleAudioEngine::getInstance()->setEffectsVolume(volume);
+    };
     backend.setBackgroundMusicVolume = [](float volume) {
         TernSound::SimpleAudioEngine::getInstance()->setBackgroundMusicVolume(volume);
     };
@@ -75,8 +77,7 @@ int launch(AppDelegate& app, const Options& options)
 {
     // The settings (backend address and keys, ad identifiers, web pages) come
     // first: the backend, the ads and the first screens read them.
-    if (!Settings::instance().loadDefaultFiles())
-        std::printf("no settings.json in the resources: built-in defaults\n");
+    if (!Settings::instance().loadDefaultFiles()) std::printf("no settings.json in the resources: built-in defaults\n");
     installCommandBridge();
     app.initGLContextAttrs();
     const tern::Rect frame(0, 0, float(options.width), float(options.height));
@@ -115,8 +116,7 @@ int launch(AppDelegate& app, const Options& options)
         app.applicationDidFinishLaunching();
         // The first frame puts the first scene on the screen (the run sees it running).
         tern::Director::getInstance()->mainLoop(1.0f / 60);
-        if (options.headlessRun)
-            status = options.headlessRun();
+        if (options.headlessRun) status = options.headlessRun();
         // Nothing closes a headless view: end the Director as a closed window does,
         // but come back here for the run's status.
         AlertPanel::dismissAll();

@@ -53,8 +53,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     screens::keepScreensWhole();
 
     const ResourceSet& chosen = resourceSetForFrameHeight(view->getFrameSize().height);
-    director->setContentScaleFactor(std::min(chosen.size.height / designResolutionSize.height,
-                                             chosen.size.width / designResolutionSize.width));
+    director->setContentScaleFactor(
+        std::min(chosen.size.height / designResolutionSize.height, chosen.size.width / designResolutionSize.width));
     tern::FileUtils::getInstance()->setSearchPaths({chosen.directory});
 
     director->setDisplayStats(false);

@@ -18,10 +18,10 @@ struct ResourceSet {
     char directory[100];
 };
 
-extern const ResourceSet smallResource;   // 540 x 360, "iphone"
-extern const ResourceSet mediumResource;  // 1080 x 720, "ipad"
-extern const ResourceSet largeResource;   // 2048 x 1536, "ipadhd" (never chosen)
-extern const tern::Size designResolutionSize;  // 1080 x 720
+extern const ResourceSet smallResource;       // 540 x 360, "iphone"
+extern const ResourceSet mediumResource;      // 1080 x 720, "ipad"
+extern const ResourceSet largeResource;       // 2048 x 1536, "ipadhd" (never chosen)
+extern const tern::Size designResolutionSize; // 1080 x 720
 
 class AppDelegate : public tern::Application {
 public:

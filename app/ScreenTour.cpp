@@ -39,12 +39,11 @@ class Tour {
 public:
     explicit Tour(std::string dir) : _dir(std::move(dir))
     {
-        if (!_dir.empty() && _dir.back() != '/')
-            _dir += '/';
+        if (!_dir.empty() && _dir.back() != '/') _dir += '/';
         _director = tern::Director::getInstance();
         // Pictures are read after drawing and before the buffers swap.
-        _afterDraw = _director->getEventDispatcher()->addCustomEventListener(
-            tern::Director::EVENT_AFTER_DRAW, [this](tern::EventCustom*) { capture(); });
+        _afterDraw = _director->getEventDispatcher()->addCustomEventListener(tern::Director::EVENT_AFTER_DRAW,
+                                                                             [this](tern::EventCustom*) { capture(); });
         _afterDraw->retain();
     }
     ~Tour()
@@ -60,12 +59,10 @@ public:
     }
 
     // Runs frames until the screen's layer runs (the fade over), at most 10 s.
-    template <class Layer>
-    Layer* waitFor(const char* name)
+    template <class Layer> Layer* waitFor(const char* name)
     {
         for (int i = 0; i < 600; ++i) {
-            if (Layer* layer = find<Layer>())
-                return layer;
+            if (Layer* layer = find<Layer>()) return layer;
             closeFullScreenAd();
             frames(1);
         }
@@ -73,15 +70,12 @@ public:
         return nullptr;
     }
 
-    template <class Layer>
-    Layer* find() const
+    template <class Layer> Layer* find() const
     {
         tern::Scene* scene = _director->getRunningScene();
-        if (!scene || scene->isTransitionScene())
-            return nullptr;
+        if (!scene || scene->isTransitionScene()) return nullptr;
         for (tern::Node* child : scene->getChildren())
-            if (auto* layer = dynamic_cast<Layer*>(child))
-                return layer;
+            if (auto* layer = dynamic_cast<Layer*>(child)) return layer;
         return nullptr;
     }
 
@@ -90,8 +84,7 @@ public:
     void shootResized(const std::string& name, int width, int height)
     {
         auto* view = dynamic_cast<tern::GLViewImpl*>(_director->getOpenGLView());
-        if (!view || width <= 0 || height <= 0)
-            return;
+        if (!view || width <= 0 || height <= 0) return;
         const tern::Size before = view->getFrameSize();
         view->setWindowSize(width, height);
         frames(10);
@@ -123,8 +116,7 @@ public:
     void closeFullScreenAd()
     {
         auto* overlay = dynamic_cast<AdOverlay*>(_director->getNotificationNode());
-        if (!overlay || !adShowing())
-            return;
+        if (!overlay || !adShowing()) return;
         const tern::Rect button = overlay->closeButtonRect();
         hold(button.origin + tern::Vec2(button.size.width / 2, button.size.height / 2));
         release();
@@ -149,8 +141,7 @@ public:
     }
     void release()
     {
-        if (!_holding)
-            return;
+        if (!_holding) return;
         intptr_t id = kTourTouchId + _touch;
         float x = _heldAt.x, y = _heldAt.y;
         _director->getOpenGLView()->handleTouchesEnd(1, &id, &x, &y);
@@ -169,8 +160,7 @@ private:
 
     void capture()
     {
-        if (_pending.empty())
-            return;
+        if (_pending.empty()) return;
         const tern::Size frame = _director->getOpenGLView()->getFrameSize();
         if (demo::saveScreenshot(_pending, int(frame.width), int(frame.height)))
             std::printf("tour: saved %s\n", _pending.c_str());
@@ -197,8 +187,7 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
         std::printf("tour: no GL view\n");
         return 2;
     }
-    if (!director->getRunningScene())
-        director->runWithScene(splashLayer::createScene());
+    if (!director->getRunningScene()) director->runWithScene(splashLayer::createScene());
 
     Tour tour(screenshotDir);
     tour.frames(2);
@@ -210,30 +199,26 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
     tour.shoot("01_splash");
 
     mainMenuLayer* menu = tour.waitFor<mainMenuLayer>("main menu");
-    if (!menu)
-        return 2;
+    if (!menu) return 2;
     tour.frames(30);
     tour.shoot("02_main_menu");
     tour.shootResized("02b_main_menu_resized", resizeWidth, resizeHeight);
     tour.tap(challenge ? menu->getChallengeItem() : menu->getSingleItem());
 
     chapterLayer* chapters = tour.waitFor<chapterLayer>("chapter selection");
-    if (!chapters || chapters->getBoards().empty())
-        return 2;
+    if (!chapters || chapters->getBoards().empty()) return 2;
     tour.frames(10);
     tour.shoot("03_chapters");
     tour.tap(chapters->getBoards()[0]);
 
     levelLayer* levels = tour.waitFor<levelLayer>("level selection");
-    if (!levels || levels->getBoards().empty())
-        return 2;
+    if (!levels || levels->getBoards().empty()) return 2;
     tour.frames(10);
     tour.shoot("04_levels");
     tour.tap(levels->getBoards()[0]);
 
     ChooseSteerLayer* steering = tour.waitFor<ChooseSteerLayer>("steering choice");
-    if (!steering)
-        return 2;
+    if (!steering) return 2;
     tour.frames(10);
     tour.shoot("05_steering");
     tour.tap(steering->getTouchButton());
@@ -243,14 +228,13 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
         std::printf("tour: the level has no on-screen pedals\n");
         return 2;
     }
-    tour.frames(30);  // long enough for the exhaust to show
+    tour.frames(30); // long enough for the exhaust to show
     tour.shoot("06_level");
     tour.shootResized("06b_level_resized", resizeWidth, resizeHeight);
 
     // Pause and resume, as the pause button and the back key do.
     mainSceneHud* pausedHud = level->getHud();
-    if (!pausedHud->pauseButton || pausedHud->pauseButton->getChildren().empty())
-        return 2;
+    if (!pausedHud->pauseButton || pausedHud->pauseButton->getChildren().empty()) return 2;
     tour.tap(pausedHud->pauseButton->getChildren().at(0));
     tour.frames(20);
     if (!pausedHud->pauseLayer) {
@@ -265,13 +249,11 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
     // fade has let this one stand for half a second, so start it again at once.
     std::srand(1);
     tern::Scene* fresh = mainSceneLayer::createScene();
-    if (!fresh)
-        return 2;
+    if (!fresh) return 2;
     director->replaceScene(fresh);
     tour.frames(3);
     level = tour.find<mainSceneLayer>();
-    if (!level || !level->getHud() || !level->getHud()->accelerateButton)
-        return 2;
+    if (!level || !level->getHud() || !level->getHud()->accelerateButton) return 2;
 
     // The level-one plan, on the on-screen pedals.
     mainSceneHud* hud = level->getHud();
@@ -291,8 +273,7 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
             held = pedal;
         }
         tour.frames(1);
-        if (!level->isRunOver())
-            continue;
+        if (!level->isRunOver()) continue;
         // A pass hands over at once, a failure after its 2 s.
         if (game->result != 1 || ++overFor > 2 * 60 + 2) {
             ended = true;
@@ -326,8 +307,7 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
 
     // Last, the garage.
     screens::goToScene(PurchaseLayer::createScene());
-    if (!tour.waitFor<PurchaseLayer>("garage"))
-        return 2;
+    if (!tour.waitFor<PurchaseLayer>("garage")) return 2;
     tour.frames(20);
     tour.shoot("09_garage");
     return passed ? 0 : 1;

@@ -22,5 +22,4 @@
 // With resizeWidth and resizeHeight (pixels) the window is also resized to
 // that size on the main menu and in the level, each shot again (as
 // "02b_main_menu_resized" and "06b_level_resized") and then set back.
-int runScreenTour(const std::string& screenshotDir, bool challenge = false, int resizeWidth = 0,
-                  int resizeHeight = 0);
+int runScreenTour(const std::string& screenshotDir, bool challenge = false, int resizeWidth = 0, int resizeHeight = 0);

@@ -24,8 +24,7 @@ TourProfile::TourProfile()
 
 TourProfile::~TourProfile()
 {
-    if (_folder.empty())
-        return;
+    if (_folder.empty()) return;
     tern::FileUtils::getInstance()->setWritablePath(_previous);
     std::error_code ignored;
     std::filesystem::remove_all(_folder, ignored);

@@ -26,14 +26,10 @@ int main(int argc, char** argv)
     bool challenge = false;
     int resizeWidth = 0, resizeHeight = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--demo") == 0)
-            return demo::runDemo();
-        if (std::strcmp(argv[i], "--headless") == 0)
-            options.headless = true;
-        if (std::strcmp(argv[i], "--challenge") == 0)
-            challenge = true;
-        if (std::strcmp(argv[i], "--tour") == 0)
-            options.runInWindow = true;
+        if (std::strcmp(argv[i], "--demo") == 0) return demo::runDemo();
+        if (std::strcmp(argv[i], "--headless") == 0) options.headless = true;
+        if (std::strcmp(argv[i], "--challenge") == 0) challenge = true;
+        if (std::strcmp(argv[i], "--tour") == 0) options.runInWindow = true;
         if (std::strcmp(argv[i], "--resize-to") == 0 && i + 1 < argc &&
             std::sscanf(argv[++i], "%dx%d", &resizeWidth, &resizeHeight) != 2) {
             std::printf("--resize-to wants WIDTHxHEIGHT in pixels, such as 800x600\n");

@@ -19,6 +19,7 @@ struct DrainAutoreleasePool {
     {
         tern::AutoreleasePool* pool = tern::PoolManager::getInstance()->getCurrentPool();
         // Releasing an object may autorelease others: clear until nothing is left.
-        for (int round = 0; round < 16 && pool->size() > 0; ++round) pool->clear();
+        for (int round = 0; round < 16 && pool->size() > 0; ++round)
+            pool->clear();
     }
 };

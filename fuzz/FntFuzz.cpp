@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tern::BMFontConfiguration* config = tern::BMFontConfiguration::createWithContents(contents, "/fuzz/font.fnt");
     if (config) {
         config->retain();
-        volatile size_t sink = config->_fontDefDictionary.size() + config->_kerningDictionary.size() +
-                               config->getAtlasName().size();
+        volatile size_t sink =
+            config->_fontDefDictionary.size() + config->_kerningDictionary.size() + config->getAtlasName().size();
         (void)sink;
         config->release();
     }

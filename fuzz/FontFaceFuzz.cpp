@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const FT_UInt glyphs = face->num_glyphs < 128 ? static_cast<FT_UInt>(face->num_glyphs) : 128;
         for (FT_UInt ppem : {9u, 48u}) {
             if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0) continue;
-            for (FT_UInt g = 0; g < glyphs; ++g) tern::ftf::loadGlyph(face, g, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
+            for (FT_UInt g = 0; g < glyphs; ++g)
+                tern::ftf::loadGlyph(face, g, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
         }
         for (FT_UInt g = 0; g < glyphs && g < 8; ++g) {
             if (tern::ftf::loadGlyph(face, g, FT_LOAD_NO_BITMAP) != 0) continue;

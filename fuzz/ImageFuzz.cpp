@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     tern::Configuration::GPUInfo info;
     if (data[0] & 1)
-        info.extensions = "GL_IMG_texture_compression_pvrtc GL_AMD_compressed_ATC_texture GL_EXT_texture_format_BGRA8888";
+        info.extensions =
+            "GL_IMG_texture_compression_pvrtc GL_AMD_compressed_ATC_texture GL_EXT_texture_format_BGRA8888";
     tern::Configuration::getInstance()->applyGPUInfo(info);
 
     auto* image = new tern::Image();

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int16_t chunk[1152 * 2 * 4];
         const int64_t length = stream.lengthInFrames();
         stream.seek(length > 0 ? length / 2 : 0);
-        for (int i = 0; i < 64 && stream.read(chunk, 1152 * 4) > 0; ++i) {
-        }
+        for (int i = 0; i < 64 && stream.read(chunk, 1152 * 4) > 0; ++i) {}
         stream.seek(0);
         stream.read(chunk, 1152);
     }
@@ -65,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int16_t chunk[4096 * 2];
         const int64_t length = wave->lengthInFrames();
         if (length <= 0 || !wave->seek(length / 2)) std::abort();
-        while (wave->read(chunk, 4096) > 0) {
-        }
+        while (wave->read(chunk, 4096) > 0) {}
     }
     return 0;
 }

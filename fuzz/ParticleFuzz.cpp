@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const DrainAutoreleasePool drain;
     if (size > 1 << 20) return 0;
-    tern::ValueMap dict =
-        tern::FileUtils::getInstance()->getValueMapFromData(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    tern::ValueMap dict = tern::FileUtils::getInstance()->getValueMapFromData(reinterpret_cast<const char*>(data),
+                                                                              static_cast<int>(size));
     if (dict.empty()) return 0;
     auto name = dict.find("textureFileName");
     if (name != dict.end()) name->second = tern::Value("fuzz-no-such-texture.png");
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* system = new tern::ParticleSystemQuad();
     if (system->initWithDictionary(dict)) {
         system->onEnter();
-        for (int frame = 0; frame < 4; ++frame) system->update(1 / 60.0f);
+        for (int frame = 0; frame < 4; ++frame)
+            system->update(1 / 60.0f);
         system->visit(director->getRenderer(), tern::Mat4::IDENTITY, 0);
         director->getRenderer()->render();
         director->getRenderer()->clear();

@@ -54,8 +54,7 @@ ADManager::ADManager() = default;
 ADManager::~ADManager()
 {
     for (auto* wrapper : {_gad.get(), _bad.get(), _gdt.get(), _tt.get(), _cb.get()})
-        if (wrapper)
-            wrapper->clearAll();
+        if (wrapper) wrapper->clearAll();
 }
 
 int ADManager::getTickCount() const { return static_cast<int>(static_cast<uint32_t>(gClock())); }
@@ -63,18 +62,22 @@ int ADManager::getTickCount() const { return static_cast<int>(static_cast<uint32
 std::unique_ptr<AdNetworkWrapper>& ADManager::slot(int digit)
 {
     switch (digit) {
-    case BAD: return _bad;
-    case GDT: return _gdt;
-    case TT: return _tt;
-    case CB: return _cb;
-    default: return _gad; // 0 and 3
+    case BAD:
+        return _bad;
+    case GDT:
+        return _gdt;
+    case TT:
+        return _tt;
+    case CB:
+        return _cb;
+    default:
+        return _gad; // 0 and 3
     }
 }
 
 AdNetworkWrapper* ADManager::wrapper(int digit) const
 {
-    if (digit < 0 || digit > CB)
-        return nullptr;
+    if (digit < 0 || digit > CB) return nullptr;
     return const_cast<ADManager*>(this)->slot(digit).get();
 }
 
@@ -99,11 +102,19 @@ void ADManager::setPara(int order, const std::string& str1, const std::string& s
     if (AdNetworkWrapper* network = first <= CB ? wrapper(first) : nullptr) {
         switch (first) {
         case GAD:
-        case GAD_AGAIN: network->setId(_paraStr1, _paraStr2, _paraStr3, "", ""); break;
-        case BAD: network->setId(_paraStr3, _paraStr4, "", _paraStr1, _paraStr2); break;
+        case GAD_AGAIN:
+            network->setId(_paraStr1, _paraStr2, _paraStr3, "", "");
+            break;
+        case BAD:
+            network->setId(_paraStr3, _paraStr4, "", _paraStr1, _paraStr2);
+            break;
         case GDT:
-        case TT: network->setId(_paraStr2, _paraStr3, _paraStr4, "", _paraStr1); break;
-        case CB: network->setId("", "", "", _paraStr2, _paraStr1); break;
+        case TT:
+            network->setId(_paraStr2, _paraStr3, _paraStr4, "", _paraStr1);
+            break;
+        case CB:
+            network->setId("", "", "", _paraStr2, _paraStr1);
+            break;
         }
     }
     initialize();
@@ -114,19 +125,16 @@ void ADManager::createInstance()
     for (char c : _strADIndex) {
         const int digit = digitValue(c);
         tern::log("ADManager createInstance : %d", digit);
-        if (digit > CB)
-            continue;
+        if (digit > CB) continue;
         auto& network = slot(digit);
-        if (!network && gFactory)
-            network = gFactory(digit == GAD_AGAIN ? GAD : digit);
+        if (!network && gFactory) network = gFactory(digit == GAD_AGAIN ? GAD : digit);
     }
 }
 
 void ADManager::initialize()
 {
     for (auto* network : {_gad.get(), _bad.get(), _gdt.get(), _tt.get(), _cb.get()})
-        if (network)
-            network->initialize();
+        if (network) network->initialize();
 }
 
 bool ADManager::showBannerId(bool show, int pos, int digit)
@@ -141,41 +149,34 @@ void ADManager::showBanner(bool show, int pos)
     _lastBannerPos = pos;
     for (char c : _strADIndex)
         showBannerId(false, pos, digitValue(c));
-    if (!show)
-        return;
+    if (!show) return;
     for (char c : _strADIndex) {
         tern::log("ADManager showBanner : %d", digitValue(c));
-        if (showBannerId(true, pos, digitValue(c)))
-            break;
+        if (showBannerId(true, pos, digitValue(c))) break;
     }
 }
 
 bool ADManager::havingInterstitial(bool throttle)
 {
     if (throttle) {
-        if (_paraInt3 <= 0)
-            _paraInt3 = 60;
-        if (getTickCount() - _lastAdTick < _paraInt3)
-            return false;
+        if (_paraInt3 <= 0) _paraInt3 = 60;
+        if (getTickCount() - _lastAdTick < _paraInt3) return false;
     }
     bool any = false;
     for (auto* network : {_gad.get(), _bad.get(), _gdt.get(), _tt.get(), _cb.get()})
-        if (network && network->havingInterstitial())
-            any = true;
+        if (network && network->havingInterstitial()) any = true;
     return any;
 }
 
 void ADManager::showInterstitalReal()
 {
-    if (havingInterstitial(false))
-        _dismissFlag = 0;
+    if (havingInterstitial(false)) _dismissFlag = 0;
     _lastAdTick = getTickCount();
     for (char c : _strADIndex) {
         const int digit = digitValue(c);
         tern::log("ADManager showInterstitalReal : %d", digit);
         AdNetworkWrapper* network = wrapper(digit);
-        if (network && network->showInterstital())
-            break;
+        if (network && network->showInterstital()) break;
     }
     wrapIndex();
 }
@@ -184,21 +185,18 @@ bool ADManager::havingRewardVideo()
 {
     bool any = false;
     for (auto* network : {_gad.get(), _bad.get(), _gdt.get(), _tt.get(), _cb.get()})
-        if (network && network->havingRewardVideo())
-            any = true;
+        if (network && network->havingRewardVideo()) any = true;
     return any;
 }
 
 void ADManager::showRewardVideo()
 {
-    if (havingRewardVideo())
-        _dismissFlag = 0;
+    if (havingRewardVideo()) _dismissFlag = 0;
     for (char c : _strADIndex) {
         const int digit = digitValue(c);
         tern::log("ADManager showRewardVideo : %d", digit);
         AdNetworkWrapper* network = wrapper(digit);
-        if (network && network->showRewardVideo())
-            break;
+        if (network && network->showRewardVideo()) break;
     }
     wrapIndex();
 }
@@ -209,16 +207,14 @@ bool ADManager::showOpenAd()
         const int digit = digitValue(c);
         tern::log("ADManager showOpenAd : %d", digit);
         AdNetworkWrapper* network = wrapper(digit);
-        if (network && network->showOpenAd())
-            return true;
+        if (network && network->showOpenAd()) return true;
     }
     return false;
 }
 
 void ADManager::wrapIndex()
 {
-    if (_strADIndex.size() < 2)
-        return;
+    if (_strADIndex.size() < 2) return;
     std::rotate(_strADIndex.begin(), _strADIndex.begin() + 1, _strADIndex.end());
     tern::log("ADManager wrapIndex : %s", _strADIndex.c_str());
 }

@@ -43,22 +43,18 @@ AdOverlay* AdOverlay::create()
 AdOverlay::~AdOverlay()
 {
     auto* director = tern::Director::getInstance();
-    for (tern::EventListener* listener : {static_cast<tern::EventListener*>(_touches),
-                                          static_cast<tern::EventListener*>(_keys)}) {
-        if (!listener)
-            continue;
-        if (director)
-            director->getEventDispatcher()->removeEventListener(listener);
+    for (tern::EventListener* listener :
+         {static_cast<tern::EventListener*>(_touches), static_cast<tern::EventListener*>(_keys)}) {
+        if (!listener) continue;
+        if (director) director->getEventDispatcher()->removeEventListener(listener);
         listener->release();
     }
-    if (_holdingInputOpen)
-        holdInputOpen(false);
+    if (_holdingInputOpen) holdInputOpen(false);
 }
 
 bool AdOverlay::init()
 {
-    if (!Node::init())
-        return false;
+    if (!Node::init()) return false;
     _bannerLayer = tern::Node::create();
     addChild(_bannerLayer);
     _touches = tern::EventListenerTouchOneByOne::create();
@@ -76,16 +72,13 @@ bool AdOverlay::init()
     _keys = tern::EventListenerKeyboard::create();
     _keys->retain();
     _keys->onKeyPressed = [](tern::EventKeyboard::KeyCode, tern::Event* event) {
-        if (fullScreenAdShowing())
-            event->stopPropagation();
+        if (fullScreenAdShowing()) event->stopPropagation();
     };
     // The back key closes the ad as its close button does; no scene sees it.
     _keys->onKeyReleased = [](tern::EventKeyboard::KeyCode code, tern::Event* event) {
-        if (!fullScreenAdShowing())
-            return;
+        if (!fullScreenAdShowing()) return;
         event->stopPropagation();
-        if (code == tern::EventKeyboard::KeyCode::KEY_BACK)
-            houseads::Service::instance().presented->close();
+        if (code == tern::EventKeyboard::KeyCode::KEY_BACK) houseads::Service::instance().presented->close();
     };
     dispatcher->addEventListenerWithFixedPriority(_keys, kInputPriority);
     return true;
@@ -100,8 +93,7 @@ bool AdOverlay::onTouchBegan(tern::Touch*)
 void AdOverlay::holdInputOpen(bool showing)
 {
     auto* director = tern::Director::getInstance();
-    if (!director)
-        return;
+    if (!director) return;
     tern::EventDispatcher* dispatcher = director->getEventDispatcher();
     if (showing) {
         // Everything the dispatcher delivers now stops at this overlay.
@@ -111,12 +103,10 @@ void AdOverlay::holdInputOpen(bool showing)
         }
         return;
     }
-    if (!_holdingInputOpen)
-        return;
+    if (!_holdingInputOpen) return;
     _holdingInputOpen = false;
     // A transition still under way turns the dispatcher on itself when it ends.
-    if (dynamic_cast<tern::TransitionScene*>(director->getRunningScene()))
-        dispatcher->setEnabled(false);
+    if (dynamic_cast<tern::TransitionScene*>(director->getRunningScene())) dispatcher->setEnabled(false);
 }
 
 tern::Rect AdOverlay::closeButtonRect() const
@@ -176,11 +166,9 @@ void AdOverlay::showBannerImage(tern::Sprite* sprite, const tern::Size& size)
 {
     // The banner drawn for the served size; any other size stretches the largest.
     std::string file = "ads/house_banner_" + std::to_string(static_cast<int>(size.width)) + "x" +
-                       std::to_string(static_cast<int>(size.height)) + ".png";
-    if (!tern::FileUtils::getInstance()->isFileExist(file))
-        file = "ads/house_banner.png";
-    if (sprite->getName() == file)
-        return;
+        std::to_string(static_cast<int>(size.height)) + ".png";
+    if (!tern::FileUtils::getInstance()->isFileExist(file)) file = "ads/house_banner.png";
+    if (sprite->getName() == file) return;
     sprite->setName(file);
     if (tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(file)) {
         sprite->setTexture(texture);
@@ -201,8 +189,7 @@ void AdOverlay::layOutFullScreen(const tern::Size& win)
     const tern::Rect close = closeButtonRect();
     _closeButton->setPosition(close.getMinX() + close.size.width / 2, close.getMinY() + close.size.height / 2);
     const tern::Size closeSize = _closeButton->getContentSize();
-    if (closeSize.width > 0)
-        _closeButton->setScale(close.size.width / closeSize.width);
+    if (closeSize.width > 0) _closeButton->setScale(close.size.width / closeSize.width);
 }
 
 void AdOverlay::syncFullScreen()
@@ -227,11 +214,9 @@ void AdOverlay::syncFullScreen()
         _adImage = tern::Sprite::create(service.presented->kind() == houseads::FullScreenAd::Kind::REWARDED
                                             ? "ads/house_reward.png"
                                             : "ads/house_interstitial.png");
-        if (_adImage)
-            _shade->addChild(_adImage);
+        if (_adImage) _shade->addChild(_adImage);
         _closeButton = tern::Sprite::create("ads/house_close.png");
-        if (!_closeButton)
-            _closeButton = tern::Sprite::create();
+        if (!_closeButton) _closeButton = tern::Sprite::create();
         _closeButton->setName("close");
         _shade->addChild(_closeButton);
         _countdown = tern::DrawNode::create();
@@ -240,8 +225,7 @@ void AdOverlay::syncFullScreen()
     }
     // The window may change size while the ad shows: the button is drawn where it is hit.
     const tern::Size win = tern::Director::getInstance()->getWinSize();
-    if (!win.equals(_laidOutFor))
-        layOutFullScreen(win);
+    if (!win.equals(_laidOutFor)) layOutFullScreen(win);
     // A rewarded video shows its time as a shrinking ring; it can be closed at once
     // (no reward) or after the ring has run out.
     const double left = service.presented->secondsLeft();

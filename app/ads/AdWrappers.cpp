@@ -32,8 +32,7 @@ std::string AdWrapperBase::setting(const std::string& key, const std::string& fa
 
 void AdWrapperBase::keep(std::string& target, const std::string& value)
 {
-    if (!value.empty())
-        target = value;
+    if (!value.empty()) target = value;
 }
 
 // --- Google ------------------------------------------------------------------------------------
@@ -65,10 +64,8 @@ bool GadWrapper::showBanner(bool show, int pos)
         gbannerView->hidden = !show;
         shown = true;
     }
-    if (!ginterstitial)
-        createGadInterstitial();
-    if (!grewardedAd)
-        loadGadRewardVideo();
+    if (!ginterstitial) createGadInterstitial();
+    if (!grewardedAd) loadGadRewardVideo();
     return shown;
 }
 
@@ -94,40 +91,37 @@ void GadWrapper::createGadBanner(int pos)
 
 void GadWrapper::createGadInterstitial()
 {
-    if (interstitialWaitFlag)
-        return;
+    if (interstitialWaitFlag) return;
     tern::log("ADManager GAD createGadInterstitial");
     interstitialWaitFlag = true;
     FullScreenAd::load("gad", Kind::INTERSTITIAL, interstitialId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        interstitialWaitFlag = false;
-        if (!ad) {
-            tern::log("ADManager GAD Failed to load interstitial ad with error: %s", error.c_str());
-            return;
-        }
-        if (ad != ginterstitial)
-            ginterstitial = ad;
-        tern::log("ADManager GAD interstitial ad loaded.");
-    }));
+                           interstitialWaitFlag = false;
+                           if (!ad) {
+                               tern::log("ADManager GAD Failed to load interstitial ad with error: %s", error.c_str());
+                               return;
+                           }
+                           if (ad != ginterstitial) ginterstitial = ad;
+                           tern::log("ADManager GAD interstitial ad loaded.");
+                       }));
 }
 
 void GadWrapper::loadGadRewardVideo()
 {
-    if (rewardWaitFlag)
-        return;
+    if (rewardWaitFlag) return;
     tern::log("ADManager GAD loadGadRewardVideo");
     rewardWaitFlag = true;
     grewardedAd.reset();
     FullScreenAd::load("gad", Kind::REWARDED, rewardVideoId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        rewardWaitFlag = false;
-        if (!ad) {
-            tern::log("ADManager GAD Rewarded ad failed to load with error: %s", error.c_str());
-            return;
-        }
-        grewardedAd = ad;
-        tern::log("ADManager GAD Rewarded ad loaded.");
-    }));
+                           rewardWaitFlag = false;
+                           if (!ad) {
+                               tern::log("ADManager GAD Rewarded ad failed to load with error: %s", error.c_str());
+                               return;
+                           }
+                           grewardedAd = ad;
+                           tern::log("ADManager GAD Rewarded ad loaded.");
+                       }));
 }
 
 FullScreenAd::Delegate GadWrapper::delegateFor(const std::shared_ptr<FullScreenAd>& ad)
@@ -141,13 +135,11 @@ FullScreenAd::Delegate GadWrapper::delegateFor(const std::shared_ptr<FullScreenA
     });
     delegate.failedToPresent = guarded([this, weak](const std::string& error) {
         tern::log("ADManager GAD failed to present full screen content with error %s.", error.c_str());
-        if (auto ad = weak.lock())
-            reloadGad(ad);
+        if (auto ad = weak.lock()) reloadGad(ad);
     });
     delegate.dismissed = guarded([this, weak] {
         tern::log("ADManager GAD did dismiss full screen content.");
-        if (auto ad = weak.lock())
-            reloadGad(ad);
+        if (auto ad = weak.lock()) reloadGad(ad);
         houseads::resumeMusic();
         tern::Director::getInstance()->resume();
         dismissed();
@@ -157,8 +149,7 @@ FullScreenAd::Delegate GadWrapper::delegateFor(const std::shared_ptr<FullScreenA
 
 bool GadWrapper::showInterstital()
 {
-    if (!ginterstitial)
-        return false;
+    if (!ginterstitial) return false;
     if (!ginterstitial->canPresent()) {
         reloadGad(ginterstitial);
         return false;
@@ -168,8 +159,7 @@ bool GadWrapper::showInterstital()
 
 bool GadWrapper::showRewardVideo()
 {
-    if (!grewardedAd || !grewardedAd->canPresent())
-        return false;
+    if (!grewardedAd || !grewardedAd->canPresent()) return false;
     FullScreenAd::Delegate delegate = delegateFor(grewardedAd);
     delegate.rewarded = [] { tern::log("ADManager GAD rewarded video."); };
     return grewardedAd->present(std::move(delegate));
@@ -191,20 +181,19 @@ void GadWrapper::reloadGad(const std::shared_ptr<FullScreenAd>& ad)
 
 void GadWrapper::requestAppOpenAd()
 {
-    if (gappOpenAd || openAdWaitFlag)
-        return;
+    if (gappOpenAd || openAdWaitFlag) return;
     openAdWaitFlag = true;
     FullScreenAd::load("gad", Kind::SPLASH, openadId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        openAdWaitFlag = false;
-        if (!ad) {
-            tern::log("ADManager GAD Failed to load app open ad: %s", error.c_str());
-            return;
-        }
-        tern::log("ADManager GAD load open ad succ!");
-        gappOpenAd = ad;
-        openAdLoadTime = houseads::Service::instance().now();
-    }));
+                           openAdWaitFlag = false;
+                           if (!ad) {
+                               tern::log("ADManager GAD Failed to load app open ad: %s", error.c_str());
+                               return;
+                           }
+                           tern::log("ADManager GAD load open ad succ!");
+                           gappOpenAd = ad;
+                           openAdLoadTime = houseads::Service::instance().now();
+                       }));
 }
 
 bool GadWrapper::wasLoadTimeLessThanNHoursAgo(int hours) const
@@ -214,10 +203,8 @@ bool GadWrapper::wasLoadTimeLessThanNHoursAgo(int hours) const
 
 bool GadWrapper::showOpenAd()
 {
-    if (!gappOpenAd)
-        return false;
-    if (wasLoadTimeLessThanNHoursAgo(4))
-        return gappOpenAd->present(delegateFor(gappOpenAd)), true;
+    if (!gappOpenAd) return false;
+    if (wasLoadTimeLessThanNHoursAgo(4)) return gappOpenAd->present(delegateFor(gappOpenAd)), true;
     gappOpenAd.reset();
     return false;
 }
@@ -297,10 +284,8 @@ bool GdtWrapper::showBanner(bool show, int pos)
         gdtBannerView->frame.origin.y = show ? 0 : -gdtBannerView->frame.size.height;
         moved = true;
     }
-    if (!gdtInterView)
-        loadGdtInterstitial();
-    if (!rewardVideoAd)
-        loadRewardVideo();
+    if (!gdtInterView) loadGdtInterstitial();
+    if (!rewardVideoAd) loadRewardVideo();
     return moved;
 }
 
@@ -311,22 +296,21 @@ void GdtWrapper::loadGdtInterstitial()
     // The house client hands the ad object over once it has loaded.
     FullScreenAd::load("gdt", Kind::INTERSTITIAL, interstitialId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        if (!ad) {
-            tern::log("ADManager GDT interstitial failed: %s", error.c_str());
-            gdtInterView.reset();
-            interReady = false;
-            return;
-        }
-        tern::log("ADManager GDT interstitial loaded");
-        gdtInterView = ad;
-        interReady = true;
-    }));
+                           if (!ad) {
+                               tern::log("ADManager GDT interstitial failed: %s", error.c_str());
+                               gdtInterView.reset();
+                               interReady = false;
+                               return;
+                           }
+                           tern::log("ADManager GDT interstitial loaded");
+                           gdtInterView = ad;
+                           interReady = true;
+                       }));
 }
 
 bool GdtWrapper::showInterstital()
 {
-    if (!gdtInterView || !interReady)
-        return false;
+    if (!gdtInterView || !interReady) return false;
     if (!gdtInterView->canPresent()) {
         loadGdtInterstitial();
         return false;
@@ -342,8 +326,7 @@ bool GdtWrapper::showInterstital()
     });
     delegate.dismissed = guarded([this] {
         tern::log("ADManager GDT interstitial dismissed");
-        if (gdtInterView)
-            loadGdtInterstitial();
+        if (gdtInterView) loadGdtInterstitial();
         houseads::resumeMusic();
         dismissed();
     });
@@ -356,21 +339,20 @@ void GdtWrapper::loadRewardVideo()
     rewardReady = false;
     FullScreenAd::load("gdt", Kind::REWARDED, rewardId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        if (!ad) {
-            tern::log("ADManager GDT reward video failed: %s", error.c_str());
-            rewardVideoAd.reset();
-            return;
-        }
-        tern::log("ADManager GDT reward video loaded");
-        rewardVideoAd = ad;
-        rewardReady = true;
-    }));
+                           if (!ad) {
+                               tern::log("ADManager GDT reward video failed: %s", error.c_str());
+                               rewardVideoAd.reset();
+                               return;
+                           }
+                           tern::log("ADManager GDT reward video loaded");
+                           rewardVideoAd = ad;
+                           rewardReady = true;
+                       }));
 }
 
 bool GdtWrapper::showRewardVideo()
 {
-    if (!rewardVideoAd || !rewardReady)
-        return false;
+    if (!rewardVideoAd || !rewardReady) return false;
     if (houseads::Service::instance().now() >= rewardVideoAd->expiresAt() || !rewardVideoAd->canPresent()) {
         loadRewardVideo();
         return false;
@@ -408,11 +390,10 @@ void TTWrapper::initialize()
 {
     const bool fails = houseads::behaviourFor("tt").startFails;
     houseads::Service::instance().after(houseads::behaviourFor("tt").latencyMs, guarded([this, fails] {
-        if (fails)
-            return;
-        tern::log("ADManager TT start success");
-        init_succ = true;
-    }));
+                                            if (fails) return;
+                                            tern::log("ADManager TT start success");
+                                            init_succ = true;
+                                        }));
 }
 
 void TTWrapper::setId(const std::string& banner, const std::string& interstitial, const std::string& reward,
@@ -441,8 +422,7 @@ void TTWrapper::createTTBanner(int pos)
 
 bool TTWrapper::showBanner(bool show, int pos)
 {
-    if (!init_succ)
-        return false;
+    if (!init_succ) return false;
     bool moved = false;
     if (!TTBannerView) {
         createTTBanner(pos);
@@ -450,10 +430,8 @@ bool TTWrapper::showBanner(bool show, int pos)
         TTBannerView->frame.origin.y = show ? 0 : -TTBannerView->frame.size.height;
         moved = true;
     }
-    if (!TTInterView)
-        loadTTInterstitial();
-    if (!TTRewardVideoAd)
-        loadTTRewardVideo();
+    if (!TTInterView) loadTTInterstitial();
+    if (!TTRewardVideoAd) loadTTRewardVideo();
     return moved;
 }
 
@@ -478,15 +456,15 @@ void TTWrapper::loadTTInterstitial()
     clearTTInterstitial();
     FullScreenAd::load("tt", Kind::INTERSTITIAL, interstitialId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        if (!ad) {
-            tern::log("ADManager TT interstitial failed: %s", error.c_str());
-            clearTTInterstitial();
-            return;
-        }
-        tern::log("ADManager TT interstitial rendered");
-        TTInterView = ad;
-        interReady = true;
-    }));
+                           if (!ad) {
+                               tern::log("ADManager TT interstitial failed: %s", error.c_str());
+                               clearTTInterstitial();
+                               return;
+                           }
+                           tern::log("ADManager TT interstitial rendered");
+                           TTInterView = ad;
+                           interReady = true;
+                       }));
 }
 
 void TTWrapper::clearTTRewardVideo()
@@ -500,21 +478,20 @@ void TTWrapper::loadTTRewardVideo()
     clearTTRewardVideo();
     FullScreenAd::load("tt", Kind::REWARDED, rewardId,
                        guarded([this](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        if (!ad) {
-            tern::log("ADManager TT reward video failed: %s", error.c_str());
-            clearTTRewardVideo();
-            return;
-        }
-        tern::log("ADManager TT reward video downloaded");
-        TTRewardVideoAd = ad;
-        rewardReady = true;
-    }));
+                           if (!ad) {
+                               tern::log("ADManager TT reward video failed: %s", error.c_str());
+                               clearTTRewardVideo();
+                               return;
+                           }
+                           tern::log("ADManager TT reward video downloaded");
+                           TTRewardVideoAd = ad;
+                           rewardReady = true;
+                       }));
 }
 
 bool TTWrapper::showInterstital()
 {
-    if (!havingInterstitial())
-        return false;
+    if (!havingInterstitial()) return false;
     FullScreenAd::Delegate delegate;
     delegate.willPresent = [] {
         tern::log("ADManager TT interstitial will appear");
@@ -522,8 +499,7 @@ bool TTWrapper::showInterstital()
     };
     delegate.dismissed = guarded([this] {
         tern::log("ADManager TT interstitial closed");
-        if (TTInterView)
-            loadTTInterstitial();
+        if (TTInterView) loadTTInterstitial();
         houseads::resumeMusic();
         dismissed();
     });
@@ -532,8 +508,7 @@ bool TTWrapper::showInterstital()
 
 bool TTWrapper::showRewardVideo()
 {
-    if (!havingRewardVideo())
-        return false;
+    if (!havingRewardVideo()) return false;
     FullScreenAd::Delegate delegate;
     delegate.willPresent = [] {
         tern::log("ADManager TT reward video will appear");
@@ -590,35 +565,30 @@ void CBWrapper::cache(Kind kind)
 {
     const bool isInterstitial = kind == Kind::INTERSTITIAL;
     bool& loading = isInterstitial ? _interstitialLoading : _rewardedLoading;
-    if (!init_succ || loading)
-        return;
+    if (!init_succ || loading) return;
     loading = true;
     FullScreenAd::load("cb", kind, "Default",
                        guarded([this, isInterstitial](std::shared_ptr<FullScreenAd> ad, const std::string& error) {
-        (isInterstitial ? _interstitialLoading : _rewardedLoading) = false;
-        tern::log("ADManager CB %s cached: %s", isInterstitial ? "interstitial" : "rewarded",
-                  statusWithError(error).c_str());
-        if (ad)
-            (isInterstitial ? interstitial : rewarded) = ad;
-    }));
+                           (isInterstitial ? _interstitialLoading : _rewardedLoading) = false;
+                           tern::log("ADManager CB %s cached: %s", isInterstitial ? "interstitial" : "rewarded",
+                                     statusWithError(error).c_str());
+                           if (ad) (isInterstitial ? interstitial : rewarded) = ad;
+                       }));
 }
 
 void CBWrapper::loadInstitial()
 {
-    if (!interstitial)
-        cache(Kind::INTERSTITIAL);
+    if (!interstitial) cache(Kind::INTERSTITIAL);
 }
 
 void CBWrapper::loadRewardVideo()
 {
-    if (!rewarded)
-        cache(Kind::REWARDED);
+    if (!rewarded) cache(Kind::REWARDED);
 }
 
 bool CBWrapper::showInterstital()
 {
-    if (!interstitial || !interstitial->canPresent())
-        return false;
+    if (!interstitial || !interstitial->canPresent()) return false;
     FullScreenAd::Delegate delegate;
     delegate.willPresent = [] { tern::log("ADManager CB interstitial will show"); };
     delegate.dismissed = guarded([this] {
@@ -631,8 +601,7 @@ bool CBWrapper::showInterstital()
 
 bool CBWrapper::showRewardVideo()
 {
-    if (!rewarded || !rewarded->canPresent())
-        return false;
+    if (!rewarded || !rewarded->canPresent()) return false;
     FullScreenAd::Delegate delegate;
     delegate.willPresent = [] { tern::log("ADManager CB rewarded will show"); };
     delegate.rewarded = [] { tern::log("ADManager CB reward earned"); };
@@ -650,11 +619,17 @@ std::unique_ptr<AdNetworkWrapper> makeAdWrapper(int digit)
 {
     switch (digit) {
     case ADManager::GAD:
-    case ADManager::GAD_AGAIN: return std::make_unique<GadWrapper>();
-    case ADManager::BAD: return std::make_unique<BadWrapper>();
-    case ADManager::GDT: return std::make_unique<GdtWrapper>();
-    case ADManager::TT: return std::make_unique<TTWrapper>();
-    case ADManager::CB: return std::make_unique<CBWrapper>();
-    default: return nullptr;
+    case ADManager::GAD_AGAIN:
+        return std::make_unique<GadWrapper>();
+    case ADManager::BAD:
+        return std::make_unique<BadWrapper>();
+    case ADManager::GDT:
+        return std::make_unique<GdtWrapper>();
+    case ADManager::TT:
+        return std::make_unique<TTWrapper>();
+    case ADManager::CB:
+        return std::make_unique<CBWrapper>();
+    default:
+        return nullptr;
     }
 }

@@ -18,12 +18,10 @@
 class AdWrapperBase : public AdNetworkWrapper {
 protected:
     // Wraps a completion so that it does nothing once the wrapper is gone.
-    template <typename F>
-    auto guarded(F work)
+    template <typename F> auto guarded(F work)
     {
         return [alive = std::weak_ptr<bool>(_alive), work](auto&&... args) {
-            if (alive.lock())
-                work(std::forward<decltype(args)>(args)...);
+            if (alive.lock()) work(std::forward<decltype(args)>(args)...);
         };
     }
     // The window size in points.

@@ -24,8 +24,7 @@ double steadySeconds()
 
 double number(const std::string& text, double fallback)
 {
-    if (text.empty())
-        return fallback;
+    if (text.empty()) return fallback;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     return end && *end == '\0' ? value : fallback;
@@ -38,8 +37,8 @@ NetworkBehaviour behaviourFor(const std::string& network)
     const Settings& settings = Settings::instance();
     NetworkBehaviour behaviour;
     behaviour.fill = std::clamp(number(settings.get("ads." + network + ".fill"), 1.0), 0.0, 1.0);
-    behaviour.latencyMs = std::clamp(static_cast<int>(number(settings.get("ads." + network + ".latency_ms"), 300)),
-                                     0, 600000);
+    behaviour.latencyMs =
+        std::clamp(static_cast<int>(number(settings.get("ads." + network + ".latency_ms"), 300)), 0, 600000);
     behaviour.startFails = settings.get("ads." + network + ".start_fails") == "1";
     return behaviour;
 }
@@ -51,13 +50,11 @@ void setMusicHooks(std::function<void()> pause, std::function<void()> resume)
 }
 void pauseMusic()
 {
-    if (gPauseMusic)
-        gPauseMusic();
+    if (gPauseMusic) gPauseMusic();
 }
 void resumeMusic()
 {
-    if (gResumeMusic)
-        gResumeMusic();
+    if (gResumeMusic) gResumeMusic();
 }
 
 // --- banner views -----------------------------------------------------------------------------
@@ -66,12 +63,10 @@ tern::Size servedBannerSize(const tern::Size& requested, const tern::Size& windo
 {
     const float maxWidth = 0.4f * window.width, maxHeight = window.height / 8;
     auto fits = [&](const tern::Size& size) { return size.width <= maxWidth && size.height <= maxHeight; };
-    if (fits(requested))
-        return requested;
+    if (fits(requested)) return requested;
     static const tern::Size kStandard[] = {tern::Size(728, 90), tern::Size(468, 60), tern::Size(320, 50)};
     for (const tern::Size& size : kStandard)
-        if (fits(size))
-            return size;
+        if (fits(size)) return size;
     return kStandard[std::size(kStandard) - 1];
 }
 
@@ -86,8 +81,7 @@ tern::Rect servedBannerFrame(const tern::Rect& requested, const tern::Size& wind
 
 BannerView::BannerView(std::string network, std::string unit, const tern::Rect& viewFrame)
     : frame(viewFrame), _network(std::move(network)), _unit(std::move(unit))
-{
-}
+{}
 
 std::shared_ptr<BannerView> BannerView::create(std::string network, std::string unit, const tern::Rect& frame)
 {
@@ -108,14 +102,11 @@ void BannerView::load(std::function<void(bool, const std::string&)> done)
     // The view may be gone when the answer comes.
     std::weak_ptr<BannerView> alive;
     for (const auto& view : service.banners)
-        if (auto live = view.lock(); live.get() == this)
-            alive = live;
+        if (auto live = view.lock(); live.get() == this) alive = live;
     service.after(behaviour.latencyMs, [this, alive, fills, done = std::move(done)] {
-        if (alive.expired())
-            return;
+        if (alive.expired()) return;
         _loaded = fills;
-        if (done)
-            done(fills, fills ? std::string() : std::string("no fill"));
+        if (done) done(fills, fills ? std::string() : std::string("no fill"));
     });
 }
 
@@ -123,8 +114,7 @@ void BannerView::load(std::function<void(bool, const std::string&)> done)
 
 FullScreenAd::FullScreenAd(std::string network, Kind kind, std::string unit, double expiresAt)
     : _network(std::move(network)), _kind(kind), _unit(std::move(unit)), _expiresAt(expiresAt)
-{
-}
+{}
 
 void FullScreenAd::load(const std::string& network, Kind kind, const std::string& unit, Loaded done)
 {
@@ -159,27 +149,23 @@ bool FullScreenAd::present(Delegate delegate)
     _presented = true;
     _shownAt = service.now();
     service.presented = shared_from_this();
-    if (_delegate.willPresent)
-        _delegate.willPresent();
+    if (_delegate.willPresent) _delegate.willPresent();
     return true;
 }
 
 double FullScreenAd::secondsLeft() const
 {
-    if (_kind != Kind::REWARDED || !_presented)
-        return 0;
+    if (_kind != Kind::REWARDED || !_presented) return 0;
     return std::max(0.0, Service::instance().rewardSeconds() - (Service::instance().now() - _shownAt));
 }
 
 void FullScreenAd::close()
 {
-    if (!isPresented())
-        return;
+    if (!isPresented()) return;
     // A rewarded video pays only when it ran to its end.
     if (_kind == Kind::REWARDED && secondsLeft() <= 0 && !_rewardGiven) {
         _rewardGiven = true;
-        if (_delegate.rewarded)
-            _delegate.rewarded();
+        if (_delegate.rewarded) _delegate.rewarded();
     }
     finish();
 }
@@ -189,27 +175,23 @@ void FullScreenAd::finish()
     _dismissed = true;
     auto self = shared_from_this(); // the delegate may drop the last holder
     Service& service = Service::instance();
-    if (service.presented.get() == this)
-        service.presented.reset();
-    if (_delegate.dismissed)
-        _delegate.dismissed();
+    if (service.presented.get() == this) service.presented.reset();
+    if (_delegate.dismissed) _delegate.dismissed();
 }
 
 // --- the service ------------------------------------------------------------------------------
 
 Service& Service::instance()
 {
-    if (!gService)
-        gService = new Service();
+    if (!gService) gService = new Service();
     return *gService;
 }
 
 void Service::reset()
 {
-    if (!gService)
-        return;
-    if (auto* director = tern::Director::getInstance(); director && director->getNotificationNode() &&
-                                                        dynamic_cast<AdOverlay*>(director->getNotificationNode()))
+    if (!gService) return;
+    if (auto* director = tern::Director::getInstance();
+        director && director->getNotificationNode() && dynamic_cast<AdOverlay*>(director->getNotificationNode()))
         director->setNotificationNode(nullptr);
     delete gService;
     gService = nullptr;
@@ -222,8 +204,8 @@ void Service::tick()
     const double time = now();
     // Work may queue more work: take what is due first.
     std::vector<Pending> due;
-    auto it = std::stable_partition(_pending.begin(), _pending.end(),
-                                    [time](const Pending& p) { return p.due > time; });
+    auto it =
+        std::stable_partition(_pending.begin(), _pending.end(), [time](const Pending& p) { return p.due > time; });
     std::move(it, _pending.end(), std::back_inserter(due));
     _pending.erase(it, _pending.end());
     for (auto& item : due)
@@ -247,10 +229,8 @@ double Service::rewardSeconds() const
 void Service::ensureOverlay()
 {
     auto* director = tern::Director::getInstance();
-    if (!director || director->getNotificationNode())
-        return;
-    if (AdOverlay* overlay = AdOverlay::create())
-        director->setNotificationNode(overlay);
+    if (!director || director->getNotificationNode()) return;
+    if (AdOverlay* overlay = AdOverlay::create()) director->setNotificationNode(overlay);
 }
 
 } // namespace houseads

@@ -34,10 +34,10 @@ public:
 
     struct Options {
         ParseRest::Config server;
-        std::string deviceType = "iPad";  // "iPad" or "iPhone"
+        std::string deviceType = "iPad"; // "iPad" or "iPhone"
         std::string appVersion = "1.0";
         bool chineseLanguage = false;
-        std::string dataFolder;           // writable folder; "" uses FileUtils' writable path
+        std::string dataFolder; // writable folder; "" uses FileUtils' writable path
     };
     // poster as for ParseRest (tests deliver on their own loop).
     explicit ParseBackend(Options options, ParseRest::Poster poster = nullptr);

@@ -14,8 +14,7 @@ namespace {
 std::string originOf(const std::string& url)
 {
     const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return {};
+    if (scheme == std::string::npos) return {};
     const size_t end = url.find_first_of("/?#", scheme + 3);
     std::string origin = url.substr(0, end);
     for (char& c : origin)
@@ -26,10 +25,8 @@ std::string originOf(const std::string& url)
 std::string hostOf(const std::string& origin)
 {
     std::string host = origin.substr(origin.find("://") + 3);
-    if (const size_t at = host.rfind('@'); at != std::string::npos)
-        host = host.substr(at + 1);
-    if (!host.empty() && host[0] == '[')
-        return host.substr(1, host.find(']') - 1);
+    if (const size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+    if (!host.empty() && host[0] == '[') return host.substr(1, host.find(']') - 1);
     return host.substr(0, host.find(':'));
 }
 
@@ -37,8 +34,7 @@ std::string hostOf(const std::string& origin)
 // 0..255): a name that only begins with "127." may be anyone's.
 bool isLoopback(const std::string& host)
 {
-    if (host == "localhost" || host == "::1")
-        return true;
+    if (host == "localhost" || host == "::1") return true;
     int parts = 0;
     size_t at = 0;
     while (at <= host.size()) {
@@ -58,8 +54,7 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 {
     auto* answer = static_cast<std::string*>(user);
     const size_t bytes = size * count;
-    if (answer->size() + bytes > ParseRest::kMaxAnswerBytes)
-        return 0; // aborts the transfer
+    if (answer->size() + bytes > ParseRest::kMaxAnswerBytes) return 0; // aborts the transfer
     answer->append(data, bytes);
     return bytes;
 }
@@ -79,8 +74,7 @@ struct ParseRest::Transfer {
     std::string answer;
     ~Transfer()
     {
-        if (curl)
-            curl_easy_cleanup(curl);
+        if (curl) curl_easy_cleanup(curl);
         curl_slist_free_all(headers);
     }
 };
@@ -111,19 +105,15 @@ ParseRest::~ParseRest()
 bool ParseRest::acceptableServer(const std::string& url, std::string* why)
 {
     const std::string origin = originOf(url);
-    if (origin.rfind("https://", 0) == 0)
-        return true;
-    if (origin.rfind("http://", 0) == 0 && isLoopback(hostOf(origin)))
-        return true;
-    if (why)
-        *why = "the server address must use https (plain http only on this machine's loopback)";
+    if (origin.rfind("https://", 0) == 0) return true;
+    if (origin.rfind("http://", 0) == 0 && isLoopback(hostOf(origin))) return true;
+    if (why) *why = "the server address must use https (plain http only on this machine's loopback)";
     return false;
 }
 
 void ParseRest::setSessionToken(const std::string& token) { _sessionToken = token; }
 
-void ParseRest::request(const std::string& method, const std::string& path, const nlohmann::json& body,
-                        Callback done)
+void ParseRest::request(const std::string& method, const std::string& path, const nlohmann::json& body, Callback done)
 {
     enqueue({method, _config.serverURL + path, body.is_null() ? std::string() : body.dump(), "application/json",
              _sessionToken, std::move(done)});
@@ -165,8 +155,7 @@ void ParseRest::run()
         std::deque<Job> fresh;
         {
             std::lock_guard<std::mutex> guard(_lock);
-            if (_stopping)
-                break;
+            if (_stopping) break;
             fresh.swap(_jobs);
         }
         for (Job& job : fresh) {
@@ -178,8 +167,7 @@ void ParseRest::run()
         curl_multi_perform(multi, &running);
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
+            if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             const CURLcode result = message->data.result;
@@ -188,8 +176,7 @@ void ParseRest::run()
             std::unique_ptr<Transfer> owned(transfer);
             ParseReply reply = finish(*owned, result);
             _poster([done = std::move(owned->job.done), reply = std::move(reply)] {
-                if (done)
-                    done(reply);
+                if (done) done(reply);
             });
         }
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
@@ -211,8 +198,7 @@ void ParseRest::start(std::unique_ptr<Transfer> transfer)
         reply.code = kConnectionFailed;
         reply.error = "no HTTP client";
         _poster([done = std::move(transfer->job.done), reply] {
-            if (done)
-                done(reply);
+            if (done) done(reply);
         });
         return;
     }
@@ -222,8 +208,7 @@ void ParseRest::start(std::unique_ptr<Transfer> transfer)
     headers = curl_slist_append(headers, ("X-Parse-Client-Key: " + _config.clientKey).c_str());
     if (!job.sessionToken.empty())
         headers = curl_slist_append(headers, ("X-Parse-Session-Token: " + job.sessionToken).c_str());
-    if (!job.contentType.empty())
-        headers = curl_slist_append(headers, ("Content-Type: " + job.contentType).c_str());
+    if (!job.contentType.empty()) headers = curl_slist_append(headers, ("Content-Type: " + job.contentType).c_str());
     transfer->headers = headers;
     curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
@@ -257,8 +242,7 @@ ParseReply ParseRest::finish(Transfer& transfer, int code)
         return reply;
     }
     reply.body = nlohmann::json::parse(reply.bytes, nullptr, false);
-    if (reply.body.is_discarded())
-        reply.body = nullptr;
+    if (reply.body.is_discarded()) reply.body = nullptr;
     if (reply.httpStatus < 200 || reply.httpStatus >= 300) {
         reply.code = kOtherError;
         if (reply.body.is_object()) {
@@ -267,10 +251,8 @@ ParseReply ParseRest::finish(Transfer& transfer, int code)
             if (reply.body.contains("error") && reply.body["error"].is_string())
                 reply.error = reply.body["error"].get<std::string>();
         }
-        if (reply.error.empty())
-            reply.error = "HTTP " + std::to_string(reply.httpStatus);
-        if (reply.code == 0)
-            reply.code = kOtherError;
+        if (reply.error.empty()) reply.error = "HTTP " + std::to_string(reply.httpStatus);
+        if (reply.code == 0) reply.code = kOtherError;
     }
     return reply;
 }

@@ -24,11 +24,11 @@
 #include <nlohmann/json.hpp>
 
 struct ParseReply {
-    long httpStatus = 0;  // 0 when no answer came
-    int code = 0;         // the protocol's error code, 0 on success, 100 when the server was not reached
-    std::string error;    // the server's or the transport's error text
-    nlohmann::json body;  // the answer as JSON (null when it was not JSON)
-    std::string bytes;    // the raw answer (file downloads)
+    long httpStatus = 0; // 0 when no answer came
+    int code = 0;        // the protocol's error code, 0 on success, 100 when the server was not reached
+    std::string error;   // the server's or the transport's error text
+    nlohmann::json body; // the answer as JSON (null when it was not JSON)
+    std::string bytes;   // the raw answer (file downloads)
 
     bool ok() const { return code == 0 && httpStatus >= 200 && httpStatus < 300; }
 };
@@ -95,7 +95,7 @@ private:
     std::mutex _lock;
     std::deque<Job> _jobs;
     bool _stopping = false;
-    void* _multi = nullptr;  // the libcurl multi handle the worker drives
-    std::vector<Transfer*> _inFlight;  // the worker's alone
+    void* _multi = nullptr;           // the libcurl multi handle the worker drives
+    std::vector<Transfer*> _inFlight; // the worker's alone
     std::thread _worker;
 };

@@ -41,11 +41,20 @@ public:
     bool isAnonymous() override { return true; }
     std::string currentUserName() override { return {}; }
     void requestBeatPercent(int, int) override {}
-    void uploadTruckInfo(int, int) override { later([] { gState.uploadStatus = -1; }); }
-    void downloadTruckInfo(int, int) override { later([] { gState.downloadStatus = -1; }); }
+    void uploadTruckInfo(int, int) override
+    {
+        later([] { gState.uploadStatus = -1; });
+    }
+    void downloadTruckInfo(int, int) override
+    {
+        later([] { gState.downloadStatus = -1; });
+    }
     void queryMyRecords() override {}
     void backupGameInfo() override {}
-    void restoreGameInfo() override { later([] { gState.restoreStatus = -1; }); }
+    void restoreGameInfo() override
+    {
+        later([] { gState.restoreStatus = -1; });
+    }
 
 private:
     static void failSignUp()
@@ -99,28 +108,37 @@ int runPlatformCall(int code, int a, int b)
         gState.beatPercent = 0;
         backend->requestBeatPercent(a, b);
         return 0;
-    case PlatformCode::GET_BEAT_PERCENT: return gState.beatPercent > 0 ? gState.beatPercent : 0;
-    case PlatformCode::LOG_OUT: backend->logOut(); return 0;
+    case PlatformCode::GET_BEAT_PERCENT:
+        return gState.beatPercent > 0 ? gState.beatPercent : 0;
+    case PlatformCode::LOG_OUT:
+        backend->logOut();
+        return 0;
     case PlatformCode::UPLOAD_TRUCK_INFO:
         backend->uploadTruckInfo(a, b);
         gState.uploadStatus = 0;
         return 0;
-    case PlatformCode::GET_UPLOAD_STATUS: return gState.uploadStatus;
+    case PlatformCode::GET_UPLOAD_STATUS:
+        return gState.uploadStatus;
     case PlatformCode::DOWNLOAD_TRUCK_INFO:
         gState.downloadStatus = 0;
         backend->downloadTruckInfo(a, b);
         return 0;
-    case PlatformCode::GET_DOWNLOAD_STATUS: return gState.downloadStatus;
+    case PlatformCode::GET_DOWNLOAD_STATUS:
+        return gState.downloadStatus;
     case PlatformCode::SET_UPLOAD_TRUCK:
         gState.uploadTruck = a;
         gState.uploadWheel = b;
         return 0;
     case PlatformCode::GET_GHOST_INFO:
         return (gState.ghostOwn ? 10000 : 0) + gState.ghostTruck * 100 + gState.ghostWheel;
-    case PlatformCode::QUERY_MY_RECORDS: backend->queryMyRecords(); return 0;
+    case PlatformCode::QUERY_MY_RECORDS:
+        backend->queryMyRecords();
+        return 0;
     case PlatformCode::HAS_MY_RECORD:
         return a >= 1 && a <= BridgeState::kLevels ? gState.myRecords[a - 1] : 0;
-    case PlatformCode::BACKUP_GAME_INFO: backend->backupGameInfo(); return 0;
+    case PlatformCode::BACKUP_GAME_INFO:
+        backend->backupGameInfo();
+        return 0;
     case PlatformCode::RESTORE_GAME_INFO:
         gState.restoreStatus = 0;
         backend->restoreGameInfo();
@@ -131,16 +149,24 @@ int runPlatformCall(int code, int a, int b)
         return status;
     }
     case PlatformCode::SET_BACKUP_VALUE:
-        if (validIndex(a))
-            gState.backupValues[a] = b;
+        if (validIndex(a)) gState.backupValues[a] = b;
         return 0;
-    case PlatformCode::GET_RESTORED_VALUE: return validIndex(b) ? gState.restoredValues[b] : 0;
-    case PlatformCode::IS_ANONYMOUS: return backend->isAnonymous() ? 1 : 0;
-    case PlatformCode::GET_LOGIN_STATUS: return gState.loginStatus;
-    case PlatformCode::IS_AVAILABLE: return 1;
-    case PlatformCode::INIT_BACKEND: backend->initBackend(); return 0;
-    case PlatformCode::REQUEST_TRACKING: backend->requestTrackingThenConfig(); return 0;
-    default: return 0; // NOTIFY_PEDAL, NOTIFY_TIMER, BACK_KEY_OVERRIDE and unknown codes
+    case PlatformCode::GET_RESTORED_VALUE:
+        return validIndex(b) ? gState.restoredValues[b] : 0;
+    case PlatformCode::IS_ANONYMOUS:
+        return backend->isAnonymous() ? 1 : 0;
+    case PlatformCode::GET_LOGIN_STATUS:
+        return gState.loginStatus;
+    case PlatformCode::IS_AVAILABLE:
+        return 1;
+    case PlatformCode::INIT_BACKEND:
+        backend->initBackend();
+        return 0;
+    case PlatformCode::REQUEST_TRACKING:
+        backend->requestTrackingThenConfig();
+        return 0;
+    default:
+        return 0; // NOTIFY_PEDAL, NOTIFY_TIMER, BACK_KEY_OVERRIDE and unknown codes
     }
 }
 
@@ -148,15 +174,30 @@ int runAdCall(int code)
 {
     ADManager* ads = ADManager::sharedADManager();
     switch (code) {
-    case AdCode::HIDE_BANNER: ads->showBanner(false); return 0;
-    case AdCode::SHOW_BANNER: ads->showBanner(true); return 0;
-    case AdCode::CHECK_INTERSTITIAL: gState.cachedInterstitial = ads->havingInterstitial(true) ? 1 : 0; return 1;
-    case AdCode::SHOW_INTERSTITIAL: ads->showInterstitalReal(); return 0;
-    case AdCode::CHECK_REWARD_VIDEO: gState.cachedRewardVideo = ads->havingRewardVideo() ? 1 : 0; return 1;
-    case AdCode::SHOW_REWARD_VIDEO: ads->showRewardVideo(); return 0;
-    case AdCode::HAS_INTERSTITIAL: return gState.cachedInterstitial;
-    case AdCode::HAS_REWARD_VIDEO: return gState.cachedRewardVideo;
-    default: return 0;
+    case AdCode::HIDE_BANNER:
+        ads->showBanner(false);
+        return 0;
+    case AdCode::SHOW_BANNER:
+        ads->showBanner(true);
+        return 0;
+    case AdCode::CHECK_INTERSTITIAL:
+        gState.cachedInterstitial = ads->havingInterstitial(true) ? 1 : 0;
+        return 1;
+    case AdCode::SHOW_INTERSTITIAL:
+        ads->showInterstitalReal();
+        return 0;
+    case AdCode::CHECK_REWARD_VIDEO:
+        gState.cachedRewardVideo = ads->havingRewardVideo() ? 1 : 0;
+        return 1;
+    case AdCode::SHOW_REWARD_VIDEO:
+        ads->showRewardVideo();
+        return 0;
+    case AdCode::HAS_INTERSTITIAL:
+        return gState.cachedInterstitial;
+    case AdCode::HAS_REWARD_VIDEO:
+        return gState.cachedRewardVideo;
+    default:
+        return 0;
     }
 }
 
@@ -165,7 +206,9 @@ int runAccountCall(int op, const char* a, const char* b)
     const std::string first = a ? a : "";
     const std::string second = b ? b : "";
     switch (op) {
-    case 1: showAlert(first, second); break;
+    case 1:
+        showAlert(first, second);
+        break;
     case 2:
         gState.loginStatus = 0;
         backendClient()->signUp(first, second);
@@ -174,20 +217,17 @@ int runAccountCall(int op, const char* a, const char* b)
         gState.loginStatus = 0;
         backendClient()->logIn(first, second);
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
 
-std::string userName(int which)
-{
-    return which == 1 ? backendClient()->currentUserName() : std::string("hello");
-}
+std::string userName(int which) { return which == 1 ? backendClient()->currentUserName() : std::string("hello"); }
 
 void openInBrowser(const char* url)
 {
-    if (url && tern::Application::getInstance())
-        tern::Application::getInstance()->openURL(url);
+    if (url && tern::Application::getInstance()) tern::Application::getInstance()->openURL(url);
 }
 
 ADManager* adManager() { return ADManager::sharedADManager(); }

@@ -49,11 +49,10 @@ public:
             next->addChild(demo::createMenuParticleDemo(tern::Director::getInstance()->getVisibleSize()));
             next->addChild(demo::createSoundDemo());
         });
-        if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize()))
-            scene->addChild(sprites);
+        if (tern::Node* sprites = demo::createSpriteDemo(director->getVisibleSize())) scene->addChild(sprites);
         scene->addChild(demo::createLabelDemo(director->getVisibleSize()));
         scene->addChild(demo::createMenuParticleDemo(director->getVisibleSize()));
-        scene->addChild(demo::createSoundDemo());  // music, and a click on every touch
+        scene->addChild(demo::createSoundDemo()); // music, and a click on every touch
         director->runWithScene(scene);
         tern::directorBridge().mainLoop = [this](float dt) { frame(dt); };
         setAnimationInterval(1.0f / 60);
@@ -81,8 +80,7 @@ private:
         } else {
             tern::Director::getInstance()->mainLoop(dt);
         }
-        if (last)
-            tern::DirectorCaller::getInstance()->stopMainLoop();
+        if (last) tern::DirectorCaller::getInstance()->stopMainLoop();
     }
 
     tern::GLViewImpl* _view = nullptr;
@@ -97,7 +95,7 @@ int runDemo()
     const int status = app.run();
     tern::directorBridge().mainLoop = nullptr;
     tern::DirectorCaller::destroy();
-    TernSound::SimpleAudioEngine::end();  // the music's decoder thread stops before exit
+    TernSound::SimpleAudioEngine::end(); // the music's decoder thread stops before exit
     return status;
 }
 

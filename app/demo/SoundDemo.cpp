@@ -23,11 +23,10 @@ public:
         auto* listener = tern::EventListenerTouchOneByOne::create();
         listener->onTouchBegan = [](tern::Touch*, tern::Event*) {
             TernSound::SimpleAudioEngine::getInstance()->playEffect(kClick);
-            return false;  // other demo parts still see the touch
+            return false; // other demo parts still see the touch
         };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     }
-
 };
 
 } // namespace

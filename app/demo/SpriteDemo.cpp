@@ -17,8 +17,7 @@ class SpriteDemo : public Node {
 public:
     bool initWithSize(const Size& size)
     {
-        if (!Node::init())
-            return false;
+        if (!Node::init()) return false;
         _size = size;
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("demo/sheet.plist");
         if (!SpriteFrameCache::getInstance()->getSpriteFrameByName("hero.png")) {
@@ -39,7 +38,10 @@ public:
         _spinner = Sprite::createWithSpriteFrameName("arrow.png");
         _spinner->setPosition(size.width * 0.75f, size.height * 0.7f);
         addChild(_spinner);
-        const struct { bool x, y; float dx; } mirrors[] = {{false, false, -60}, {true, false, 0}, {false, true, 60}};
+        const struct {
+            bool x, y;
+            float dx;
+        } mirrors[] = {{false, false, -60}, {true, false, 0}, {false, true, 60}};
         for (const auto& m : mirrors) {
             Sprite* arrow = Sprite::createWithSpriteFrameName("arrow.png");
             arrow->setFlippedX(m.x);

@@ -19,8 +19,7 @@ std::string Settings::userOverridePath()
 {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
         return std::string(config) + "/tern/settings.json";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/tern/settings.json";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/tern/settings.json";
     return {};
 }
 

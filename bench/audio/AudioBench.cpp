@@ -25,7 +25,7 @@ std::string resource(const char* name)
     return std::string(root ? root : "resources") + "/" + name;
 }
 
-const char* const kEffects[] = {"audio/click.mp3", "audio/star.mp3", "audio/beep.mp3", "audio/brake.mp3",
+const char* const kEffects[] = {"audio/click.mp3", "audio/star.mp3", "audio/beep.mp3",  "audio/brake.mp3",
                                 "audio/hit.mp3",   "audio/drop.mp3", "audio/accel.mp3", "audio/engine.mp3"};
 
 void BM_Start32EffectsInOneFrame(benchmark::State& state)
@@ -38,7 +38,8 @@ void BM_Start32EffectsInOneFrame(benchmark::State& state)
     }
     unsigned int last = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 32; ++i) last = audio->playEffect(paths[static_cast<size_t>(i) % paths.size()].c_str());
+        for (int i = 0; i < 32; ++i)
+            last = audio->playEffect(paths[static_cast<size_t>(i) % paths.size()].c_str());
         benchmark::DoNotOptimize(last);
         state.PauseTiming();
         audio->stopAllEffects();
@@ -56,7 +57,7 @@ void BM_MusicDecodePerSecondOfAudio(benchmark::State& state)
         state.SkipWithError("no music file");
         return;
     }
-    const long frames = stream.rate();  // one second
+    const long frames = stream.rate(); // one second
     std::vector<int16_t> chunk(8192 * static_cast<size_t>(stream.channels()));
     for (auto _ : state) {
         long left = frames;

@@ -50,8 +50,8 @@ void report(const char* what, std::vector<double> ms, double seconds)
 {
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-    std::printf("%-10s %4zu in %6.2f s: %6.1f/s  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what, ms.size(),
-                seconds, ms.size() / seconds, at(0.5), at(0.99), ms.back());
+    std::printf("%-10s %4zu in %6.2f s: %6.1f/s  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what, ms.size(), seconds,
+                ms.size() / seconds, at(0.5), at(0.99), ms.back());
 }
 
 } // namespace

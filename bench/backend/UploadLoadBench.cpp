@@ -59,8 +59,7 @@ public:
     }
     ~Client() { curl_easy_cleanup(_curl); }
 
-    json request(const char* method, const std::string& path, const std::string& body, const char* type,
-                 long* status)
+    json request(const char* method, const std::string& path, const std::string& body, const char* type, long* status)
     {
         curl_slist* headers = nullptr;
         const std::string lines[] = {"X-Parse-Application-Id: " + _backend.appId,
@@ -80,8 +79,7 @@ public:
         curl_easy_setopt(_curl, CURLOPT_WRITEDATA, &answer);
         curl_easy_setopt(_curl, CURLOPT_TIMEOUT, 30L);
         *status = curl_easy_perform(_curl) == CURLE_OK ? 0 : -1;
-        if (*status == 0)
-            curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, status);
+        if (*status == 0) curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, status);
         curl_slist_free_all(headers);
         return json::parse(answer, nullptr, false);
     }
@@ -121,8 +119,7 @@ Result run(const Backend& backend, int clients, int uploadsEach, int round)
     std::vector<std::vector<std::string>> files(clients);
     for (int c = 0; c < clients; ++c)
         for (int i = 0; i < uploadsEach; ++i) {
-            const std::vector<uint8_t> bytes =
-                benchdrive::driveFile(samplesOf(c, i), round * 100000 + c * 100 + i);
+            const std::vector<uint8_t> bytes = benchdrive::driveFile(samplesOf(c, i), round * 100000 + c * 100 + i);
             files[c].emplace_back(bytes.begin(), bytes.end());
         }
 
@@ -139,8 +136,8 @@ Result run(const Backend& backend, int clients, int uploadsEach, int round)
                 const int samples = samplesOf(c, i);
                 const auto t0 = Clock::now();
                 long status = 0;
-                const json file = player.request("POST", "/files/truckinfo.bin", files[c][i],
-                                                 "application/octet-stream", &status);
+                const json file =
+                    player.request("POST", "/files/truckinfo.bin", files[c][i], "application/octet-stream", &status);
                 if (status != 201) {
                     ++failures;
                     continue;
@@ -179,14 +176,12 @@ double cpuSeconds(int pid, bool endedChildren = false)
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
+    if (close == std::string::npos) return 0;
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     double ticks = 0;
     for (int i = 3; i <= 17 && fields >> field; ++i)
-        if (i == 14 || i == 15 || (endedChildren && (i == 16 || i == 17)))
-            ticks += std::stod(field);
+        if (i == 14 || i == 15 || (endedChildren && (i == 16 || i == 17))) ticks += std::stod(field);
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
@@ -196,8 +191,7 @@ std::vector<int> pidsOf(const std::string& command)
     FILE* pipe = popen(command.c_str(), "r");
     for (int pid; pipe && std::fscanf(pipe, "%d", &pid) == 1;)
         pids.push_back(pid);
-    if (pipe)
-        pclose(pipe);
+    if (pipe) pclose(pipe);
     return pids;
 }
 
@@ -210,8 +204,7 @@ struct Processes {
         for (int i = 1; i <= instances; ++i)
             roles.push_back({"server " + std::to_string(i),
                              pidsOf("pgrep -P \"$(cat " + folder + "/server-" + std::to_string(i) + ".pid)\"")});
-        if (instances > 1)
-            roles.push_back({"haproxy", pidsOf("cat " + folder + "/haproxy.pid")});
+        if (instances > 1) roles.push_back({"haproxy", pidsOf("cat " + folder + "/haproxy.pid")});
         std::vector<int> postgres = pidsOf("head -1 " + folder + "/pg/data/postmaster.pid");
         if (!postgres.empty()) {
             for (const int child : pidsOf("pgrep -P " + std::to_string(postgres[0])))
@@ -239,18 +232,20 @@ void report(int instances, int clients, Result result, const Processes& processe
 {
     auto& ms = result.ms;
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-    std::printf("%d instance(s), %3d clients: %5zu uploads in %6.2f s: %7.1f/s  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms"
-                "  failed %d\n",
-                instances, clients, ms.size(), result.seconds, ms.size() / result.seconds, at(0.5), at(0.99),
-                ms.empty() ? 0.0 : ms.back(), result.failures);
+    auto at = [&](double q) {
+        return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
+    };
+    std::printf(
+        "%d instance(s), %3d clients: %5zu uploads in %6.2f s: %7.1f/s  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms"
+        "  failed %d\n",
+        instances, clients, ms.size(), result.seconds, ms.size() / result.seconds, at(0.5), at(0.99),
+        ms.empty() ? 0.0 : ms.back(), result.failures);
     const double uploads = std::max<double>(1.0, static_cast<double>(ms.size()));
     double servers = 0;
     std::printf("    CPU:");
     for (size_t i = 0; i < processes.roles.size(); ++i) {
         const double used = after[i] - before[i];
-        if (processes.roles[i].first.rfind("server", 0) == 0)
-            servers += used;
+        if (processes.roles[i].first.rfind("server", 0) == 0) servers += used;
         std::printf("  %s %.2f s (%.0f%%)", processes.roles[i].first.c_str(), used, 100.0 * used / result.seconds);
     }
     std::printf("\n    Parse Server CPU per upload: %.2f ms\n", 1000.0 * servers / uploads);
@@ -266,15 +261,15 @@ int main(int argc, char** argv)
     std::vector<int> instanceCounts;
     for (int i = 3; i < argc; ++i)
         instanceCounts.push_back(std::atoi(argv[i]));
-    if (instanceCounts.empty())
-        instanceCounts = {1, 2, 4};
+    if (instanceCounts.empty()) instanceCounts = {1, 2, 4};
     curl_global_init(CURL_GLOBAL_ALL);
     const std::string script = std::string(TERN_SOURCE_DIR) + "/scripts/backend.sh";
     int round = 0;
     for (int instances : instanceCounts) {
         char folder[] = "/tmp/tern-upload-bench-XXXXXX";
         mkdtemp(folder);
-        if (std::system(("\"" + script + "\" start " + folder + " " + std::to_string(instances) + " >/dev/null").c_str()) !=
+        if (std::system(
+                ("\"" + script + "\" start " + folder + " " + std::to_string(instances) + " >/dev/null").c_str()) !=
             0) {
             std::printf("the backend did not start\n");
             return 1;

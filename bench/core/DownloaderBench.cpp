@@ -49,7 +49,8 @@ void BM_HundredConcurrentMegabyteDownloads(benchmark::State& state)
         for (int i = 0; i < kDownloads; ++i)
             downloader.createDataTask(std::make_shared<tern::network::DownloadTask>(
                 tern::network::DownloadTask{std::to_string(i), server.url("/bytes/" + std::to_string(kBytes)), ""}));
-        while (finished < kDownloads) downloader.poll(10);
+        while (finished < kDownloads)
+            downloader.poll(10);
         if (failed) state.SkipWithError("some downloads failed");
     }
     state.SetBytesProcessed(received);

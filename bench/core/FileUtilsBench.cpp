@@ -30,19 +30,19 @@ void BM_FullPathForFilenameCacheHit(benchmark::State& state)
     files->setSearchPaths({root + "ipad", root});
     files->setSearchResolutionsOrder({"hd"});
     for (const auto& name : names)
-        files->fullPathForFilename(name);  // fill the cache
+        files->fullPathForFilename(name); // fill the cache
 
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(files->fullPathForFilename(names[i]));
-        if (++i == names.size())
-            i = 0;
+        if (++i == names.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
 
     tern::FileUtils::destroyInstance();
-    ::nftw(root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p); }, 8,
-           FTW_DEPTH | FTW_PHYS);
+    ::nftw(
+        root.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p); }, 8,
+        FTW_DEPTH | FTW_PHYS);
 }
 BENCHMARK(BM_FullPathForFilenameCacheHit)->Arg(16)->Arg(1024);
 

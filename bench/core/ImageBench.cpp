@@ -67,7 +67,8 @@ void BM_ConvertDataToFormat(benchmark::State& state)
     const PF target = static_cast<PF>(state.range(1));
     const int bytesPerPixel = origin == PF::RGBA8888 ? 4 : 3;
     std::vector<unsigned char> pixels(size_t(kSize) * kSize * bytesPerPixel);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 31);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 31);
     for (auto _ : state) {
         unsigned char* out = nullptr;
         ssize_t outLen = 0;

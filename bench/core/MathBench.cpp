@@ -36,9 +36,11 @@ void BM_Mat4TransformPoints(benchmark::State& state)
     const tern::Mat4 m = sampleTransform();
     const size_t count = static_cast<size_t>(state.range(0));
     std::vector<tern::Vec3> in(count), out(count);
-    for (size_t i = 0; i < count; ++i) in[i] = tern::Vec3(static_cast<float>(i), static_cast<float>(i % 7), 0.0f);
+    for (size_t i = 0; i < count; ++i)
+        in[i] = tern::Vec3(static_cast<float>(i), static_cast<float>(i % 7), 0.0f);
     for (auto _ : state) {
-        for (size_t i = 0; i < count; ++i) m.transformVector(in[i].x, in[i].y, in[i].z, 1.0f, &out[i]);
+        for (size_t i = 0; i < count; ++i)
+            m.transformVector(in[i].x, in[i].y, in[i].z, 1.0f, &out[i]);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -46,4 +48,4 @@ void BM_Mat4TransformPoints(benchmark::State& state)
 }
 BENCHMARK(BM_Mat4TransformPoints)->Arg(4)->Arg(1024);
 
-}  // namespace
+} // namespace

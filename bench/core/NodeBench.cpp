@@ -39,7 +39,8 @@ void BM_VisitStatic(benchmark::State& state)
     tern::Node* root = buildTree(&all);
     auto* renderer = tern::Director::getInstance()->getRenderer();
     root->visit(renderer, tern::Mat4::IDENTITY, 0);
-    for (auto _ : state) root->visit(renderer, tern::Mat4::IDENTITY, 0);
+    for (auto _ : state)
+        root->visit(renderer, tern::Mat4::IDENTITY, 0);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(all.size()));
     root->release();
 }
@@ -53,7 +54,8 @@ void BM_VisitAllDirty(benchmark::State& state)
     float x = 0.0f;
     for (auto _ : state) {
         x += 1.0f;
-        for (tern::Node* node : all) node->setPositionZ(x);
+        for (tern::Node* node : all)
+            node->setPositionZ(x);
         root->visit(renderer, tern::Mat4::IDENTITY, 0);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(all.size()));

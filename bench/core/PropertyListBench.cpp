@@ -13,7 +13,8 @@ tern::Value hundredThousandIntegers()
 {
     tern::ValueVector items;
     items.reserve(100000);
-    for (int i = 0; i < 100000; ++i) items.emplace_back(i);
+    for (int i = 0; i < 100000; ++i)
+        items.emplace_back(i);
     return tern::Value(std::move(items));
 }
 
@@ -21,7 +22,8 @@ void readArray(benchmark::State& state, bool binary)
 {
     std::string bytes;
     const tern::Value value = hundredThousandIntegers();
-    const bool written = binary ? tern::valueToBinaryPropertyList(value, bytes) : tern::valueToPropertyList(value, bytes);
+    const bool written =
+        binary ? tern::valueToBinaryPropertyList(value, bytes) : tern::valueToPropertyList(value, bytes);
     if (!written) {
         state.SkipWithError("could not write the list");
         return;

@@ -29,30 +29,15 @@ void* operator new(std::size_t size)
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
+void* operator new[](std::size_t size) { return operator new(size); }
 // GCC takes these replacements' free() for a mismatch with the operator new
 // it inlined (which mallocs); the pairing is right.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -76,7 +61,8 @@ void BM_RenderTenThousandTriangleCommands(benchmark::State& state)
     unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
     std::vector<TrianglesCommand> commands(kCommands);
     std::vector<Mat4> transforms(kCommands);
-    for (int i = 0; i < kCommands; ++i) transforms[i].m[12] = static_cast<float>(i % 100) * 0.01f;
+    for (int i = 0; i < kCommands; ++i)
+        transforms[i].m[12] = static_cast<float>(i % 100) * 0.01f;
 
     auto renderer = std::make_unique<Renderer>();
     renderer->initGLView();

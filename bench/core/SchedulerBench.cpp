@@ -19,7 +19,7 @@ void BM_SchedulerUpdate(benchmark::State& state)
     std::vector<int> updateTargets(1000);
     float sink = 0.0f;
     for (size_t i = 0; i < updateTargets.size(); ++i) {
-        int priority = static_cast<int>(i % 3) - 1;  // -1, 0, 1
+        int priority = static_cast<int>(i % 3) - 1; // -1, 0, 1
         scheduler.schedulePerFrame([&sink](float dt) { sink += dt; }, &updateTargets[i], priority, false);
     }
     std::vector<Target> timerTargets(100);

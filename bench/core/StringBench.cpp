@@ -94,7 +94,8 @@ void BM_InflateTNZ(benchmark::State& state)
     const auto size = static_cast<uint32_t>(state.range(0));
     std::string file(16, '\0');
     file.replace(0, 4, "TNZ!");
-    for (int i = 0; i < 4; ++i) file[12 + i] = static_cast<char>(size >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[12 + i] = static_cast<char>(size >> (24 - 8 * i));
     file += compressed(sampleBytes(size), 15);
     for (auto _ : state) {
         unsigned char* out = nullptr;

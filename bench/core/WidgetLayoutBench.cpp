@@ -17,7 +17,7 @@ using tern::ui::RelativeLayoutParameter;
 
 struct Tree {
     Layout* root = nullptr;
-    std::vector<Layout*> layouts;  // every layout, outer first
+    std::vector<Layout*> layouts; // every layout, outer first
 };
 
 // 40 rows + 960 widgets in them: 1,000 widgets below the root.
@@ -53,7 +53,8 @@ void BM_LayoutPassOfAThousandWidgets(benchmark::State& state)
 {
     Tree tree = buildTree();
     for (auto _ : state) {
-        for (Layout* layout : tree.layouts) layout->forceDoLayout();
+        for (Layout* layout : tree.layouts)
+            layout->forceDoLayout();
     }
     state.counters["widgets"] = 40 + 40 * 24;
     tree.root->release();
@@ -81,7 +82,8 @@ void BM_RelativeChainOfAHundred(benchmark::State& state)
         layout->addChild(w);
     }
     tern::PoolManager::getInstance()->getCurrentPool()->clear();
-    for (auto _ : state) layout->forceDoLayout();
+    for (auto _ : state)
+        layout->forceDoLayout();
     layout->release();
 }
 BENCHMARK(BM_RelativeChainOfAHundred)->Unit(benchmark::kMicrosecond);

@@ -64,10 +64,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point t)
-{
-    return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
+double seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 double processCpuSeconds()
 {
@@ -85,23 +82,21 @@ double threadCpuSeconds()
 
 double percentile(std::vector<double> v, double p)
 {
-    if (v.empty())
-        return 0.0;
+    if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 double shareOver(const std::vector<double>& v, double limit)
 {
-    if (v.empty())
-        return 0.0;
+    if (v.empty()) return 0.0;
     return double(std::count_if(v.begin(), v.end(), [&](double x) { return x > limit; })) / double(v.size());
 }
 
 // Swap times of the frames run since the last reset, and the CPU they took.
 struct SwapNotes {
     std::vector<double> swaps;
-    std::vector<double> mainCpu;  // the main thread's CPU clock at each swap
+    std::vector<double> mainCpu; // the main thread's CPU clock at each swap
     double cpuStart = 0.0;
     double cpu = 0.0;
 
@@ -127,15 +122,12 @@ struct SwapNotes {
     }
 };
 
-template <class Layer>
-bool standing()
+template <class Layer> bool standing()
 {
     tern::Scene* scene = tern::Director::getInstance()->getRunningScene();
-    if (!scene || scene->isTransitionScene())
-        return false;
+    if (!scene || scene->isTransitionScene()) return false;
     for (tern::Node* child : scene->getChildren())
-        if (dynamic_cast<Layer*>(child))
-            return true;
+        if (dynamic_cast<Layer*>(child)) return true;
     return false;
 }
 
@@ -157,8 +149,7 @@ tern::GLViewImpl* launch(AppDelegate& app)
     installCommandBridge();
     AppController::connectGameSound();
     ADManager::setWrapperFactory(makeAdWrapper);
-    if (!app.applicationDidFinishLaunching())
-        return nullptr;
+    if (!app.applicationDidFinishLaunching()) return nullptr;
     if (tern::FileUtils::getInstance()->fullPathForFilename("Default.png").empty()) {
         std::printf("no art: the program's resources/ folder is not beside this program\n");
         return nullptr;
@@ -182,18 +173,15 @@ void runDriver(SwapNotes& notes, const std::function<void()>& before)
     tern::directorBridge().mainLoop = [director](float dt) { director->mainLoop(dt); };
 }
 
-void stopDriver()
-{
-    tern::DirectorCaller::getInstance()->stopMainLoop();
-}
+void stopDriver() { tern::DirectorCaller::getInstance()->stopMainLoop(); }
 
 // --- screens ---
 
 struct Change {
     const char* name;
     double limitMs;
-    std::function<bool()> start;    // true once the change has begun (called every frame)
-    std::function<bool()> arrived;  // the new screen stands
+    std::function<bool()> start;   // true once the change has begun (called every frame)
+    std::function<bool()> arrived; // the new screen stands
     // Frames before the one in which start() first answers true that belong to
     // the change (the splash builds the menu one frame before the fade runs).
     size_t lookBack = 0;
@@ -203,8 +191,7 @@ int runScreens(int rounds)
 {
     AppDelegate app;
     tern::GLViewImpl* view = launch(app);
-    if (!view)
-        return 1;
+    if (!view) return 1;
     tern::Director* director = tern::Director::getInstance();
     GameManager::getInstance()->level = 1;
 
@@ -215,19 +202,35 @@ int runScreens(int rounds)
              return scene && scene->isTransitionScene();
          },
          standing<mainMenuLayer>, 2},
-        {"main menu -> chapters", 33.0, [] { screens::goToScene(chapterLayer::createScene()); return true; },
+        {"main menu -> chapters", 33.0,
+         [] {
+             screens::goToScene(chapterLayer::createScene());
+             return true;
+         },
          standing<chapterLayer>},
-        {"chapters -> levels", 33.0, [] { screens::goToScene(levelLayer::createScene()); return true; },
+        {"chapters -> levels", 33.0,
+         [] {
+             screens::goToScene(levelLayer::createScene());
+             return true;
+         },
          standing<levelLayer>},
-        {"levels -> steering choice", 33.0, [] { screens::goToScene(ChooseSteerLayer::createScene()); return true; },
+        {"levels -> steering choice", 33.0,
+         [] {
+             screens::goToScene(ChooseSteerLayer::createScene());
+             return true;
+         },
          standing<ChooseSteerLayer>},
-        {"steering choice -> level 1", 33.0, [] { screens::goToScene(mainSceneLayer::createScene()); return true; },
+        {"steering choice -> level 1", 33.0,
+         [] {
+             screens::goToScene(mainSceneLayer::createScene());
+             return true;
+         },
          standing<mainSceneLayer>},
     };
     struct Worst {
         std::vector<double> maxMs;
-        std::vector<double> maxCpuMs;  // the main thread's busiest frame
-        std::vector<double> all;  // every interval of the change, all rounds
+        std::vector<double> maxCpuMs; // the main thread's busiest frame
+        std::vector<double> all;      // every interval of the change, all rounds
         int over25 = 0, over33 = 0;
     };
     std::vector<Worst> worst(changes.size());
@@ -256,12 +259,10 @@ int runScreens(int rounds)
                 stopDriver();
                 return;
             }
-            if (now < idleUntil)
-                return;
+            if (now < idleUntil) return;
             const Change& change = changes[current];
             if (!begun) {
-                if (!change.start())
-                    return;
+                if (!change.start()) return;
                 begun = true;
                 arrivedAt = 0.0;
                 const size_t back = 1 + change.lookBack;
@@ -269,12 +270,10 @@ int runScreens(int rounds)
                 return;
             }
             if (arrivedAt == 0.0) {
-                if (change.arrived())
-                    arrivedAt = now;
+                if (change.arrived()) arrivedAt = now;
                 return;
             }
-            if (now - arrivedAt < 1.0)
-                return;
+            if (now - arrivedAt < 1.0) return;
             // The change's intervals: from the last swap before it to now.
             std::vector<double> ms;
             double maxCpuMs = 0.0;
@@ -290,8 +289,7 @@ int runScreens(int rounds)
             worst[current].over33 += int(std::count_if(ms.begin(), ms.end(), [](double x) { return x > 33.0; }));
             begun = false;
             idleUntil = now + 0.5;
-            if (++current == changes.size())
-                stopDriver();
+            if (++current == changes.size()) stopDriver();
         });
     }
 
@@ -346,8 +344,7 @@ mainSceneLayer* startLevel(int level)
     for (int i = 0; i < 60; ++i)
         director->mainLoop(1.0f / 60);
     for (tern::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<mainSceneLayer*>(child))
-            return layer;
+        if (auto* layer = dynamic_cast<mainSceneLayer*>(child)) return layer;
     return nullptr;
 }
 
@@ -382,14 +379,13 @@ Pacing playWithPlainLoop(int level, double playSeconds)
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     Clock::time_point next = Clock::now();
     Clock::time_point last = next;
-    const Clock::time_point end = next + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(playSeconds));
+    const Clock::time_point end =
+        next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(playSeconds));
     for (int frame = 0; Clock::now() < end; ++frame) {
         next += period;
         std::this_thread::sleep_until(next);
         const Clock::time_point now = Clock::now();
-        if (now - next > period)
-            next = now;
+        if (now - next > period) next = now;
         pedals.press(ScriptedDriver::pedalFor(plan.stepAt(frame), layer));
         director->mainLoop(std::chrono::duration<float>(now - last).count());
         last = now;
@@ -403,10 +399,8 @@ int runLevels(double playSeconds, int rounds, std::vector<int> levelList)
 {
     AppDelegate app;
     tern::GLViewImpl* view = launch(app);
-    if (!view)
-        return 1;
-    if (levelList.empty())
-        levelList = {1, 40};
+    if (!view) return 1;
+    if (levelList.empty()) levelList = {1, 40};
     std::printf("display: %d Hz reported, vsync %s\n", view->getDisplayRefreshRate(), view->hasVsync() ? "on" : "off");
     std::printf("levels at 60 frames/s in the program's window, %.0f s each, %d rounds, driver and plain loop "
                 "alternating (intervals between swaps)\n",
@@ -457,16 +451,14 @@ int runLevels(double playSeconds, int rounds, std::vector<int> levelList)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!std::getenv("ALSOFT_DRIVERS"))
-        setenv("ALSOFT_DRIVERS", "null", 1);
+    if (!std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
     // The player's profile and settings stay untouched: the program keeps them in a scratch folder.
     char scratch[] = "/tmp/tern-frames-bench-XXXXXX";
     if (const char* home = mkdtemp(scratch)) {
         setenv("XDG_DATA_HOME", home, 1);
         setenv("XDG_CONFIG_HOME", home, 1);
     }
-    if (mode == "screens")
-        return runScreens(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
+    if (mode == "screens") return runScreens(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
     if (mode == "levels") {
         const double playSeconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20.0;
         const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "level %d: no scene\n", level);
             return 1;
         }
-        if (i > 0)   // the first build also loads the pictures
+        if (i > 0) // the first build also loads the pictures
             buildMs.push_back(ms);
         if (director->getRunningScene())
             director->replaceScene(scene);
@@ -138,8 +138,7 @@ int main(int argc, char** argv)
 
     mainSceneLayer* layer = nullptr;
     for (tern::Node* child : scene->getChildren())
-        if ((layer = dynamic_cast<mainSceneLayer*>(child)))
-            break;
+        if ((layer = dynamic_cast<mainSceneLayer*>(child))) break;
     ScriptedDriver driver(levels::levelPlan(level));
     std::vector<double> frameMs, threadCpuMs, processCpuMs;
     auto last = std::chrono::steady_clock::now();
@@ -159,8 +158,7 @@ int main(int argc, char** argv)
         lastProcess = process;
     });
     std::printf("level %d frames (main loop with drawing, each frame finished): %zu frames (run %s at frame %d)\n",
-                level, frameMs.size(), out.ended ? (out.result == 1 ? "failed" : "passed") : "still going",
-                out.frames);
+                level, frameMs.size(), out.ended ? (out.result == 1 ? "failed" : "passed") : "still going", out.frames);
     std::printf("  wall time        mean %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", mean(frameMs),
                 percentile(frameMs, 0.99), percentile(frameMs, 1.0));
     std::printf("  main-thread cpu  mean %7.3f ms, p99 %7.3f ms\n", mean(threadCpuMs), percentile(threadCpuMs, 0.99));

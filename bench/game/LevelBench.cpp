@@ -74,7 +74,7 @@ void noteSite()
     ++g_siteCount;
     t_inTrace = false;
 }
-}
+} // namespace
 
 extern "C" {
 void* malloc(size_t size)
@@ -109,10 +109,7 @@ void* aligned_alloc(size_t alignment, size_t size)
     g_mallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_memalign(alignment, size);
 }
-void free(void* p)
-{
-    __libc_free(p);
-}
+void free(void* p) { __libc_free(p); }
 }
 
 namespace {
@@ -191,10 +188,7 @@ double meanOf(const std::vector<double>& values, size_t from)
     return values.size() > from ? sum / static_cast<double>(values.size() - from) : 0.0;
 }
 
-void drain()
-{
-    tern::PoolManager::getInstance()->getCurrentPool()->clear();
-}
+void drain() { tern::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 } // namespace
 
@@ -240,8 +234,7 @@ int main(int argc, char** argv)
     std::vector<double> firstFrameMs;
     tern::Scene* scene = nullptr;
     for (int i = 0; i < builds; ++i) {
-        if (i + 1 == builds)
-            std::srand(1);   // the scenery of the played scene as in the tests that play this plan
+        if (i + 1 == builds) std::srand(1); // the scenery of the played scene as in the tests that play this plan
         const double start = wallMicros();
         scene = mainSceneLayer::createScene();
         if (director->getRunningScene())
@@ -252,14 +245,13 @@ int main(int argc, char** argv)
         glFinish();
         firstFrameMs.push_back((wallMicros() - start) / 1000.0);
         if (i + 1 < builds) {
-            director->mainLoop(kFrame);   // the previous scene goes
+            director->mainLoop(kFrame); // the previous scene goes
             drain();
         }
     }
     mainSceneLayer* level = nullptr;
     for (tern::Node* child : scene->getChildren())
-        if ((level = dynamic_cast<mainSceneLayer*>(child)))
-            break;
+        if ((level = dynamic_cast<mainSceneLayer*>(child))) break;
     // Its timers start on the next frame and fire on the one after.
     director->mainLoop(kFrame);
     director->mainLoop(kFrame);
@@ -267,7 +259,7 @@ int main(int argc, char** argv)
     const bool traceSites = std::getenv("TERN_BENCH_ALLOC_SITES") != nullptr;
     if (traceSites) {
         void* warm[4];
-        backtrace(warm, 4);   // loads the unwinder before any allocation is traced
+        backtrace(warm, 4); // loads the unwinder before any allocation is traced
     }
 
     // The run.
@@ -277,7 +269,7 @@ int main(int argc, char** argv)
     long long lastMallocs = g_mallocs.load();
     ScriptedDriver driver(levelOnePlan());
     const ScriptedDriver::Outcome out = driver.run(level, 60 * 120, [&](int frame) {
-        glFinish();   // each timed frame is drawn to the end, as a window's swap waits for it
+        glFinish(); // each timed frame is drawn to the end, as a window's swap waits for it
         const double nowCpu = threadCpuMicros(), nowWall = wallMicros();
         const long long nowMallocs = g_mallocs.load();
         g_tracing = traceSites && frame + 1 >= kWarmUpFrames && !level->isRunOver();
@@ -302,8 +294,7 @@ int main(int argc, char** argv)
         director->mainLoop(kFrame);
     level = nullptr;
     for (tern::Node* child : scene->getChildren())
-        if ((level = dynamic_cast<mainSceneLayer*>(child)))
-            break;
+        if ((level = dynamic_cast<mainSceneLayer*>(child))) break;
     std::vector<double> logicCpu;
     long long logicMallocs = 0;
     lastCpu = threadCpuMicros();

@@ -72,10 +72,7 @@ void* aligned_alloc(size_t alignment, size_t size)
     g_mallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_memalign(alignment, size);
 }
-void free(void* p)
-{
-    __libc_free(p);
-}
+void free(void* p) { __libc_free(p); }
 }
 
 namespace {
@@ -130,7 +127,7 @@ int main(int argc, char** argv)
         truck->frontWheel->syncFromBody();
         truck->update(kStep);
     };
-    truck->setMotorSpeed(-29.4f);  // a held accelerator's top speed
+    truck->setMotorSpeed(-29.4f); // a held accelerator's top speed
     for (int i = 0; i < 120; ++i)
         frame();
 

@@ -76,7 +76,7 @@ ParticleSystemQuad* makeSystem(int index)
     system->setAngle(90);
     system->setAngleVar(40);
     system->setLife(0.9f);
-    system->setLifeVar(0.1f);   // every particle dies within a second: the system stays full
+    system->setLifeVar(0.1f); // every particle dies within a second: the system stays full
     system->setEmissionRate(2000);
     system->setStartSize(3);
     system->setStartSizeVar(1);
@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     director->runWithScene(scene);
 
     // Fill every system before measuring.
-    for (int i = 0; i < 120; ++i) director->mainLoop(1 / 60.0f);
+    for (int i = 0; i < 120; ++i)
+        director->mainLoop(1 / 60.0f);
 
     Renderer* renderer = director->getRenderer();
     const long long allocations = g_allocations.load();
@@ -124,9 +125,10 @@ int main(int argc, char** argv)
     const double start = cpuSeconds();
     for (int i = 0; i < frames; ++i) {
         director->mainLoop(1 / 60.0f);
-        glFinish();   // the frame drawn to the end, as a window's swap waits for it
+        glFinish(); // the frame drawn to the end, as a window's swap waits for it
         drawCalls += static_cast<long long>(renderer->getDrawnBatches());
-        for (ParticleSystemQuad* system : systems) live += system->getParticleCount();
+        for (ParticleSystemQuad* system : systems)
+            live += system->getParticleCount();
     }
     const double ms = (cpuSeconds() - start) * 1000.0 / frames;
     const double allocs = static_cast<double>(g_allocations.load() - allocations) / frames;

@@ -46,17 +46,13 @@ long residentKiB()
 {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-long heapKiB()
-{
-    return long(mallinfo2().uordblks / 1024);
-}
+long heapKiB() { return long(mallinfo2().uordblks / 1024); }
 
 long g_frames = 0;
 
@@ -71,15 +67,13 @@ void frames(int n)
     }
 }
 
-template <class Layer>
-bool reach()
+template <class Layer> bool reach()
 {
     for (int i = 0; i < 600; ++i) {
         tern::Scene* scene = tern::Director::getInstance()->getRunningScene();
         if (scene && !scene->isTransitionScene())
             for (tern::Node* child : scene->getChildren())
-                if (dynamic_cast<Layer*>(child))
-                    return true;
+                if (dynamic_cast<Layer*>(child)) return true;
         frames(1);
     }
     return false;
@@ -88,8 +82,9 @@ bool reach()
 void printMemory(const char* where)
 {
     const tern::NodeHeap::Stats nodes = tern::NodeHeap::stats();
-    std::printf("%-22s resident %7ld KiB, heap in use %7ld KiB, node heap %zu regions: %6zu KiB mapped, %6zu KiB free\n",
-                where, residentKiB(), heapKiB(), nodes.regions, nodes.bytesMapped / 1024, nodes.bytesFree / 1024);
+    std::printf(
+        "%-22s resident %7ld KiB, heap in use %7ld KiB, node heap %zu regions: %6zu KiB mapped, %6zu KiB free\n", where,
+        residentKiB(), heapKiB(), nodes.regions, nodes.bytesMapped / 1024, nodes.bytesFree / 1024);
 }
 
 void backKey()
@@ -136,8 +131,8 @@ int main(int argc, char** argv)
     glFinish();
     const double firstFrameMs = since();
     std::printf("start to the splash's first frame: %.1f ms (goal: under 300 ms)\n", firstFrameMs);
-    std::printf("  GL view %.1f, Director %.1f, splash scene %.1f, first frame %.1f ms\n", viewMs,
-                directorMs - viewMs, sceneMs - directorMs, firstFrameMs - sceneMs);
+    std::printf("  GL view %.1f, Director %.1f, splash scene %.1f, first frame %.1f ms\n", viewMs, directorMs - viewMs,
+                sceneMs - directorMs, firstFrameMs - sceneMs);
 
     if (tern::FileUtils::getInstance()->fullPathForFilename("Default.png").empty()) {
         std::printf("no art under %s (run from the source folder or set TERN_RESOURCES)\n", root.c_str());

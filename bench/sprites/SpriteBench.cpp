@@ -71,23 +71,16 @@ std::atomic<long long> g_allocations{0};
 void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
+void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -122,8 +115,7 @@ long long residentBytes()
 {
     long long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
-            resident = 0;
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
         std::fclose(f);
     }
     return resident * sysconf(_SC_PAGESIZE);
@@ -204,8 +196,7 @@ void measure(RunResult& total, double seconds, double warmUp, Frame&& frame, Cal
 {
     const auto finishedFrame = [&] {
         frame();
-        if (g_finishFrames)
-            glFinish();
+        if (g_finishFrames) glFinish();
     };
     const double warmEnd = wallSeconds() + warmUp;
     while (wallSeconds() < warmEnd)
@@ -303,8 +294,7 @@ public:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(_program);
-        const float proj[16] = {2.0f / kViewWidth, 0, 0, 0, 0, 2.0f / kViewHeight, 0, 0,
-                                0, 0, -1, 0, -1, -1, 0, 1};
+        const float proj[16] = {2.0f / kViewWidth, 0, 0, 0, 0, 2.0f / kViewHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
         glUniformMatrix4fv(_projectionLocation, 1, GL_FALSE, proj);
         glUniform1i(_textureLocation, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -339,8 +329,7 @@ public:
 private:
     void ensureIndices(size_t quads)
     {
-        if (quads <= _indexedQuads)
-            return;
+        if (quads <= _indexedQuads) return;
         std::vector<GLuint> indices(quads * 6);
         for (size_t i = 0; i < quads; ++i) {
             const auto b = static_cast<GLuint>(i * 4);
@@ -392,8 +381,7 @@ Scene* makeScene(Texture2D* texture, const Swarm& swarm, float scale, Node* batc
 
 void showScene(Director* director, Scene* scene)
 {
-    if (director->getRunningScene() == scene)
-        return;
+    if (director->getRunningScene() == scene) return;
     if (director->getRunningScene())
         director->replaceScene(scene);
     else
@@ -457,10 +445,9 @@ int measureMemory(const char* self, const std::vector<int>& counts, float scale,
     for (int n : counts) {
         std::printf("  N=%-6d", n);
         for (const char* kind : {"engine", "batched", "baseline"}) {
-            if (!only.empty() && only != kind)
-                continue;
-            const std::string command = std::string(self) + " --probe " + kind + " " + std::to_string(n) +
-                                        " --scale " + std::to_string(scale);
+            if (!only.empty() && only != kind) continue;
+            const std::string command =
+                std::string(self) + " --probe " + kind + " " + std::to_string(n) + " --scale " + std::to_string(scale);
             double bytes = -1.0;
             if (FILE* pipe = popen(command.c_str(), "r")) {
                 char line[256];
@@ -484,7 +471,7 @@ int main(int argc, char** argv)
     std::vector<int> counts;
     bool window = false;
     bool glx = false;
-    int allocator = -1;  // -1: the mode's default
+    int allocator = -1; // -1: the mode's default
     float onlyScale = 0.0f;
     std::string only;
     bool memory = false;
@@ -511,21 +498,17 @@ int main(int argc, char** argv)
         else
             counts.push_back(std::atoi(argv[i]));
     }
-    if (allocator < 0)
-        allocator = window ? 0 : 1;
-    if (counts.empty())
-        counts = {1000, 5000, 20000};
+    if (allocator < 0) allocator = window ? 0 : 1;
+    if (counts.empty()) counts = {1000, 5000, 20000};
     if (memory) {
         char self[4096] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-            return 1;
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
         for (float scale : onlyScale > 0.0f ? std::vector<float>{onlyScale} : std::vector<float>{1.0f, 0.1f})
             measureMemory(self, counts, scale, only);
         return 0;
     }
     std::vector<float> scales = window ? std::vector<float>{0.1f} : std::vector<float>{1.0f, 0.1f};
-    if (onlyScale > 0.0f)
-        scales = {onlyScale};
+    if (onlyScale > 0.0f) scales = {onlyScale};
     const auto runs = [&](const char* kind) { return only.empty() || only == kind; };
     const float dt = 1.0f / 60.0f;
 
@@ -537,8 +520,7 @@ int main(int argc, char** argv)
         mallopt(M_MMAP_THRESHOLD, 64 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
     }
-    if (glx)
-        setenv("SDL_OPENGL_ES_DRIVER", "0", 1);
+    if (glx) setenv("SDL_OPENGL_ES_DRIVER", "0", 1);
 
     GLViewImpl* view = window ? GLViewImpl::createWithRect("sprite bench", Rect(0, 0, kViewWidth, kViewHeight))
                               : GLViewImpl::createHeadless("sprite bench", kViewWidth, kViewHeight);
@@ -548,8 +530,7 @@ int main(int argc, char** argv)
     }
     view->retain();
     g_finishFrames = !window;
-    if (window)
-        view->setVsync(false);
+    if (window) view->setVsync(false);
     if (!probe.empty()) {
         Director* director = Director::getInstance();
         director->setOpenGLView(view);
@@ -565,7 +546,9 @@ int main(int argc, char** argv)
         _exit(0);
     }
     std::printf("mode: %s, %s, allocator settings %s\n", window ? "window" : "headless",
-                !window ? "EGL surfaceless" : eglGetCurrentContext() != EGL_NO_CONTEXT ? "EGL" : "GLX",
+                !window                                        ? "EGL surfaceless"
+                    : eglGetCurrentContext() != EGL_NO_CONTEXT ? "EGL"
+                                                               : "GLX",
                 allocator ? "on" : "off");
     Director* director = Director::getInstance();
     director->setOpenGLView(view);
@@ -605,8 +588,7 @@ int main(int argc, char** argv)
             batchScene->retain();
 
             const double slice = seconds / kSlices;
-            const auto engineSlice = [&](RunResult& total, Scene* scene, std::vector<Sprite*>& sprites,
-                                         double warmUp) {
+            const auto engineSlice = [&](RunResult& total, Scene* scene, std::vector<Sprite*>& sprites, double warmUp) {
                 showScene(director, scene);
                 measure(
                     total, slice, warmUp,
@@ -623,24 +605,26 @@ int main(int argc, char** argv)
             Case c{n, scale, {}, {}, {}};
             for (int round = 0; round < kSlices; ++round) {
                 const double warmUp = round == 0 ? kFirstWarmUp : kSwitchWarmUp;
-                if (runs("engine"))
-                    engineSlice(c.engine, looseScene, loose, warmUp);
-                if (runs("batched"))
-                    engineSlice(c.batched, batchScene, batched, warmUp);
+                if (runs("engine")) engineSlice(c.engine, looseScene, loose, warmUp);
+                if (runs("batched")) engineSlice(c.batched, batchScene, batched, warmUp);
                 if (runs("baseline")) {
-                    measure(c.baseline, slice, warmUp, [&] { swarm.step(dt); baseline.frame(swarm, scale, view); },
-                            [] { return 1.0; });
+                    measure(
+                        c.baseline, slice, warmUp,
+                        [&] {
+                            swarm.step(dt);
+                            baseline.frame(swarm, scale, view);
+                        },
+                        [] { return 1.0; });
                     // The baseline's raw GL calls bypassed the engine's state cache.
                     GL::invalidateStateCache();
                     director->setProjection(Director::Projection::_2D);
                 }
             }
             const auto report = [&](const char* name, const RunResult& r, bool engine) {
-                if (r.frames == 0)
-                    return;
+                if (r.frames == 0) return;
                 printRun(name, n, scale, r);
-                std::printf("          cpu ms/frame: main thread %.3f, whole process %.3f", r.cpuSeconds * 1000.0 / r.frames,
-                            r.processCpuSeconds * 1000.0 / r.frames);
+                std::printf("          cpu ms/frame: main thread %.3f, whole process %.3f",
+                            r.cpuSeconds * 1000.0 / r.frames, r.processCpuSeconds * 1000.0 / r.frames);
                 if (engine)
                     std::printf("  draw calls/frame=%.2f  heap allocations/frame=%.2f", r.drawCalls,
                                 static_cast<double>(r.allocations) / r.frames);
@@ -654,14 +638,16 @@ int main(int argc, char** argv)
             batchScene->release();
         }
 
-    std::printf("\n%d interleaved slices of each: frame time / baseline's (ms per frame; main-thread cpu ms per frame):\n",
-                kSlices);
+    std::printf(
+        "\n%d interleaved slices of each: frame time / baseline's (ms per frame; main-thread cpu ms per frame):\n",
+        kSlices);
     for (const auto& c : results) {
         const auto cpu = [](const RunResult& r) { return r.cpuSeconds * 1000.0 / r.frames; };
-        std::printf("  N=%-6d scale=%-4.1f engine %.2fx (%.3f; %.3f)  batched %.2fx (%.3f; %.3f)  baseline (%.3f; %.3f)\n",
-                    c.n, c.scale, c.engine.msPerFrame() / c.baseline.msPerFrame(), c.engine.msPerFrame(),
-                    cpu(c.engine), c.batched.msPerFrame() / c.baseline.msPerFrame(), c.batched.msPerFrame(),
-                    cpu(c.batched), c.baseline.msPerFrame(), cpu(c.baseline));
+        std::printf(
+            "  N=%-6d scale=%-4.1f engine %.2fx (%.3f; %.3f)  batched %.2fx (%.3f; %.3f)  baseline (%.3f; %.3f)\n", c.n,
+            c.scale, c.engine.msPerFrame() / c.baseline.msPerFrame(), c.engine.msPerFrame(), cpu(c.engine),
+            c.batched.msPerFrame() / c.baseline.msPerFrame(), c.batched.msPerFrame(), cpu(c.batched),
+            c.baseline.msPerFrame(), cpu(c.baseline));
     }
     std::printf("\nwhole-process cpu per frame / baseline's (ms per frame):\n");
     for (const auto& c : results) {

@@ -72,15 +72,15 @@ struct Measure {
 };
 
 // Runs warm-up frames, then measures frames of step.
-template <typename Step>
-Measure run(int frames, Step step)
+template <typename Step> Measure run(int frames, Step step)
 {
-    for (int i = 0; i < 20; ++i) step(i);
+    for (int i = 0; i < 20; ++i)
+        step(i);
     const long long allocations = g_allocations.load();
     const double start = cpuSeconds();
     for (int i = 0; i < frames; ++i) {
         step(i);
-        glFinish();   // the frame drawn to the end, as a window's swap waits for it
+        glFinish(); // the frame drawn to the end, as a window's swap waits for it
     }
     Measure m;
     m.msPerFrame = (cpuSeconds() - start) * 1000.0 / frames;
@@ -96,7 +96,8 @@ std::string text200(bool swapped)
     const std::string a = "Level 12 complete! Score 004210 - Time 01:23.45 - Coins 128 ";
     const std::string b = "Coins 128 - Time 01:23.45 - Score 004210 Level 12 complete! ";
     std::string out;
-    while (out.size() < 200) out += swapped ? b : a;
+    while (out.size() < 200)
+        out += swapped ? b : a;
     return out.substr(0, 200);
 }
 
@@ -161,9 +162,12 @@ int main(int argc, char** argv)
     std::string resources = "resources";
     std::string testData = "tests/data";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--resources") == 0) resources = argv[i + 1];
-        else if (std::strcmp(argv[i], "--test-data") == 0) testData = argv[i + 1];
+        if (std::strcmp(argv[i], "--frames") == 0)
+            frames = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--resources") == 0)
+            resources = argv[i + 1];
+        else if (std::strcmp(argv[i], "--test-data") == 0)
+            testData = argv[i + 1];
     }
 
     GLViewImpl* view = GLViewImpl::createHeadless("text bench", 800, 600);

@@ -26,8 +26,7 @@ Box2DSprite* Box2DSprite::createWithSpriteFrameName(const std::string& name)
 
 void Box2DSprite::syncFromBody()
 {
-    if (!body)
-        return;
+    if (!body) return;
     const b2Vec2& p = body->GetPosition();
     setPosition(p.x * kPixelsPerMetre, p.y * kPixelsPerMetre);
     setRotation(body->GetAngle() * kDegreesPerRadian);

@@ -7,8 +7,7 @@
 
 void ContactListener::append(b2Fixture* a, b2Fixture* b, float impulse)
 {
-    if (count > kLastFillIndex)
-        return;
+    if (count > kLastFillIndex) return;
     entries[count++] = ContactRecord{a, b, impulse};
 }
 
@@ -18,11 +17,9 @@ void ContactListener::BeginContact(b2Contact* contact)
     b2Fixture* b = contact->GetFixtureB();
     const tern::Node* nodeA = bodyNode(a->GetBody());
     const tern::Node* nodeB = bodyNode(b->GetBody());
-    if (!nodeA || !nodeB)
-        return;
+    if (!nodeA || !nodeB) return;
     auto isPickup = [](const tern::Node* n) { return n->getTag() == 10 || n->getTag() == 11; };
-    if (isPickup(nodeA) || isPickup(nodeB))
-        append(a, b, 0.0f);
+    if (isPickup(nodeA) || isPickup(nodeB)) append(a, b, 0.0f);
 }
 
 void ContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)

@@ -12,10 +12,7 @@ using tern::DesktopControls;
 namespace {
 
 // Where a button's finger goes: its centre in the scene.
-tern::Vec2 centreOf(SneakyButton* button)
-{
-    return button->getParent()->convertToWorldSpace(button->getPosition());
-}
+tern::Vec2 centreOf(SneakyButton* button) { return button->getParent()->convertToWorldSpace(button->getPosition()); }
 
 } // namespace
 
@@ -39,9 +36,8 @@ void DesktopControlsBinding::onEnter()
     controls->setOwner(this);
     controls->setView(tern::Director::getInstance()->getOpenGLView());
     mainSceneLayer* level = _level;
-    controls->setGate([level] {
-        return !GameManager::getInstance()->paused && !level->isRunOver() && !level->isWatchMode();
-    });
+    controls->setGate(
+        [level] { return !GameManager::getInstance()->paused && !level->isRunOver() && !level->isWatchMode(); });
     mainSceneHud* hud = level->getHud();
     if (GameManager::getInstance()->steeringMode == 1) {
         if (hud) {
@@ -52,8 +48,7 @@ void DesktopControlsBinding::onEnter()
                 {DesktopControls::RIGHT, hud->counterclockwiseButton},
             };
             for (const auto& [direction, button] : buttons)
-                if (button && button->getParent())
-                    controls->bindTouch(direction, centreOf(button));
+                if (button && button->getParent()) controls->bindTouch(direction, centreOf(button));
         }
     } else {
         const tern::Size win = tern::Director::getInstance()->getWinSize();
@@ -68,12 +63,8 @@ void DesktopControlsBinding::onExit()
 {
     unscheduleUpdate();
     DesktopControls* controls = DesktopControls::getInstance();
-    if (controls->getOwner() == this)
-        controls->unbindAll();
+    if (controls->getOwner() == this) controls->unbindAll();
     tern::Node::onExit();
 }
 
-void DesktopControlsBinding::update(float dt)
-{
-    DesktopControls::getInstance()->update(dt);
-}
+void DesktopControlsBinding::update(float dt) { DesktopControls::getInstance()->update(dt); }

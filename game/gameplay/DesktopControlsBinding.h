@@ -26,5 +26,5 @@ public:
     void update(float dt) override;
 
 private:
-    mainSceneLayer* _level = nullptr;   // the scene's level layer, not retained
+    mainSceneLayer* _level = nullptr; // the scene's level layer, not retained
 };

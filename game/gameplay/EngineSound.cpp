@@ -5,10 +5,7 @@
 
 #include "gameplay/GameSound.h"
 
-EngineSound::~EngineSound()
-{
-    stop();
-}
+EngineSound::~EngineSound() { stop(); }
 
 int EngineSound::stepOf(float motorSpeed)
 {
@@ -16,15 +13,9 @@ int EngineSound::stepOf(float motorSpeed)
     return std::clamp(int(share * kSteps + 0.5f), 0, kSteps);
 }
 
-float EngineSound::pitchOf(int step)
-{
-    return 0.8f + 0.1f * float(step);
-}
+float EngineSound::pitchOf(int step) { return 0.8f + 0.1f * float(step); }
 
-float EngineSound::gainOf(int step)
-{
-    return 0.6f + 0.1f * float(step);
-}
+float EngineSound::gainOf(int step) { return 0.6f + 0.1f * float(step); }
 
 void EngineSound::update(bool driving, bool accelerating, float motorSpeed)
 {
@@ -34,13 +25,11 @@ void EngineSound::update(bool driving, bool accelerating, float motorSpeed)
         _accelerating = accelerating;
         return;
     }
-    if (accelerating && !_accelerating)
-        GameSound::playEffect(kAccelerate);
+    if (accelerating && !_accelerating) GameSound::playEffect(kAccelerate);
     _accelerating = accelerating;
     // The facade cannot change a playing effect: a new step restarts the loop.
     const int step = stepOf(motorSpeed);
-    if (_playing && step == _step)
-        return;
+    if (_playing && step == _step) return;
     stop();
     _id = GameSound::playEffect(kLoop, true, pitchOf(step), gainOf(step));
     _step = step;
@@ -49,8 +38,7 @@ void EngineSound::update(bool driving, bool accelerating, float motorSpeed)
 
 void EngineSound::stop()
 {
-    if (!_playing)
-        return;
+    if (!_playing) return;
     GameSound::stopEffect(_id);
     _playing = false;
     _id = 0;

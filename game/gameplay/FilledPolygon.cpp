@@ -21,15 +21,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool isPowerOfTwo(int n)
-{
-    return n == tern::tnNextPOT(n);
-}
+bool isPowerOfTwo(int n) { return n == tern::tnNextPOT(n); }
 
 void holdTexture(tern::Texture2D*& slot, tern::Texture2D* texture)
 {
-    if (texture == slot)
-        return;
+    if (texture == slot) return;
     if (texture) texture->retain();
     if (slot) slot->release();
     slot = texture;
@@ -56,13 +52,11 @@ FilledPolygon::~FilledPolygon()
 
 bool FilledPolygon::initWithTexture(tern::Texture2D* texture, const std::vector<Vec2>& points, bool outlineOnly)
 {
-    if (!texture)
-        return false;
+    if (!texture) return false;
     // Flat drawing: it never tests depth.
     customCommand.setMayTestDepth(false);
     tern::GLProgram* program = tern::GLProgramCache::getInstance()->getGLProgram("ShaderPositionTexture_uColor");
-    if (!program)
-        return false;
+    if (!program) return false;
     setGLProgramState(tern::GLProgramState::create(program));
     setTexture(texture);
     setPoints(points, outlineOnly);
@@ -72,17 +66,14 @@ bool FilledPolygon::initWithTexture(tern::Texture2D* texture, const std::vector<
 
 void FilledPolygon::setTexture(tern::Texture2D* texture)
 {
-    if (!texture || texture == fillTexture)
-        return;
+    if (!texture || texture == fillTexture) return;
     holdTexture(fillTexture, texture);
     if (isPowerOfTwo(texture->getPixelsWide()) && isPowerOfTwo(texture->getPixelsHigh())) {
         tern::Texture2D::TexParams repeat{GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT};
         texture->setTexParameters(repeat);
     }
-    blendFunc = {static_cast<GLenum>(texture->hasPremultipliedAlpha() ? GL_ONE : GL_SRC_ALPHA),
-                 GL_ONE_MINUS_SRC_ALPHA};
-    if (!fillTexCoords.empty())
-        calculateTextureCoordinates();
+    blendFunc = {static_cast<GLenum>(texture->hasPremultipliedAlpha() ? GL_ONE : GL_SRC_ALPHA), GL_ONE_MINUS_SRC_ALPHA};
+    if (!fillTexCoords.empty()) calculateTextureCoordinates();
 }
 
 void FilledPolygon::calculateTextureCoordinates()
@@ -107,7 +98,7 @@ void FilledPolygon::setPoints(const std::vector<Vec2>& points, bool outlineOnly)
     }
 
     fillVertices.clear();
-    Triangulator::process(points, fillVertices);  // a contour it gives up on keeps its triangles so far
+    Triangulator::process(points, fillVertices); // a contour it gives up on keeps its triangles so far
     fillVertexCount = static_cast<int32_t>(fillVertices.size());
     fillTexCoords.clear();
     calculateTextureCoordinates();
@@ -132,8 +123,7 @@ void FilledPolygon::buildBand(const std::vector<Vec2>& points)
     bandVertices.reserve(10 * n);
     bandTexCoords.reserve(10 * n);
     bandVertexCount = 0;
-    if (!edgeTexture || n < 2)
-        return;
+    if (!edgeTexture || n < 2) return;
     const float tw = edgeTexture->getContentSize().width;
     const float V = 32.0f / tw;
     auto corner = [&](const Vec2& p, float u, float v) {
@@ -149,8 +139,7 @@ void FilledPolygon::buildBand(const std::vector<Vec2>& points)
             t = static_cast<float>(b.y > a.y ? kPi / 2 : -kPi / 2);
         } else {
             t = static_cast<float>(std::atan(static_cast<double>((b.y - a.y) / (b.x - a.x))));
-            if (a.x > b.x)
-                t = static_cast<float>(static_cast<double>(t) + kPi);
+            if (a.x > b.x) t = static_cast<float>(static_cast<double>(t) + kPi);
         }
         const float t2 = static_cast<float>(static_cast<double>(t) + kPi);
         const float s = std::sin(t), c = std::cos(t);
@@ -181,15 +170,15 @@ void FilledPolygon::updateColor()
 {
     if (tern::GLProgramState* state = getGLProgramState()) {
         const tern::Color3B& color = getDisplayedColor();
-        state->setUniformVec4("u_color", tern::Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                                                    getDisplayedOpacity() / 255.0f));
+        state->setUniformVec4(
+            "u_color",
+            tern::Vec4(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, getDisplayedOpacity() / 255.0f));
     }
 }
 
 bool FilledPolygon::wouldDraw() const
 {
-    if (!outlineOnly)
-        return fillVertexCount >= 2;
+    if (!outlineOnly) return fillVertexCount >= 2;
     const tern::Node* parent = getParent();
     const float scale = parent && parent->getScale() != 0.0f ? parent->getScale() : 1.0f;
     const float s = parent ? -parent->getPositionX() / scale : 0.0f;
@@ -199,8 +188,7 @@ bool FilledPolygon::wouldDraw() const
 
 void FilledPolygon::draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags)
 {
-    if (!wouldDraw())
-        return;
+    if (!wouldDraw()) return;
     // The command's function captures only the node (no allocation per frame).
     drawTransform = transform;
     drawFlags = flags;
@@ -216,8 +204,7 @@ void FilledPolygon::onDraw(const tern::Mat4& transform, uint32_t)
     tern::GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     auto pass = [&](tern::Texture2D* texture, std::vector<Vec2>& vertices, std::vector<Vec2>& coords, int count) {
-        if (!texture || count <= 0)
-            return;
+        if (!texture || count <= 0) return;
         tern::GL::blendFunc(blendFunc.src, blendFunc.dst);
         state->setVertexAttribPointer("a_position", 2, GL_FLOAT, GL_FALSE, 0, vertices.data());
         state->setVertexAttribPointer("a_texCoord", 2, GL_FLOAT, GL_FALSE, 0, coords.data());
@@ -225,8 +212,7 @@ void FilledPolygon::onDraw(const tern::Mat4& transform, uint32_t)
         tern::GL::bindTexture2D(texture->getName());
         glDrawArrays(GL_TRIANGLES, 0, count);
     };
-    if (!outlineOnly)
-        pass(fillTexture, fillVertices, fillTexCoords, fillVertexCount);
+    if (!outlineOnly) pass(fillTexture, fillVertices, fillTexCoords, fillVertexCount);
     pass(edgeTexture, bandVertices, bandTexCoords, bandVertexCount);
     tern::Renderer* renderer = tern::Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);

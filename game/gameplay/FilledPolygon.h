@@ -64,7 +64,7 @@ private:
     tern::Texture2D* fillTexture = nullptr;
     tern::BlendFunc blendFunc = tern::BlendFunc::ALPHA_PREMULTIPLIED;
     tern::CustomCommand customCommand;
-    tern::Mat4 drawTransform;   // of the last draw, for its command
+    tern::Mat4 drawTransform; // of the last draw, for its command
     uint32_t drawFlags = 0;
     int32_t fillVertexCount = 0;
     std::vector<tern::Vec2> fillVertices;

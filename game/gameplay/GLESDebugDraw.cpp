@@ -24,18 +24,14 @@ void circlePoints(const b2Vec2& center, float radius, b2Vec2 out[kCircleSegments
 
 } // namespace
 
-GLESDebugDraw::GLESDebugDraw(float ratio) : ratio(ratio)
-{
-    initShader();
-}
+GLESDebugDraw::GLESDebugDraw(float ratio) : ratio(ratio) { initShader(); }
 
 GLESDebugDraw::~GLESDebugDraw() = default;
 
 void GLESDebugDraw::initShader()
 {
     program = tern::GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor");
-    if (program)
-        colorLocation = glGetUniformLocation(program->getProgram(), "u_color");
+    if (program) colorLocation = glGetUniformLocation(program->getProgram(), "u_color");
 }
 
 void GLESDebugDraw::load(const b2Vec2* points, int count)
@@ -49,8 +45,7 @@ void GLESDebugDraw::load(const b2Vec2* points, int count)
 
 void GLESDebugDraw::draw(GLenum mode, int count, float r, float g, float b, float a)
 {
-    if (!program || count <= 0)
-        return;
+    if (!program || count <= 0) return;
     program->use();
     program->setUniformsForBuiltins();
     program->setUniformLocationWith4f(colorLocation, r, g, b, a);

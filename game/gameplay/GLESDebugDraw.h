@@ -44,5 +44,5 @@ private:
     float ratio;
     tern::GLProgram* program = nullptr;
     GLint colorLocation = -1;
-    std::vector<GLfloat> vertices;  // reused: no allocation per shape once grown
+    std::vector<GLfloat> vertices; // reused: no allocation per shape once grown
 };

@@ -16,20 +16,15 @@
 #include "tern/platform/Application.h"
 
 const int32_t GameManager::kStarTimes[kLevels][3] = {
-    {30, 25, 21}, {39, 30, 25}, {38, 33, 28}, {42, 35, 30}, {43, 37, 32},
-    {41, 35, 30}, {47, 37, 32}, {48, 40, 36}, {50, 43, 37}, {58, 51, 46},
-    {64, 58, 53}, {66, 62, 57}, {63, 55, 50}, {70, 66, 62}, {60, 53, 48},
-    {58, 52, 46}, {70, 66, 62}, {57, 52, 48}, {62, 56, 51}, {60, 52, 46},
-    {55, 50, 44}, {63, 47, 42}, {64, 59, 54}, {58, 47, 42}, {54, 46, 43},
-    {60, 52, 48}, {42, 36, 33}, {55, 47, 43}, {60, 51, 46}, {56, 46, 38},
-    {66, 58, 50}, {68, 62, 56}, {64, 58, 54}, {56, 51, 46}, {60, 54, 50},
-    {54, 47, 42}, {53, 48, 44}, {51, 45, 40}, {61, 56, 52}, {60, 54, 48},
-    {50, 44, 38}, {50, 44, 38}, {51, 46, 41}, {59, 55, 52}, {48, 42, 37},
-    {45, 37, 32}, {53, 48, 44}, {43, 37, 33}, {57, 51, 46}, {53, 48, 43},
-    {53, 48, 43}, {50, 43, 37}, {51, 46, 42}, {52, 46, 42}, {52, 47, 42},
-    {51, 46, 42}, {53, 49, 46}, {54, 50, 46}, {59, 54, 50}, {55, 50, 46},
-    {53, 48, 43}, {73, 68, 64}, {57, 53, 50}, {52, 46, 42}, {52, 47, 42},
-    {60, 56, 52}, {50, 46, 42}, {52, 46, 42}, {42, 36, 33}, {48, 42, 38},
+    {30, 25, 21}, {39, 30, 25}, {38, 33, 28}, {42, 35, 30}, {43, 37, 32}, {41, 35, 30}, {47, 37, 32}, {48, 40, 36},
+    {50, 43, 37}, {58, 51, 46}, {64, 58, 53}, {66, 62, 57}, {63, 55, 50}, {70, 66, 62}, {60, 53, 48}, {58, 52, 46},
+    {70, 66, 62}, {57, 52, 48}, {62, 56, 51}, {60, 52, 46}, {55, 50, 44}, {63, 47, 42}, {64, 59, 54}, {58, 47, 42},
+    {54, 46, 43}, {60, 52, 48}, {42, 36, 33}, {55, 47, 43}, {60, 51, 46}, {56, 46, 38}, {66, 58, 50}, {68, 62, 56},
+    {64, 58, 54}, {56, 51, 46}, {60, 54, 50}, {54, 47, 42}, {53, 48, 44}, {51, 45, 40}, {61, 56, 52}, {60, 54, 48},
+    {50, 44, 38}, {50, 44, 38}, {51, 46, 41}, {59, 55, 52}, {48, 42, 37}, {45, 37, 32}, {53, 48, 44}, {43, 37, 33},
+    {57, 51, 46}, {53, 48, 43}, {53, 48, 43}, {50, 43, 37}, {51, 46, 42}, {52, 46, 42}, {52, 47, 42}, {51, 46, 42},
+    {53, 49, 46}, {54, 50, 46}, {59, 54, 50}, {55, 50, 46}, {53, 48, 43}, {73, 68, 64}, {57, 53, 50}, {52, 46, 42},
+    {52, 47, 42}, {60, 56, 52}, {50, 46, 42}, {52, 46, 42}, {42, 36, 33}, {48, 42, 38},
 };
 
 const int32_t GameManager::kPrices[kProducts] = {
@@ -51,13 +46,15 @@ const GameManager::RewardPair GameManager::kRewardSchedule[kRewardPairs] = {
 };
 
 const char* const GameManager::kEffects[12] = {
-    "audio/accel.mp3", "audio/beep.mp3",      "audio/brake.mp3", "audio/click.mp3",
-    "audio/drop.mp3",  "audio/engine.mp3",    "audio/expose.mp3", "audio/hitzombie.mp3",
-    "audio/star.mp3",  "audio/hit.mp3",       "audio/beep2.mp3", "audio/beep4.mp3",
+    "audio/accel.mp3", "audio/beep.mp3",   "audio/brake.mp3",  "audio/click.mp3",
+    "audio/drop.mp3",  "audio/engine.mp3", "audio/expose.mp3", "audio/hitzombie.mp3",
+    "audio/star.mp3",  "audio/hit.mp3",    "audio/beep2.mp3",  "audio/beep4.mp3",
 };
 
 const char* const GameManager::kMusic[3] = {
-    "audio/menubgaudio.mp3", "audio/menubgaudio2.mp3", "audio/bgaudio.mp3",
+    "audio/menubgaudio.mp3",
+    "audio/menubgaudio2.mp3",
+    "audio/bgaudio.mp3",
 };
 
 namespace {
@@ -98,38 +95,24 @@ GameManager::GameManager()
 
 GameManager::~GameManager() = default;
 
-void GameManager::setClock(Clock clock)
-{
-    s_clock = clock ? clock : wallClock;
-}
+void GameManager::setClock(Clock clock) { s_clock = clock ? clock : wallClock; }
 
-void GameManager::setLanguageSource(LanguageSource source)
-{
-    s_language = source;
-}
+void GameManager::setLanguageSource(LanguageSource source) { s_language = source; }
 
-void GameManager::setAdNoticeFactory(NoticeFactory factory)
-{
-    s_noticeFactory = factory;
-}
+void GameManager::setAdNoticeFactory(NoticeFactory factory) { s_noticeFactory = factory; }
 
-void GameManager::setMoreGamesURL(const std::string& url)
-{
-    s_moreGamesURL = url;
-}
+void GameManager::setMoreGamesURL(const std::string& url) { s_moreGamesURL = url; }
 
 std::array<int32_t, 3> GameManager::getStarTimes(int level) const
 {
-    if (level < 1 || level > kLevels)
-        return {0, 0, 0};
+    if (level < 1 || level > kLevels) return {0, 0, 0};
     const int32_t* row = kStarTimes[level - 1];
     return {row[0], row[1], row[2]};
 }
 
 int GameManager::getStars(int timeValue, int level) const
 {
-    if (timeValue == GameState::kLocked || timeValue == GameState::kUnplayed || level < 1 || level > kLevels)
-        return 0;
+    if (timeValue == GameState::kLocked || timeValue == GameState::kUnplayed || level < 1 || level > kLevels) return 0;
     const int32_t* t = kStarTimes[level - 1];
     if (timeValue <= t[2] * 10) return 3;
     if (timeValue <= t[1] * 10) return 2;
@@ -146,19 +129,14 @@ int GameManager::getTotalStars() const
     return total;
 }
 
-int GameManager::getPrice(int product) const
-{
-    return product >= 1 && product <= kProducts ? kPrices[product - 1] : 0;
-}
+int GameManager::getPrice(int product) const { return product >= 1 && product <= kProducts ? kPrices[product - 1] : 0; }
 
 bool GameManager::isChapterLocked(int level) const
 {
     const GameState* state = GameState::getInstance();
     const int record = state->getLevelRecord(level);
-    if (record != GameState::kLocked && record != GameState::kUnplayed)
-        return false;
-    if (level < 2 || level > 69 || level % 10 != 1)
-        return false;
+    if (record != GameState::kLocked && record != GameState::kUnplayed) return false;
+    if (level < 2 || level > 69 || level % 10 != 1) return false;
     int stars = 0;
     for (int before = level - 10; before < level; ++before)
         stars += getStars(state->getLevelRecord(before), before);
@@ -177,8 +155,7 @@ void GameManager::skipLevel()
 {
     GameState* state = GameState::getInstance();
     const int record = state->getLevelRecord(level);
-    if (record >= 1 && record <= 200)
-        return;
+    if (record >= 1 && record <= 200) return;
     state->setLevelRecord(level, 200);
     if (level < kLevels && state->getLevelRecord(level + 1) == GameState::kLocked)
         state->setLevelRecord(level + 1, GameState::kUnplayed);
@@ -189,8 +166,7 @@ int GameManager::getScheduledReward() const
     const GameState* state = GameState::getInstance();
     const int runs = state->getRunCount();
     for (const RewardPair& pair : kRewardSchedule)
-        if (pair.runCount == runs)
-            return state->isProductOwned(pair.product) ? -1 : pair.product;
+        if (pair.runCount == runs) return state->isProductOwned(pair.product) ? -1 : pair.product;
     return -1;
 }
 
@@ -213,17 +189,13 @@ void GameManager::selectProduct(int product)
 bool GameManager::refreshMyRecords()
 {
     const int32_t now = getTime();
-    if (secondsBetween(lastRecordsQuery, now) < 60)
-        return false;
+    if (secondsBetween(lastRecordsQuery, now) < 60) return false;
     lastRecordsQuery = now;
     platformCommand(PlatformCode::QUERY_MY_RECORDS);
     return true;
 }
 
-int32_t GameManager::getTime() const
-{
-    return s_clock();
-}
+int32_t GameManager::getTime() const { return s_clock(); }
 
 namespace {
 
@@ -240,8 +212,7 @@ const char* pickMenuMusic()
 
 void GameManager::preloadMenuMusic()
 {
-    if (menuMusic || s_preloadedMenuMusic)
-        return;
+    if (menuMusic || s_preloadedMenuMusic) return;
     s_preloadedMenuMusic = pickMenuMusic();
     GameSound::preloadBackgroundMusic(s_preloadedMenuMusic);
 }
@@ -249,14 +220,12 @@ void GameManager::preloadMenuMusic()
 void GameManager::playMusic(bool menu)
 {
     if (menu) {
-        if (menuMusic)
-            return;
+        if (menuMusic) return;
         const char* track = s_preloadedMenuMusic ? s_preloadedMenuMusic : pickMenuMusic();
         s_preloadedMenuMusic = nullptr;
         GameSound::playBackgroundMusic(track, true);
     } else {
-        if (!menuMusic)
-            return;
+        if (!menuMusic) return;
         GameSound::playBackgroundMusic(kMusic[2], true);
     }
     menuMusic = menu;
@@ -264,8 +233,7 @@ void GameManager::playMusic(bool menu)
 
 bool GameManager::isChinese() const
 {
-    if (s_language)
-        return s_language() == tern::LanguageType::CHINESE;
+    if (s_language) return s_language() == tern::LanguageType::CHINESE;
     tern::Application* app = tern::Application::getInstance();
     return app && app->getCurrentLanguage() == tern::LanguageType::CHINESE;
 }
@@ -275,41 +243,34 @@ const char* GameManager::localizedImage(const char* file)
     char* buffer = _imageNames[_nextImageName];
     _nextImageName = (_nextImageName + 1) % 3;
     std::memset(buffer, 0, sizeof(_imageNames[0]));
-    if (!file || !isChinese())
-        return file;
+    if (!file || !isChinese()) return file;
     const size_t length = std::strlen(file);
     // A name without its extension, or whose variant would not fit, stays as it is.
-    if (length < 4 || length - 4 + std::strlen("-cn.png") >= sizeof(_imageNames[0]))
-        return file;
+    if (length < 4 || length - 4 + std::strlen("-cn.png") >= sizeof(_imageNames[0])) return file;
     std::snprintf(buffer, sizeof(_imageNames[0]), "%.*s-cn.png", static_cast<int>(length - 4), file);
     return buffer;
 }
 
 void GameManager::showAdTime(tern::Node* parent)
 {
-    if (!parent || adCall(AdCode::CHECK_INTERSTITIAL) == 0 || !s_noticeFactory)
-        return;
-    if (tern::Node* notice = s_noticeFactory())
-        parent->addChild(notice, 100);
+    if (!parent || adCall(AdCode::CHECK_INTERSTITIAL) == 0 || !s_noticeFactory) return;
+    if (tern::Node* notice = s_noticeFactory()) parent->addChild(notice, 100);
 }
 
 void GameManager::openMoreGames()
 {
     tern::Application* app = tern::Application::getInstance();
-    if (app && !s_moreGamesURL.empty())
-        app->openURL(s_moreGamesURL);
+    if (app && !s_moreGamesURL.empty()) app->openURL(s_moreGamesURL);
 }
 
 bool isTouchingTag(b2Body* body, int tag)
 {
     for (b2ContactEdge* edge = body ? body->GetContactList() : nullptr; edge; edge = edge->next) {
         b2Contact* contact = edge->contact;
-        if (!contact->IsTouching())
-            continue;
+        if (!contact->IsTouching()) continue;
         for (b2Fixture* fixture : {contact->GetFixtureA(), contact->GetFixtureB()}) {
             tern::Node* node = bodyNode(fixture->GetBody());
-            if (node && node->getTag() == tag)
-                return true;
+            if (node && node->getTag() == tag) return true;
         }
     }
     return false;

@@ -92,7 +92,7 @@ public:
     using Clock = int32_t (*)();
     static void setClock(Clock clock);
     using LanguageSource = tern::LanguageType (*)();
-    static void setLanguageSource(LanguageSource source);  // null: the application's
+    static void setLanguageSource(LanguageSource source); // null: the application's
     using NoticeFactory = tern::Node* (*)();
     static void setAdNoticeFactory(NoticeFactory factory);
     static void setMoreGamesURL(const std::string& url);

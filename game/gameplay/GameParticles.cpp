@@ -12,10 +12,10 @@ struct EffectSettings {
     tern::Vec2 gravity;
     float speed, speedVar;
     float radialAccel;
-    bool setTangential;  // otherwise the engine's default stays
+    bool setTangential; // otherwise the engine's default stays
     float tangentialAccel;
     float angle, angleVar;
-    float positionX, positionY;  // fractions of the window
+    float positionX, positionY; // fractions of the window
     tern::Vec2 posVar;
     float life, lifeVar;
     float startSize, startSizeVar;
@@ -50,8 +50,7 @@ void apply(tern::ParticleSystemQuad* system, const EffectSettings& s)
     system->setStartSize(s.startSize);
     system->setStartSizeVar(s.startSizeVar);
     system->setEndSize(s.endSize);
-    if (s.setEndSizeVar)
-        system->setEndSizeVar(s.endSizeVar);
+    if (s.setEndSizeVar) system->setEndSizeVar(s.endSizeVar);
     system->setStartColor(s.startColor);
     system->setStartColorVar(s.startColorVar);
     system->setEndColor(s.endColor);
@@ -62,35 +61,85 @@ void apply(tern::ParticleSystemQuad* system, const EffectSettings& s)
     system->setBlendAdditive(s.additive);
 }
 
-const EffectSettings kExplosion{
-    .duration = 0.2f, .gravity = {1.15f, 1.58f}, .speed = 50, .speedVar = 120,
-    .radialAccel = 0, .setTangential = false, .tangentialAccel = 0, .angle = 90, .angleVar = 360,
-    .positionX = 0.5f, .positionY = 0.0f, .posVar = {25, 25}, .life = 0.592f, .lifeVar = 0.329f,
-    .startSize = 30, .startSizeVar = 64, .endSize = 0, .setEndSizeVar = true, .endSizeVar = 0,
-    .startColor = {1.0f, 0.46f, 0.0f, 1.0f}, .startColorVar = {0.02f, 0.02f, 0.02f, 0.2f},
-    .endColor = {1.0f, 0.46f, 0.2f, 1.0f}, .endColorVar = {0.0f, 0.1f, 0.3f, 0.2f},
-    .texture = "fire.png", .additive = true};
+const EffectSettings kExplosion{.duration = 0.2f,
+                                .gravity = {1.15f, 1.58f},
+                                .speed = 50,
+                                .speedVar = 120,
+                                .radialAccel = 0,
+                                .setTangential = false,
+                                .tangentialAccel = 0,
+                                .angle = 90,
+                                .angleVar = 360,
+                                .positionX = 0.5f,
+                                .positionY = 0.0f,
+                                .posVar = {25, 25},
+                                .life = 0.592f,
+                                .lifeVar = 0.329f,
+                                .startSize = 30,
+                                .startSizeVar = 64,
+                                .endSize = 0,
+                                .setEndSizeVar = true,
+                                .endSizeVar = 0,
+                                .startColor = {1.0f, 0.46f, 0.0f, 1.0f},
+                                .startColorVar = {0.02f, 0.02f, 0.02f, 0.2f},
+                                .endColor = {1.0f, 0.46f, 0.2f, 1.0f},
+                                .endColorVar = {0.0f, 0.1f, 0.3f, 0.2f},
+                                .texture = "fire.png",
+                                .additive = true};
 
-const EffectSettings kSmoke{
-    .duration = -1.0f, .gravity = {0, 0}, .speed = 100, .speedVar = 20,
-    .radialAccel = 0, .setTangential = false, .tangentialAccel = 0, .angle = 180, .angleVar = 10,
-    .positionX = 0.5f, .positionY = 0.0f, .posVar = {5, 0}, .life = 0.5f, .lifeVar = 0.05f,
-    .startSize = 25, .startSizeVar = 5, .endSize = 5, .setEndSizeVar = true, .endSizeVar = 5,
-    .startColor = {0.8f, 0.8f, 0.8f, 1.0f}, .startColorVar = {0.02f, 0.02f, 0.02f, 0.0f},
-    .endColor = {0.0f, 0.0f, 0.0f, 1.0f}, .endColorVar = {0, 0, 0, 0},
-    .texture = "fire.png", .additive = false};
+const EffectSettings kSmoke{.duration = -1.0f,
+                            .gravity = {0, 0},
+                            .speed = 100,
+                            .speedVar = 20,
+                            .radialAccel = 0,
+                            .setTangential = false,
+                            .tangentialAccel = 0,
+                            .angle = 180,
+                            .angleVar = 10,
+                            .positionX = 0.5f,
+                            .positionY = 0.0f,
+                            .posVar = {5, 0},
+                            .life = 0.5f,
+                            .lifeVar = 0.05f,
+                            .startSize = 25,
+                            .startSizeVar = 5,
+                            .endSize = 5,
+                            .setEndSizeVar = true,
+                            .endSizeVar = 5,
+                            .startColor = {0.8f, 0.8f, 0.8f, 1.0f},
+                            .startColorVar = {0.02f, 0.02f, 0.02f, 0.0f},
+                            .endColor = {0.0f, 0.0f, 0.0f, 1.0f},
+                            .endColorVar = {0, 0, 0, 0},
+                            .texture = "fire.png",
+                            .additive = false};
 
-const EffectSettings kFlower{
-    .duration = 0.5f, .gravity = {0, 0}, .speed = 80, .speedVar = 10,
-    .radialAccel = -60, .setTangential = true, .tangentialAccel = 15, .angle = 90, .angleVar = 360,
-    .positionX = 0.5f, .positionY = 0.5f, .posVar = {0, 0}, .life = 1.0f, .lifeVar = 0.5f,
-    .startSize = 30, .startSizeVar = 10, .endSize = 15, .setEndSizeVar = false, .endSizeVar = 0,
-    .startColor = {0.5f, 0.5f, 0.5f, 1.0f}, .startColorVar = {0.5f, 0.5f, 0.5f, 0.5f},
-    .endColor = {0.0f, 0.0f, 0.0f, 1.0f}, .endColorVar = {0, 0, 0, 0},
-    .texture = "stars.png", .additive = true};
+const EffectSettings kFlower{.duration = 0.5f,
+                             .gravity = {0, 0},
+                             .speed = 80,
+                             .speedVar = 10,
+                             .radialAccel = -60,
+                             .setTangential = true,
+                             .tangentialAccel = 15,
+                             .angle = 90,
+                             .angleVar = 360,
+                             .positionX = 0.5f,
+                             .positionY = 0.5f,
+                             .posVar = {0, 0},
+                             .life = 1.0f,
+                             .lifeVar = 0.5f,
+                             .startSize = 30,
+                             .startSizeVar = 10,
+                             .endSize = 15,
+                             .setEndSizeVar = false,
+                             .endSizeVar = 0,
+                             .startColor = {0.5f, 0.5f, 0.5f, 1.0f},
+                             .startColorVar = {0.5f, 0.5f, 0.5f, 0.5f},
+                             .endColor = {0.0f, 0.0f, 0.0f, 1.0f},
+                             .endColorVar = {0, 0, 0, 0},
+                             .texture = "stars.png",
+                             .additive = true};
 
-template <class Effect>
-Effect* createEffect(unsigned count)
+template <class Effect> Effect* createEffect(unsigned count)
 {
     auto* effect = new Effect();
     if (!effect->initWithTotalParticles(count)) {
@@ -103,8 +152,7 @@ Effect* createEffect(unsigned count)
 
 bool initEffect(tern::ParticleSystemQuad* system, unsigned count, const EffectSettings& settings)
 {
-    if (!system->tern::ParticleSystemQuad::initWithTotalParticles(static_cast<int>(count)))
-        return false;
+    if (!system->tern::ParticleSystemQuad::initWithTotalParticles(static_cast<int>(count))) return false;
     apply(system, settings);
     return true;
 }

@@ -5,12 +5,9 @@ namespace GameSound {
 namespace {
 Backend s_backend;
 float s_musicVolume = 1.0f;
-}
+} // namespace
 
-void setBackend(const Backend& backend)
-{
-    s_backend = backend;
-}
+void setBackend(const Backend& backend) { s_backend = backend; }
 
 void preloadEffect(const char* path)
 {
@@ -58,9 +55,6 @@ float getBackgroundMusicVolume()
     return s_backend.getBackgroundMusicVolume ? s_backend.getBackgroundMusicVolume() : s_musicVolume;
 }
 
-float getEffectsVolume()
-{
-    return s_backend.getEffectsVolume ? s_backend.getEffectsVolume() : 1.0f;
-}
+float getEffectsVolume() { return s_backend.getEffectsVolume ? s_backend.getEffectsVolume() : 1.0f; }
 
 } // namespace GameSound

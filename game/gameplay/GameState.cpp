@@ -49,18 +49,12 @@ int32_t getInt(const uint8_t* at)
 
 bool productOwnedByDefault(int index)
 {
-    return index == 0 || index == 10;  // truck 0 (product 1) and wheel set 0 (product 11)
+    return index == 0 || index == 10; // truck 0 (product 1) and wheel set 0 (product 11)
 }
 
-int32_t defaultRecord(int index)
-{
-    return index == 0 ? GameState::kUnplayed : GameState::kLocked;
-}
+int32_t defaultRecord(int index) { return index == 0 ? GameState::kUnplayed : GameState::kLocked; }
 
-int32_t clampCoins(int64_t coins)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(coins, 0, GameState::kMaxCoins));
-}
+int32_t clampCoins(int64_t coins) { return static_cast<int32_t>(std::clamp<int64_t>(coins, 0, GameState::kMaxCoins)); }
 
 } // namespace
 
@@ -94,29 +88,20 @@ void GameState::setProgressDefaults()
     coins = 500;
 }
 
-std::string GameState::profilePath()
-{
-    return writableFilePath("/profiledata");
-}
+std::string GameState::profilePath() { return writableFilePath("/profiledata"); }
 
 void GameState::clampToRange()
 {
     for (int i = 0; i < kProducts; ++i)
-        if (productOwned[i] != 0 && productOwned[i] != 1)
-            productOwned[i] = productOwnedByDefault(i) ? 1 : 0;
-    if (selectedWheel < 0 || selectedWheel >= kWheels)
-        selectedWheel = 0;
-    if (selectedTruck < 0 || selectedTruck >= kTrucks)
-        selectedTruck = 0;
+        if (productOwned[i] != 0 && productOwned[i] != 1) productOwned[i] = productOwnedByDefault(i) ? 1 : 0;
+    if (selectedWheel < 0 || selectedWheel >= kWheels) selectedWheel = 0;
+    if (selectedTruck < 0 || selectedTruck >= kTrucks) selectedTruck = 0;
     coins = clampCoins(coins);
     // A record is locked, unplayed or a positive time value below the unplayed mark.
     for (int i = 0; i < kLevels; ++i)
-        if (levelRecords[i] < 0 || levelRecords[i] > kUnplayed)
-            levelRecords[i] = defaultRecord(i);
-    if (misc[kSoundSetting] < -1 || misc[kSoundSetting] > 1)
-        misc[kSoundSetting] = -1;
-    if (misc[kRunCount] < -1)
-        misc[kRunCount] = -1;
+        if (levelRecords[i] < 0 || levelRecords[i] > kUnplayed) levelRecords[i] = defaultRecord(i);
+    if (misc[kSoundSetting] < -1 || misc[kSoundSetting] > 1) misc[kSoundSetting] = -1;
+    if (misc[kRunCount] < -1) misc[kRunCount] = -1;
 }
 
 void GameState::encode(uint8_t out[kFileSize]) const
@@ -135,7 +120,7 @@ void GameState::encode(uint8_t out[kFileSize]) const
 void GameState::decode(const uint8_t* bytes, size_t size)
 {
     uint8_t image[kFileSize];
-    encode(image);  // what the file does not reach keeps its current value
+    encode(image); // what the file does not reach keeps its current value
     std::memcpy(image, bytes, std::min(size / 4 * 4, kFileSize));
     for (int i = 0; i < kProducts; ++i)
         productOwned[i] = getInt(image + 4 * (kProductsAt + i));
@@ -160,8 +145,7 @@ bool GameState::load()
     if (!file) {
         const int error = errno;
         tern::log("can not open file %s", path.c_str());
-        if (error != ENOENT)
-            refuseToSaveOver(path, error);
+        if (error != ENOENT) refuseToSaveOver(path, error);
         return false;
     }
     // One byte more than a profile holds tells a long file from a whole one.
@@ -210,8 +194,7 @@ bool GameState::save()
 {
     const bool written = writeFile();
     // A backup now would replace the player's cloud copy with a new player's state.
-    if (profileUnreadable)
-        return false;
+    if (profileUnreadable) return false;
     const int32_t now = GameManager::getInstance()->getTime();
     // The difference wraps like the 32-bit clock itself.
     const auto elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(lastBackupTime));
@@ -265,8 +248,7 @@ bool GameState::requestRestore()
 
 bool GameState::applyRestore()
 {
-    if (platformCommand(PlatformCode::GET_RESTORE_STATUS) != 1)
-        return false;
+    if (platformCommand(PlatformCode::GET_RESTORE_STATUS) != 1) return false;
     int32_t values[kBackupValues];
     for (int i = 0; i < kBackupValues; ++i)
         values[i] = platformCall(PlatformCode::GET_RESTORED_VALUE, 0, i);
@@ -274,20 +256,13 @@ bool GameState::applyRestore()
     return true;
 }
 
-void GameState::reset()
-{
-    setProgressDefaults();
-}
+void GameState::reset() { setProgressDefaults(); }
 
-int GameState::getLevelRecord(int level) const
-{
-    return level >= 1 && level <= kLevels ? levelRecords[level - 1] : 0;
-}
+int GameState::getLevelRecord(int level) const { return level >= 1 && level <= kLevels ? levelRecords[level - 1] : 0; }
 
 void GameState::setLevelRecord(int level, int value)
 {
-    if (level < 1 || level > kLevels)
-        return;
+    if (level < 1 || level > kLevels) return;
     levelRecords[level - 1] = value;
     save();
 }
@@ -295,15 +270,13 @@ void GameState::setLevelRecord(int level, int value)
 int GameState::addCoins(int delta, bool saveNow)
 {
     coins = clampCoins(int64_t{coins} + delta);
-    if (saveNow)
-        save();
+    if (saveNow) save();
     return coins;
 }
 
 int GameState::spendCoins(int amount)
 {
-    if (amount < 0 || coins < amount)
-        return -1;
+    if (amount < 0 || coins < amount) return -1;
     coins = clampCoins(int64_t{coins} - amount);
     save();
     return coins;
@@ -316,14 +289,12 @@ bool GameState::isProductOwned(int product) const
 
 void GameState::setProductOwned(int product)
 {
-    if (product < 1 || product > kProducts)
-        return;
+    if (product < 1 || product > kProducts) return;
     productOwned[product - 1] = 1;
     save();
 }
 
 void GameState::addRun()
 {
-    if (misc[kRunCount] < INT32_MAX)
-        ++misc[kRunCount];
+    if (misc[kRunCount] < INT32_MAX) ++misc[kRunCount];
 }

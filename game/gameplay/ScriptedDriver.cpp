@@ -32,18 +32,15 @@ float wrapAngle(float a)
 {
     constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
     a = std::fmod(a, kTwoPi);
-    if (a > std::numbers::pi_v<float>)
-        a -= kTwoPi;
-    if (a < -std::numbers::pi_v<float>)
-        a += kTwoPi;
+    if (a > std::numbers::pi_v<float>) a -= kTwoPi;
+    if (a < -std::numbers::pi_v<float>) a += kTwoPi;
     return a;
 }
 
 // Touching anything solid (a pick-up's sensor does not count).
 bool touchesGround(b2Body* body)
 {
-    if (!body)
-        return false;
+    if (!body) return false;
     for (b2ContactEdge* e = body->GetContactList(); e; e = e->next)
         if (e->contact->IsTouching() && !e->contact->GetFixtureA()->IsSensor() &&
             !e->contact->GetFixtureB()->IsSensor())
@@ -58,8 +55,7 @@ public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
     {
         b2Body* body = fixture->GetBody();
-        if (fixture->IsSensor() || (body != _terrain && body != _modules))
-            return -1.0f;
+        if (fixture->IsSensor() || (body != _terrain && body != _modules)) return -1.0f;
         hit = true;
         this->point = point;
         this->normal = normal;
@@ -92,15 +88,15 @@ void toScreen(tern::GLView* view, const tern::Vec2& p, float* x, float* y)
 
 ScriptedDriver::ScriptedDriver(std::vector<PedalStep> plan) : _plan(std::move(plan))
 {
-    std::stable_sort(_plan.begin(), _plan.end(), [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
+    std::stable_sort(_plan.begin(), _plan.end(),
+                     [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
 }
 
 PedalStep ScriptedDriver::stepAt(int frame) const
 {
     PedalStep now{frame, Pedal::NONE, Spin::NONE};
     for (const PedalStep& step : _plan) {
-        if (step.frame > frame)
-            break;
+        if (step.frame > frame) break;
         now.pedal = step.pedal;
         now.spin = step.spin;
         now.holdSpeed = step.holdSpeed;
@@ -110,11 +106,9 @@ PedalStep ScriptedDriver::stepAt(int frame) const
 
 void PedalTouches::press(Pedal pedal)
 {
-    if (pedal == _held)
-        return;
+    if (pedal == _held) return;
     tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
-    if (!view)
-        return;
+    if (!view) return;
     const tern::Size frame = view->getFrameSize();
     const float y = frame.height * 0.5f;
     if (_held != Pedal::NONE) {
@@ -134,11 +128,9 @@ void PedalTouches::press(Pedal pedal)
 
 void ButtonTouches::hold(SneakyButton* button, bool& held, bool want, int slot)
 {
-    if (held == want)
-        return;
+    if (held == want) return;
     tern::GLView* view = tern::Director::getInstance()->getOpenGLView();
-    if (!view || !button || !button->getParent())
-        return;
+    if (!view || !button || !button->getParent()) return;
     held = want;
     float x = 0.0f, y = 0.0f;
     toScreen(view, button->getParent()->convertToWorldSpace(button->getPosition()), &x, &y);
@@ -151,8 +143,7 @@ void ButtonTouches::hold(SneakyButton* button, bool& held, bool want, int slot)
 
 void ButtonTouches::set(Pedal pedal, int spin)
 {
-    if (!_hud)
-        return;
+    if (!_hud) return;
     hold(_hud->accelerateButton, _held[0], pedal == Pedal::ACCELERATE, 0);
     hold(_hud->brakeButton, _held[1], pedal == Pedal::BRAKE, 1);
     hold(_hud->clockwiseButton, _held[2], spin > 0, 2);
@@ -162,8 +153,7 @@ void ButtonTouches::set(Pedal pedal, int spin)
 float ScriptedDriver::autoSpinRate(mainSceneLayer* level)
 {
     Truck* truck = level ? level->getTruck() : nullptr;
-    if (!truck || !truck->body || truck->isCrashed())
-        return 0.0f;
+    if (!truck || !truck->body || truck->isCrashed()) return 0.0f;
     b2Body* chassis = truck->body;
     b2World* world = chassis->GetWorld();
     const float angle = wrapAngle(chassis->GetAngle());
@@ -180,8 +170,7 @@ float ScriptedDriver::autoSpinRate(mainSceneLayer* level)
         constexpr float kStep = 1.0f / 30.0f;
         for (float t = kStep; t < 3.0f && !ray.hit; t += kStep) {
             const b2Vec2 to = start + t * v + (0.5f * t * t) * gravity;
-            if ((to - from).LengthSquared() > 1e-6f)
-                world->RayCast(&ray, from, to);
+            if ((to - from).LengthSquared() > 1e-6f) world->RayCast(&ray, from, to);
             from = to;
         }
         const float target = ray.hit ? ray.slope() : 0.0f;
@@ -193,22 +182,18 @@ float ScriptedDriver::autoSpinRate(mainSceneLayer* level)
     const b2Vec2 centre = chassis->GetWorldCenter();
     world->RayCast(&ray, centre, centre - b2Vec2(0.0f, 4.0f));
     const float pitch = wrapAngle(angle - (ray.hit ? ray.slope() : 0.0f));
-    constexpr float kOver = 0.6f;   // about 34 degrees
-    if (pitch > kOver)
-        return std::max(-4.0f, -4.0f * (pitch - 0.3f));
-    if (pitch < -kOver)
-        return std::min(4.0f, -4.0f * (pitch + 0.3f));
+    constexpr float kOver = 0.6f; // about 34 degrees
+    if (pitch > kOver) return std::max(-4.0f, -4.0f * (pitch - 0.3f));
+    if (pitch < -kOver) return std::min(4.0f, -4.0f * (pitch + 0.3f));
     return 0.0f;
 }
 
 Pedal ScriptedDriver::pedalFor(const PedalStep& step, mainSceneLayer* level)
 {
     Truck* truck = level ? level->getTruck() : nullptr;
-    if (step.holdSpeed <= 0.0f || !truck || !truck->body)
-        return step.pedal;
+    if (step.holdSpeed <= 0.0f || !truck || !truck->body) return step.pedal;
     const float vx = truck->body->GetLinearVelocity().x;
-    if (vx < step.holdSpeed - 0.5f)
-        return Pedal::ACCELERATE;
+    if (vx < step.holdSpeed - 0.5f) return Pedal::ACCELERATE;
     return vx > step.holdSpeed + 2.0f ? Pedal::BRAKE : Pedal::NONE;
 }
 
@@ -226,8 +211,7 @@ ScriptedDriver::Hands ScriptedDriver::decide(mainSceneLayer* level, const PedalS
         if (rate != 0.0f && truck && truck->body) {
             // The sample that sets the turn rate, by the game's own steering law.
             hands.tilt = mainSceneLayer::tiltForSpinRate(truck->body, rate);
-            if (hands.tilt == 0.0)
-                hands.tilt = rate > 0.0f ? -1e-6 : 1e-6;
+            if (hands.tilt == 0.0) hands.tilt = rate > 0.0f ? -1e-6 : 1e-6;
         }
     }
     return hands;
@@ -264,8 +248,7 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
     GameManager* game = GameManager::getInstance();
     const bool buttons = game->steeringMode == 1;
     _late.clear();
-    if (buttons)
-        _buttons.attach(level->getHud());
+    if (buttons) _buttons.attach(level->getHud());
     // The end of a run reaches finishRun at once (a pass) or 2 s later.
     int overFor = 0;
     for (int frame = 0; frame < maxFrames; ++frame) {
@@ -277,10 +260,8 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
             tern::PoolManager::getInstance()->getCurrentPool()->clear();
         }
         ++out.frames;
-        if (onFrame)
-            onFrame(frame);
-        if (!level->isRunOver())
-            continue;
+        if (onFrame) onFrame(frame);
+        if (!level->isRunOver()) continue;
         const bool passed = game->result != 1;
         if (passed || ++overFor > 2 * 60 + 2) {
             out.ended = true;
@@ -293,8 +274,7 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
     out.failReason = game->failReason;
     out.timeValue = level->getTimeValue();
     out.runCoins = game->runCoins;
-    if (out.ended && out.result != 1)
-        out.stars = game->getStars(game->runTime, game->level);
+    if (out.ended && out.result != 1) out.stars = game->getStars(game->runTime, game->level);
     return out;
 }
 
@@ -304,6 +284,5 @@ std::vector<PedalStep> levelOnePlan()
     // off over the jumps keeps the truck on its wheels (one star; found by
     // the level tools' plan search).
     constexpr Pedal A = Pedal::ACCELERATE, N = Pedal::NONE, B = Pedal::BRAKE;
-    return {{0, A},   {14, N},  {18, A},  {276, B},  {338, N},
-            {355, A}, {487, N}, {510, A}, {1152, B}, {1172, A}};
+    return {{0, A}, {14, N}, {18, A}, {276, B}, {338, N}, {355, A}, {487, N}, {510, A}, {1152, B}, {1172, A}};
 }

@@ -50,7 +50,7 @@ class ButtonTouches {
 public:
     ~ButtonTouches() { releaseAll(); }
     void attach(mainSceneHud* hud) { _hud = hud; }
-    void set(Pedal pedal, int spin);   // spin: +1 nose up, -1 nose down, 0 none
+    void set(Pedal pedal, int spin); // spin: +1 nose up, -1 nose down, 0 none
     void releaseAll() { set(Pedal::NONE, 0); }
 
 private:
@@ -60,7 +60,7 @@ private:
 };
 
 struct PedalStep {
-    int frame = 0;   // driver frames from the start of run()
+    int frame = 0; // driver frames from the start of run()
     Pedal pedal = Pedal::NONE;
     Spin spin = Spin::NONE;
     // When above 0 (m/s), the driver works the pedals itself as a player
@@ -74,12 +74,12 @@ struct PedalStep {
 class ScriptedDriver {
 public:
     struct Outcome {
-        int frames = 0;        // Director frames run
-        bool ended = false;    // the run ended and was handed to the HUD
-        int result = -1;       // GameManager's result (0 passed, 1 failed, 2 passed the last level)
+        int frames = 0;     // Director frames run
+        bool ended = false; // the run ended and was handed to the HUD
+        int result = -1;    // GameManager's result (0 passed, 1 failed, 2 passed the last level)
         int failReason = -1;
-        int timeValue = 0;     // the level layer's time value
-        int stars = 0;         // for a passed run
+        int timeValue = 0; // the level layer's time value
+        int stars = 0;     // for a passed run
         int runCoins = 0;
     };
 
@@ -127,7 +127,7 @@ private:
     bool _drawing = true;
     std::function<PedalStep(int frame)> _source;
     int _delay = 0;
-    std::deque<Hands> _late;   // decisions waiting out the reaction delay
+    std::deque<Hands> _late; // decisions waiting out the reaction delay
 };
 
 // A plan of pedals alone that takes level 1 to the finish (one star), for

@@ -16,26 +16,23 @@
 namespace {
 
 constexpr float kInfinite = std::numeric_limits<float>::infinity();
-constexpr float kScanStep = 0.5f;     // metres between the road samples a player reads
-constexpr float kWheelBase = 1.5f;    // a landing counts once the truck is this far onto the road
-constexpr int kReadEvery = 4;         // frames between readings of the road ahead
-constexpr float kHighDrop = 4.0f;     // metres down to a landing that make a player wary
+constexpr float kScanStep = 0.5f;  // metres between the road samples a player reads
+constexpr float kWheelBase = 1.5f; // a landing counts once the truck is this far onto the road
+constexpr int kReadEvery = 4;      // frames between readings of the road ahead
+constexpr float kHighDrop = 4.0f;  // metres down to a landing that make a player wary
 
 float wrapAngle(float a)
 {
     constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
     a = std::fmod(a, kTwoPi);
-    if (a > std::numbers::pi_v<float>)
-        a -= kTwoPi;
-    if (a < -std::numbers::pi_v<float>)
-        a += kTwoPi;
+    if (a > std::numbers::pi_v<float>) a -= kTwoPi;
+    if (a < -std::numbers::pi_v<float>) a += kTwoPi;
     return a;
 }
 
 bool touchesGround(b2Body* body)
 {
-    if (!body)
-        return false;
+    if (!body) return false;
     for (b2ContactEdge* e = body->GetContactList(); e; e = e->next)
         if (e->contact->IsTouching() && !e->contact->GetFixtureA()->IsSensor() &&
             !e->contact->GetFixtureB()->IsSensor())
@@ -50,8 +47,7 @@ public:
     float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float fraction) override
     {
         b2Body* body = fixture->GetBody();
-        if (fixture->IsSensor() || (body != _terrain && body != _modules))
-            return -1.0f;
+        if (fixture->IsSensor() || (body != _terrain && body != _modules)) return -1.0f;
         hit = true;
         point = p;
         normal = n;
@@ -83,12 +79,10 @@ struct Surface {
 Surface surfaceAt(mainSceneLayer* level, const ScriptedPlayer::Sight& sight, float x, float from, float to)
 {
     Surface out;
-    if (x < sight.left || x > sight.right)
-        return out;
+    if (x < sight.left || x > sight.right) return out;
     from = std::min(from, sight.top);
     to = std::max(to, sight.bottom);
-    if (from <= to)
-        return out;
+    if (from <= to) return out;
     RoadRay ray(level->getTerrainBody(), level->getModuleBody());
     level->getWorld()->RayCast(&ray, b2Vec2(x, from), b2Vec2(x, to));
     if (ray.hit) {
@@ -112,10 +106,7 @@ std::uint64_t mix(std::uint64_t z)
     return z ^ (z >> 31);
 }
 
-float uniform(std::mt19937& rng, float lo, float hi)
-{
-    return std::uniform_real_distribution<float>(lo, hi)(rng);
-}
+float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
 } // namespace
 
@@ -166,7 +157,7 @@ PlayerProfile PlayerProfile::drawn(std::mt19937& rng)
     PlayerProfile p;
     const float skill = uniform(rng, 0.0f, 1.0f);
     p.name = "drawn";
-    p.delayFrames = 9 + int(rng() % 10);   // 0.15-0.3 s
+    p.delayFrames = 9 + int(rng() % 10); // 0.15-0.3 s
     p.jitterFrames = int(rng() % 5);
     p.lookAhead = 0.7f + 1.5f * skill * uniform(rng, 0.7f, 1.0f);
     p.dropSpeed = uniform(rng, 5.0f, 10.0f);
@@ -181,8 +172,7 @@ PlayerProfile PlayerProfile::drawn(std::mt19937& rng)
 
 ScriptedPlayer::ScriptedPlayer(PlayerProfile profile, unsigned seed)
     : _profile(std::move(profile)), _seed(seed), _rng(seed)
-{
-}
+{}
 
 void ScriptedPlayer::begin(mainSceneLayer* level)
 {
@@ -195,8 +185,7 @@ ScriptedPlayer::Sight ScriptedPlayer::look(mainSceneLayer* level)
 {
     Sight s;
     Truck* truck = level ? level->getTruck() : nullptr;
-    if (!truck || !truck->body)
-        return s;
+    if (!truck || !truck->body) return s;
     b2Body* chassis = truck->body;
     s.x = chassis->GetWorldCenter().x;
     s.y = chassis->GetWorldCenter().y;
@@ -220,12 +209,10 @@ ScriptedPlayer::Sight ScriptedPlayer::look(mainSceneLayer* level)
 
 float ScriptedPlayer::launchSpeed(float dx, float dy, float slope, float gravity)
 {
-    if (dx <= 0.0f)
-        return 0.0f;
+    if (dx <= 0.0f) return 0.0f;
     const float c = std::cos(slope);
     const float rise = dx * std::tan(slope) - dy;
-    if (rise <= 0.0f || c <= 0.0f)
-        return kInfinite;
+    if (rise <= 0.0f || c <= 0.0f) return kInfinite;
     return std::sqrt(gravity * dx * dx / (2.0f * c * c * rise));
 }
 
@@ -240,10 +227,8 @@ bool ScriptedPlayer::edgeAhead(mainSceneLayer* level, const Sight& sight, Edge* 
     auto follow = [&](float from, float* x, float* lastY, float* lastSlope, bool crests) {
         for (*x = from; *x <= right; *x += kScanStep) {
             const Surface s = surfaceAt(level, sight, *x, *lastY + 1.5f, *lastY - 1.0f);
-            if (!s.found)
-                return 1;
-            if (crests && s.slope < -0.6f && *lastSlope > -0.3f)
-                return 2;
+            if (!s.found) return 1;
+            if (crests && s.slope < -0.6f && *lastSlope > -0.3f) return 2;
             *lastY = s.y;
             *lastSlope = s.slope;
         }
@@ -251,8 +236,7 @@ bool ScriptedPlayer::edgeAhead(mainSceneLayer* level, const Sight& sight, Edge* 
     };
     float x = 0.0f;
     const int found = follow(sight.x + kScanStep, &x, &y, &slope, true);
-    if (found == 0)
-        return false;
+    if (found == 0) return false;
     *edge = Edge{};
     edge->lipX = x - kScanStep;
     edge->lipY = y;
@@ -267,8 +251,7 @@ bool ScriptedPlayer::edgeAhead(mainSceneLayer* level, const Sight& sight, Edge* 
         for (float lx = x; lx <= right; lx += kScanStep) {
             const Surface s = pass == 0 ? surfaceAt(level, sight, lx, y + 6.0f, y - 3.0f)
                                         : surfaceAt(level, sight, lx, y, sight.bottom - 1.0f);
-            if (!s.found)
-                continue;
+            if (!s.found) continue;
             edge->landingSeen = true;
             edge->landX = lx;
             edge->landY = s.y;
@@ -286,50 +269,41 @@ bool ScriptedPlayer::edgeAhead(mainSceneLayer* level, const Sight& sight, Edge* 
 
 float ScriptedPlayer::noiseAt(float x, int salt) const
 {
-    const std::uint64_t h = mix(std::uint64_t(_seed) * 1000003ull + std::uint64_t(std::lround(x * 2.0f)) * 31ull +
-                                std::uint64_t(salt));
+    const std::uint64_t h =
+        mix(std::uint64_t(_seed) * 1000003ull + std::uint64_t(std::lround(x * 2.0f)) * 31ull + std::uint64_t(salt));
     return float(double(h >> 11) / double(1ull << 53)) * 2.0f - 1.0f;
 }
 
 float ScriptedPlayer::targetSpeed(mainSceneLayer* level, const Sight& seen)
 {
-    if (!_profile.brakes)
-        return kInfinite;
+    if (!_profile.brakes) return kInfinite;
     Edge& e = _edge;
     e = Edge{};
-    if (!edgeAhead(level, seen, &e))
-        return kInfinite;
+    if (!edgeAhead(level, seen, &e)) return kInfinite;
     const float v = std::max(seen.vx, 3.0f);
     const float lookAhead = _profile.lookAhead * (1.0f + 0.15f * noiseAt(e.lipX, 3));
-    if (e.lipX - seen.x > lookAhead * v + 2.0f)
-        return kInfinite;   // not yet
-    if (e.crest)
-        return _profile.dropSpeed * 1.2f;
-    if (!e.landingSeen)
-        return kInfinite;   // nothing to aim at: it goes for it
+    if (e.lipX - seen.x > lookAhead * v + 2.0f) return kInfinite; // not yet
+    if (e.crest) return _profile.dropSpeed * 1.2f;
+    if (!e.landingSeen) return kInfinite; // nothing to aim at: it goes for it
     const float g = -level->getWorld()->GetGravity().y;
     const float dy = e.landY - e.lipY;
     const float least = launchSpeed(e.landX - e.lipX + kWheelBase, dy, e.lipSlope, g);
-    if (!std::isfinite(least))
-        return kInfinite;
+    if (!std::isfinite(least)) return kInfinite;
     // Fast enough to clear the gap; on a landing it sees the end of, slow
     // enough to come down on it; over a high drop, no faster than it dares.
     const float lo = least * (1.0f + _profile.jumpMargin) * (1.0f + _profile.jumpError * noiseAt(e.lipX, 1));
     float hi = kInfinite;
     if (e.landEndSeen) {
         const float most = launchSpeed(e.landEndX - e.lipX - kWheelBase, e.landEndY - e.lipY, e.lipSlope, g);
-        if (most > least)
-            hi = 0.9f * most;
+        if (most > least) hi = 0.9f * most;
     }
-    if (dy < -kHighDrop)
-        hi = std::min(hi, _profile.dropSpeed);
+    if (dy < -kHighDrop) hi = std::min(hi, _profile.dropSpeed);
     return std::max({lo, hi, 2.0f});
 }
 
 float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen)
 {
-    if (_profile.airSkill <= 0.0f)
-        return 0.0f;
+    if (_profile.airSkill <= 0.0f) return 0.0f;
     // Its guess of the pitch now: what it saw, turned on by the spin it saw.
     const float pitch = seen.angle + seen.spin * (float(_profile.delayFrames) / 60.0f) * _profile.airSkill;
     const float g = level->getWorld()->GetGravity().y;
@@ -340,10 +314,8 @@ float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen)
     constexpr float kStep = 1.0f / 30.0f;
     for (float t = kStep; t < 3.0f && !ray.hit; t += kStep) {
         const b2Vec2 to = start + t * v + b2Vec2(0.0f, 0.5f * t * t * g);
-        if (!inside(seen, to))
-            break;   // the path leaves the screen before it meets the road
-        if ((to - from).LengthSquared() > 1e-6f)
-            level->getWorld()->RayCast(&ray, from, to);
+        if (!inside(seen, to)) break; // the path leaves the screen before it meets the road
+        if ((to - from).LengthSquared() > 1e-6f) level->getWorld()->RayCast(&ray, from, to);
         from = to;
     }
     const float target = ray.hit ? ray.slope() + _profile.airError * noiseAt(ray.point.x, 2) : 0.0f;
@@ -353,15 +325,12 @@ float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen)
 
 float ScriptedPlayer::groundRate(mainSceneLayer* level, const Sight& seen) const
 {
-    if (_profile.groundSkill <= 0.0f)
-        return 0.0f;
+    if (_profile.groundSkill <= 0.0f) return 0.0f;
     const Surface under = surfaceAt(level, seen, seen.x, seen.y, seen.y - 4.0f);
     const float pitch = wrapAngle(seen.angle - (under.found ? under.slope : 0.0f));
     const float over = 0.95f - 0.4f * _profile.groundSkill;
-    if (pitch > over)
-        return std::max(-4.0f, -4.0f * (pitch - 0.3f));
-    if (pitch < -over)
-        return std::min(4.0f, -4.0f * (pitch + 0.3f));
+    if (pitch > over) return std::max(-4.0f, -4.0f * (pitch - 0.3f));
+    if (pitch < -over) return std::min(4.0f, -4.0f * (pitch + 0.3f));
     return 0.0f;
 }
 
@@ -380,9 +349,9 @@ std::string ScriptedPlayer::profileText() const
 std::string ScriptedPlayer::describe() const
 {
     char line[160];
-    std::snprintf(line, sizeof line, " aim %.1f edge %.1f,%.1f %s land %s%.1f,%.1f end %.1f", std::isfinite(_target) ? _target : -1.0f,
-                  _edge.lipX, _edge.lipY, _edge.crest ? "crest" : "gap", _edge.landingSeen ? "" : "?", _edge.landX,
-                  _edge.landY, _edge.landEndSeen ? _edge.landEndX : -1.0f);
+    std::snprintf(line, sizeof line, " aim %.1f edge %.1f,%.1f %s land %s%.1f,%.1f end %.1f",
+                  std::isfinite(_target) ? _target : -1.0f, _edge.lipX, _edge.lipY, _edge.crest ? "crest" : "gap",
+                  _edge.landingSeen ? "" : "?", _edge.landX, _edge.landY, _edge.landEndSeen ? _edge.landEndX : -1.0f);
     return line;
 }
 
@@ -391,22 +360,17 @@ PedalStep ScriptedPlayer::step(int frame, mainSceneLayer* level)
     _seen.push_back(look(level));
     const bool spins = _profile.airSkill > 0.0f || _profile.groundSkill > 0.0f;
     PedalStep out{frame, Pedal::ACCELERATE, spins ? Spin::RATE : Spin::NONE};
-    if (frame % 15 == 0)
-        _jitter = _profile.jitterFrames > 0 ? int(_rng() % unsigned(_profile.jitterFrames + 1)) : 0;
+    if (frame % 15 == 0) _jitter = _profile.jitterFrames > 0 ? int(_rng() % unsigned(_profile.jitterFrames + 1)) : 0;
     const int at = int(_seen.size()) - 1 - _profile.delayFrames - _jitter;
-    if (at < 0)
-        return out;
+    if (at < 0) return out;
     const Sight& seen = _seen[size_t(at)];
-    if (seen.crashed)
-        return out;
-    if (frame % kReadEvery == 0 && !seen.inAir)
-        _target = targetSpeed(level, seen);
+    if (seen.crashed) return out;
+    if (frame % kReadEvery == 0 && !seen.inAir) _target = targetSpeed(level, seen);
     // In the air the brake would only stop the wheels: it lifts off at most.
     if (seen.vx > _target + _profile.brakeBand && !seen.inAir)
         out.pedal = Pedal::BRAKE;
     else if (seen.vx > _target - 0.3f)
         out.pedal = Pedal::NONE;
-    if (spins)
-        out.spinRate = seen.inAir ? airRate(level, seen) : groundRate(level, seen);
+    if (spins) out.spinRate = seen.inAir ? airRate(level, seen) : groundRate(level, seen);
     return out;
 }

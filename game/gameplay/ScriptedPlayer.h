@@ -30,17 +30,17 @@ class b2World;
 
 struct PlayerProfile {
     std::string name = "player";
-    int delayFrames = 12;       // reaction delay (frames of 1/60 s)
-    int jitterFrames = 2;       // up to this many frames more, drawn anew every quarter second
-    bool brakes = true;         // false: holds the accelerator whatever it sees
-    float lookAhead = 1.5f;     // seconds of travel before an edge it starts to act on it
-    float dropSpeed = 8.0f;     // speed it wants at the lip of a drop (m/s)
-    float brakeBand = 1.5f;     // it brakes this much over its target speed, lifts off below (m/s)
-    float jumpMargin = 0.15f;   // share over the least speed that clears a gap it sees across
-    float jumpError = 0.05f;    // spread of its estimate of that speed (share)
-    float airSkill = 1.0f;      // 0 leaves the truck alone in the air; 1 lines it up with the landing at once
-    float airError = 0.1f;      // spread of the landing slope it aims for (rad)
-    float groundSkill = 1.0f;   // 0 never catches a truck rearing up; 1 catches it early
+    int delayFrames = 12;     // reaction delay (frames of 1/60 s)
+    int jitterFrames = 2;     // up to this many frames more, drawn anew every quarter second
+    bool brakes = true;       // false: holds the accelerator whatever it sees
+    float lookAhead = 1.5f;   // seconds of travel before an edge it starts to act on it
+    float dropSpeed = 8.0f;   // speed it wants at the lip of a drop (m/s)
+    float brakeBand = 1.5f;   // it brakes this much over its target speed, lifts off below (m/s)
+    float jumpMargin = 0.15f; // share over the least speed that clears a gap it sees across
+    float jumpError = 0.05f;  // spread of its estimate of that speed (share)
+    float airSkill = 1.0f;    // 0 leaves the truck alone in the air; 1 lines it up with the landing at once
+    float airError = 0.1f;    // spread of the landing slope it aims for (rad)
+    float groundSkill = 1.0f; // 0 never catches a truck rearing up; 1 catches it early
 
     // The named players: "throttle" (full throttle, nothing else),
     // "reckless" (never brakes, turns the truck in the air), "best" (short
@@ -67,21 +67,21 @@ public:
 
     // What the screen shows in a frame, in metres.
     struct Sight {
-        float x = 0.0f, y = 0.0f;     // the chassis' centre
+        float x = 0.0f, y = 0.0f; // the chassis' centre
         float vx = 0.0f, vy = 0.0f;
         float angle = 0.0f, spin = 0.0f;
         bool inAir = false;
         bool crashed = false;
-        float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;   // the visible rectangle
+        float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f; // the visible rectangle
     };
     // An edge of the road seen ahead: the lip, and where the road goes on.
     struct Edge {
         float lipX = 0.0f, lipY = 0.0f, lipSlope = 0.0f;
         bool landingSeen = false;
         float landX = 0.0f, landY = 0.0f;
-        bool landEndSeen = false;   // the landing piece ends in view (another edge)
+        bool landEndSeen = false; // the landing piece ends in view (another edge)
         float landEndX = 0.0f, landEndY = 0.0f;
-        bool crest = false;         // a steep way down rather than a gap
+        bool crest = false; // a steep way down rather than a gap
     };
     // What the camera shows now; and the first edge on the road ahead within
     // a sight's rectangle (false when the road runs on to its border).
@@ -100,8 +100,8 @@ private:
     PlayerProfile _profile;
     unsigned _seed;
     std::mt19937 _rng;
-    std::vector<Sight> _seen;   // one a frame since begin
+    std::vector<Sight> _seen; // one a frame since begin
     int _jitter = 0;
     float _target = 0.0f;
-    Edge _edge;              // the edge it last read (for traces)   // the speed it aims at, read from the road every few frames
+    Edge _edge; // the edge it last read (for traces)   // the speed it aims at, read from the road every few frames
 };

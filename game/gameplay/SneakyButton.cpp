@@ -27,11 +27,10 @@ bool SneakyButton::initWithRect(const tern::Rect& rect)
     setPosition(rect.origin);
     status = true;
     active = value = holdable = toggleable = false;
-    radius = 32.0f;  // radiusSq stays: the hit area counts once setRadius has run
+    radius = 32.0f; // radiusSq stays: the hit area counts once setRadius has run
     rateLimit = 1.0f / 120.0f;
 
-    if (listener)
-        getEventDispatcher()->removeEventListener(listener);
+    if (listener) getEventDispatcher()->removeEventListener(listener);
     listener = tern::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](tern::Touch* touch, tern::Event*) { return touchBegan(toButtonSpace(touch)); };
@@ -59,31 +58,24 @@ bool SneakyButton::insideSquare(const tern::Vec2& p) const
     return !(p.x < -radius || p.x > radius || p.y < -radius || p.y > radius);
 }
 
-bool SneakyButton::insideCircle(const tern::Vec2& p) const
-{
-    return p.x * p.x + p.y * p.y < radiusSq;
-}
+bool SneakyButton::insideCircle(const tern::Vec2& p) const { return p.x * p.x + p.y * p.y < radiusSq; }
 
 bool SneakyButton::touchBegan(const tern::Vec2& p)
 {
-    if (active || !insideSquare(p) || !insideCircle(p))
-        return false;
+    if (active || !insideSquare(p) || !insideCircle(p)) return false;
     active = true;
     if (!holdable && !toggleable) {
         value = true;
         schedule(static_cast<tern::ScheduleSelector>(&SneakyButton::limiter), rateLimit);
     }
-    if (holdable)
-        value = true;
-    if (toggleable)
-        value = !value;
+    if (holdable) value = true;
+    if (toggleable) value = !value;
     return true;
 }
 
 void SneakyButton::touchMoved(const tern::Vec2& p)
 {
-    if (!active || !insideSquare(p) || !holdable)
-        return;
+    if (!active || !insideSquare(p) || !holdable) return;
     if (insideCircle(p)) {
         value = true;
     } else {
@@ -95,12 +87,9 @@ void SneakyButton::touchMoved(const tern::Vec2& p)
 
 void SneakyButton::touchEnded()
 {
-    if (!active)
-        return;
-    if (holdable)
-        value = false;
-    if (holdable || toggleable)
-        active = false;
+    if (!active) return;
+    if (holdable) value = false;
+    if (holdable || toggleable) active = false;
 }
 
 void SneakyButton::limiter(float)
@@ -125,15 +114,14 @@ SneakyButtonSkinnedBase* SneakyButtonSkinnedBase::create()
 
 SneakyButtonSkinnedBase::~SneakyButtonSkinnedBase()
 {
-    for (tern::Node* held : std::initializer_list<tern::Node*>{defaultSprite, activatedSprite, disabledSprite,
-                                                               pressSprite, button})
+    for (tern::Node* held :
+         std::initializer_list<tern::Node*>{defaultSprite, activatedSprite, disabledSprite, pressSprite, button})
         if (held) held->release();
 }
 
 bool SneakyButtonSkinnedBase::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     schedule(static_cast<tern::ScheduleSelector>(&SneakyButtonSkinnedBase::watchSelf));
     return true;
 }
@@ -158,44 +146,29 @@ void SneakyButtonSkinnedBase::replaceSprite(tern::Sprite** slot, tern::Sprite* s
     *slot = sprite;
     if (sprite) {
         setContentSize(sprite->getContentSize());
-        if (defaultSprite)
-            defaultSprite->setContentSize(sprite->getContentSize());
+        if (defaultSprite) defaultSprite->setContentSize(sprite->getContentSize());
     }
 }
 
-void SneakyButtonSkinnedBase::setDefaultSprite(tern::Sprite* sprite)
-{
-    replaceSprite(&defaultSprite, sprite, 0);
-}
+void SneakyButtonSkinnedBase::setDefaultSprite(tern::Sprite* sprite) { replaceSprite(&defaultSprite, sprite, 0); }
 
-void SneakyButtonSkinnedBase::setActivatedSprite(tern::Sprite* sprite)
-{
-    replaceSprite(&activatedSprite, sprite, 1);
-}
+void SneakyButtonSkinnedBase::setActivatedSprite(tern::Sprite* sprite) { replaceSprite(&activatedSprite, sprite, 1); }
 
-void SneakyButtonSkinnedBase::setDisabledSprite(tern::Sprite* sprite)
-{
-    replaceSprite(&disabledSprite, sprite, 2);
-}
+void SneakyButtonSkinnedBase::setDisabledSprite(tern::Sprite* sprite) { replaceSprite(&disabledSprite, sprite, 2); }
 
-void SneakyButtonSkinnedBase::setPressSprite(tern::Sprite* sprite)
-{
-    replaceSprite(&pressSprite, sprite, 3);
-}
+void SneakyButtonSkinnedBase::setPressSprite(tern::Sprite* sprite) { replaceSprite(&pressSprite, sprite, 3); }
 
 void SneakyButtonSkinnedBase::setButton(SneakyButton* newButton)
 {
     tern::Node* node = button;
     replace(&node, newButton, 4);
     button = newButton;
-    if (button && defaultSprite)
-        button->setRadius(defaultSprite->getBoundingBox().size.width / 2);
+    if (button && defaultSprite) button->setRadius(defaultSprite->getBoundingBox().size.width / 2);
 }
 
 void SneakyButtonSkinnedBase::watchSelf(float)
 {
-    if (!button)
-        return;
+    if (!button) return;
     auto show = [](tern::Sprite* sprite, bool visible) {
         if (sprite) sprite->setVisible(visible);
     };

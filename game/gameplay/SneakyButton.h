@@ -28,7 +28,7 @@ class Sprite;
 class Touch;
 class Event;
 class EventListenerTouchOneByOne;
-}
+} // namespace tern
 
 class SneakyButton : public tern::Node {
 public:

@@ -25,13 +25,10 @@ bool Triangulator::snip(const std::vector<Vec2>& contour, int u, int v, int w, i
     const Vec2& b = contour[V[v]];
     const Vec2& c = contour[V[w]];
     // Reflex, straight and needle corners are no ears.
-    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 1e-10f)
-        return false;
+    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 1e-10f) return false;
     for (int p = 0; p < n; ++p) {
-        if (p == u || p == v || p == w)
-            continue;
-        if (insideTriangle(a, b, c, contour[V[p]]))
-            return false;
+        if (p == u || p == v || p == w) continue;
+        if (insideTriangle(a, b, c, contour[V[p]])) return false;
     }
     return true;
 }
@@ -39,8 +36,7 @@ bool Triangulator::snip(const std::vector<Vec2>& contour, int u, int v, int w, i
 bool Triangulator::process(const std::vector<Vec2>& contour, std::vector<Vec2>& result)
 {
     const int n = static_cast<int>(contour.size());
-    if (n < 3)
-        return false;
+    if (n < 3) return false;
     // The corner list is reused from call to call (the terrain window is
     // triangulated again as it scrolls; main thread only).
     static std::vector<int> V;
@@ -52,8 +48,7 @@ bool Triangulator::process(const std::vector<Vec2>& contour, std::vector<Vec2>& 
     int nv = n;
     int allowance = 2 * nv;
     for (int v = nv - 1; nv > 2;) {
-        if (allowance-- <= 0)
-            return false;  // no ear in 2n tries: not a simple polygon
+        if (allowance-- <= 0) return false; // no ear in 2n tries: not a simple polygon
         int u = v < nv ? v : 0;
         v = u + 1 < nv ? u + 1 : 0;
         const int w = v + 1 < nv ? v + 1 : 0;

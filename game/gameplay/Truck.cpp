@@ -25,15 +25,12 @@ void setTruckFixture(b2FixtureDef& def, const b2Shape* shape, float density)
     def.friction = 1.0f;
     def.restitution = 0.1f;
     def.isSensor = false;
-    def.filter.categoryBits = 0x0002;  // truck parts never touch one another
+    def.filter.categoryBits = 0x0002; // truck parts never touch one another
     def.filter.maskBits = 0xFFFD;
     def.filter.groupIndex = 0;
 }
 
-int validOrZero(int index, int count)
-{
-    return index >= 0 && index < count ? index : 0;
-}
+int validOrZero(int index, int count) { return index >= 0 && index < count ? index : 0; }
 
 } // namespace
 
@@ -69,8 +66,7 @@ Truck::~Truck()
 bool Truck::initPictures(b2World* world, int type, int wheelSet)
 {
     truckType = validOrZero(type, kTypes);
-    if (!initWithFile(truckImage(truckType)))
-        return false;
+    if (!initWithFile(truckImage(truckType))) return false;
     this->world = world;
     springFrequency = 4.0f;
     springDamping = 0.7f;
@@ -96,8 +92,7 @@ bool Truck::initPictures(b2World* world, int type, int wheelSet)
 bool Truck::init(b2World* world, float x, float y)
 {
     const GameState* state = GameState::getInstance();
-    if (!world || !initPictures(world, state->selectedTruck, state->selectedWheel))
-        return false;
+    if (!world || !initPictures(world, state->selectedTruck, state->selectedWheel)) return false;
     buildBodies(x, y);
 
     const int selected = state->selectedTruck;
@@ -170,14 +165,12 @@ void Truck::updateSprings()
 void Truck::stop()
 {
     for (b2Body* part : {body, rearWheelBody, frontWheelBody})
-        if (part && part->GetType() != b2_staticBody)
-            part->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        if (part && part->GetType() != b2_staticBody) part->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
 }
 
 void Truck::destroyBodies()
 {
-    if (!world)
-        return;
+    if (!world) return;
     if (rearJoint) world->DestroyJoint(rearJoint), rearJoint = nullptr;
     if (frontJoint) world->DestroyJoint(frontJoint), frontJoint = nullptr;
     for (b2Body** part : {&rearWheelBody, &frontWheelBody, &body})
@@ -186,10 +179,7 @@ void Truck::destroyBodies()
     if (frontWheel) frontWheel->body = nullptr;
 }
 
-bool Truck::isCrashed() const
-{
-    return rearJoint == nullptr;
-}
+bool Truck::isCrashed() const { return rearJoint == nullptr; }
 
 float Truck::getMass() const
 {
@@ -202,8 +192,7 @@ float Truck::getMass() const
 void Truck::update(float)
 {
     if (rearJoint) {
-        if (getPositionY() < 0.0f || crashRequested)
-            crash();
+        if (getPositionY() < 0.0f || crashRequested) crash();
         return;
     }
     if (smoke) {
@@ -227,15 +216,11 @@ void Truck::crash()
     }
 }
 
-void Truck::showDirt()
-{
-    dirt = resetOrAddDirt(this, dirt, tern::Vec2(16, 0));
-}
+void Truck::showDirt() { dirt = resetOrAddDirt(this, dirt, tern::Vec2(16, 0)); }
 
 void Truck::flashRearLight()
 {
-    if (!rearLight)
-        return;
+    if (!rearLight) return;
     rearLight->setVisible(true);
     rearLight->runAction(tern::Sequence::create(tern::DelayTime::create(0.5f),
                                                 tern::CallFunc::create([this] { hideRearLight(); }), nullptr));
@@ -243,14 +228,12 @@ void Truck::flashRearLight()
 
 void Truck::hideRearLight()
 {
-    if (rearLight)
-        rearLight->setVisible(false);
+    if (rearLight) rearLight->setVisible(false);
 }
 
 void Truck::setSmokeDirection(bool forward)
 {
-    if (smoke)
-        pointTailSmoke(smoke, forward ? getContentSize().width : 0.0f, forward ? 0.0f : 180.0f);
+    if (smoke) pointTailSmoke(smoke, forward ? getContentSize().width : 0.0f, forward ? 0.0f : 180.0f);
 }
 
 Truck2* Truck2::create(b2World* world, int truckType, int wheelType)
@@ -267,8 +250,7 @@ Truck2* Truck2::create(b2World* world, int truckType, int wheelType)
 bool Truck2::init(b2World* world, int truckType, int wheelType)
 {
     this->wheelType = wheelType;
-    if (!initPictures(world, truckType, wheelType))
-        return false;
+    if (!initPictures(world, truckType, wheelType)) return false;
     setTag(4);
     rearWheel->setTag(5);
     frontWheel->setTag(6);

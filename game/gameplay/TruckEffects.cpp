@@ -9,18 +9,14 @@ tailSmoke* resetOrAddTailSmoke(Truck* truck, tailSmoke* smoke, const tern::Vec2&
         smoke->resetSystem();
     } else {
         smoke = tailSmoke::create(30);
-        if (!smoke)
-            return nullptr;
+        if (!smoke) return nullptr;
         truck->addChild(smoke);
     }
     smoke->setPosition(at);
     return smoke;
 }
 
-void removeTailSmoke(Truck* truck, tailSmoke* smoke)
-{
-    truck->removeChild(smoke, true);
-}
+void removeTailSmoke(Truck* truck, tailSmoke* smoke) { truck->removeChild(smoke, true); }
 
 void pointTailSmoke(tailSmoke* smoke, float x, float angle)
 {
@@ -35,8 +31,7 @@ littleExplosion* resetOrAddExplosion(Truck* truck, littleExplosion* explosion, c
         return explosion;
     }
     explosion = littleExplosion::create(50);
-    if (!explosion)
-        return nullptr;
+    if (!explosion) return nullptr;
     explosion->setPosition(at);
     truck->addChild(explosion);
     return explosion;
@@ -50,8 +45,7 @@ tern::ParticleSystemQuad* resetOrAddDirt(Truck* truck, tern::ParticleSystemQuad*
         return dirt;
     }
     dirt = tern::ParticleSystemQuad::create("dirty.plist");
-    if (!dirt)
-        return nullptr;
+    if (!dirt) return nullptr;
     dirt->setPosition(at);
     // Bigger clods that fade in from nothing to the file's finish colour.
     dirt->setStartSize(dirt->getStartSize() * 2.5f);

@@ -33,7 +33,7 @@ void putFloat(std::vector<uint8_t>& out, float value)
 uint32_t getWord(const uint8_t* at)
 {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+        static_cast<uint32_t>(at[3]) << 24;
 }
 
 float getFloat(const uint8_t* at)
@@ -47,8 +47,7 @@ float getFloat(const uint8_t* at)
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
+    if (!file) return false;
     // One byte past the largest recording tells an oversized file apart.
     const size_t limit = TruckInfo::kHeaderSize + TruckInfo::kSampleSize * TruckInfo::kMaxSamples + 1;
     bytes->resize(limit);
@@ -79,16 +78,14 @@ std::string TruckInfo::filePath(int level, bool downloaded)
 
 bool TruckInfo::addSample(const TruckInfoSample& sample)
 {
-    if (count >= kMaxSamples)
-        return false;
+    if (count >= kMaxSamples) return false;
     samples[count++] = sample;
     return true;
 }
 
 bool TruckInfo::getSample(int index, TruckInfoSample* out) const
 {
-    if (index < 0 || index >= count - 1)
-        return false;
+    if (index < 0 || index >= count - 1) return false;
     *out = samples[index];
     return true;
 }
@@ -121,17 +118,13 @@ bool TruckInfo::decode(const uint8_t* bytes, size_t size, std::string* reason)
         if (reason) *reason = why;
         return false;
     };
-    if (size < kHeaderSize)
-        return refuse("shorter than its header");
+    if (size < kHeaderSize) return refuse("shorter than its header");
     const auto n = static_cast<int32_t>(getWord(bytes));
-    if (static_cast<int32_t>(getWord(bytes + 8)) != kVersion)
-        return refuse("unknown version");
-    if (n < 0 || n > kMaxSamples)
-        return refuse("sample count out of range");
+    if (static_cast<int32_t>(getWord(bytes + 8)) != kVersion) return refuse("unknown version");
+    if (n < 0 || n > kMaxSamples) return refuse("sample count out of range");
     // Fewer than two samples would read as a run of time 0, which no run could
     // ever beat, and leave a ghost with no pose to show.
-    if (n < kMinSamples)
-        return refuse("too few samples for a run");
+    if (n < kMinSamples) return refuse("too few samples for a run");
     if (size != kHeaderSize + kSampleSize * static_cast<size_t>(n))
         return refuse("length does not match the sample count");
 
@@ -198,7 +191,7 @@ bool TruckInfo::readFile(int level, bool downloaded)
 void TruckInfo::upload(int level, int timeValue)
 {
     writeFile(level, timeValue, true);
-    saveStatus = 0;  // from here on the backend's answer counts
+    saveStatus = 0; // from here on the backend's answer counts
     const GameState* state = GameState::getInstance();
     platformCall(PlatformCode::SET_UPLOAD_TRUCK, state->selectedTruck, state->selectedWheel);
     platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, timeValue);
@@ -206,8 +199,7 @@ void TruckInfo::upload(int level, int timeValue)
 
 int TruckInfo::getUploadStatus()
 {
-    if (saveStatus != 0)
-        return saveStatus;
+    if (saveStatus != 0) return saveStatus;
     saveStatus = platformCommand(PlatformCode::GET_UPLOAD_STATUS);
     return saveStatus;
 }
@@ -220,8 +212,7 @@ void TruckInfo::requestDownload(int level)
 
 int TruckInfo::pollDownload(int level)
 {
-    if (loadStatus != 0)
-        return loadStatus;
+    if (loadStatus != 0) return loadStatus;
     const int downloaded = platformCommand(PlatformCode::GET_DOWNLOAD_STATUS);
     int status = downloaded;
     if (downloaded >= 1) {

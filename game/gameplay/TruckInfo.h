@@ -26,8 +26,8 @@
 #include "tern/math/Vec2.h"
 
 struct TruckInfoSample {
-    tern::Vec2 chassisPosition;  // pixels
-    float chassisAngle = 0.0f;   // degrees, as the node's rotation
+    tern::Vec2 chassisPosition; // pixels
+    float chassisAngle = 0.0f;  // degrees, as the node's rotation
     tern::Vec2 rearPosition;
     float rearAngle = 0.0f;
     tern::Vec2 frontPosition;

@@ -19,7 +19,4 @@ struct TruckPolygon {
 const TruckPolygon* truckChassis(int product);
 
 // The product number of truck type 0..13 (0..9 -> 1..10, 10..13 -> 23..26).
-constexpr int productOfTruck(int type)
-{
-    return type < 10 ? type + 1 : type + 13;
-}
+constexpr int productOfTruck(int type) { return type < 10 ? type + 1 : type + 13; }

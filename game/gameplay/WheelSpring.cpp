@@ -9,23 +9,19 @@ void inverseMass(const b2Body* body, float* invMass, float* invInertia)
 {
     *invMass = 0.0f;
     *invInertia = 0.0f;
-    if (body->GetType() != b2_dynamicBody)
-        return;
+    if (body->GetType() != b2_dynamicBody) return;
     const float mass = body->GetMass();
-    if (mass > 0.0f)
-        *invMass = 1.0f / mass;
+    if (mass > 0.0f) *invMass = 1.0f / mass;
     const b2Vec2 lc = body->GetLocalCenter();
     const float centralInertia = body->GetInertia() - mass * b2Dot(lc, lc);
-    if (centralInertia > 0.0f && !body->IsFixedRotation())
-        *invInertia = 1.0f / centralInertia;
+    if (centralInertia > 0.0f && !body->IsFixedRotation()) *invInertia = 1.0f / centralInertia;
 }
 
 } // namespace
 
 void applyWheelSpring(b2WheelJoint* joint, float frequencyHz, float dampingRatio)
 {
-    if (!joint)
-        return;
+    if (!joint) return;
     const b2Body* a = joint->GetBodyA();
     const b2Body* b = joint->GetBodyB();
     float mA, iA, mB, iB;

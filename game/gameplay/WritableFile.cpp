@@ -5,7 +5,6 @@
 std::string writableFilePath(const std::string& name)
 {
     std::string dir = tern::FileUtils::getInstance()->getWritablePath();
-    if (!dir.empty() && dir.back() == '/' && !name.empty() && name.front() == '/')
-        dir.pop_back();
+    if (!dir.empty() && dir.back() == '/' && !name.empty() && name.front() == '/') dir.pop_back();
     return dir + name;
 }

@@ -38,23 +38,15 @@ const tern::Color3B kTextColour(198, 41, 0);
 // camera holds the truck at mid-height.
 constexpr float kNoticeHeight = 0.8f;
 
-tern::Size windowSize()
-{
-    return tern::Director::getInstance()->getWinSize();
-}
+tern::Size windowSize() { return tern::Director::getInstance()->getWinSize(); }
 
-tern::Sprite* frameSprite(const char* name)
-{
-    return tern::Sprite::createWithSpriteFrameName(name);
-}
+tern::Sprite* frameSprite(const char* name) { return tern::Sprite::createWithSpriteFrameName(name); }
 
 // Runs the action on the node, then removes the node with clean-up.
 void runThenRemove(tern::Node* node, tern::FiniteTimeAction* action)
 {
-    node->runAction(tern::Sequence::create(action, tern::CallFuncN::create([](tern::Node* n) {
-                                               n->removeFromParentAndCleanup(true);
-                                           }),
-                                           nullptr));
+    node->runAction(tern::Sequence::create(
+        action, tern::CallFuncN::create([](tern::Node* n) { n->removeFromParentAndCleanup(true); }), nullptr));
 }
 
 } // namespace
@@ -78,8 +70,7 @@ mainSceneHud* mainSceneHud::create()
 
 mainSceneHud::~mainSceneHud()
 {
-    if (touchListener)
-        tern::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
+    if (touchListener) tern::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
     for (tern::Node* node : statusNodes)
         node->release();
     for (numberBoard* board : {levelBoard, coinsBoard, clockBoard, healthBoard})
@@ -88,14 +79,12 @@ mainSceneHud::~mainSceneHud()
 
 bool mainSceneHud::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     tern::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gadget.plist");
     createStatusBar();
     createProgressBar();
     GameManager* game = GameManager::getInstance();
-    if (game->challengeMode)
-        createLoadingLabel();
+    if (game->challengeMode) createLoadingLabel();
     if (game->steeringMode == 1)
         createButtons();
     else if (game->level == 1)
@@ -110,10 +99,7 @@ bool mainSceneHud::init()
     return true;
 }
 
-bool mainSceneHud::onTouchBegan(tern::Touch*, tern::Event*)
-{
-    return false;
-}
+bool mainSceneHud::onTouchBegan(tern::Touch*, tern::Event*) { return false; }
 
 void mainSceneHud::onTouchMoved(tern::Touch*, tern::Event*) {}
 
@@ -128,8 +114,7 @@ void mainSceneHud::createStatusBar()
         statusNodes.push_back(node);
     };
     tern::Sprite* title = frameSprite(game->localizedImage("game_level.png"));
-    if (!title)
-        return;   // without the sheet there is no status bar
+    if (!title) return; // without the sheet there is no status bar
     const tern::Size t = title->getContentSize();
     title->setPosition(win.width - 0.6f * t.width, 0.948f * win.height);
     addChild(title, 5);
@@ -143,8 +128,7 @@ void mainSceneHud::createStatusBar()
     // A panel of row k with its icon at its left edge; the board sits beside the icon.
     auto panelWithIcon = [&](int k, const char* icon, Vec2* boardCentre) -> bool {
         tern::Sprite* panel = frameSprite("board2.png");
-        if (!panel)
-            return false;
+        if (!panel) return false;
         panel->setPosition(row(k));
         addChild(panel, 5);
         keep(panel);
@@ -189,8 +173,8 @@ void mainSceneHud::createStatusBar()
         tern::safeRetain(clockBoard);
     }
     // The pause button zooms while pressed like every other button of the game.
-    if (auto* item = ZoomButton::createWithSpriteFrameNames("pauseboard.png", "", "",
-                                                            [this](tern::Ref*) { onPause(); })) {
+    if (auto* item =
+            ZoomButton::createWithSpriteFrameNames("pauseboard.png", "", "", [this](tern::Ref*) { onPause(); })) {
         auto* menu = tern::Menu::create(item, nullptr);
         menu->setPosition(row(4));
         addChild(menu, 5);
@@ -202,8 +186,7 @@ void mainSceneHud::createProgressBar()
 {
     const tern::Size win = windowSize();
     progressBoard = frameSprite("progress_board.png");
-    if (!progressBoard)
-        return;
+    if (!progressBoard) return;
     progressBoard->setPosition(0.5f * win.width, 0.05f * win.height);
     addChild(progressBoard, 5);
     const float left = progressBoard->getPositionX() - progressBoard->getContentSize().width / 2;
@@ -216,8 +199,7 @@ void mainSceneHud::createProgressBar()
     if (ghostMarker) {
         ghostMarker->setPosition(left + ghostMarker->getContentSize().width / 2, progressBoard->getPositionY());
         ghostMarker->setVisible(false);
-        if (GameManager::getInstance()->challengeMode)
-            ghostMarker->setColor(tern::Color3B(255, 0, 0));
+        if (GameManager::getInstance()->challengeMode) ghostMarker->setColor(tern::Color3B(255, 0, 0));
         addChild(ghostMarker, 5);
     }
 }
@@ -225,11 +207,10 @@ void mainSceneHud::createProgressBar()
 void mainSceneHud::createLoadingLabel()
 {
     const tern::Size win = windowSize();
-    loadingLabel = createNotice("Loading... Press to start anyway!",
-                                float(GameManager::getInstance()->getLargeFontSize()), tern::Color3B::WHITE,
-                                Vec2(0.5f * win.width, kNoticeHeight * win.height));
-    if (loadingLabel)
-        loadingLabel->setLocalZOrder(100);
+    loadingLabel =
+        createNotice("Loading... Press to start anyway!", float(GameManager::getInstance()->getLargeFontSize()),
+                     tern::Color3B::WHITE, Vec2(0.5f * win.width, kNoticeHeight * win.height));
+    if (loadingLabel) loadingLabel->setLocalZOrder(100);
 }
 
 void mainSceneHud::createPedalNotices()
@@ -255,8 +236,7 @@ SneakyButton* mainSceneHud::createButton(const char* image, const Vec2& centre)
     tern::Sprite* normal = tern::Sprite::create(image);
     tern::Sprite* activated = tern::Sprite::create(image);
     tern::Sprite* press = tern::Sprite::create(image);
-    if (!skin || !normal || !activated || !press)
-        return nullptr;
+    if (!skin || !normal || !activated || !press) return nullptr;
     press->setScale(0.8f);
     skin->setDefaultSprite(normal);
     skin->setActivatedSprite(activated);
@@ -286,14 +266,12 @@ void mainSceneHud::createButtons()
     accelerateButton = createButton("accelerate.png", Vec2(0.5f * a.width, 0.5f * a.height));
     brakeButton = createButton("brake.png", Vec2(0.5f * b.width, 1.6f * b.height));
     clockwiseButton = createButton("clockwise.png", Vec2(win.width - 0.5f * c.width, 1.6f * c.height));
-    counterclockwiseButton =
-        createButton("counterclockwise.png", Vec2(win.width - 0.5f * d.width, 0.5f * d.height));
+    counterclockwiseButton = createButton("counterclockwise.png", Vec2(win.width - 0.5f * d.width, 0.5f * d.height));
 }
 
 void mainSceneHud::showCoins(int coins)
 {
-    if (!coinsBoard)
-        return;
+    if (!coinsBoard) return;
     long long capacity = 1;
     for (int i = 0; i < coinsBoard->getDigitCount(); ++i)
         capacity *= 10;
@@ -309,8 +287,7 @@ void mainSceneHud::showCoins(int coins)
     coinsBoard->release();
     coinsBoard = numberBoard::create(kDigits, kDigitSize, coins, this, coinsZ, coinsCentre.x, coinsCentre.y);
     tern::safeRetain(coinsBoard);
-    if (coinsBoard && !shown)
-        coinsBoard->setVisible(false);
+    if (coinsBoard && !shown) coinsBoard->setVisible(false);
 }
 
 void mainSceneHud::updateStatus(int clockValue, int damage)
@@ -323,10 +300,8 @@ void mainSceneHud::updateStatus(int clockValue, int damage)
         healthBar->runAction(tern::ScaleTo::create(0.5f, ratio, 1.0f));
         healthRatio = ratio;
     }
-    if (healthBoard)
-        healthBoard->setNumber(shown);
-    if (clockBoard)
-        clockBoard->setNumber(clockValue);
+    if (healthBoard) healthBoard->setNumber(shown);
+    if (clockBoard) clockBoard->setNumber(clockValue);
     showCoins(GameState::getInstance()->getCoins());
 }
 
@@ -350,17 +325,13 @@ void mainSceneHud::setControlsVisible(bool visible)
     for (tern::Node* node : statusNodes)
         node->setVisible(visible);
     for (numberBoard* board : {levelBoard, coinsBoard, clockBoard})
-        if (board)
-            board->setVisible(visible);
-    if (pauseButton)
-        pauseButton->setVisible(visible);
+        if (board) board->setVisible(visible);
+    if (pauseButton) pauseButton->setVisible(visible);
     const bool health = visible && !watchMode;
     for (tern::Node* node : {static_cast<tern::Node*>(healthPanel), static_cast<tern::Node*>(healthTrack),
                              static_cast<tern::Node*>(healthBar)})
-        if (node)
-            node->setVisible(health);
-    if (healthBoard)
-        healthBoard->setVisible(health);
+        if (node) node->setVisible(health);
+    if (healthBoard) healthBoard->setVisible(health);
     for (tern::Node* skin : buttonSkins)
         skin->setVisible(health);
 }
@@ -370,21 +341,18 @@ void mainSceneHud::enterWatchMode()
     watchMode = true;
     setControlsVisible(true);
     fadeNotices();
-    if (playerMarker)
-        playerMarker->setVisible(false);
+    if (playerMarker) playerMarker->setVisible(false);
 }
 
 void mainSceneHud::fadeNotices()
 {
     for (tern::Sprite* notice : {gasNotice, brakeNotice})
-        if (notice && notice->getOpacity() == 255)
-            notice->runAction(tern::FadeOut::create(1.0f));
+        if (notice && notice->getOpacity() == 255) notice->runAction(tern::FadeOut::create(1.0f));
 }
 
 void mainSceneHud::hideLoadingLabel()
 {
-    if (loadingLabel && loadingLabel->isVisible())
-        loadingLabel->setVisible(false);
+    if (loadingLabel && loadingLabel->isVisible()) loadingLabel->setVisible(false);
 }
 
 void mainSceneHud::hideHint() {}
@@ -392,8 +360,7 @@ void mainSceneHud::hideHint() {}
 tern::Node* mainSceneHud::createNotice(const char* text, float size, const tern::Color3B& colour, const Vec2& at)
 {
     auto* label = tern::Label::createWithTTF(text, kFont, size);
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     label->setColor(colour);
     label->setPosition(at);
     addChild(label, 0);
@@ -404,8 +371,8 @@ void mainSceneHud::showReadyMessage(const char* text)
 {
     const tern::Size win = windowSize();
     if (tern::Node* label = createNotice(text, 40.0f, kTextColour, Vec2(0.5f * win.width, 0.5f * win.height)))
-        runThenRemove(label, tern::Spawn::create(tern::ScaleBy::create(3.0f, 4.0f), tern::FadeOut::create(3.0f),
-                                                 nullptr));
+        runThenRemove(label,
+                      tern::Spawn::create(tern::ScaleBy::create(3.0f, 4.0f), tern::FadeOut::create(3.0f), nullptr));
 }
 
 void mainSceneHud::showMessage(const char* text)
@@ -413,14 +380,11 @@ void mainSceneHud::showMessage(const char* text)
     const tern::Size win = windowSize();
     if (tern::Node* label =
             createNotice(text, 28.0f, tern::Color3B::WHITE, Vec2(0.5f * win.width, kNoticeHeight * win.height)))
-        runThenRemove(label, tern::Sequence::create(tern::DelayTime::create(3.0f), tern::FadeOut::create(3.0f),
-                                                    nullptr));
+        runThenRemove(label,
+                      tern::Sequence::create(tern::DelayTime::create(3.0f), tern::FadeOut::create(3.0f), nullptr));
 }
 
-void mainSceneHud::showTimeOut()
-{
-    showReadyMessage("Time out!");
-}
+void mainSceneHud::showTimeOut() { showReadyMessage("Time out!"); }
 
 void mainSceneHud::showCoinPopup(int amount, float x, float y)
 {
@@ -432,19 +396,17 @@ void mainSceneHud::showCoinPopup(int amount, float x, float y)
     const tern::Color3B colour =
         amount <= 0 ? kTextColour : (amount == 5 ? tern::Color3B(255, 255, 0) : tern::Color3B(255, 226, 4));
     if (tern::Node* label = createNotice(text, 40.0f, colour, Vec2(x, y)))
-        runThenRemove(label, tern::Spawn::create(tern::ScaleBy::create(2.0f, 2.0f), tern::FadeOut::create(2.0f),
-                                                 nullptr));
+        runThenRemove(label,
+                      tern::Spawn::create(tern::ScaleBy::create(2.0f, 2.0f), tern::FadeOut::create(2.0f), nullptr));
 }
 
 void mainSceneHud::createTerrainProfile()
 {
-    if (!gameLayer)
-        return;
+    if (!gameLayer) return;
     terrainProfile = tern::DrawNode::create(2.0f);
     terrainProfile->setPosition(0.0f, 0.0f);
     const int count = gameLayer->getMiniProfileCount();
-    if (count >= 2)
-        terrainProfile->drawPoly(gameLayer->getMiniProfile(), (unsigned)count, false, tern::Color4F::WHITE);
+    if (count >= 2) terrainProfile->drawPoly(gameLayer->getMiniProfile(), (unsigned)count, false, tern::Color4F::WHITE);
     addChild(terrainProfile, 7);
 }
 
@@ -457,25 +419,20 @@ void mainSceneHud::followWidth(float from, float to)
     const float player = onBar(playerMarker), ghost = onBar(ghostMarker);
     screens::followWidth(this, from, to);
     if (progressBoard) {
-        if (playerMarker)
-            playerMarker->setPositionX(progressBoard->getPositionX() + player);
-        if (ghostMarker)
-            ghostMarker->setPositionX(progressBoard->getPositionX() + ghost);
+        if (playerMarker) playerMarker->setPositionX(progressBoard->getPositionX() + player);
+        if (ghostMarker) ghostMarker->setPositionX(progressBoard->getPositionX() + ghost);
     }
     // The profile is drawn around the centre from the origin.
-    if (terrainProfile)
-        terrainProfile->setPositionX(terrainProfile->getPositionX() + 0.5f * (to - from));
+    if (terrainProfile) terrainProfile->setPositionX(terrainProfile->getPositionX() + 0.5f * (to - from));
     // The boards remember their centres (a growing coin count is built there).
     for (numberBoard* board : {levelBoard, coinsBoard, clockBoard, healthBoard})
-        if (board)
-            board->x += screens::widthShare(board->x, from) * (to - from);
+        if (board) board->x += screens::widthShare(board->x, from) * (to - from);
     coinsCentre.x += screens::widthShare(coinsCentre.x, from) * (to - from);
 }
 
 void mainSceneHud::pauseLevel(bool pause)
 {
-    if (!gameLayer)
-        return;
+    if (!gameLayer) return;
     if (pause)
         gameLayer->pause();
     else
@@ -484,15 +441,13 @@ void mainSceneHud::pauseLevel(bool pause)
 
 void mainSceneHud::addOverlay(tern::Node* overlay)
 {
-    if (overlay)
-        addChild(overlay, 100);
+    if (overlay) addChild(overlay, 100);
 }
 
 void mainSceneHud::onPause()
 {
     GameManager* game = GameManager::getInstance();
-    if (game->paused || (gameLayer && gameLayer->isRunOver()))
-        return;
+    if (game->paused || (gameLayer && gameLayer->isRunOver())) return;
     pauseLevel(true);
     setControlsVisible(false);
     if (overlayFactories().pauseLayer) {
@@ -506,8 +461,7 @@ void mainSceneHud::onResume()
 {
     pauseLevel(false);
     setControlsVisible(true);
-    if (pauseLayer)
-        pauseLayer->removeFromParentAndCleanup(true);
+    if (pauseLayer) pauseLayer->removeFromParentAndCleanup(true);
     GameManager::getInstance()->paused = false;
     pauseLayer = nullptr;
 }
@@ -517,14 +471,12 @@ void mainSceneHud::showReviveLayer()
     pauseLevel(true);
     setControlsVisible(false);
     GameManager::getInstance()->paused = true;
-    if (overlayFactories().reviveLayer)
-        addOverlay(overlayFactories().reviveLayer(gameLayer));
+    if (overlayFactories().reviveLayer) addOverlay(overlayFactories().reviveLayer(gameLayer));
 }
 
 void mainSceneHud::onRevived()
 {
-    if (gameLayer)
-        gameLayer->revive();
+    if (gameLayer) gameLayer->revive();
     if (overlayFactories().pauseLayer) {
         pauseLayer = overlayFactories().pauseLayer(0, gameLayer);
         addOverlay(pauseLayer);
@@ -537,8 +489,7 @@ void mainSceneHud::onReviveDeclined()
     setControlsVisible(false);
     pauseLevel(false);
     GameManager::getInstance()->paused = false;
-    if (overlayFactories().passLevelLayer)
-        addOverlay(overlayFactories().passLevelLayer(false, gameLayer));
+    if (overlayFactories().passLevelLayer) addOverlay(overlayFactories().passLevelLayer(false, gameLayer));
 }
 
 void mainSceneHud::onLevelFinished()
@@ -548,8 +499,7 @@ void mainSceneHud::onLevelFinished()
     setControlsVisible(false);
     adCall(AdCode::CHECK_REWARD_VIDEO);
     if (reward >= 1 && adCall(AdCode::HAS_REWARD_VIDEO) == 1) {
-        if (overlayFactories().rewardLayer)
-            addOverlay(overlayFactories().rewardLayer(gameLayer));
+        if (overlayFactories().rewardLayer) addOverlay(overlayFactories().rewardLayer(gameLayer));
     } else if (overlayFactories().passLevelLayer) {
         addOverlay(overlayFactories().passLevelLayer(true, gameLayer));
     }

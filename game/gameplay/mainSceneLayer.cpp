@@ -46,16 +46,12 @@ constexpr float kDegreesPerRadian = -57.29578f;
 constexpr float kMaxMotorSpeed = 31.415926f;
 constexpr int kTimeOutValue = 1500;
 
-tern::Size windowSize()
-{
-    return tern::Director::getInstance()->getWinSize();
-}
+tern::Size windowSize() { return tern::Director::getInstance()->getWinSize(); }
 
 tern::Sprite* keptSprite(const char* file, const tern::Texture2D::TexParams& params)
 {
     tern::Sprite* sprite = tern::Sprite::create(file);
-    if (!sprite)
-        return nullptr;
+    if (!sprite) return nullptr;
     sprite->getTexture()->setTexParameters(params);
     sprite->retain();
     return sprite;
@@ -63,25 +59,19 @@ tern::Sprite* keptSprite(const char* file, const tern::Texture2D::TexParams& par
 
 } // namespace
 
-int mainSceneLayer::timeValueOf(int frames)
-{
-    return int(float(frames) * (1.0f / 60.0f) * 9.0f);
-}
+int mainSceneLayer::timeValueOf(int frames) { return int(float(frames) * (1.0f / 60.0f) * 9.0f); }
 
 tern::Scene* mainSceneLayer::createScene()
 {
     const int level = GameManager::getInstance()->level;
     const LevelFactory& factory = getLevelFactory();
-    if (level < 1 || level > 70 || !factory)
-        return nullptr;
+    if (level < 1 || level > 70 || !factory) return nullptr;
     mainSceneLayer* layer = factory(level);
-    if (!layer)
-        return nullptr;
+    if (!layer) return nullptr;
     tern::Scene* scene = tern::Scene::create();
     mainSceneGround* ground = mainSceneGround::create();
     scene->addChild(ground, 2);
-    if (!layer->initWithGround(ground))
-        return nullptr;
+    if (!layer->initWithGround(ground)) return nullptr;
     layer->setAnchorPoint(Vec2(0.0f, 0.0f));
     scene->addChild(layer, 5);
     ground->levelLayer = layer;
@@ -99,8 +89,7 @@ tern::Scene* mainSceneLayer::createScene()
 
 bool mainSceneLayer::initWithGround(mainSceneGround* ground)
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     GameManager* game = GameManager::getInstance();
     resetSounds();
     game->fromBackground = false;
@@ -108,8 +97,7 @@ bool mainSceneLayer::initWithGround(mainSceneGround* ground)
 
     runRecorder = new TruckInfo();
     ghostRecorder = new TruckInfo();
-    if (game->challengeMode)
-        ghostRecorder->requestDownload(game->level);
+    if (game->challengeMode) ghostRecorder->requestDownload(game->level);
 
     outlineScratch.reserve(kMaxTerrainPoints + 2);
     pickupScratch.reserve(2 * ContactListener::kCapacity);
@@ -130,8 +118,7 @@ bool mainSceneLayer::initWithGround(mainSceneGround* ground)
         terrainPoints[i].y *= terrainScale.y;
     }
     levelEnd *= terrainScale.x;
-    if (!game->debugMode)
-        createBackground();
+    if (!game->debugMode) createBackground();
     // The start point, and the end point in the slot kept free for it.
     terrainPoints[0] = Vec2(0.0f, terrainPoints[terrainPointCount > 1 ? 1 : 0].y);
     terrainPoints[terrainPointCount] = Vec2(levelEnd, terrainPoints[terrainPointCount - 1].y);
@@ -142,8 +129,7 @@ bool mainSceneLayer::initWithGround(mainSceneGround* ground)
     const tern::Size win = windowSize();
     ghostRecorder->setValidArea(
         tern::Rect(-win.width, -20.0f * win.height, levelEnd + 2.0f * win.width, 40.0f * win.height));
-    if (!game->challengeMode)
-        ghostRecorder->readFile(game->level, false);
+    if (!game->challengeMode) ghostRecorder->readFile(game->level, false);
 
     createScenery();
     createMiniProfile();
@@ -195,8 +181,7 @@ mainSceneLayer::~mainSceneLayer()
     tern::safeRelease(terrainFillTexture);
     auto* dispatcher = tern::Director::getInstance()->getEventDispatcher();
     for (tern::EventListener* listener : {touchListener, keyboardListener, accelerationListener})
-        if (listener)
-            dispatcher->removeEventListener(listener);
+        if (listener) dispatcher->removeEventListener(listener);
     delete runRecorder;
     delete ghostRecorder;
     delete debugDraw;
@@ -236,16 +221,14 @@ void mainSceneLayer::addTruckSprites(Truck* t)
 void mainSceneLayer::createTruck()
 {
     truck = Truck::create(world, windowSize().width * 0.25f, terrainPoints[1].y + 160.0f);
-    if (truck)
-        addTruckSprites(truck);
+    if (truck) addTruckSprites(truck);
 }
 
 void mainSceneLayer::replaceTruck(float x, float y)
 {
     Truck* old = truck;
     Truck* fresh = Truck::create(world, x, y);
-    if (!fresh)
-        return;
+    if (!fresh) return;
     truck = fresh;
     addTruckSprites(fresh);
     if (old) {
@@ -265,16 +248,15 @@ void mainSceneLayer::resetSounds()
 
 void mainSceneLayer::endRunLater()
 {
-    runAction(tern::Sequence::create(tern::DelayTime::create(2.0f),
-                                     tern::CallFunc::create([this] { finishRun(); }), nullptr));
+    runAction(tern::Sequence::create(tern::DelayTime::create(2.0f), tern::CallFunc::create([this] { finishRun(); }),
+                                     nullptr));
     runOver = true;
     brakePressed = acceleratePressed = false;
 }
 
 bool mainSceneLayer::checkRunEnd()
 {
-    if (runOver || !truck)
-        return false;
+    if (runOver || !truck) return false;
     GameManager* game = GameManager::getInstance();
     if (truck->getPositionX() > levelEnd - truck->getContentSize().width) {
         GameSound::playEffect("audio/beep.mp3");
@@ -289,8 +271,7 @@ bool mainSceneLayer::checkRunEnd()
         game->result = 1;
         game->failReason = 1;
     } else if (timeValue >= kTimeOutValue) {
-        if (hud)
-            hud->showTimeOut();
+        if (hud) hud->showTimeOut();
         game->result = 1;
         game->failReason = 2;
     } else if (truck->isCrashed()) {
@@ -305,16 +286,13 @@ bool mainSceneLayer::checkRunEnd()
 
 void mainSceneLayer::grantUpsideDownBonus()
 {
-    if (runOver || !truck)
-        return;
+    if (runOver || !truck) return;
     const int r = int(truck->getRotation());
     const int now = GameManager::getInstance()->getTime();
-    if (std::abs(r % 180) > 14 || std::abs(r % 360) < 16 || now - lastBonusTime < 3)
-        return;
+    if (std::abs(r % 180) > 14 || std::abs(r % 360) < 16 || now - lastBonusTime < 3) return;
     GameSound::playEffect(std::rand() % 2 == 0 ? "audio/beep2.mp3" : "audio/beep4.mp3");
     const Vec2 at = truck->getPosition() * getScale() + getPosition();
-    if (hud)
-        hud->showCoinPopup(10, at.x, at.y);
+    if (hud) hud->showCoinPopup(10, at.x, at.y);
     GameState::getInstance()->addCoins(10, false);
     GameManager::getInstance()->runCoins += 10;
     lastBonusTime = now;
@@ -324,8 +302,7 @@ void mainSceneLayer::syncNodesToBodies()
 {
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
         tern::Node* node = bodyNode(body);
-        if (!node)
-            continue;
+        if (!node) continue;
         const b2Vec2 p = body->GetPosition();
         node->setPosition(p.x * kPixelsPerMetre, p.y * kPixelsPerMetre);
         if (node->getTag() != TAG_PICKUP && node->getTag() != TAG_PICKUP_BIG)
@@ -351,10 +328,7 @@ void mainSceneLayer::onExit()
     tern::Layer::onExit();
 }
 
-void mainSceneLayer::followWidth(float, float to)
-{
-    screens::coverWidth(backgroundPicture, to);
-}
+void mainSceneLayer::followWidth(float, float to) { screens::coverWidth(backgroundPicture, to); }
 
 void mainSceneLayer::update(float dt)
 {
@@ -363,29 +337,23 @@ void mainSceneLayer::update(float dt)
         return;
     }
     GameManager* game = GameManager::getInstance();
-    if (game->steeringMode == 1)
-        updateButtons();
+    if (game->steeringMode == 1) updateButtons();
     processContacts();
 
-    if (brakePressed)
-        motorSpeed += 0.6f;
-    if (acceleratePressed)
-        motorSpeed += -0.6f;
+    if (brakePressed) motorSpeed += 0.6f;
+    if (acceleratePressed) motorSpeed += -0.6f;
     motorSpeed = std::clamp(float(double(motorSpeed) * 0.98), -kMaxMotorSpeed, kMaxMotorSpeed);
-    if (truck)
-        truck->setMotorSpeed(motorSpeed);
+    if (truck) truck->setMotorSpeed(motorSpeed);
     updateEngineSound();
 
     if (runOver && truck && !truck->isCrashed()) {
         b2Body* chassis = truck->body;
         chassis->SetLinearVelocity(0.5f * chassis->GetLinearVelocity());
-        if (isTouchingTag(wallsBody, TAG_REAR_WHEEL) || isTouchingTag(wallsBody, TAG_FRONT_WHEEL))
-            truck->stop();
+        if (isTouchingTag(wallsBody, TAG_REAR_WHEEL) || isTouchingTag(wallsBody, TAG_FRONT_WHEEL)) truck->stop();
     }
     grantUpsideDownBonus();
 
-    if (truck)
-        truck->updateSprings();
+    if (truck) truck->updateSprings();
     world->Step(1.0f / 60.0f, 3, 2);
     updateReplay();
     syncNodesToBodies();
@@ -394,10 +362,8 @@ void mainSceneLayer::update(float dt)
     else
         updateCamera();
     updateTerrainPolygon();
-    if (truck)
-        truck->update(dt);
-    if (pollGhost())
-        ghost->update(dt);
+    if (truck) truck->update(dt);
+    if (pollGhost()) ghost->update(dt);
 
     if (hud && truck) {
         const float ratio = truck->getPositionX() / levelEnd;
@@ -410,15 +376,13 @@ void mainSceneLayer::update(float dt)
 
 void mainSceneLayer::updateCamera()
 {
-    if (!truck)
-        return;
+    if (!truck) return;
     const tern::Size win = windowSize();
     const Vec2 at = truck->getPosition();
     const float s = getScaleX();
     const float ox = std::max(std::min(win.width * 0.25f - at.x, 0.0f), win.width - levelEnd);
     const float oy = std::min(win.height * 0.5f - at.y, 0.0f);
-    if (groundLayer)
-        groundLayer->setPosition(ox, oy);
+    if (groundLayer) groundLayer->setPosition(ox, oy);
     float z;
     if (double(levelEnd) - 1.5 * double(win.width) < double(at.x))
         z = s * 1.02f;
@@ -427,8 +391,7 @@ void mainSceneLayer::updateCamera()
     else
         z = 1.0f;
     z = std::min(z, 1.0f);
-    if (double(z) < 0.66)
-        z = 0.66f;
+    if (double(z) < 0.66) z = 0.66f;
     if (z > s * 1.02f)
         z = s * 1.02f;
     else if (z < s * 0.98f)
@@ -441,15 +404,13 @@ void mainSceneLayer::updateCamera()
 
 void mainSceneLayer::updateWatchCamera()
 {
-    if (!ghost)
-        return;
+    if (!ghost) return;
     const tern::Size win = windowSize();
     const Vec2 at = ghost->getPosition();
     const float s = getScaleX();
     const float ox = std::max(std::min(win.width * 0.25f - at.x, 0.0f), win.width - levelEnd);
     const float oy = std::min(win.height * 0.5f - at.y, 0.0f);
-    if (groundLayer)
-        groundLayer->setPosition(ox, oy);
+    if (groundLayer) groundLayer->setPosition(ox, oy);
     float z;
     if (double(levelEnd) - 1.5 * double(win.width) < double(at.x))
         z = s * 1.03f;
@@ -458,8 +419,7 @@ void mainSceneLayer::updateWatchCamera()
     else
         z = 1.0f;
     z = std::min(z, 1.0f);
-    if (double(z) < 0.66)
-        z = 0.66f;
+    if (double(z) < 0.66) z = 0.66f;
     if (z > s * 1.03f)
         z = s * 1.03f;
     else if (z < s * 0.97f)
@@ -471,13 +431,10 @@ void mainSceneLayer::updateWatchCamera()
 
 void mainSceneLayer::onClockTick(float)
 {
-    if (timeValue >= 0 && hud)
-        hud->updateStatus(timeValueOf(frameCount), damage);
+    if (timeValue >= 0 && hud) hud->updateStatus(timeValueOf(frameCount), damage);
     ++tickCount;
-    if (tickCount % 80 == 0)
-        platformCall(PlatformCode::NOTIFY_TIMER, 0, 0);
-    if (graceTicks >= 0)
-        --graceTicks;
+    if (tickCount % 80 == 0) platformCall(PlatformCode::NOTIFY_TIMER, 0, 0);
+    if (graceTicks >= 0) --graceTicks;
 }
 
 void mainSceneLayer::recordResult()
@@ -495,8 +452,7 @@ void mainSceneLayer::recordResult()
     }
     int result = 0;
     if (level <= 69) {
-        if (state->getLevelRecord(level + 1) == 0)
-            state->setLevelRecord(level + 1, 0xffff);
+        if (state->getLevelRecord(level + 1) == 0) state->setLevelRecord(level + 1, 0xffff);
     } else if (level == 70) {
         result = 2;
     }
@@ -510,22 +466,18 @@ void mainSceneLayer::finishRun()
     GameManager* game = GameManager::getInstance();
     adCall(AdCode::CHECK_REWARD_VIDEO);
     if (game->result == 1 && game->failReason == 1 && adCall(AdCode::HAS_REWARD_VIDEO) == 1) {
-        if (hud)
-            hud->showReviveLayer();
+        if (hud) hud->showReviveLayer();
         return;
     }
-    if (hud)
-        hud->onLevelFinished();
+    if (hud) hud->onLevelFinished();
     GameState::getInstance()->save();
 }
 
 void mainSceneLayer::revive()
 {
-    if (!runRecorder || runRecorder->count < 3)
-        return;
+    if (!runRecorder || runRecorder->count < 3) return;
     TruckInfoSample sample;
-    if (!runRecorder->getSample(runRecorder->count - 2, &sample))
-        return;
+    if (!runRecorder->getSample(runRecorder->count - 2, &sample)) return;
     // The new truck's bodies stand upright at the sample's place; its sprites
     // show them so (replaceTruck), not the sample's angle, which would draw an
     // upside-down chassis over upright wheels until the run goes on.
@@ -545,8 +497,7 @@ void mainSceneLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void mainSceneLayer::onKeyReleased(tern::EventKeyboard::KeyCode keyCode, tern::Event*)
 {
-    if (keyCode != tern::EventKeyboard::KeyCode::KEY_BACK || !hud)
-        return;
+    if (keyCode != tern::EventKeyboard::KeyCode::KEY_BACK || !hud) return;
     if (GameManager::getInstance()->paused)
         hud->onResume();
     else
@@ -558,12 +509,10 @@ void mainSceneLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform,
     tern::Layer::draw(renderer, transform, flags);
     GameManager* game = GameManager::getInstance();
     if (game->fromBackground) {
-        if (!runOver && hud)
-            hud->onPause();
+        if (!runOver && hud) hud->onPause();
         game->fromBackground = false;
     }
-    if (!game->debugMode || !debugDraw)
-        return;
+    if (!game->debugMode || !debugDraw) return;
     debugTransform = transform;
     debugCommand.init(100.0f);
     debugCommand.func = [this] { drawDebug(); };

@@ -52,8 +52,8 @@ class particleFlower;
 
 // One held touch of tilt steering: which half of the screen it began on.
 struct TouchSlot {
-    tern::Touch* touch = nullptr;   // compared by identity only
-    int32_t side = 0;               // 1 the left half (brake), 2 the right half (accelerator)
+    tern::Touch* touch = nullptr; // compared by identity only
+    int32_t side = 0;             // 1 the left half (brake), 2 the right half (accelerator)
 };
 
 class mainSceneLayer : public tern::Layer, public screens::WidthFollower {
@@ -62,9 +62,16 @@ public:
     static constexpr int kMaxTouches = 8;
     // Child tags of the layer.
     enum Tag {
-        TAG_CHASSIS = 1, TAG_REAR_WHEEL = 2, TAG_FRONT_WHEEL = 3,
-        TAG_GHOST_CHASSIS = 4, TAG_GHOST_REAR = 5, TAG_GHOST_FRONT = 6,
-        TAG_TREE = 7, TAG_SIGN = 8, TAG_PICKUP = 10, TAG_PICKUP_BIG = 11,
+        TAG_CHASSIS = 1,
+        TAG_REAR_WHEEL = 2,
+        TAG_FRONT_WHEEL = 3,
+        TAG_GHOST_CHASSIS = 4,
+        TAG_GHOST_REAR = 5,
+        TAG_GHOST_FRONT = 6,
+        TAG_TREE = 7,
+        TAG_SIGN = 8,
+        TAG_PICKUP = 10,
+        TAG_PICKUP_BIG = 11,
     };
 
     // Builds the level layer of a level 1..70 (null for a level it cannot build).

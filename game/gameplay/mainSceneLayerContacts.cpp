@@ -22,22 +22,15 @@ namespace {
 
 constexpr float kWheelHitImpulse = 56.0f;
 
-bool isPickupTag(int tag)
-{
-    return tag == mainSceneLayer::TAG_PICKUP || tag == mainSceneLayer::TAG_PICKUP_BIG;
-}
+bool isPickupTag(int tag) { return tag == mainSceneLayer::TAG_PICKUP || tag == mainSceneLayer::TAG_PICKUP_BIG; }
 
-bool isTruckTag(int tag)
-{
-    return tag >= mainSceneLayer::TAG_CHASSIS && tag <= mainSceneLayer::TAG_FRONT_WHEEL;
-}
+bool isTruckTag(int tag) { return tag >= mainSceneLayer::TAG_CHASSIS && tag <= mainSceneLayer::TAG_FRONT_WHEEL; }
 
 } // namespace
 
 void mainSceneLayer::processContacts()
 {
-    if (!contactListener)
-        return;
+    if (!contactListener) return;
     if (runOver) {
         contactListener->count = 0;
         return;
@@ -56,17 +49,12 @@ void mainSceneLayer::processContacts()
         b2Body* bodyB = record.fixtureB->GetBody();
         tern::Node* nodeA = bodyNode(bodyA);
         tern::Node* nodeB = bodyNode(bodyB);
-        if (isGround(bodyA) && nodeB)
-            applyGroundContact(nodeB, record.impulse, now);
-        if (isGround(bodyB) && nodeA)
-            applyGroundContact(nodeA, record.impulse, now);
-        if (!nodeA || !nodeB)
-            continue;
+        if (isGround(bodyA) && nodeB) applyGroundContact(nodeB, record.impulse, now);
+        if (isGround(bodyB) && nodeA) applyGroundContact(nodeA, record.impulse, now);
+        if (!nodeA || !nodeB) continue;
         const bool crashed = !truck || truck->isCrashed();
-        if (isTruckTag(nodeA->getTag()) && isPickupTag(nodeB->getTag()) && !crashed)
-            pickups.push_back(bodyB);
-        if (isTruckTag(nodeB->getTag()) && isPickupTag(nodeA->getTag()) && !crashed)
-            pickups.push_back(bodyA);
+        if (isTruckTag(nodeA->getTag()) && isPickupTag(nodeB->getTag()) && !crashed) pickups.push_back(bodyB);
+        if (isTruckTag(nodeB->getTag()) && isPickupTag(nodeA->getTag()) && !crashed) pickups.push_back(bodyA);
     }
     // Bodies are destroyed only after the scan: later records may name them.
     std::sort(pickups.begin(), pickups.end());
@@ -93,8 +81,7 @@ void mainSceneLayer::applyGroundContact(tern::Node* node, float impulse, int now
             GameSound::playEffect("audio/hit.mp3");
             lastHit = now;
         }
-        if (node->getPositionY() < terrainScale.y * 250.0f)
-            fallIntoPit();
+        if (node->getPositionY() < terrainScale.y * 250.0f) fallIntoPit();
         break;
     }
     default:
@@ -120,21 +107,19 @@ void mainSceneLayer::playHitSound()
 
 void mainSceneLayer::fallIntoPit()
 {
-    if (runOver)
-        return;
+    if (runOver) return;
     GameManager* game = GameManager::getInstance();
     game->result = 1;
     game->failReason = 0;
     runOver = true;
-    runAction(tern::Sequence::create(tern::DelayTime::create(2.0f),
-                                     tern::CallFunc::create([this] { finishRun(); }), nullptr));
+    runAction(tern::Sequence::create(tern::DelayTime::create(2.0f), tern::CallFunc::create([this] { finishRun(); }),
+                                     nullptr));
 }
 
 void mainSceneLayer::collectPickup(b2Body* body)
 {
     auto* sprite = static_cast<Box2DSprite*>(bodyNode(body));
-    if (!sprite || !isPickupTag(sprite->getTag()))
-        return;
+    if (!sprite || !isPickupTag(sprite->getTag())) return;
     world->DestroyBody(body);
     GameSound::playEffect("audio/star.mp3");
     showSparkle(sprite->getPosition());
@@ -155,8 +140,7 @@ void mainSceneLayer::showSparkle(const tern::Vec2& at)
         flower->resetSystem();
     } else {
         flower = particleFlower::create(15);
-        if (!flower)
-            return;
+        if (!flower) return;
         addChild(flower, -10);
     }
     flower->setPosition(at);

@@ -21,16 +21,11 @@ namespace {
 // Stops the chassis' spin and gives it a new one of the impulse, without waking it.
 void spinChassis(b2Body* chassis, float impulse)
 {
-    if (chassis->GetType() != b2_staticBody)
-        chassis->SetAngularVelocity(0.0f);
-    if (chassis->GetType() == b2_dynamicBody && chassis->IsAwake())
-        chassis->ApplyAngularImpulse(impulse, false);
+    if (chassis->GetType() != b2_staticBody) chassis->SetAngularVelocity(0.0f);
+    if (chassis->GetType() == b2_dynamicBody && chassis->IsAwake()) chassis->ApplyAngularImpulse(impulse, false);
 }
 
-bool isActive(SneakyButton* button)
-{
-    return button && button->isActive();
-}
+bool isActive(SneakyButton* button) { return button && button->isActive(); }
 
 } // namespace
 
@@ -46,12 +41,10 @@ void mainSceneLayer::pedalsFromTouches()
 bool mainSceneLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
 {
     GameManager* game = GameManager::getInstance();
-    if (game->steeringMode == 1 || game->paused || runOver || watchMode)
-        return true;
+    if (game->steeringMode == 1 || game->paused || runOver || watchMode) return true;
     if (!runStarted) {
         runStarted = true;
-        if (hud)
-            hud->hideLoadingLabel();
+        if (hud) hud->hideLoadingLabel();
     }
     if (hud) {
         hud->hideHint();
@@ -65,8 +58,7 @@ bool mainSceneLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
         }
     }
     pedalsFromTouches();
-    if (!truck || truck->isCrashed())
-        return true;
+    if (!truck || truck->isCrashed()) return true;
     platformCall(PlatformCode::NOTIFY_PEDAL, 30, 0);
     applyStartImpulse();
     return true;
@@ -80,23 +72,17 @@ void mainSceneLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
     // outlives its finger (a touch lifted during a pause or after the end).
     removeTouch(touch);
     GameManager* game = GameManager::getInstance();
-    if (game->steeringMode == 1 || runOver)
-        return;
-    if (!game->paused)
-        platformCall(PlatformCode::NOTIFY_PEDAL, 10, 0);
+    if (game->steeringMode == 1 || runOver) return;
+    if (!game->paused) platformCall(PlatformCode::NOTIFY_PEDAL, 10, 0);
     pedalsFromTouches();
 }
 
-void mainSceneLayer::onTouchCancelled(tern::Touch* touch, tern::Event* event)
-{
-    onTouchEnded(touch, event);
-}
+void mainSceneLayer::onTouchCancelled(tern::Touch* touch, tern::Event* event) { onTouchEnded(touch, event); }
 
 void mainSceneLayer::removeTouch(tern::Touch* touch)
 {
     for (int i = 0; i < kMaxTouches; ++i) {
-        if (touches[i].touch != touch)
-            continue;
+        if (touches[i].touch != touch) continue;
         for (int j = i; j + 1 < kMaxTouches; ++j)
             touches[j] = touches[j + 1];
         touches[kMaxTouches - 1] = TouchSlot{};
@@ -107,11 +93,9 @@ void mainSceneLayer::removeTouch(tern::Touch* touch)
 void mainSceneLayer::onAcceleration(tern::Acceleration* acceleration, tern::Event*)
 {
     GameManager* game = GameManager::getInstance();
-    if (game->steeringMode == 1 || game->paused || runOver || watchMode || !truck || truck->isCrashed())
-        return;
+    if (game->steeringMode == 1 || game->paused || runOver || watchMode || !truck || truck->isCrashed()) return;
     const float impulse = tiltSpinImpulse(truck->body, acceleration->x);
-    if (impulse != 0.0f)
-        spinChassis(truck->body, impulse);
+    if (impulse != 0.0f) spinChassis(truck->body, impulse);
 }
 
 float mainSceneLayer::tiltSpinImpulse(const b2Body* chassis, double tiltX)
@@ -132,8 +116,7 @@ double mainSceneLayer::tiltForSpinRate(const b2Body* chassis, float rate)
 void mainSceneLayer::updateButtons()
 {
     GameManager* game = GameManager::getInstance();
-    if (game->paused || runOver || !hud)
-        return;
+    if (game->paused || runOver || !hud) return;
     const bool accelerate = isActive(hud->accelerateButton);
     const bool brake = isActive(hud->brakeButton);
     const bool cw = isActive(hud->clockwiseButton);
@@ -157,21 +140,18 @@ void mainSceneLayer::updateButtons()
     }
     if (truck && !truck->isCrashed()) {
         const float s = float(double(rotateFactor * 0.2f) * std::numbers::pi);
-        if (s != 0.0f)
-            spinChassis(truck->body, truck->body->GetInertia() * s * 1.5f);
+        if (s != 0.0f) spinChassis(truck->body, truck->body->GetInertia() * s * 1.5f);
     }
     const bool wasBrake = brakePressed, wasAccelerate = acceleratePressed;
     brakePressed = acceleratePressed = false;
-    if (brake)
-        brakePressed = true;
+    if (brake) brakePressed = true;
     if (accelerate) {
         if (brakePressed)
-            brakePressed = acceleratePressed = false;   // both pedals together mean none
+            brakePressed = acceleratePressed = false; // both pedals together mean none
         else
             acceleratePressed = true;
     }
-    if ((wasBrake == brakePressed && wasAccelerate == acceleratePressed) || !truck || truck->isCrashed())
-        return;
+    if ((wasBrake == brakePressed && wasAccelerate == acceleratePressed) || !truck || truck->isCrashed()) return;
     platformCall(PlatformCode::NOTIFY_PEDAL, brakePressed || acceleratePressed ? 30 : 10, 0);
     applyStartImpulse();
 }
@@ -185,8 +165,7 @@ void mainSceneLayer::applyStartImpulse()
         chassis->ApplyLinearImpulse(b2Vec2(acceleratePressed ? m : -m, 0.0f), chassis->GetWorldCenter(), false);
     if (acceleratePressed && motorSpeed <= 0.0f && std::fabs(vx) < 1.0f) {
         chassis->ApplyLinearImpulse(b2Vec2(m, 0.0f), chassis->GetWorldCenter(), false);
-        if (isTouchingTag(terrainBody, TAG_REAR_WHEEL) || isTouchingTag(moduleBody, TAG_REAR_WHEEL))
-            truck->showDirt();
+        if (isTouchingTag(terrainBody, TAG_REAR_WHEEL) || isTouchingTag(moduleBody, TAG_REAR_WHEEL)) truck->showDirt();
     }
     if ((brakePressed && motorSpeed < 0.0f) || (acceleratePressed && motorSpeed > 0.0f)) {
         GameSound::playEffect("audio/brake.mp3");

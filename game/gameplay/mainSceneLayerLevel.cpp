@@ -17,27 +17,15 @@ mainSceneLayer::LevelFactory& levelFactory()
 
 } // namespace
 
-void mainSceneLayer::setLevelFactory(LevelFactory factory)
-{
-    levelFactory() = std::move(factory);
-}
+void mainSceneLayer::setLevelFactory(LevelFactory factory) { levelFactory() = std::move(factory); }
 
-const mainSceneLayer::LevelFactory& mainSceneLayer::getLevelFactory()
-{
-    return levelFactory();
-}
+const mainSceneLayer::LevelFactory& mainSceneLayer::getLevelFactory() { return levelFactory(); }
 
 mainSceneLayer::mainSceneLayer() = default;
 
-void mainSceneLayer::createlevel()
-{
-    tern::log("mainscenelayer createlevel");
-}
+void mainSceneLayer::createlevel() { tern::log("mainscenelayer createlevel"); }
 
-void mainSceneLayer::createmodules()
-{
-    tern::log("mainscenelayer createmodules");
-}
+void mainSceneLayer::createmodules() { tern::log("mainscenelayer createmodules"); }
 
 void mainSceneLayer::addTerrainSegment(const tern::Vec2* points, int count, const tern::Size& box)
 {
@@ -45,16 +33,14 @@ void mainSceneLayer::addTerrainSegment(const tern::Vec2* points, int count, cons
     // One slot stays free for the end point that the set-up appends.
     const int limit = kMaxTerrainPoints - 1;
     for (int i = 0; i < count; ++i) {
-        if (terrainPointCount >= limit)
-            break;
+        if (terrainPointCount >= limit) break;
         const float x = levelEnd + (points[i].x * 64.0f + box.width * 0.5f);
         float y = points[i].y * 64.0f + box.height * 0.5f;
         if (terrainPointCount < 2) {
             terrainPoints[terrainPointCount++] = tern::Vec2(x, y);
             continue;
         }
-        if (y < 0.0f)
-            y = 0.0f;
+        if (y < 0.0f) y = 0.0f;
         const tern::Vec2 prev = terrainPoints[terrainPointCount - 1];
         const float dx = x - prev.x;
         if (dx > width * 0.125f) {

@@ -12,22 +12,15 @@ namespace {
 constexpr float kPixelsPerMetre = 64.0f;
 constexpr float kDegreesPerRadian = -57.29578f;
 
-tern::Vec2 pixels(const b2Vec2& metres)
-{
-    return tern::Vec2(metres.x * kPixelsPerMetre, metres.y * kPixelsPerMetre);
-}
+tern::Vec2 pixels(const b2Vec2& metres) { return tern::Vec2(metres.x * kPixelsPerMetre, metres.y * kPixelsPerMetre); }
 
-tern::Vec2 lerp(const tern::Vec2& a, const tern::Vec2& b, float t)
-{
-    return a + (b - a) * t;
-}
+tern::Vec2 lerp(const tern::Vec2& a, const tern::Vec2& b, float t) { return a + (b - a) * t; }
 
 } // namespace
 
 void mainSceneLayer::updateReplay()
 {
-    if (!runStarted)
-        return;
+    if (!runStarted) return;
     ++frameCount;
     if (frameCount % 5 == 0 && !runOver && truck && !truck->isCrashed() && !truck->crashRequested) {
         TruckInfoSample sample;
@@ -40,18 +33,15 @@ void mainSceneLayer::updateReplay()
         runRecorder->addSample(sample);
         timeValue = timeValueOf(runRecorder->count * 5);
     }
-    if (!pollGhost())
-        return;
+    if (!pollGhost()) return;
     if (ghostIndex < ghostRecorder->count - 1) {
-        if (frameCount % 5 == 0)
-            ++ghostIndex;
-        if (ghostIndex <= 0)
-            return;
+        if (frameCount % 5 == 0) ++ghostIndex;
+        if (ghostIndex <= 0) return;
         TruckInfoSample a, b;
         ghostRecorder->getSample(ghostIndex - 1, &a);
         float t = float(frameCount % 5) / 5.0f;
         if (!ghostRecorder->getSample(ghostIndex, &b)) {
-            b = a;   // the last stored sample is never handed out: stand at a
+            b = a; // the last stored sample is never handed out: stand at a
             t = 0.0f;
         }
         ghost->setPosition(lerp(a.chassisPosition, b.chassisPosition, t));
@@ -71,8 +61,7 @@ void mainSceneLayer::updateReplay()
 
 bool mainSceneLayer::pollGhost()
 {
-    if (ghost || runStarted)
-        return ghost != nullptr;
+    if (ghost || runStarted) return ghost != nullptr;
     GameManager* game = GameManager::getInstance();
     const int status = game->challengeMode ? ghostRecorder->pollDownload(game->level) : ghostRecorder->loadStatus;
     auto notice = [this](const char* text) {
@@ -109,8 +98,7 @@ bool mainSceneLayer::pollGhost()
 void mainSceneLayer::createGhost()
 {
     ghost = Truck2::create(world, ghostRecorder->ghostTruckType, ghostRecorder->ghostWheelType);
-    if (!ghost)
-        return;
+    if (!ghost) return;
     addChild(ghost, -12, TAG_GHOST_CHASSIS);
     addChild(ghost->rearWheel, -12, TAG_GHOST_REAR);
     addChild(ghost->frontWheel, -12, TAG_GHOST_FRONT);
@@ -142,21 +130,14 @@ void mainSceneLayer::watchReplay()
     runStarted = true;
 }
 
-int mainSceneLayer::getGhostTime()
-{
-    return pollGhost() ? ghostRecorder->timeValue : 0;
-}
+int mainSceneLayer::getGhostTime() { return pollGhost() ? ghostRecorder->timeValue : 0; }
 
-int mainSceneLayer::isGhostOwnRecord()
-{
-    return pollGhost() ? ghostRecorder->ownRecord : 0;
-}
+int mainSceneLayer::isGhostOwnRecord() { return pollGhost() ? ghostRecorder->ownRecord : 0; }
 
 int mainSceneLayer::saveReplay()
 {
     GameManager* game = GameManager::getInstance();
-    if (game->result == 1 || timeValue >= ghostRecorder->timeValue)
-        return 0;
+    if (game->result == 1 || timeValue >= ghostRecorder->timeValue) return 0;
     if (game->challengeMode) {
         runRecorder->upload(game->level, timeValue);
         return 1;
@@ -167,9 +148,7 @@ int mainSceneLayer::saveReplay()
 
 int mainSceneLayer::getReplaySaveStatus()
 {
-    if (!runRecorder || timeValue >= ghostRecorder->timeValue)
-        return 0;
-    if (GameManager::getInstance()->challengeMode)
-        return runRecorder->getUploadStatus();
+    if (!runRecorder || timeValue >= ghostRecorder->timeValue) return 0;
+    if (GameManager::getInstance()->challengeMode) return runRecorder->getUploadStatus();
     return runRecorder->saveStatus;
 }

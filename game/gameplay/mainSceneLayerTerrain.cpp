@@ -29,10 +29,7 @@ namespace {
 
 constexpr float kPixelsPerMetre = 64.0f;
 
-tern::Size windowSize()
-{
-    return tern::Director::getInstance()->getWinSize();
-}
+tern::Size windowSize() { return tern::Director::getInstance()->getWinSize(); }
 
 b2Body* createStaticBody(b2World* world)
 {
@@ -53,22 +50,13 @@ void addEdge(b2Body* body, const b2Vec2& a, const b2Vec2& b, float friction)
     body->CreateFixture(&def);
 }
 
-int randomDraw()
-{
-    return std::rand();
-}
+int randomDraw() { return std::rand(); }
 
 } // namespace
 
-void mainSceneLayer::createGroundBody()
-{
-    groundBody = createStaticBody(world);
-}
+void mainSceneLayer::createGroundBody() { groundBody = createStaticBody(world); }
 
-void mainSceneLayer::createModuleBody()
-{
-    moduleBody = createStaticBody(world);
-}
+void mainSceneLayer::createModuleBody() { moduleBody = createStaticBody(world); }
 
 void mainSceneLayer::createWalls()
 {
@@ -81,14 +69,12 @@ void mainSceneLayer::createWalls()
 
 void mainSceneLayer::createGroundChain()
 {
-    if (terrainBody)
-        world->DestroyBody(terrainBody);
+    if (terrainBody) world->DestroyBody(terrainBody);
     terrainBody = createStaticBody(world);
     for (int i = 0; i + 1 < terrainPointCount; ++i) {
         const Vec2 a = terrainPoints[i] / kPixelsPerMetre;
         const Vec2 b = terrainPoints[i + 1] / kPixelsPerMetre;
-        if (a.y <= 0.0f && b.y <= 0.0f)
-            continue;   // a pit: no ground there
+        if (a.y <= 0.0f && b.y <= 0.0f) continue; // a pit: no ground there
         addEdge(terrainBody, b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), 1.0f);
     }
 }
@@ -110,8 +96,7 @@ void mainSceneLayer::addModule(const Vec2* points, int count, const tern::Size& 
         const b2Vec2 e1(p1.x * terrainScale.x, p1.y * terrainScale.y);
         const b2Vec2 e2(p2.x * terrainScale.x, p2.y * terrainScale.y);
         addEdge(moduleBody, e1, e2, 1.0f);
-        if ((e2.x - e1.x) * kPixelsPerMetre <= 64.0f)
-            continue;
+        if ((e2.x - e1.x) * kPixelsPerMetre <= 64.0f) continue;
         const float lift = float((randomDraw() % 3) * 16 + 16);
         const int r = randomDraw();
         const float x = (e1.x + e2.x) * kPixelsPerMetre * 0.5f;
@@ -121,24 +106,20 @@ void mainSceneLayer::addModule(const Vec2* points, int count, const tern::Size& 
         else if (randomDraw() % ((70 - level / 2) / 2) == 1)
             addPickup(2, x, y);
     }
-    if (count < 2)
-        return;
+    if (count < 2) return;
     char name[32];
     std::snprintf(name, sizeof name, "terrain%d.png", textureIndex);
     tern::Texture2D* texture = tern::Director::getInstance()->getTextureCache()->addImage(name);
-    if (!texture)
-        return;   // a missing image draws nothing; the edges still collide
-    if (FilledPolygon* polygon = FilledPolygon::create(texture, outline, true))
-        addChild(polygon, -1);
+    if (!texture) return; // a missing image draws nothing; the edges still collide
+    if (FilledPolygon* polygon = FilledPolygon::create(texture, outline, true)) addChild(polygon, -1);
 }
 
 Box2DSprite* mainSceneLayer::addPickup(int type, float x, float y)
 {
     const bool big = type == 2;
     Box2DSprite* sprite = Box2DSprite::createWithSpriteFrameName(big ? "reward2.png" : "reward.png");
-    const int rotation = randomDraw() % 360;   // drawn even without the sprite, to keep the order
-    if (!sprite)
-        return nullptr;
+    const int rotation = randomDraw() % 360; // drawn even without the sprite, to keep the order
+    if (!sprite) return nullptr;
     sprite->setTag(big ? TAG_PICKUP_BIG : TAG_PICKUP);
     sprite->setPosition(x, y);
     addChild(sprite, -20);
@@ -172,13 +153,10 @@ void mainSceneLayer::createScenery()
     for (int i = 1; i < terrainPointCount; ++i) {
         const Vec2 a = terrainPoints[i - 1];
         const Vec2 b = terrainPoints[i];
-        if (!(b.x > a.x))
-            continue;
-        if (a.y <= 0.0f && b.y <= 0.0f)
-            continue;
+        if (!(b.x > a.x)) continue;
+        if (a.y <= 0.0f && b.y <= 0.0f) continue;
         const int n = int(std::fabs(b.x - a.x) / 64.0f);
-        if (n < 1)
-            continue;
+        if (n < 1) continue;
         const Vec2 step((b.x - a.x) / float(n), (b.y - a.y) / float(n));
         for (int j = 0; j < n; ++j) {
             const Vec2 q = a + step * float(j);
@@ -234,20 +212,18 @@ void mainSceneLayer::createScenery()
 
 void mainSceneLayer::createBackground()
 {
-    if (!groundLayer)
-        return;
+    if (!groundLayer) return;
     const tern::Size win = windowSize();
     auto* parallax = tern::ParallaxNode::create();
     if (tern::Sprite* back = tern::Sprite::create("background_game.png")) {
         back->setAnchorPoint(Vec2(0.0f, 0.0f));
-        screens::coverWidth(back, win.width);   // a window wider than the picture shows no band
+        screens::coverWidth(back, win.width); // a window wider than the picture shows no band
         parallax->addChild(back, 10, Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f));
         backgroundPicture = back;
     }
     auto strip = [](const char* file) -> tern::Sprite* {
         tern::Sprite* sprite = tern::Sprite::create(file);
-        if (!sprite)
-            return nullptr;
+        if (!sprite) return nullptr;
         sprite->getTexture()->setTexParameters({GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_CLAMP_TO_EDGE});
         sprite->setAnchorPoint(Vec2(0.0f, 0.0f));
         const tern::Size size = sprite->getContentSize();
@@ -255,19 +231,16 @@ void mainSceneLayer::createBackground()
         return sprite;
     };
     foreground0 = strip("foreground_game_0.png");
-    if (foreground0)
-        parallax->addChild(foreground0, 11, Vec2(0.04f, -0.02f), Vec2(0.0f, 0.04f * win.height));
+    if (foreground0) parallax->addChild(foreground0, 11, Vec2(0.04f, -0.02f), Vec2(0.0f, 0.04f * win.height));
     foreground1 = strip("foreground_game_1.png");
-    if (foreground1)
-        parallax->addChild(foreground1, 20, Vec2(0.08f, 0.0f), Vec2(0.0f, 0.0f));
+    if (foreground1) parallax->addChild(foreground1, 20, Vec2(0.08f, 0.0f), Vec2(0.0f, 0.0f));
     groundLayer->addChild(parallax, 0);
 }
 
 void mainSceneLayer::createMiniProfile()
 {
     miniProfileCount = 0;
-    if (terrainPointCount <= 0)
-        return;
+    if (terrainPointCount <= 0) return;
     Vec2 lo(0.0f, 0.0f), hi(0.0f, 0.0f);
     for (int i = 0; i < terrainPointCount; ++i) {
         lo.x = std::min(lo.x, terrainPoints[i].x);
@@ -295,8 +268,7 @@ void mainSceneLayer::createMiniProfile()
 void mainSceneLayer::updateTerrainPolygon()
 {
     const int count = terrainPointCount;
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     const float s = getScaleX();
     const float width = windowSize().width;
     const Vec2* p = terrainPoints;
@@ -309,20 +281,16 @@ void mainSceneLayer::updateTerrainPolygon()
         ++end;
         furthest = std::max(furthest, p[end].x);
     }
-    if (p[end].x != furthest && end < count - 1)
-        ++end;   // never past the table's last point
+    if (p[end].x != furthest && end < count - 1) ++end; // never past the table's last point
     terrainWindowStart = start;
     terrainWindowEnd = end;
-    if (start == end || (start == builtWindowStart && end == builtWindowEnd))
-        return;
+    if (start == end || (start == builtWindowStart && end == builtWindowEnd)) return;
 
     outlineScratch.clear();
-    if (p[start].y != 0.0f)
-        outlineScratch.emplace_back(p[start].x, 0.0f);
+    if (p[start].y != 0.0f) outlineScratch.emplace_back(p[start].x, 0.0f);
     for (int i = start; i <= end; ++i)
         outlineScratch.push_back(p[i]);
-    if (p[end].y != 0.0f)
-        outlineScratch.emplace_back(p[end].x, 0.0f);
+    if (p[end].y != 0.0f) outlineScratch.emplace_back(p[end].x, 0.0f);
 
     if (terrainPolygon) {
         terrainPolygon->setPoints(outlineScratch, false);
@@ -331,8 +299,7 @@ void mainSceneLayer::updateTerrainPolygon()
         if (terrainFillTexture) {
             terrainFillTexture->retain();
             terrainPolygon = FilledPolygon::create(terrainFillTexture, outlineScratch, false);
-            if (terrainPolygon)
-                addChild(terrainPolygon, -1);
+            if (terrainPolygon) addChild(terrainPolygon, -1);
         }
     }
     builtWindowStart = start;

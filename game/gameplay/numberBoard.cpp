@@ -20,8 +20,8 @@ void numberSprite::showDigit(int d)
     setTextureRect(tern::Rect(digitSize.width * float(d), 0.0f, digitSize.width, digitSize.height));
 }
 
-numberBoard* numberBoard::create(const char* file, const tern::Size& digitSize, int number, tern::Node* parent,
-                                 int z, float x, float y)
+numberBoard* numberBoard::create(const char* file, const tern::Size& digitSize, int number, tern::Node* parent, int z,
+                                 float x, float y)
 {
     auto* board = new numberBoard();
     board->number = number;
@@ -44,13 +44,11 @@ numberBoard::~numberBoard()
 
 bool numberBoard::init(const char* file, const tern::Size& digitSize, int z)
 {
-    if (number > kMaxNumber || number < 0 || !parent)
-        return false;
+    if (number > kMaxNumber || number < 0 || !parent) return false;
     int n = number;
     do {
         numberSprite* d = numberSprite::create(file, digitSize, n % 10);
-        if (!d)
-            return false;
+        if (!d) return false;
         d->retain();
         digits.push_back(d);
         parent->addChild(d, z);
@@ -74,8 +72,7 @@ void numberBoard::setVisible(bool visible)
 {
     for (numberSprite* d : digits)
         d->setVisible(visible);
-    if (!visible)
-        return;
+    if (!visible) return;
     // Leading zeros are hidden; the least significant digit always shows.
     for (size_t i = digits.size() - 1; i > 0 && digits[i]->digit == 0; --i)
         digits[i]->setVisible(false);
@@ -83,18 +80,15 @@ void numberBoard::setVisible(bool visible)
 
 void numberBoard::setNumber(int n)
 {
-    if (n < 0)
-        return;
+    if (n < 0) return;
     long long limit = 1;
     for (size_t i = 0; i < digits.size(); ++i)
         limit *= 10;
-    if (n >= limit)
-        return;
+    if (n >= limit) return;
     number = n;
     for (numberSprite* d : digits) {
         d->showDigit(n % 10);
         n /= 10;
     }
-    if (!digits.empty() && digits[0]->isVisible())
-        setVisible(true);
+    if (!digits.empty() && digits[0]->isVisible()) setVisible(true);
 }

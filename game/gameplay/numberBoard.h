@@ -43,7 +43,7 @@ public:
     int getDigitCount() const { return int(digits.size()); }
     numberSprite* getDigit(int i) const { return digits[size_t(i)]; }
 
-    std::vector<numberSprite*> digits;   // least significant first, retained
+    std::vector<numberSprite*> digits; // least significant first, retained
     int number = 0;
     float x = 0.0f;
     float y = 0.0f;

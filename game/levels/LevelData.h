@@ -36,14 +36,14 @@ struct TerrainSegmentData {
 struct ModuleData {
     const tern::Vec2* points;
     int count;
-    int segment;        // 1..5: the terrain segment the module lies over
-    tern::Vec2 offset;  // unscaled pixels: x = 2000 x (segment - 1)
+    int segment;       // 1..5: the terrain segment the module lies over
+    tern::Vec2 offset; // unscaled pixels: x = 2000 x (segment - 1)
 };
 
 struct LevelData {
     int number;
     Terrain terrain;
-    const ModuleData* modules;  // in calling order
+    const ModuleData* modules; // in calling order
     int moduleCount;
 };
 
@@ -58,4 +58,4 @@ inline tern::Size terrainBox(Terrain terrain)
     return terrain == Terrain::A ? tern::Size(2000.0f, 1600.0f) : tern::Size(2000.0f, 2000.0f);
 }
 
-}  // namespace levels
+} // namespace levels

@@ -17,4 +17,4 @@ namespace levels {
 // the search has not found one for yet.
 std::vector<PedalStep> levelPlan(int level);
 
-}  // namespace levels
+} // namespace levels

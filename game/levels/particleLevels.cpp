@@ -1,3 +1,5 @@
+// clang-format off
+// (the level classes are written out by macros, laid out by hand)
 #include "levels/particleLevels.h"
 
 #include <algorithm>
@@ -103,3 +105,4 @@ mainSceneLayer* createLevelLayer(int level)
 }
 
 }  // namespace levels
+// clang-format on

@@ -1,3 +1,5 @@
+// clang-format off
+// (the level classes are written out by macros, laid out by hand)
 // The level classes particleLevel1 .. particleLevel70: level data in the form
 // of the level layer's two building operations. Levels 1..40 build terrain A,
 // 41..70 terrain B (LevelData.h); each class adds its own modules.
@@ -58,3 +60,4 @@ namespace levels {
 mainSceneLayer* createLevelLayer(int level);
 
 }  // namespace levels
+// clang-format on

@@ -14,22 +14,19 @@ int adCall(int code) { return gCalls.adCall ? gCalls.adCall(code) : 0; }
 
 int accountCall(int op, const char* a, const char* b)
 {
-    if (gCalls.accountCall)
-        gCalls.accountCall(op, a, b);
+    if (gCalls.accountCall) gCalls.accountCall(op, a, b);
     return 0;
 }
 
 std::string getUserName(int which)
 {
-    if (gCalls.getUserName)
-        return gCalls.getUserName(which);
+    if (gCalls.getUserName) return gCalls.getUserName(which);
     return which == 1 ? std::string() : std::string("hello");
 }
 
 void openURL(const char* url)
 {
-    if (gCalls.openURL && url)
-        gCalls.openURL(url);
+    if (gCalls.openURL && url) gCalls.openURL(url);
 }
 
 ADManager* getADManager() { return gCalls.getADManager ? gCalls.getADManager() : nullptr; }

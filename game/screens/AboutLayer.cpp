@@ -23,10 +23,7 @@ bool showsSupportGroup(int channel) { return channel == 11 || channel == 12; }
 
 } // namespace
 
-tern::Scene* AboutLayer::createScene()
-{
-    return screens::sceneWith(create());
-}
+tern::Scene* AboutLayer::createScene() { return screens::sceneWith(create()); }
 
 AboutLayer* AboutLayer::create()
 {
@@ -48,20 +45,15 @@ AboutLayer::~AboutLayer()
 char AboutLayer::letterForChannel(int channel)
 {
     static const char* const kLetters = "BTAOGHSQFMNV";
-    if (channel >= 1 && channel <= 12)
-        return kLetters[channel - 1];
-    return 'X';  // the rest of the 64 channels, and any number outside them
+    if (channel >= 1 && channel <= 12) return kLetters[channel - 1];
+    return 'X'; // the rest of the 64 channels, and any number outside them
 }
 
-char AboutLayer::channelLetter()
-{
-    return letterForChannel(GameManager::getInstance()->getChannel());
-}
+char AboutLayer::channelLetter() { return letterForChannel(GameManager::getInstance()->getChannel()); }
 
 bool AboutLayer::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     if (auto* background = tern::Sprite::create("background_game.png")) {
         background->setAnchorPoint(tern::Vec2(0.0f, 0.0f));
         background->setPosition(tern::Vec2(0.0f, 0.0f));
@@ -104,19 +96,15 @@ void AboutLayer::buildButtons(bool portrait)
     const bool chinese = gm->isChinese();
     const int fontSize = gm->getLargeFontSize();
     auto button = [&](const char* picture, const char* caption, void (AboutLayer::*handler)(tern::Ref*)) {
-        return ZoomButton::createWithLabel(chinese ? picture : "board1.png", chinese ? "" : caption, fontSize,
-                                           screens::keepingAlive(this, [this, handler](tern::Ref* s) {
-                                               (this->*handler)(s);
-                                           }));
+        return ZoomButton::createWithLabel(
+            chinese ? picture : "board1.png", chinese ? "" : caption, fontSize,
+            screens::keepingAlive(this, [this, handler](tern::Ref* s) { (this->*handler)(s); }));
     };
     tern::Vector<tern::MenuItem*> items;
-    if (auto* share = button("about_share.png", "Share", &AboutLayer::onShare))
-        items.pushBack(share);
+    if (auto* share = button("about_share.png", "Share", &AboutLayer::onShare)) items.pushBack(share);
     if (!leavesOutMoreGames(gm->getChannel()))
-        if (auto* more = button("about_more.png", "More games", &AboutLayer::onMoreGames))
-            items.pushBack(more);
-    if (auto* menu = button("about_menu.png", "Menu", &AboutLayer::onMenu))
-        items.pushBack(menu);
+        if (auto* more = button("about_more.png", "More games", &AboutLayer::onMoreGames)) items.pushBack(more);
+    if (auto* menu = button("about_menu.png", "Menu", &AboutLayer::onMenu)) items.pushBack(menu);
 
     auto* menu = tern::Menu::createWithArray(items);
     menu->alignItemsVerticallyWithPadding(0.05f * screens::winSize().height);
@@ -129,21 +117,16 @@ void AboutLayer::buildLinks(bool portrait)
     GameManager* gm = GameManager::getInstance();
     const tern::Vec2 where = screens::at(0.5f, portrait ? 0.2f : 0.3f);
     if (!gm->isChinese()) {
-        auto* privacy = ZoomButton::create("privacypolicy.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                               onPrivacyPolicy(s);
-                                           }));
-        if (privacy)
-            addChild(screens::menuWith(privacy, where), 1);
+        auto* privacy = ZoomButton::create("privacypolicy.png", "",
+                                           screens::keepingAlive(this, [this](tern::Ref* s) { onPrivacyPolicy(s); }));
+        if (privacy) addChild(screens::menuWith(privacy, where), 1);
         return;
     }
-    auto* agreement = ZoomButton::create("userrule.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                             onUserAgreement(s);
-                                         }));
-    auto* privacy = ZoomButton::create("privacy.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                           onPrivacyPolicy(s);
-                                       }));
-    if (!agreement || !privacy)
-        return;
+    auto* agreement = ZoomButton::create("userrule.png", "",
+                                         screens::keepingAlive(this, [this](tern::Ref* s) { onUserAgreement(s); }));
+    auto* privacy = ZoomButton::create("privacy.png", "",
+                                       screens::keepingAlive(this, [this](tern::Ref* s) { onPrivacyPolicy(s); }));
+    if (!agreement || !privacy) return;
     auto* links = tern::Menu::create(agreement, privacy, nullptr);
     links->alignItemsHorizontallyWithPadding(0.05f * screens::winSize().height);
     links->setPosition(where);
@@ -161,23 +144,14 @@ void AboutLayer::buildLinks(bool portrait)
 
 void AboutLayer::onShare(tern::Ref*)
 {
-    getADManager();  // sharing does nothing more than wake the ad layer
+    getADManager(); // sharing does nothing more than wake the ad layer
 }
 
-void AboutLayer::onMoreGames(tern::Ref*)
-{
-    GameManager::getInstance()->openMoreGames();
-}
+void AboutLayer::onMoreGames(tern::Ref*) { GameManager::getInstance()->openMoreGames(); }
 
-void AboutLayer::onMenu(tern::Ref*)
-{
-    screens::goToScene(mainMenuLayer::createScene());
-}
+void AboutLayer::onMenu(tern::Ref*) { screens::goToScene(mainMenuLayer::createScene()); }
 
-void AboutLayer::onUserAgreement(tern::Ref*)
-{
-    screens::openWebPage(kUserAgreementPage);
-}
+void AboutLayer::onUserAgreement(tern::Ref*) { screens::openWebPage(kUserAgreementPage); }
 
 void AboutLayer::onPrivacyPolicy(tern::Ref*)
 {
@@ -185,10 +159,7 @@ void AboutLayer::onPrivacyPolicy(tern::Ref*)
                                                                  : screens::kPrivacyPolicyPage);
 }
 
-bool AboutLayer::onTouchBegan(tern::Touch*, tern::Event*)
-{
-    return true;
-}
+bool AboutLayer::onTouchBegan(tern::Touch*, tern::Event*) { return true; }
 
 void AboutLayer::onTouchMoved(tern::Touch*, tern::Event*) {}
 void AboutLayer::onTouchEnded(tern::Touch*, tern::Event*) {}
@@ -196,6 +167,5 @@ void AboutLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void AboutLayer::onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event*)
 {
-    if (screens::isBackKey(code))
-        onMenu(nullptr);
+    if (screens::isBackKey(code)) onMenu(nullptr);
 }

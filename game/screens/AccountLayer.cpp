@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kFieldFontSize = 36.0f;
 constexpr int kButtonFontSize = 36;
-const char* const kShownPassword = "********";  // what the logged-in view shows: never the real one
+const char* const kShownPassword = "********"; // what the logged-in view shows: never the real one
 
 const char* const kErrorTitle = "Error";
 const char* const kInvalidInput = "Username or password accept 6-20 characters!";
@@ -27,10 +27,7 @@ const char* const kInvalidInput = "Username or password accept 6-20 characters!"
 const char* const kSignUpFailed = "Sign up failed! Name available or network error!";
 const char* const kLogInFailed = "Invalid username or password!";
 
-bool isAsciiAlnum(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isAsciiAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 tern::TextFieldTTF* makeField(const char* placeholder)
 {
@@ -63,26 +60,21 @@ AccountLayer* AccountLayer::create()
 AccountLayer::~AccountLayer()
 {
     screens::stopListening(touchListener);
-    if (nameField)
-        nameField->detachWithIME();
-    if (passwordField)
-        passwordField->detachWithIME();
+    if (nameField) nameField->detachWithIME();
+    if (passwordField) passwordField->detachWithIME();
 }
 
 bool AccountLayer::isValidName(const std::string& text)
 {
-    if (text.size() < 6 || text.size() > 20)
-        return false;
+    if (text.size() < 6 || text.size() > 20) return false;
     for (char c : text)
-        if (!isAsciiAlnum(c))
-            return false;
+        if (!isAsciiAlnum(c)) return false;
     return true;
 }
 
 bool AccountLayer::init()
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 64)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 64))) return false;
     nameEditable = passwordEditable = true;
     boardRect = tern::Rect();
     waiting = restorePending = false;
@@ -90,8 +82,7 @@ bool AccountLayer::init()
 
     mode = platformCall(PlatformCode::IS_ANONYMOUS, 0, 0) != 0 ? kFormMode : kLoggedInMode;
     buildForm();
-    if (mode == kLoggedInMode)
-        showLoggedIn();
+    if (mode == kLoggedInMode) showLoggedIn();
 
     schedule(static_cast<tern::ScheduleSelector>(&AccountLayer::pollLogin), kPollSeconds);
     touchListener = screens::listenToTouches(this, 5);
@@ -151,8 +142,7 @@ void AccountLayer::showLoggedIn()
     passwordBox->setColor(grey);
     nameEditable = passwordEditable = false;
     const std::string name = getUserName(1);
-    if (!name.empty())
-        nameField->setString(name);
+    if (!name.empty()) nameField->setString(name);
     passwordField->setString(kShownPassword);
     registerButton->setNormalImage(picture(screens::localized("account_ok.png")));
     loginButton->setNormalImage(picture(screens::localized("account_logout.png")));
@@ -223,8 +213,7 @@ void AccountLayer::giveUpWaiting()
     waiting = false;
     loginStatus = kPending;
     request = Request::kNone;
-    if (mode == kFormMode)
-        setFormEnabled(true);
+    if (mode == kFormMode) setFormEnabled(true);
 }
 
 void AccountLayer::pollLogin(float dt)
@@ -233,8 +222,7 @@ void AccountLayer::pollLogin(float dt)
         loginStatus = platformCall(PlatformCode::GET_LOGIN_STATUS, 0, 0);
         switch (loginStatus) {
         case kSignedUp:
-            if (mode == kFormMode)
-                close();
+            if (mode == kFormMode) close();
             break;
         case kLoggedIn:
             GameState::getInstance()->requestRestore();
@@ -250,8 +238,7 @@ void AccountLayer::pollLogin(float dt)
             break;
         default:
             waitedSeconds += dt;
-            if (waitedSeconds >= kAnswerTimeoutSeconds)
-                giveUpWaiting();
+            if (waitedSeconds >= kAnswerTimeoutSeconds) giveUpWaiting();
             break;
         }
     }
@@ -263,20 +250,15 @@ void AccountLayer::pollLogin(float dt)
 
 void AccountLayer::close()
 {
-    if (closed || (waiting && loginStatus == kPending))
-        return;
+    if (closed || (waiting && loginStatus == kPending)) return;
     closed = true;
     unschedule(static_cast<tern::ScheduleSelector>(&AccountLayer::pollLogin));
-    screens::stopListening(touchListener);  // no more touches once it is going
-    if (mainLayer)
-        mainLayer->onAccountClosed(true);
+    screens::stopListening(touchListener); // no more touches once it is going
+    if (mainLayer) mainLayer->onAccountClosed(true);
     screens::removeOverlay(this);
 }
 
-bool AccountLayer::onTouchBegan(tern::Touch*, tern::Event*)
-{
-    return true;
-}
+bool AccountLayer::onTouchBegan(tern::Touch*, tern::Event*) { return true; }
 
 void AccountLayer::onTouchMoved(tern::Touch*, tern::Event*) {}
 

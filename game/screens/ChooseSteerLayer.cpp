@@ -9,10 +9,7 @@
 #include "tern/2d/Sprite.h"
 #include "tern/menus/Menu.h"
 
-tern::Scene* ChooseSteerLayer::createScene()
-{
-    return screens::sceneWith(ChooseSteerLayer::create());
-}
+tern::Scene* ChooseSteerLayer::createScene() { return screens::sceneWith(ChooseSteerLayer::create()); }
 
 ChooseSteerLayer* ChooseSteerLayer::create()
 {
@@ -27,8 +24,7 @@ ChooseSteerLayer* ChooseSteerLayer::create()
 
 bool ChooseSteerLayer::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     if (auto* background = tern::Sprite::create("background_level.png")) {
         background->setPosition(screens::at(0.5f, 0.5f));
         addChild(background, 0);

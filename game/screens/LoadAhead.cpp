@@ -22,14 +22,13 @@ void requestNext(const Chain& chain)
 {
     tern::Director* director = tern::Director::getInstance();
     tern::TextureCache* cache = director ? director->getTextureCache() : nullptr;
-    if (!cache)
-        return;
+    if (!cache) return;
     while (!chain->empty()) {
         const std::string picture = chain->front();
         chain->pop_front();
-        if (cache->getTextureForKey(picture))
-            continue;
-        cache->addImageAsync(picture, [chain](tern::Texture2D*) { requestNext(chain); }, kLoadAheadKey);
+        if (cache->getTextureForKey(picture)) continue;
+        cache->addImageAsync(
+            picture, [chain](tern::Texture2D*) { requestNext(chain); }, kLoadAheadKey);
         return;
     }
 }
@@ -65,11 +64,28 @@ void addTruck(std::vector<std::string>& pictures)
 std::vector<std::string> mainMenuPictures()
 {
     std::vector<std::string> pictures = {
-        "background_game.png", "foreground_game_0.png", "foreground_game_1.png", localized("main_title.png"),
-        "mainmenu_ground1.png", "treesign.png", localized("main_challenge.png"), localized("main_single.png"),
-        localized("main_moregames.png"), localized("main_shop.png"), "effectOnNormal.png", "effectOffNormal.png",
-        "accountSetNormal.png", "facebookNormal.png", "twitterNormal.png", "aboutus.png", "cloud1.png",
-        "cloud2.png", "cloud3.png", "cloud4.png", "cloud5.png", "cloud6.png",
+        "background_game.png",
+        "foreground_game_0.png",
+        "foreground_game_1.png",
+        localized("main_title.png"),
+        "mainmenu_ground1.png",
+        "treesign.png",
+        localized("main_challenge.png"),
+        localized("main_single.png"),
+        localized("main_moregames.png"),
+        localized("main_shop.png"),
+        "effectOnNormal.png",
+        "effectOffNormal.png",
+        "accountSetNormal.png",
+        "facebookNormal.png",
+        "twitterNormal.png",
+        "aboutus.png",
+        "cloud1.png",
+        "cloud2.png",
+        "cloud3.png",
+        "cloud4.png",
+        "cloud5.png",
+        "cloud6.png",
     };
     addTruck(pictures);
     return pictures;
@@ -77,14 +93,15 @@ std::vector<std::string> mainMenuPictures()
 
 std::vector<std::string> chapterPictures()
 {
-    return {"background_level.png", "gadget.png", "chapterres.png", "chapter_board.png", "video.png",
-            "chapter_name_board_1.png", localized("garage_back.png"), "digits.png"};
+    return {"background_level.png",       "gadget.png", "chapterres.png",
+            "chapter_board.png",          "video.png",  "chapter_name_board_1.png",
+            localized("garage_back.png"), "digits.png"};
 }
 
 std::vector<std::string> levelSelectionPictures()
 {
-    return {"background_level.png", "gadget.png", "chapterres.png", "chapter_name_board_1.png", "digits.png",
-            localized("garage_back.png")};
+    return {"background_level.png",     "gadget.png", "chapterres.png",
+            "chapter_name_board_1.png", "digits.png", localized("garage_back.png")};
 }
 
 std::vector<std::string> steeringChoicePictures()
@@ -96,8 +113,17 @@ std::vector<std::string> steeringChoicePictures()
 std::vector<std::string> levelPictures()
 {
     std::vector<std::string> pictures = {
-        "background_game.png", "foreground_game_0.png", "foreground_game_1.png", "terrain1.png", "terrain2.png",
-        "gadget.png", "treesign.png", "digits_small.png", "brakenotice.png", "gasnotice.png", "dirt.png",
+        "background_game.png",
+        "foreground_game_0.png",
+        "foreground_game_1.png",
+        "terrain1.png",
+        "terrain2.png",
+        "gadget.png",
+        "treesign.png",
+        "digits_small.png",
+        "brakenotice.png",
+        "gasnotice.png",
+        "dirt.png",
         "stars.png",
     };
     addTruck(pictures);

@@ -88,29 +88,22 @@ PassLevelLayer* PassLevelLayer::create(bool showAdNotice)
     return layer;
 }
 
-PassLevelLayer::~PassLevelLayer()
-{
-    screens::stopListening(keyListener);
-}
+PassLevelLayer::~PassLevelLayer() { screens::stopListening(keyListener); }
 
 float PassLevelLayer::multiplierFor(float rotation)
 {
-    if (rotation < 75.0f)
-        return 1.5f;
-    if (rotation < 120.0f)
-        return 2.0f;
-    if (rotation < 155.0f)
-        return 2.5f;
+    if (rotation < 75.0f) return 1.5f;
+    if (rotation < 120.0f) return 2.0f;
+    if (rotation < 155.0f) return 2.5f;
     return 3.0f;
 }
 
 ZoomButton* PassLevelLayer::button(const char* image, void (PassLevelLayer::*action)(tern::Ref*))
 {
     GameManager* game = GameManager::getInstance();
-    return ZoomButton::createWithLabel(game->localizedImage(image), "", game->getLargeFontSize(),
-                                       screens::keepingAlive(this, [this, action](tern::Ref* sender) {
-                                           (this->*action)(sender);
-                                       }));
+    return ZoomButton::createWithLabel(
+        game->localizedImage(image), "", game->getLargeFontSize(),
+        screens::keepingAlive(this, [this, action](tern::Ref* sender) { (this->*action)(sender); }));
 }
 
 tern::Label* PassLevelLayer::label(const char* text, float size, const Vec2& position)
@@ -125,8 +118,7 @@ tern::Label* PassLevelLayer::label(const char* text, float size, const Vec2& pos
 
 bool PassLevelLayer::init(bool showAdNotice)
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 160)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 160))) return false;
     GameManager* game = GameManager::getInstance();
     game->playMusic(true);
 
@@ -149,13 +141,11 @@ bool PassLevelLayer::init(bool showAdNotice)
     createCoinCounter();
     fitColumns();
 
-    if (!failed)
-        platformCall(PlatformCode::REQUEST_BEAT_PERCENT, game->level, game->runTime);
+    if (!failed) platformCall(PlatformCode::REQUEST_BEAT_PERCENT, game->level, game->runTime);
     schedule(static_cast<tern::ScheduleSelector>(&PassLevelLayer::update), kTick);
     keyListener = screens::listenToKeys(this, 10);
     adCall(AdCode::SHOW_BANNER);
-    if (showAdNotice)
-        game->showAdTime(this);
+    if (showAdNotice) game->showAdTime(this);
     return true;
 }
 
@@ -191,19 +181,17 @@ void PassLevelLayer::createButtons()
 
     buttonMenu = tern::Menu::create();
     const std::vector<ZoomButton*> order = b == kPassed
-                                               ? std::vector<ZoomButton*>{nextButton, retry, shop, chapters, last}
-                                               : std::vector<ZoomButton*>{retry, nextButton, shop, chapters, last};
+        ? std::vector<ZoomButton*>{nextButton, retry, shop, chapters, last}
+        : std::vector<ZoomButton*>{retry, nextButton, shop, chapters, last};
     for (ZoomButton* item : order)
-        if (item)
-            buttonMenu->addChild(item);
+        if (item) buttonMenu->addChild(item);
     for (ZoomButton* item : order)
-        if (item)
-            middleHalfWidth = std::max(middleHalfWidth, 0.5f * item->getContentSize().width);
+        if (item) middleHalfWidth = std::max(middleHalfWidth, 0.5f * item->getContentSize().width);
     buttonMenu->alignItemsVerticallyWithPadding(0.03f * screens::winSize().height);
     buttonMenu->setPosition(at(0.5f, -1.35f));
-    buttonMenu->runAction(tern::Sequence::create(
-        tern::DelayTime::create(0.5f), tern::EaseIn::create(tern::MoveTo::create(0.5f, at(0.5f, 0.3f)), 0.5f),
-        nullptr));
+    buttonMenu->runAction(tern::Sequence::create(tern::DelayTime::create(0.5f),
+                                                 tern::EaseIn::create(tern::MoveTo::create(0.5f, at(0.5f, 0.3f)), 0.5f),
+                                                 nullptr));
     addChild(buttonMenu);
 }
 
@@ -212,15 +200,14 @@ void PassLevelLayer::createLuckyWheel()
     const Vec2 centre = at(0.5f, 0.3f);
     auto* board = tern::Sprite::create("rand_board.png");
     const float boardHeight = board ? board->getContentSize().height : 0.0f;
-    if (board)
-        middleHalfWidth = std::max(middleHalfWidth, 0.5f * board->getContentSize().width);
+    if (board) middleHalfWidth = std::max(middleHalfWidth, 0.5f * board->getContentSize().width);
     if (board) {
         board->setAnchorPoint(Vec2(0.5f, 0.0f));
         board->setPosition(centre);
         addChild(board);
     }
-    luckyButton = ZoomButton::createWithLabel(
-        "rand_button.png", "", 32, screens::keepingAlive(this, [this](tern::Ref* s) { onLuckyButton(s); }));
+    luckyButton = ZoomButton::createWithLabel("rand_button.png", "", 32,
+                                              screens::keepingAlive(this, [this](tern::Ref* s) { onLuckyButton(s); }));
     if (luckyButton)
         addChild(screens::menuWith(luckyButton, centre - Vec2(0.0f, luckyButton->getContentSize().height / 2.0f)));
     wheelPointer = tern::Sprite::create("rand_pointer.png");
@@ -232,8 +219,7 @@ void PassLevelLayer::createLuckyWheel()
         addChild(wheelPointer);
     }
     // The caption shows what a press pays from the start, not only from the first tick.
-    if (wheelPointer && luckyButton)
-        readWheel();
+    if (wheelPointer && luckyButton) readWheel();
     const std::string text = formatInt("+      %d", levelCoins);
     if (auto* coinsLabel = label(text.c_str(), 32.0f, Vec2(centre.x, centre.y + 1.25f * boardHeight))) {
         if (auto* icon = tern::Sprite::createWithSpriteFrameName("coins.png")) {
@@ -258,11 +244,9 @@ void PassLevelLayer::createTitle()
         image = "gameover_crash.png";
     else if (game->failReason == 2)
         image = "gameover_time_isup.png";
-    if (!image)
-        return;   // the end of a watched replay has no title
+    if (!image) return; // the end of a watched replay has no title
     auto* sprite = tern::Sprite::create(game->localizedImage(image));
-    if (!sprite)
-        return;
+    if (!sprite) return;
     sprite->setPosition(at(0.5f, 1.75f));
     sprite->runAction(tern::EaseIn::create(tern::MoveTo::create(0.5f, at(0.5f, 0.75f)), 0.5f));
     addChild(sprite);
@@ -298,8 +282,7 @@ void PassLevelLayer::createTimes()
             continue;
         }
         auto* image = tern::Sprite::create(line.chineseImage);
-        if (!image)
-            continue;
+        if (!image) continue;
         image->setPosition(at(0.2f, line.y));
         addChild(image);
         addToColumn(image, true);
@@ -329,12 +312,11 @@ void PassLevelLayer::awardStars()
     for (int i = 0; i < 3; ++i) {
         const bool won = i < stars;
         auto* star = tern::Sprite::create(won ? "yellowstarbig.png" : "greystarbig.png");
-        if (!star)
-            continue;
+        if (!star) continue;
         star->setPosition(at(0.4f + 0.1f * i, 0.6f));
         star->setOpacity(0);
-        auto* appear = tern::Sequence::create(tern::DelayTime::create(2.0f + 0.5f * i), tern::FadeIn::create(0.25f),
-                                              nullptr);
+        auto* appear =
+            tern::Sequence::create(tern::DelayTime::create(2.0f + 0.5f * i), tern::FadeIn::create(0.25f), nullptr);
         if (won)
             star->runAction(tern::Sequence::create(appear, tern::ScaleTo::create(0.25f, 2.0f),
                                                    tern::ScaleTo::create(0.25f, 1.0f), nullptr));
@@ -348,17 +330,17 @@ void PassLevelLayer::createCoinCounter()
 {
     shownCoins = GameState::getInstance()->getCoins();
     const std::string caption = formatInt("  %d", shownCoins);
-    coinCounter = ZoomButton::createWithLabel("board1.png", caption, GameManager::getInstance()->getLargeFontSize(),
-                                              nullptr);
-    if (!coinCounter)
-        return;
+    coinCounter =
+        ZoomButton::createWithLabel("board1.png", caption, GameManager::getInstance()->getLargeFontSize(), nullptr);
+    if (!coinCounter) return;
     const tern::Size board = coinCounter->getContentSize();
     auto* icon = tern::Sprite::createWithSpriteFrameName("coins.png");
     if (icon) {
         icon->setPosition(0.6f * icon->getContentSize().width, board.height / 2.0f);
         coinCounter->addChild(icon);
     }
-    auto* menu = screens::menuWith(coinCounter, Vec2(screens::winSize().width - 0.6f * board.width, at(0.0f, 0.948f).y));
+    auto* menu =
+        screens::menuWith(coinCounter, Vec2(screens::winSize().width - 0.6f * board.width, at(0.0f, 0.948f).y));
     menu->setEnabled(false);
     addChild(menu);
     coinTarget = icon ? positionIn(this, icon) : menu->getPosition();
@@ -373,12 +355,9 @@ void PassLevelLayer::setCounter(int coins)
 
 void PassLevelLayer::update(float)
 {
-    if (failed)
-        return;
-    if (beatPercent < 1)
-        beatPercent = platformCall(PlatformCode::GET_BEAT_PERCENT, 0, 0);
-    if (beatPercent > 0 && !beatLabel)
-        showBeatPercent();
+    if (failed) return;
+    if (beatPercent < 1) beatPercent = platformCall(PlatformCode::GET_BEAT_PERCENT, 0, 0);
+    if (beatPercent > 0 && !beatLabel) showBeatPercent();
 
     if (gameLayer) {
         if (tickCount == 0 && gameLayer->saveReplay() == 1) {
@@ -390,13 +369,11 @@ void PassLevelLayer::update(float)
         if (status != lastSaveStatus) {
             if (status == 1) {
                 tern::log("Awesome! Your score saved successfully!");
-                if (uploadLabel)
-                    uploadLabel->setVisible(false);
+                if (uploadLabel) uploadLabel->setVisible(false);
                 showRecordStamp();
             } else if (status == -1) {
                 tern::log("Failed to save your score!");
-                if (uploadLabel)
-                    uploadLabel->setVisible(false);
+                if (uploadLabel) uploadLabel->setVisible(false);
             } else {
                 tern::log("Saving...");
             }
@@ -406,15 +383,13 @@ void PassLevelLayer::update(float)
 
     // Once pressed the wheel has paid: its caption keeps the amount, even if
     // the stopped pointer rests over the next sector.
-    if (wheelPointer && luckyButton && luckyButton->isEnabled())
-        readWheel();
+    if (wheelPointer && luckyButton && luckyButton->isEnabled()) readWheel();
     ++tickCount;
 }
 
 void PassLevelLayer::addToColumn(tern::Node* node, bool left)
 {
-    if (!node)
-        return;
+    if (!node) return;
     const float width = screens::winSize().width;
     (left ? leftColumn : rightColumn).push_back({node, width > 0.0f ? node->getPositionX() / width : 0.5f});
 }
@@ -479,10 +454,9 @@ void PassLevelLayer::showBeatPercent()
         addToColumn(label(formatInt("YOU BEAT %d%% OF THE", beatPercent).c_str(), 24.0f, at(0.8f, 0.55f)), false);
         addToColumn(label("PEOPLE IN THE LEVEL!", 24.0f, at(0.8f, 0.5f)), false);
     }
-    auto* percent = label(formatInt("%d%%", beatPercent).c_str(), float(game->getSmallFontSize() * 3 + 12),
-                          at(0.8f, 0.35f));
-    if (percent)
-        percent->setColor(tern::Color3B(138, 106, 67));
+    auto* percent =
+        label(formatInt("%d%%", beatPercent).c_str(), float(game->getSmallFontSize() * 3 + 12), at(0.8f, 0.35f));
+    if (percent) percent->setColor(tern::Color3B(138, 106, 67));
     addToColumn(percent, false);
     fitColumns();
     // Marked as shown even when the font is missing, so it is not tried again.
@@ -493,8 +467,7 @@ void PassLevelLayer::showRecordStamp()
 {
     const bool challenge = GameManager::getInstance()->challengeMode != 0;
     auto* stamp = tern::Sprite::create(challenge ? "bestrecord.png" : "newrecord.png");
-    if (!stamp)
-        return;
+    if (!stamp) return;
     stamp->setPosition(challenge ? at(0.85f, 0.0f) : at(0.15f, 0.0f));
     stamp->setScale(0.1f);
     auto* spawn = tern::Spawn::create(tern::MoveTo::create(0.5f, challenge ? at(0.8f, 0.2f) : at(0.2f, 0.2f)),
@@ -515,8 +488,7 @@ void PassLevelLayer::onLuckyButton(tern::Ref* sender)
         game->skipLevel();
         game->result = kPassed;
         if (item) {
-            if (auto* next = tern::Sprite::create(game->localizedImage("pass_next.png")))
-                item->setNormalImage(next);
+            if (auto* next = tern::Sprite::create(game->localizedImage("pass_next.png"))) item->setNormalImage(next);
             item->setCallback(screens::keepingAlive(this, [this](tern::Ref* s) { onNext(s); }));
         }
         return;
@@ -529,14 +501,11 @@ void PassLevelLayer::onLuckyButton(tern::Ref* sender)
     else if (item && item->getParent())
         from = positionIn(this, item);
     flyCoins(total, from);
-    if (item)
-        item->setEnabled(false);
-    if (wheelPointer)
-        wheelPointer->stopAllActions();
+    if (item) item->setEnabled(false);
+    if (wheelPointer) wheelPointer->stopAllActions();
     if (nextButton) {
         const char* image = game->result == kPassedLast ? "pass_menu.png" : "pass_next.png";
-        if (auto* sprite = tern::Sprite::create(game->localizedImage(image)))
-            nextButton->setNormalImage(sprite);
+        if (auto* sprite = tern::Sprite::create(game->localizedImage(image))) nextButton->setNormalImage(sprite);
     }
 }
 
@@ -548,7 +517,8 @@ void PassLevelLayer::flyCoins(int total, const Vec2& from)
     GameState::getInstance()->addCoins(total, true);
     int landed = 0;
     for (int i = 0; i < kFlyingCoins; ++i) {
-        const int share = i < kFlyingCoins - 1 ? total / kFlyingCoins : total - (kFlyingCoins - 1) * (total / kFlyingCoins);
+        const int share =
+            i < kFlyingCoins - 1 ? total / kFlyingCoins : total - (kFlyingCoins - 1) * (total / kFlyingCoins);
         auto* coin = tern::Sprite::createWithSpriteFrameName("coins.png");
         if (!coin) {
             landed += share;
@@ -557,16 +527,15 @@ void PassLevelLayer::flyCoins(int total, const Vec2& from)
         coin->setTag(share);
         coin->setPosition(from + Vec2(float(50 - std::rand() % 100), float(50 - std::rand() % 100)));
         const float flight = 0.5f + 0.1f * i;
-        coin->runAction(tern::Sequence::create(
-            tern::DelayTime::create(1.0f),
-            tern::Spawn::create(tern::MoveTo::create(flight, coinTarget), tern::RotateBy::create(flight, 360.0f),
-                                nullptr),
-            tern::CallFuncN::create([this](tern::Node* n) { onCoinArrived(n); }), nullptr));
+        coin->runAction(tern::Sequence::create(tern::DelayTime::create(1.0f),
+                                               tern::Spawn::create(tern::MoveTo::create(flight, coinTarget),
+                                                                   tern::RotateBy::create(flight, 360.0f), nullptr),
+                                               tern::CallFuncN::create([this](tern::Node* n) { onCoinArrived(n); }),
+                                               nullptr));
         addChild(coin);
     }
     shownCoins = before;
-    if (landed)
-        setCounter(shownCoins + landed);
+    if (landed) setCounter(shownCoins + landed);
 }
 
 void PassLevelLayer::onCoinArrived(tern::Node* coin)
@@ -580,8 +549,7 @@ void PassLevelLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void PassLevelLayer::onKeyReleased(tern::EventKeyboard::KeyCode keyCode, tern::Event*)
 {
-    if (screens::isBackKey(keyCode))
-        runexits::toMainMenu();
+    if (screens::isBackKey(keyCode)) runexits::toMainMenu();
 }
 
 void PassLevelLayer::onNext(tern::Ref*)
@@ -597,19 +565,10 @@ void PassLevelLayer::onNext(tern::Ref*)
     }
 }
 
-void PassLevelLayer::onRetry(tern::Ref*)
-{
-    runexits::toLevel();
-}
+void PassLevelLayer::onRetry(tern::Ref*) { runexits::toLevel(); }
 
-void PassLevelLayer::onShop(tern::Ref*)
-{
-    runexits::toGarage();
-}
+void PassLevelLayer::onShop(tern::Ref*) { runexits::toGarage(); }
 
-void PassLevelLayer::onChooseChapter(tern::Ref*)
-{
-    runexits::toChapters();
-}
+void PassLevelLayer::onChooseChapter(tern::Ref*) { runexits::toChapters(); }
 
 void PassLevelLayer::onShare(tern::Ref*) {}

@@ -114,8 +114,8 @@ private:
     // Half the width of the buttons (and the wheel) in the middle of the screen.
     float middleHalfWidth = 0.0f;
     struct ColumnEntry {
-        tern::Node* node;   // a child of this layer
-        float share;        // its place as a share of the window's width
+        tern::Node* node; // a child of this layer
+        float share;      // its place as a share of the window's width
     };
     std::vector<ColumnEntry> leftColumn, rightColumn;
     // What the coin counter shows: coins fly to it after they are credited.

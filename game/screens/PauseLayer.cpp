@@ -34,16 +34,14 @@ PauseLayer* PauseLayer::create(int mode)
 ZoomButton* PauseLayer::button(const char* image, void (PauseLayer::*action)(tern::Ref*))
 {
     GameManager* game = GameManager::getInstance();
-    return ZoomButton::createWithLabel(game->localizedImage(image), "", game->getLargeFontSize(),
-                                       screens::keepingAlive(this, [this, action](tern::Ref* sender) {
-                                           (this->*action)(sender);
-                                       }));
+    return ZoomButton::createWithLabel(
+        game->localizedImage(image), "", game->getLargeFontSize(),
+        screens::keepingAlive(this, [this, action](tern::Ref* sender) { (this->*action)(sender); }));
 }
 
 bool PauseLayer::init(int mode)
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 64)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 64))) return false;
     adCall(AdCode::CHECK_REWARD_VIDEO);
     GameManager* game = GameManager::getInstance();
 
@@ -54,14 +52,13 @@ bool PauseLayer::init(int mode)
 
     ZoomButton* resume = button("pause_resume.png", &PauseLayer::onResume);
     const bool video = adCall(AdCode::HAS_REWARD_VIDEO) == 1;
-    ZoomButton* fourth =
-        video ? button("pass_level_video.png", &PauseLayer::onSkipLevel) : button("pass_choose.png", &PauseLayer::onChooseChapter);
+    ZoomButton* fourth = video ? button("pass_level_video.png", &PauseLayer::onSkipLevel)
+                               : button("pass_choose.png", &PauseLayer::onChooseChapter);
     mainMenu = tern::Menu::create();
-    for (ZoomButton* item : {resume, button("pause_restart.png", &PauseLayer::onRestart),
-                             button("pass_shop.png", &PauseLayer::onShop), fourth,
-                             button("pass_share_red.png", &PauseLayer::onShare)})
-        if (item)
-            mainMenu->addChild(item);
+    for (ZoomButton* item :
+         {resume, button("pause_restart.png", &PauseLayer::onRestart), button("pass_shop.png", &PauseLayer::onShop),
+          fourth, button("pass_share_red.png", &PauseLayer::onShare)})
+        if (item) mainMenu->addChild(item);
     mainMenu->alignItemsVerticallyWithPadding(resume ? resume->getContentSize().height / 4.0f : 0.0f);
     mainMenu->setPosition(at(0.5f, 0.35f));
     addChild(mainMenu);
@@ -70,9 +67,9 @@ bool PauseLayer::init(int mode)
     createSocialButtons();
 
     if (mode == 1) {
-        runAction(tern::Sequence::create(tern::DelayTime::create(kAdNoticeDelay),
-                                         tern::CallFunc::create([this] { GameManager::getInstance()->showAdTime(this); }),
-                                         nullptr));
+        runAction(tern::Sequence::create(
+            tern::DelayTime::create(kAdNoticeDelay),
+            tern::CallFunc::create([this] { GameManager::getInstance()->showAdTime(this); }), nullptr));
     }
     adCall(AdCode::SHOW_BANNER);
     return true;
@@ -82,12 +79,10 @@ void PauseLayer::createSoundSwitch()
 {
     auto* on = tern::MenuItemImage::create("effectOnNormal.png", "");
     auto* off = tern::MenuItemImage::create("effectOffNormal.png", "");
-    if (!on || !off)
-        return;
+    if (!on || !off) return;
     soundSwitch = tern::MenuItemToggle::createWithCallback(
         screens::keepingAlive(this, [this](tern::Ref* sender) { onSoundToggle(sender); }), on, off, nullptr);
-    if (GameSound::getBackgroundMusicVolume() == 0.0f)
-        soundSwitch->setSelectedIndex(1);
+    if (GameSound::getBackgroundMusicVolume() == 0.0f) soundSwitch->setSelectedIndex(1);
     auto* menu = tern::Menu::create(soundSwitch, nullptr);
     menu->setPosition(on->getContentSize().width, at(0.0f, 0.12f).y);
     addChild(menu);
@@ -95,18 +90,17 @@ void PauseLayer::createSoundSwitch()
 
 void PauseLayer::createSocialButtons()
 {
-    auto* account = ZoomButton::createWithLabel("accountSetNormal.png", "", GameManager::getInstance()->getLargeFontSize(),
-                                                nullptr);
-    auto* facebook = ZoomButton::createWithLabel("facebookNormal.png", "", GameManager::getInstance()->getLargeFontSize(),
-                                                 screens::keepingAlive(this, [this](tern::Ref* s) { openFacebook(s); }));
+    auto* account = ZoomButton::createWithLabel("accountSetNormal.png", "",
+                                                GameManager::getInstance()->getLargeFontSize(), nullptr);
+    auto* facebook =
+        ZoomButton::createWithLabel("facebookNormal.png", "", GameManager::getInstance()->getLargeFontSize(),
+                                    screens::keepingAlive(this, [this](tern::Ref* s) { openFacebook(s); }));
     auto* twitter = ZoomButton::createWithLabel("twitterNormal.png", "", GameManager::getInstance()->getLargeFontSize(),
                                                 screens::keepingAlive(this, [this](tern::Ref* s) { openTwitter(s); }));
-    if (account)
-        account->setVisible(false);
+    if (account) account->setVisible(false);
     auto* menu = tern::Menu::create();
     for (ZoomButton* item : {account, facebook, twitter})
-        if (item)
-            menu->addChild(item);
+        if (item) menu->addChild(item);
     const tern::Size fb = facebook ? facebook->getContentSize() : tern::Size();
     menu->alignItemsVerticallyWithPadding(fb.width / 4.0f);
     menu->setPosition(fb.width, at(0.0f, 0.12f).y + 2.5f * fb.height);
@@ -115,8 +109,7 @@ void PauseLayer::createSocialButtons()
 
 void PauseLayer::addWatchPanel()
 {
-    if (!gameLayer || !gameLayer->pollGhost())
-        return;
+    if (!gameLayer || !gameLayer->pollGhost()) return;
     GameManager* game = GameManager::getInstance();
     watchButton = ZoomButton::createWithLabel(game->localizedImage("pass_watch_red.png"), "", game->getLargeFontSize(),
                                               screens::keepingAlive(this, [this](tern::Ref* s) { onWatch(s); }));
@@ -141,12 +134,10 @@ void PauseLayer::addWatchPanel()
 
 void PauseLayer::onResume(tern::Ref*)
 {
-    if (gameLayer)
-        gameLayer->resume();
+    if (gameLayer) gameLayer->resume();
     if (auto* hud = dynamic_cast<mainSceneHud*>(getParent())) {
         hud->setControlsVisible(true);
-        if (hud->pauseLayer == this)
-            hud->pauseLayer = nullptr;
+        if (hud->pauseLayer == this) hud->pauseLayer = nullptr;
     }
     screens::removeOverlay(this);
     GameManager::getInstance()->paused = false;
@@ -178,8 +169,7 @@ void PauseLayer::onSkipLevel(tern::Ref* sender)
     game->skipLevel();
     game->result = 0;
     if (auto* item = dynamic_cast<ZoomButton*>(sender)) {
-        if (auto* next = tern::Sprite::create(game->localizedImage("pass_next.png")))
-            item->setNormalImage(next);
+        if (auto* next = tern::Sprite::create(game->localizedImage("pass_next.png"))) item->setNormalImage(next);
         item->setCallback(screens::keepingAlive(this, [this](tern::Ref* s) { onNextLevel(s); }));
     }
 }
@@ -202,15 +192,12 @@ void PauseLayer::onShare(tern::Ref*) {}
 
 void PauseLayer::onWatch(tern::Ref*)
 {
-    if (gameLayer)
-        gameLayer->resume();
+    if (gameLayer) gameLayer->resume();
     if (auto* hud = dynamic_cast<mainSceneHud*>(getParent())) {
         hud->enterWatchMode();
-        if (hud->pauseLayer == this)
-            hud->pauseLayer = nullptr;
+        if (hud->pauseLayer == this) hud->pauseLayer = nullptr;
     }
-    if (gameLayer)
-        gameLayer->watchReplay();
+    if (gameLayer) gameLayer->watchReplay();
     screens::removeOverlay(this);
     GameManager::getInstance()->paused = false;
 }
@@ -218,8 +205,7 @@ void PauseLayer::onWatch(tern::Ref*)
 void PauseLayer::onSoundToggle(tern::Ref* sender)
 {
     auto* toggle = dynamic_cast<tern::MenuItemToggle*>(sender);
-    if (!toggle)
-        return;
+    if (!toggle) return;
     // The setting is written by the next save of the profile.
     const float volume = toggle->getSelectedIndex() == 1 ? 0.0f : 1.0f;
     GameSound::setEffectsVolume(volume);
@@ -227,12 +213,6 @@ void PauseLayer::onSoundToggle(tern::Ref* sender)
     GameState::getInstance()->misc[GameState::kSoundSetting] = volume == 0.0f ? 0 : 1;
 }
 
-void PauseLayer::openFacebook(tern::Ref*)
-{
-    screens::openWebPage(screens::kFacebookPage);
-}
+void PauseLayer::openFacebook(tern::Ref*) { screens::openWebPage(screens::kFacebookPage); }
 
-void PauseLayer::openTwitter(tern::Ref*)
-{
-    screens::openWebPage(screens::kTwitterPage);
-}
+void PauseLayer::openTwitter(tern::Ref*) { screens::openWebPage(screens::kTwitterPage); }

@@ -42,20 +42,16 @@ std::string number(int value)
 // The truck index a product selects, or -1.
 int truckOf(int product)
 {
-    if (product >= 1 && product <= 10)
-        return product - 1;
-    if (product >= 23 && product <= 26)
-        return product - 13;
+    if (product >= 1 && product <= 10) return product - 1;
+    if (product >= 23 && product <= 26) return product - 13;
     return -1;
 }
 
 // The wheel-set index a product selects, or -1.
 int wheelOf(int product)
 {
-    if (product >= 11 && product <= 20)
-        return product - 11;
-    if (product >= 27 && product <= 30)
-        return product - 17;
+    if (product >= 11 && product <= 20) return product - 11;
+    if (product >= 27 && product <= 30) return product - 17;
     return -1;
 }
 
@@ -69,13 +65,10 @@ std::string seriesPicture(const char* name, int number)
 
 std::string pictureOf(int tab, int position)
 {
-    if (tab == PurchaseLayer::kTrucksTab)
-        return seriesPicture("truck", position);
+    if (tab == PurchaseLayer::kTrucksTab) return seriesPicture("truck", position);
     if (tab == PurchaseLayer::kWheelsTab) {
-        if (position == 1)
-            return "vipcard.png";
-        if (position == 2)
-            return "vipcard2.png";
+        if (position == 1) return "vipcard.png";
+        if (position == 2) return "vipcard2.png";
         return seriesPicture("wheel", position - 2);
     }
     return "coins" + std::to_string(position) + ".png";
@@ -84,15 +77,12 @@ std::string pictureOf(int tab, int position)
 } // namespace
 
 const int32_t PurchaseLayer::kCatalogue[30] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 23, 24, 25, 26,                  // trucks 0..13
-    21, 22, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 27, 28, 29, 30,          // upgrades, wheel sets 0..13
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 23, 24, 25, 26,         // trucks 0..13
+    21, 22, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 27, 28, 29, 30, // upgrades, wheel sets 0..13
 };
 const int32_t PurchaseLayer::kCoinAmounts[6] = {1000, 2000, 5000, 10000, 20000, 50000};
 
-tern::Scene* PurchaseLayer::createScene()
-{
-    return screens::sceneWith(create());
-}
+tern::Scene* PurchaseLayer::createScene() { return screens::sceneWith(create()); }
 
 PurchaseLayer* PurchaseLayer::create()
 {
@@ -114,34 +104,30 @@ PurchaseLayer::~PurchaseLayer()
 
 int PurchaseLayer::productAt(int tab, int position)
 {
-    if (tab == kTrucksTab && position >= 1 && position <= kTruckItems)
-        return kCatalogue[position - 1];
-    if (tab == kWheelsTab && position >= 1 && position <= kWheelItems)
-        return kCatalogue[kTruckItems + position - 1];
+    if (tab == kTrucksTab && position >= 1 && position <= kTruckItems) return kCatalogue[position - 1];
+    if (tab == kWheelsTab && position >= 1 && position <= kWheelItems) return kCatalogue[kTruckItems + position - 1];
     return 0;
 }
 
 PurchaseLayer::ProductState PurchaseLayer::productState(int product)
 {
     GameState* state = GameState::getInstance();
-    if (!state->isProductOwned(product))
-        return kForSale;
-    const bool inUse = isDamageUpgrade(product) || (truckOf(product) >= 0 && state->selectedTruck == truckOf(product)) ||
-                       (wheelOf(product) >= 0 && state->selectedWheel == wheelOf(product));
+    if (!state->isProductOwned(product)) return kForSale;
+    const bool inUse = isDamageUpgrade(product) ||
+        (truckOf(product) >= 0 && state->selectedTruck == truckOf(product)) ||
+        (wheelOf(product) >= 0 && state->selectedWheel == wheelOf(product));
     return inUse ? kSelected : kOwned;
 }
 
 tern::Sprite* PurchaseLayer::getItemSprite(int tab, int position) const
 {
-    if (tab < 0 || tab >= kTabs || position < 1 || position > tabCounts[tab])
-        return nullptr;
+    if (tab < 0 || tab >= kTabs || position < 1 || position > tabCounts[tab]) return nullptr;
     return tabSprites[tab][position - 1];
 }
 
 bool PurchaseLayer::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     GameManager::getInstance()->playMusic(true);
     adCall(AdCode::CHECK_REWARD_VIDEO);
     carouselY = 0.38f;
@@ -164,7 +150,7 @@ bool PurchaseLayer::init()
                                              largeFont, [](tern::Ref*) {});
     if (coinButton) {
         tern::Menu* signMenu = screens::menuWith(coinButton, screens::at(0.5f, 0.92f));
-        signMenu->setEnabled(false);  // the sign only shows the coins
+        signMenu->setEnabled(false); // the sign only shows the coins
         addChild(signMenu, 20);
         createSignBody();
     }
@@ -177,8 +163,7 @@ bool PurchaseLayer::init()
     priceLabel->setPosition(screens::at(0.5f, 0.22f));
     addChild(priceLabel, 100);
     lockSprite = tern::Sprite::create("lock.png");
-    if (!lockSprite)
-        lockSprite = tern::Sprite::create();  // keeps the screen whole without its picture
+    if (!lockSprite) lockSprite = tern::Sprite::create(); // keeps the screen whole without its picture
     const tern::Size lockSize = lockSprite->getContentSize();
     lockSprite->setPosition(priceLabel->getPositionX() + 4.0f * lockSize.width,
                             priceLabel->getPositionY() + 3.25f * lockSize.height);
@@ -192,9 +177,10 @@ bool PurchaseLayer::init()
             "free_coins.png", "", largeFont, screens::keepingAlive(this, [this](tern::Ref* s) { onFreeCoins(s); }));
         if (freeCoinsButton) {
             const tern::Size size = freeCoinsButton->getContentSize();
-            addChild(screens::menuWith(freeCoinsButton, tern::Vec2(screens::winSize().width * 0.01f + 0.6f * size.width,
-                                                                   0.6f * size.height)),
-                     20);
+            addChild(
+                screens::menuWith(freeCoinsButton,
+                                  tern::Vec2(screens::winSize().width * 0.01f + 0.6f * size.width, 0.6f * size.height)),
+                20);
         }
     }
 
@@ -213,16 +199,14 @@ void PurchaseLayer::buildMenus()
     auto* back = ZoomButton::createWithLabel(screens::localized("garage_menu.png"), "", largeFont,
                                              screens::keepingAlive(this, [this](tern::Ref* s) { onBack(s); }));
     if (back)
-        addChild(screens::menuWith(back, tern::Vec2(0.99f * win.width - 0.6f * back->getContentSize().width,
-                                                    0.05f * win.height)),
+        addChild(screens::menuWith(
+                     back, tern::Vec2(0.99f * win.width - 0.6f * back->getContentSize().width, 0.05f * win.height)),
                  20);
 
-    auto* left = ZoomButton::create("shop_left.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                        showPrevious(s);
-                                    }));
-    auto* right = ZoomButton::create("shop_right.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                         showNext(s);
-                                     }));
+    auto* left =
+        ZoomButton::create("shop_left.png", "", screens::keepingAlive(this, [this](tern::Ref* s) { showPrevious(s); }));
+    auto* right =
+        ZoomButton::create("shop_right.png", "", screens::keepingAlive(this, [this](tern::Ref* s) { showNext(s); }));
     if (left && right) {
         auto* arrows = tern::Menu::create(left, right, nullptr);
         arrows->alignItemsHorizontallyWithPadding(1.08f * win.height);
@@ -238,12 +222,10 @@ void PurchaseLayer::buildMenus()
         screens::keepingAlive(this, [this](tern::Ref* s) { onAction(s); }), states);
     addChild(screens::menuWith(actionToggle, screens::at(0.5f, 0.12f)), 20);
 
-    auto* trucks = ZoomButton::create("shop_truck.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                          onTrucksTab(s);
-                                      }));
-    auto* wheels = ZoomButton::create("shop_wheel.png", "", screens::keepingAlive(this, [this](tern::Ref* s) {
-                                          onWheelsTab(s);
-                                      }));
+    auto* trucks =
+        ZoomButton::create("shop_truck.png", "", screens::keepingAlive(this, [this](tern::Ref* s) { onTrucksTab(s); }));
+    auto* wheels =
+        ZoomButton::create("shop_wheel.png", "", screens::keepingAlive(this, [this](tern::Ref* s) { onWheelsTab(s); }));
     // The coins tab button exists but is never put on screen: the coins tab cannot be opened.
     ZoomButton::create("shop_coins.png", "", [this](tern::Ref* s) { onCoinsTab(s); });
     if (trucks && wheels) {
@@ -265,8 +247,7 @@ void PurchaseLayer::buildCarousel()
         tabCounts[tab] = 0;
         for (int position = 1; position <= counts[tab]; ++position) {
             auto* item = tern::Sprite::create(pictureOf(tab, position));
-            if (!item)
-                item = tern::Sprite::create();  // a missing picture leaves an empty place, not a gap in the order
+            if (!item) item = tern::Sprite::create(); // a missing picture leaves an empty place, not a gap in the order
             item->setPosition(1.5f * win.width, itemY[tab]);
             addChild(item, 5);
             tabSprites[tab][tabCounts[tab]++] = item;
@@ -327,13 +308,11 @@ void PurchaseLayer::createSignBody()
 
 void PurchaseLayer::updateSign(float dt)
 {
-    if (!world)
-        return;
+    if (!world) return;
     world->Step(dt, 8, 1);
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
         tern::Node* node = bodyNode(body);
-        if (!node)
-            continue;
+        if (!node) continue;
         const b2Vec2 p = body->GetPosition();
         node->setPosition(p.x * kPointsPerMetre, p.y * kPointsPerMetre);
         node->setRotation(body->GetAngle() * -57.29578f);
@@ -356,11 +335,9 @@ void PurchaseLayer::slide(tern::Sprite* item, float fromX, float toX, bool last)
 void PurchaseLayer::showNext(tern::Ref*)
 {
     const int i = shownIndex[currentTab];
-    if (i == tabCounts[currentTab] || animating)
-        return;
+    if (i == tabCounts[currentTab] || animating) return;
     animating = true;
-    if (i >= 1)
-        slide(tabSprites[currentTab][i - 1], 0.5f, -0.5f, false);
+    if (i >= 1) slide(tabSprites[currentTab][i - 1], 0.5f, -0.5f, false);
     shownIndex[currentTab] = i + 1;
     slide(tabSprites[currentTab][i], 1.5f, 0.5f, true);
     refreshAction();
@@ -369,15 +346,14 @@ void PurchaseLayer::showNext(tern::Ref*)
 void PurchaseLayer::showPrevious(tern::Ref*)
 {
     const int i = shownIndex[currentTab];
-    if (i == 1 || animating)
-        return;
+    if (i == 1 || animating) return;
     animating = true;
     if (i >= 2) {
         shownIndex[currentTab] = i - 1;
         slide(tabSprites[currentTab][i - 1], 0.5f, 1.5f, false);
         slide(tabSprites[currentTab][i - 2], -0.5f, 0.5f, true);
     } else {
-        animating = false;  // nothing on show: nothing moves, nothing would clear the flag
+        animating = false; // nothing on show: nothing moves, nothing would clear the flag
     }
     refreshAction();
 }
@@ -393,8 +369,7 @@ void PurchaseLayer::resetTab(int tab)
 
 void PurchaseLayer::openTab(int tab)
 {
-    if (animating)
-        return;
+    if (animating) return;
     resetTab(currentTab);
     currentTab = tab;
     shownIndex[tab] = 0;
@@ -444,17 +419,14 @@ void PurchaseLayer::setCoinCaption()
 void PurchaseLayer::onAction(tern::Ref*)
 {
     const int product = productAt(currentTab, shownIndex[currentTab]);
-    if (currentTab == kCoinsTab || product == 0)
-        return;
+    if (currentTab == kCoinsTab || product == 0) return;
     GameState* state = GameState::getInstance();
     switch (productState(product)) {
     case kOwned:
-        if (truckOf(product) >= 0 || wheelOf(product) >= 0)
-            GameManager::getInstance()->selectProduct(product);
+        if (truckOf(product) >= 0 || wheelOf(product) >= 0) GameManager::getInstance()->selectProduct(product);
         break;
     case kForSale:
-        if (state->spendCoins(GameManager::getInstance()->getPrice(product)) >= 0)
-            state->setProductOwned(product);
+        if (state->spendCoins(GameManager::getInstance()->getPrice(product)) >= 0) state->setProductOwned(product);
         break;
     case kSelected:
         break;
@@ -466,16 +438,12 @@ void PurchaseLayer::onAction(tern::Ref*)
 void PurchaseLayer::onFreeCoins(tern::Ref* sender)
 {
     adCall(AdCode::SHOW_REWARD_VIDEO);
-    if (auto* button = dynamic_cast<tern::Node*>(sender))
-        button->setVisible(false);
+    if (auto* button = dynamic_cast<tern::Node*>(sender)) button->setVisible(false);
     GameState::getInstance()->addCoins(kFreeCoins, true);
     setCoinCaption();
 }
 
-void PurchaseLayer::onBack(tern::Ref*)
-{
-    screens::goToScene(mainMenuLayer::createScene());
-}
+void PurchaseLayer::onBack(tern::Ref*) { screens::goToScene(mainMenuLayer::createScene()); }
 
 bool PurchaseLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
 {
@@ -493,14 +461,12 @@ void PurchaseLayer::onTouchMoved(tern::Touch*, tern::Event*) {}
 void PurchaseLayer::onTouchCancelled(tern::Touch* touch, tern::Event*)
 {
     // A cancelled swipe moves nothing, but must not keep later touches from being followed.
-    if (touch->getId() == trackedTouch)
-        trackedTouch = -1;
+    if (touch->getId() == trackedTouch) trackedTouch = -1;
 }
 
 void PurchaseLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
 {
-    if (touch->getId() != trackedTouch)
-        return;
+    if (touch->getId() != trackedTouch) return;
     const float d = touch->getLocation().x - touchStartX;
     const float quarter = 0.25f * screens::winSize().width;
     if (d > quarter)
@@ -514,6 +480,5 @@ void PurchaseLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void PurchaseLayer::onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event*)
 {
-    if (screens::isBackKey(code))
-        onBack(nullptr);
+    if (screens::isBackKey(code)) onBack(nullptr);
 }

@@ -28,10 +28,7 @@ ReviveLayer* ReviveLayer::create()
     return layer;
 }
 
-ReviveLayer::~ReviveLayer()
-{
-    screens::stopListening(keyListener);
-}
+ReviveLayer::~ReviveLayer() { screens::stopListening(keyListener); }
 
 tern::Sprite* ReviveLayer::addHalf(const char* image, float anchorX, int z)
 {
@@ -46,8 +43,7 @@ tern::Sprite* ReviveLayer::addHalf(const char* image, float anchorX, int z)
 
 bool ReviveLayer::init()
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 160)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 160))) return false;
     GameManager* game = GameManager::getInstance();
     game->playMusic(true);
     tern::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gadget.plist");
@@ -56,11 +52,9 @@ bool ReviveLayer::init()
     // second red half turns clockwise over the right half, then the left.
     const tern::Vec2 centre = at(0.5f, 0.6f);
     redHalfA = addHalf("red_circle_half.png", 1.0f, 0);
-    if (redHalfA)
-        redHalfA->setRotation(180.0f);
+    if (redHalfA) redHalfA->setRotation(180.0f);
     whiteHalfA = addHalf("white_circle_half.png", 0.0f, 1);
-    if (whiteHalfA)
-        whiteHalfA->setFlippedX(true);
+    if (whiteHalfA) whiteHalfA->setFlippedX(true);
     redHalfB = addHalf("red_circle_half.png", 1.0f, 2);
     whiteHalfB = addHalf("white_circle_half.png", 1.0f, 3);
     const float halfRed = redHalfA ? redHalfA->getContentSize().height / 2.0f : 0.0f;
@@ -77,8 +71,7 @@ bool ReviveLayer::init()
     if (decline) {
         declineButton = decline;
         decline->setOpacity(0);
-        decline->runAction(
-            tern::Sequence::create(tern::DelayTime::create(2.0f), tern::FadeIn::create(1.0f), nullptr));
+        decline->runAction(tern::Sequence::create(tern::DelayTime::create(2.0f), tern::FadeIn::create(1.0f), nullptr));
         addChild(screens::menuWith(decline, tern::Vec2(centre.x, centre.y - halfRed - 1.8f * reviveHeight)), 4);
     }
     countdownLabel = tern::Label::createWithTTF("10", screens::kFont, 120.0f);
@@ -94,52 +87,42 @@ bool ReviveLayer::init()
 
 void ReviveLayer::update(float)
 {
-    if (done)
-        return;
+    if (done) return;
     ++frameCount;
-    if (redHalfB)
-        redHalfB->setRotation(frameCount * 0.6f);
-    if (countdownLabel)
-        countdownLabel->setString(std::to_string(10 - frameCount / 60));
+    if (redHalfB) redHalfB->setRotation(frameCount * 0.6f);
+    if (countdownLabel) countdownLabel->setString(std::to_string(10 - frameCount / 60));
     if (frameCount == kCountdownFrames / 2) {
         // The right half is all red now; the turning half sweeps on over the left.
         for (auto [half, z] : {std::pair{redHalfA, 3}, {whiteHalfA, 2}, {redHalfB, 1}, {whiteHalfB, 0}})
-            if (half)
-                reorderChild(half, z);
+            if (half) reorderChild(half, z);
     }
-    if (frameCount >= kCountdownFrames)
-        onDecline(nullptr);
+    if (frameCount >= kCountdownFrames) onDecline(nullptr);
 }
 
 void ReviveLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void ReviveLayer::onKeyReleased(tern::EventKeyboard::KeyCode keyCode, tern::Event*)
 {
-    if (screens::isBackKey(keyCode))
-        onDecline(nullptr);
+    if (screens::isBackKey(keyCode)) onDecline(nullptr);
 }
 
 void ReviveLayer::onRevive(tern::Ref*)
 {
-    if (done)
-        return;
+    if (done) return;
     done = true;
     stopAllActions();
     auto* hud = dynamic_cast<mainSceneHud*>(getParent());
     screens::removeOverlay(this);
-    if (hud)
-        hud->onRevived();
+    if (hud) hud->onRevived();
     adCall(AdCode::SHOW_REWARD_VIDEO);
 }
 
 void ReviveLayer::onDecline(tern::Ref*)
 {
-    if (done)
-        return;
+    if (done) return;
     done = true;
     stopAllActions();
     auto* hud = dynamic_cast<mainSceneHud*>(getParent());
     screens::removeOverlay(this);
-    if (hud)
-        hud->onReviveDeclined();
+    if (hud) hud->onReviveDeclined();
 }

@@ -27,10 +27,7 @@ RewardLayer* RewardLayer::create()
     return layer;
 }
 
-RewardLayer::~RewardLayer()
-{
-    screens::stopListening(keyListener);
-}
+RewardLayer::~RewardLayer() { screens::stopListening(keyListener); }
 
 std::string RewardLayer::productImage(int product)
 {
@@ -38,8 +35,7 @@ std::string RewardLayer::productImage(int product)
     static const int kOrder[28] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 23, 24, 25, 26,
                                    11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 27, 28, 29, 30};
     for (int i = 0; i < 28; ++i) {
-        if (kOrder[i] != product)
-            continue;
+        if (kOrder[i] != product) continue;
         const int index = i % 14;
         const std::string kind = i < 14 ? "truck" : "wheel";
         return index == 0 ? kind + ".png" : kind + std::to_string(index + 1) + ".png";
@@ -49,8 +45,7 @@ std::string RewardLayer::productImage(int product)
 
 bool RewardLayer::init()
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 160)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 160))) return false;
     GameManager* game = GameManager::getInstance();
     game->playMusic(true);
 
@@ -80,8 +75,7 @@ bool RewardLayer::init()
     if (decline) {
         declineButton = decline;
         decline->setOpacity(0);
-        decline->runAction(
-            tern::Sequence::create(tern::DelayTime::create(2.0f), tern::FadeIn::create(1.0f), nullptr));
+        decline->runAction(tern::Sequence::create(tern::DelayTime::create(2.0f), tern::FadeIn::create(1.0f), nullptr));
         addChild(screens::menuWith(decline, claimAt - tern::Vec2(0.0f, claimHeight)), 2);
     }
 
@@ -93,18 +87,15 @@ void RewardLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void RewardLayer::onKeyReleased(tern::EventKeyboard::KeyCode keyCode, tern::Event*)
 {
-    if (screens::isBackKey(keyCode))
-        onNoThanks(nullptr);
+    if (screens::isBackKey(keyCode)) onNoThanks(nullptr);
 }
 
 void RewardLayer::onClaim(tern::Ref* sender)
 {
-    if (claimed || done)
-        return;
+    if (claimed || done) return;
     claimed = true;
     adCall(AdCode::SHOW_REWARD_VIDEO);
-    if (auto* item = dynamic_cast<tern::MenuItem*>(sender))
-        item->setEnabled(false);
+    if (auto* item = dynamic_cast<tern::MenuItem*>(sender)) item->setEnabled(false);
     // The product is given half a second later, whatever the video does; the
     // layer runs the wait itself so that a product without a picture is given too.
     runAction(tern::Sequence::create(tern::DelayTime::create(kClaimDelay), tern::CallFunc::create([this] {
@@ -117,8 +108,7 @@ void RewardLayer::onClaim(tern::Ref* sender)
 void RewardLayer::grantReward()
 {
     const int product = GameManager::getInstance()->getScheduledReward();
-    if (product < 1)
-        return;
+    if (product < 1) return;
     GameState::getInstance()->setProductOwned(product);
     GameManager::getInstance()->selectProduct(product);
 }
@@ -126,8 +116,7 @@ void RewardLayer::grantReward()
 void RewardLayer::onNoThanks(tern::Ref*)
 {
     // Once claimed, the reward and its result screen are on their way.
-    if (claimed || done)
-        return;
+    if (claimed || done) return;
     showResult(true);
 }
 
@@ -136,8 +125,7 @@ void RewardLayer::showResult(bool adNotice)
     done = true;
     auto* hud = dynamic_cast<mainSceneHud*>(getParent());
     screens::removeOverlay(this);
-    if (!hud)
-        return;
+    if (!hud) return;
     if (auto* result = PassLevelLayer::create(adNotice)) {
         result->gameLayer = hud->gameLayer;
         hud->addChild(result, screens::kOverlayZ);

@@ -12,8 +12,7 @@ HudOverlayFactories runOverlayFactories()
         PauseLayer* pause = PauseLayer::create(mode);
         if (pause) {
             pause->gameLayer = level;
-            if (mode == 1)
-                pause->addWatchPanel();
+            if (mode == 1) pause->addWatchPanel();
         }
         return pause;
     };
@@ -21,8 +20,7 @@ HudOverlayFactories runOverlayFactories()
     factories.rewardLayer = [](mainSceneLayer*) -> tern::Node* { return RewardLayer::create(); };
     factories.passLevelLayer = [](bool adNotice, mainSceneLayer* level) -> tern::Node* {
         PassLevelLayer* result = PassLevelLayer::create(adNotice);
-        if (result)
-            result->gameLayer = level;
+        if (result) result->gameLayer = level;
         return result;
     };
     return factories;

@@ -7,26 +7,16 @@
 
 namespace runexits {
 
-void toMainMenu()
-{
-    screens::goToScene(mainMenuLayer::createScene());
-}
+void toMainMenu() { screens::goToScene(mainMenuLayer::createScene()); }
 
-void toChapters()
-{
-    screens::goToScene(chapterLayer::createScene());
-}
+void toChapters() { screens::goToScene(chapterLayer::createScene()); }
 
 void toGarage()
 {
     // The garage is reached the way the main menu reaches it.
-    if (const auto& garage = mainMenuLayer::links().garageScene)
-        screens::goToScene(garage());
+    if (const auto& garage = mainMenuLayer::links().garageScene) screens::goToScene(garage());
 }
 
-void toLevel()
-{
-    screens::goToScene(mainSceneLayer::createScene());
-}
+void toLevel() { screens::goToScene(mainSceneLayer::createScene()); }
 
 } // namespace runexits

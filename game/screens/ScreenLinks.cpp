@@ -13,13 +13,11 @@ void linkMenuScreens()
     links.aboutScene = [] { return AboutLayer::createScene(); };
     links.openAccount = [](mainMenuLayer* menu) -> tern::Node* {
         AccountLayer* account = AccountLayer::create();
-        if (account)
-            account->mainLayer = menu;
+        if (account) account->mainLayer = menu;
         return account;
     };
     links.closeAccount = [](tern::Node* overlay) {
-        if (auto* account = dynamic_cast<AccountLayer*>(overlay))
-            account->close();
+        if (auto* account = dynamic_cast<AccountLayer*>(overlay)) account->close();
     };
     links.accountBoard = [](tern::Node* overlay) {
         auto* account = dynamic_cast<AccountLayer*>(overlay);

@@ -19,17 +19,11 @@ namespace {
 
 std::function<void(const std::string&)> s_webOpener;
 
-tern::EventDispatcher* dispatcher()
-{
-    return tern::Director::getInstance()->getEventDispatcher();
-}
+tern::EventDispatcher* dispatcher() { return tern::Director::getInstance()->getEventDispatcher(); }
 
 } // namespace
 
-tern::Size winSize()
-{
-    return tern::Director::getInstance()->getWinSize();
-}
+tern::Size winSize() { return tern::Director::getInstance()->getWinSize(); }
 
 tern::Vec2 at(float a, float b)
 {
@@ -39,8 +33,7 @@ tern::Vec2 at(float a, float b)
 
 void goToScene(tern::Scene* next)
 {
-    if (!next)
-        return;
+    if (!next) return;
     tern::Director* director = tern::Director::getInstance();
     if (!director->getRunningScene()) {
         director->runWithScene(next);
@@ -54,23 +47,15 @@ void goToScene(tern::Scene* next)
 
 tern::Scene* sceneWith(tern::Node* layer)
 {
-    if (!layer)
-        return nullptr;
+    if (!layer) return nullptr;
     tern::Scene* scene = tern::Scene::create();
-    if (scene)
-        scene->addChild(layer);
+    if (scene) scene->addChild(layer);
     return scene;
 }
 
-void playClick()
-{
-    GameSound::playEffect(kClickSound);
-}
+void playClick() { GameSound::playEffect(kClickSound); }
 
-std::string localized(const char* file)
-{
-    return GameManager::getInstance()->localizedImage(file);
-}
+std::string localized(const char* file) { return GameManager::getInstance()->localizedImage(file); }
 
 tern::EventListenerTouchOneByOne* listenToTouches(tern::Layer* layer, int fixedPriority)
 {
@@ -113,21 +98,18 @@ tern::EventListenerKeyboard* listenToKeys(tern::Layer* layer, int fixedPriority)
 
 void stopListening(tern::EventListener*& listener)
 {
-    if (listener)
-        dispatcher()->removeEventListener(listener);
+    if (listener) dispatcher()->removeEventListener(listener);
     listener = nullptr;
 }
 
 KeepAlive::KeepAlive(tern::Ref* ref) : _ref(ref)
 {
-    if (_ref)
-        _ref->retain();
+    if (_ref) _ref->retain();
 }
 
 KeepAlive::~KeepAlive()
 {
-    if (_ref)
-        _ref->release();
+    if (_ref) _ref->release();
 }
 
 tern::MenuCallback keepingAlive(tern::Ref* owner, std::function<void(tern::Ref*)> fn)
@@ -140,8 +122,7 @@ tern::MenuCallback keepingAlive(tern::Ref* owner, std::function<void(tern::Ref*)
 
 void removeOverlay(tern::Node* overlay)
 {
-    if (!overlay)
-        return;
+    if (!overlay) return;
     // Outlive the caller's frame even when no callback holds it: the pool lets go after the frame.
     overlay->retain();
     overlay->autorelease();
@@ -151,8 +132,7 @@ void removeOverlay(tern::Node* overlay)
 tern::Menu* menuWith(tern::MenuItem* item, const tern::Vec2& position)
 {
     tern::Menu* menu = tern::Menu::create(item, nullptr);
-    if (menu)
-        menu->setPosition(position);
+    if (menu) menu->setPosition(position);
     return menu;
 }
 
@@ -160,12 +140,10 @@ bool isWebAddress(const std::string& url)
 {
     auto startsWith = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
     const bool http = startsWith("http://") || startsWith("https://");
-    if (!http || url.size() <= std::string(startsWith("https://") ? "https://" : "http://").size())
-        return false;
+    if (!http || url.size() <= std::string(startsWith("https://") ? "https://" : "http://").size()) return false;
     for (char c : url) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f)
-            return false;
+        if (byte <= 0x20 || byte == 0x7f) return false;
     }
     return true;
 }
@@ -184,9 +162,6 @@ bool openWebPage(const std::string& settingKey)
     return true;
 }
 
-void setWebPageOpener(std::function<void(const std::string&)> opener)
-{
-    s_webOpener = std::move(opener);
-}
+void setWebPageOpener(std::function<void(const std::string&)> opener) { s_webOpener = std::move(opener); }
 
 } // namespace screens

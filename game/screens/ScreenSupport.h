@@ -68,10 +68,9 @@ tern::EventListenerTouchOneByOne* listenToTouches(tern::Layer* layer, int fixedP
 tern::EventListenerKeyboard* listenToKeys(tern::Layer* layer, int fixedPriority = 10);
 // Removes the listener from the dispatcher (if any) and forgets it.
 void stopListening(tern::EventListener*& listener);
-template <class Listener>
-void stopListening(Listener*& listener)
+template <class Listener> void stopListening(Listener*& listener)
 {
-    tern::EventListener* base = listener;  // the listener kinds derive from EventListener
+    tern::EventListener* base = listener; // the listener kinds derive from EventListener
     stopListening(base);
     listener = nullptr;
 }

@@ -29,8 +29,7 @@ void followNode(tern::Node* node, float from, float to)
     // Screens and overlays sit at the origin and span the window: their
     // children follow. Anything else (a menu, a button) moves as a whole.
     const bool screenLayer = dynamic_cast<tern::Layer*>(node) && node->getPosition() == tern::Vec2::ZERO;
-    if (screenLayer && spans(node, from))
-        node->setContentSize(tern::Size(to, node->getContentSize().height));
+    if (screenLayer && spans(node, from)) node->setContentSize(tern::Size(to, node->getContentSize().height));
     if (auto* follower = dynamic_cast<WidthFollower*>(node)) {
         follower->followWidth(from, to);
         return;
@@ -46,17 +45,14 @@ void followNode(tern::Node* node, float from, float to)
 
 float widthShare(float x, float from)
 {
-    if (x < from / 3.0f)
-        return 0.0f;
-    if (x > 2.0f * from / 3.0f)
-        return 1.0f;
+    if (x < from / 3.0f) return 0.0f;
+    if (x > 2.0f * from / 3.0f) return 1.0f;
     return 0.5f;
 }
 
 void followWidth(tern::Node* parent, float from, float to)
 {
-    if (!parent)
-        return;
+    if (!parent) return;
     // A copy: a follower may add or remove children while it moves.
     const tern::Vector<tern::Node*> children = parent->getChildren();
     for (tern::Node* child : children)
@@ -65,15 +61,13 @@ void followWidth(tern::Node* parent, float from, float to)
 
 void fitScene(tern::Scene* scene, float from, float to)
 {
-    if (!scene)
-        return;
+    if (!scene) return;
     if (auto* transition = dynamic_cast<tern::TransitionScene*>(scene)) {
         fitScene(transition->getInScene(), from, to);
         fitScene(transition->getOutScene(), from, to);
         return;
     }
-    if (spans(scene, from))
-        scene->setContentSize(tern::Size(to, scene->getContentSize().height));
+    if (spans(scene, from)) scene->setContentSize(tern::Size(to, scene->getContentSize().height));
     followWidth(scene, from, to);
 }
 
@@ -86,11 +80,9 @@ void keepScreensWhole()
         tern::Director* d = tern::Director::getInstance();
         const float to = d->getWinSize().width;
         const float from = *laidOutFor;
-        if (to <= 0.0f || std::fabs(to - from) < kSameWidth)
-            return;
+        if (to <= 0.0f || std::fabs(to - from) < kSameWidth) return;
         *laidOutFor = to;
-        if (from > 0.0f)
-            fitScene(d->getRunningScene(), from, to);
+        if (from > 0.0f) fitScene(d->getRunningScene(), from, to);
     };
     // At once when the view applies its policy again; and every frame, for a
     // resize the dispatcher did not deliver (it is off while a scene fades in).
@@ -101,8 +93,7 @@ void keepScreensWhole()
 
 void coverWidth(tern::Node* picture, float windowWidth)
 {
-    if (!picture)
-        return;
+    if (!picture) return;
     const float width = picture->getContentSize().width;
     picture->setScaleX(width > 0.0f ? std::max(1.0f, windowWidth / width) : 1.0f);
 }

@@ -18,10 +18,7 @@ tern::Node* frameSprite(const std::string& name)
     return name.empty() ? nullptr : tern::Sprite::createWithSpriteFrameName(name);
 }
 
-tern::Node* fileSprite(const std::string& name)
-{
-    return name.empty() ? nullptr : tern::Sprite::create(name);
-}
+tern::Node* fileSprite(const std::string& name) { return name.empty() ? nullptr : tern::Sprite::create(name); }
 
 } // namespace
 
@@ -85,8 +82,7 @@ void ZoomButton::selected()
         zoom->setTag(kZoomActionTag);
         runAction(zoom);
     }
-    if (tintWhenPressed)
-        setColor(kPressedGrey);
+    if (tintWhenPressed) setColor(kPressedGrey);
 }
 
 void ZoomButton::unselected()
@@ -98,21 +94,17 @@ void ZoomButton::unselected()
         back->setTag(kZoomActionTag);
         runAction(back);
     }
-    if (tintWhenPressed)
-        setColor(kWhite);
+    if (tintWhenPressed) setColor(kWhite);
 }
 
 void ZoomButton::setEnabled(bool enabled)
 {
     tern::MenuItemImage::setEnabled(enabled);
-    if (getDisabledImage())
-        return;
+    if (getDisabledImage()) return;
     setColor(enabled ? kWhite : kDisabledGrey);
     if (captionLabel) {
         captionLabel->setColor(enabled ? kWhite : kDisabledCaption);
-        if (hideCaptionWhenDisabled)
-            captionLabel->setVisible(enabled);
+        if (hideCaptionWhenDisabled) captionLabel->setVisible(enabled);
     }
-    if (iconNode)
-        iconNode->setColor(enabled ? kWhite : kDisabledCaption);
+    if (iconNode) iconNode->setColor(enabled ? kWhite : kDisabledCaption);
 }

@@ -23,15 +23,14 @@ void adTimeLayer::install()
 
 bool adTimeLayer::init()
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 255)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(0, 0, 0, 255))) return false;
     if (auto* notice = tern::Sprite::create(screens::localized("adtime.png"))) {
         notice->setPosition(screens::at(0.5f, 0.5f));
         addChild(notice, 0);
     }
     schedule(static_cast<tern::ScheduleSelector>(&adTimeLayer::onCheck), 0.1f);
     schedule(static_cast<tern::ScheduleSelector>(&adTimeLayer::onShow), 1.1f);
-    setVisible(false);  // seen only once an interstitial is known to be ready
+    setVisible(false); // seen only once an interstitial is known to be ready
     return true;
 }
 

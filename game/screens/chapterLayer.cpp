@@ -32,10 +32,7 @@ std::string numbered(const char* pattern, int n)
 
 } // namespace
 
-tern::Scene* chapterLayer::createScene()
-{
-    return screens::sceneWith(chapterLayer::create());
-}
+tern::Scene* chapterLayer::createScene() { return screens::sceneWith(chapterLayer::create()); }
 
 chapterLayer* chapterLayer::create()
 {
@@ -56,8 +53,7 @@ chapterLayer::~chapterLayer()
 
 bool chapterLayer::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     GameManager* game = GameManager::getInstance();
     game->playMusic(true);
     lastTouchX = lastTouchY = -1.0f;
@@ -106,8 +102,7 @@ void chapterLayer::createBoards()
     float g = 0.0f;
     for (int c = 0; c < kChapters; ++c) {
         tern::Sprite* board = tern::Sprite::create("chapter_board.png");
-        if (!board)
-            return;
+        if (!board) return;
         g = board->getContentSize().width;
         const float boardHeight = board->getContentSize().height;
         const tern::Vec2 at(0.75f * g + 1.25f * g * static_cast<float>(c), 0.5f * win.height);
@@ -134,8 +129,7 @@ void chapterLayer::createBoards()
         for (int level = 10 * c + 1; level <= 10 * c + 10; ++level) {
             const int record = state->getLevelRecord(level);
             stars += game->getStars(record, level);
-            if (record == GameState::kLocked || game->isChapterLocked(level))
-                ++closed;
+            if (record == GameState::kLocked || game->isChapterLocked(level)) ++closed;
         }
         char text[32];
         std::snprintf(text, sizeof text, " %d/%d", stars, 20);
@@ -167,27 +161,23 @@ tern::Sprite* chapterLayer::boardAt(const tern::Vec2& windowPoint) const
 {
     const tern::Vec2 local = convertToNodeSpace(windowPoint);
     for (tern::Sprite* board : boards)
-        if (board->getBoundingBox().containsPoint(local))
-            return board;
+        if (board->getBoundingBox().containsPoint(local)) return board;
     return nullptr;
 }
 
 void chapterLayer::update(float)
 {
-    if (flingState == -1)
-        return;
+    if (flingState == -1) return;
     setPosition(0.9f * getPositionX() + 0.1f * flingTargetX, getPositionY());
 }
 
 bool chapterLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
 {
-    if (trackedTouch != -1)
-        return true;
+    if (trackedTouch != -1) return true;
     flingState = -1;
     const tern::Vec2 loc = touch->getLocation();
     pressedBoard = boardAt(loc);
-    if (pressedBoard)
-        pressedBoard->setOpacity(128);
+    if (pressedBoard) pressedBoard->setOpacity(128);
     trackedTouch = touch->getId();
     touchStart = loc;
     stopAllActions();
@@ -198,8 +188,7 @@ bool chapterLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
 
 void chapterLayer::onTouchMoved(tern::Touch* touch, tern::Event*)
 {
-    if (touch->getId() != trackedTouch)
-        return;
+    if (touch->getId() != trackedTouch) return;
     const tern::Vec2 loc = touch->getLocation();
     if (lastTouchX == -1.0f) {
         lastTouchX = loc.x;
@@ -215,8 +204,7 @@ void chapterLayer::onTouchMoved(tern::Touch* touch, tern::Event*)
 
 void chapterLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
 {
-    if (touch->getId() != trackedTouch)
-        return;
+    if (touch->getId() != trackedTouch) return;
     const tern::Vec2 loc = touch->getLocation();
     releasePressIfDragged(loc);
     if (pressedBoard) {
@@ -230,8 +218,7 @@ void chapterLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
     }
     trackedTouch = -1;
     const float d = loc.x - lastTouchX;
-    if (std::fabs(d) < 5.0f)
-        return;
+    if (std::fabs(d) < 5.0f) return;
     // A short last movement throws the strip far, a long one near.
     flingTargetX = std::clamp(getPositionX() + 10240.0f / d, minStripX, maxStripX);
     flingState = loc.x > lastTouchX ? 2 : 1;
@@ -251,23 +238,18 @@ void chapterLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void chapterLayer::onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event*)
 {
-    if (screens::isBackKey(code))
-        onMenu(this);
+    if (screens::isBackKey(code)) onMenu(this);
 }
 
 void chapterLayer::onChapterTapped(tern::Sprite* board)
 {
     screens::playClick();
-    if (board->getTag() > 6)
-        return;
+    if (board->getTag() > 6) return;
     GameManager::getInstance()->level = board->getTag() * 10 + 1;
     screens::goToScene(levelLayer::createScene());
 }
 
-void chapterLayer::onMenu(tern::Ref*)
-{
-    screens::goToScene(mainMenuLayer::createScene());
-}
+void chapterLayer::onMenu(tern::Ref*) { screens::goToScene(mainMenuLayer::createScene()); }
 
 void chapterLayer::onClearScores(tern::Ref*)
 {

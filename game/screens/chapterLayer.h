@@ -67,6 +67,6 @@ private:
     tern::EventListenerKeyboard* keyListener = nullptr;
     std::vector<tern::Sprite*> boards;
     tern::Sprite* pressedBoard = nullptr;
-    tern::Vec2 touchStart;  // window point where the followed touch began
+    tern::Vec2 touchStart; // window point where the followed touch began
     float flingTargetX = 0.0f;
 };

@@ -35,10 +35,7 @@ std::string numbered(const char* pattern, int n)
 
 } // namespace
 
-tern::Scene* levelLayer::createScene()
-{
-    return screens::sceneWith(levelLayer::create());
-}
+tern::Scene* levelLayer::createScene() { return screens::sceneWith(levelLayer::create()); }
 
 levelLayer* levelLayer::create()
 {
@@ -59,8 +56,7 @@ levelLayer::~levelLayer()
 
 bool levelLayer::init()
 {
-    if (!tern::Layer::init())
-        return false;
+    if (!tern::Layer::init()) return false;
     GameManager* game = GameManager::getInstance();
     game->playMusic(true);
     trackedTouch = -1;
@@ -104,8 +100,7 @@ void levelLayer::createBoards()
     for (int i = 0; i < 10; ++i) {
         const float x = static_cast<float>(1 + i % 5) * win.width / 6.0f;
         const float y = 0.7f * win.height - 0.25f * win.height * static_cast<float>(i / 5);
-        if (createLevelBoard(first + i, x, y))
-            ++closed;
+        if (createLevelBoard(first + i, x, y)) ++closed;
     }
 
     if (closed == 10 && adCall(AdCode::HAS_REWARD_VIDEO) == 1) {
@@ -143,14 +138,12 @@ bool levelLayer::createLevelBoard(int level, float x, float y)
     const int record = GameState::getInstance()->getLevelRecord(level);
     const int stars = game->getStars(record, level);
     const bool closed = record == GameState::kLocked || game->isChapterLocked(level);
-    tern::Sprite* board =
-        tern::Sprite::createWithSpriteFrameName(closed ? std::string("lockboard.png") : numbered("%dstarboard.png", stars));
-    if (!board)
-        return closed;
+    tern::Sprite* board = tern::Sprite::createWithSpriteFrameName(closed ? std::string("lockboard.png")
+                                                                         : numbered("%dstarboard.png", stars));
+    if (!board) return closed;
     board->setPosition(x, y);
     addChild(board, 2, level);
-    if (closed)
-        return true;
+    if (closed) return true;
     const float numberY = y + 0.1f * board->getContentSize().height;
     // The digits become children of this layer; the board object itself is not kept.
     numberBoard::create("digits.png", tern::Size(36, 64), level, this, 3, x, numberY);
@@ -165,15 +158,15 @@ void levelLayer::createBackButton()
         screens::localized("garage_back.png"), "", GameManager::getInstance()->getLargeFontSize(),
         screens::keepingAlive(this, [this](tern::Ref* sender) { onBack(sender); }));
     const tern::Size size = backButton->getContentSize();
-    addChild(screens::menuWith(backButton, tern::Vec2(0.99f * win.width - 0.6f * size.width,
-                                                      0.02f * win.height + 0.5f * size.height)),
-             20);
+    addChild(
+        screens::menuWith(backButton,
+                          tern::Vec2(0.99f * win.width - 0.6f * size.width, 0.02f * win.height + 0.5f * size.height)),
+        20);
 }
 
 bool levelLayer::onTouchBegan(tern::Touch* touch, tern::Event*)
 {
-    if (trackedTouch != -1)
-        return true;
+    if (trackedTouch != -1) return true;
     const tern::Vec2 local = convertToNodeSpace(touch->getLocation());
     pressedBoard = nullptr;
     for (tern::Sprite* board : boards) {
@@ -191,12 +184,10 @@ void levelLayer::onTouchMoved(tern::Touch*, tern::Event*) {}
 
 void levelLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
 {
-    if (touch->getId() != trackedTouch)
-        return;
+    if (touch->getId() != trackedTouch) return;
     if (tern::Sprite* board = pressedBoard) {
         board->setOpacity(255);
-        if (board->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
-            onLevelTapped(board);
+        if (board->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) onLevelTapped(board);
     }
     pressedBoard = nullptr;
     trackedTouch = -1;
@@ -206,8 +197,7 @@ void levelLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void levelLayer::onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event*)
 {
-    if (screens::isBackKey(code))
-        onBack(this);
+    if (screens::isBackKey(code)) onBack(this);
 }
 
 void levelLayer::onEnterTransitionDidFinish()
@@ -223,23 +213,18 @@ void levelLayer::onEnterTransitionDidFinish()
 void levelLayer::onLevelTapped(tern::Sprite* board)
 {
     screens::playClick();
-    if (board->getTag() > 70)
-        return;
+    if (board->getTag() > 70) return;
     GameManager* game = GameManager::getInstance();
     game->level = board->getTag();
     screens::goToScene(game->askSteering ? ChooseSteerLayer::createScene() : mainSceneLayer::createScene());
 }
 
-void levelLayer::onBack(tern::Ref*)
-{
-    screens::goToScene(chapterLayer::createScene());
-}
+void levelLayer::onBack(tern::Ref*) { screens::goToScene(chapterLayer::createScene()); }
 
 void levelLayer::onUnlockChapter(tern::Ref* sender)
 {
     adCall(AdCode::SHOW_REWARD_VIDEO);
     GameState::getInstance()->setLevelRecord(GameManager::getInstance()->level, kUnlockedRecord);
-    if (auto* button = dynamic_cast<tern::Node*>(sender))
-        button->setVisible(false);
+    if (auto* button = dynamic_cast<tern::Node*>(sender)) button->setVisible(false);
     screens::goToScene(levelLayer::createScene());
 }

@@ -45,10 +45,10 @@ constexpr int kClouds = 6;
 } // namespace
 
 const float mainMenuLayer::kGroundTable[kGroundPoints][2] = {
-    {-12.65625f, 3.125f},       {-12.65625f, -0.3796875f}, {-6.28125f, -0.3796875f}, {-5.253125f, -0.3640625f},
-    {-4.125f, -0.309375f},      {-2.79375f, -0.2609375f},  {-1.1734375f, -0.209375f}, {0.1796875f, -0.1875f},
-    {1.6375f, -0.1390625f},     {2.6515625f, -0.1109375f}, {3.25625f, -0.125f},       {4.7765625f, -0.1359375f},
-    {6.2921875f, -0.1953125f},  {12.65625f, -0.1953125f},  {12.65625f, 3.125f},
+    {-12.65625f, 3.125f},      {-12.65625f, -0.3796875f}, {-6.28125f, -0.3796875f},  {-5.253125f, -0.3640625f},
+    {-4.125f, -0.309375f},     {-2.79375f, -0.2609375f},  {-1.1734375f, -0.209375f}, {0.1796875f, -0.1875f},
+    {1.6375f, -0.1390625f},    {2.6515625f, -0.1109375f}, {3.25625f, -0.125f},       {4.7765625f, -0.1359375f},
+    {6.2921875f, -0.1953125f}, {12.65625f, -0.1953125f},  {12.65625f, 3.125f},
 };
 
 mainMenuGround* mainMenuGround::create()
@@ -74,11 +74,9 @@ tern::Scene* mainMenuLayer::createScene()
     tern::Scene* scene = tern::Scene::create();
     mainMenuGround* ground = mainMenuGround::create();
     mainMenuLayer* layer = mainMenuLayer::create();
-    if (!scene || !ground || !layer)
-        return nullptr;
+    if (!scene || !ground || !layer) return nullptr;
     scene->addChild(ground, 2);
-    if (!layer->initWithGround(ground))
-        return nullptr;
+    if (!layer->initWithGround(ground)) return nullptr;
     scene->addChild(layer, 5);
     return scene;
 }
@@ -98,8 +96,7 @@ mainMenuLayer::~mainMenuLayer()
 {
     screens::stopListening(touchListener);
     screens::stopListening(keyListener);
-    if (world)
-        world->SetDebugDraw(nullptr);
+    if (world) world->SetDebugDraw(nullptr);
     delete world;
     world = nullptr;
 }
@@ -190,8 +187,7 @@ void mainMenuLayer::createBackground()
     }
     auto strip = [&](const char* file, int z, float ratio) -> tern::Sprite* {
         tern::Sprite* sprite = tern::Sprite::create(file);
-        if (!sprite)
-            return nullptr;
+        if (!sprite) return nullptr;
         sprite->setAnchorPoint(tern::Vec2::ZERO);
         tern::Texture2D::TexParams params{GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_CLAMP_TO_EDGE};
         sprite->getTexture()->setTexParameters(params);
@@ -237,12 +233,10 @@ void mainMenuLayer::createTruck()
 {
     const tern::Size win = screens::winSize();
     truck = Truck::create(world, -0.25f * win.width, 0.3f * win.height + 160.0f);
-    if (!truck)
-        return;
+    if (!truck) return;
     for (tern::Sprite* part : {static_cast<tern::Sprite*>(truck), static_cast<tern::Sprite*>(truck->rearWheel),
                                static_cast<tern::Sprite*>(truck->frontWheel)}) {
-        if (!part)
-            continue;
+        if (!part) continue;
         part->setVisible(false);
         addChild(part, 50);
     }
@@ -253,10 +247,9 @@ void mainMenuLayer::createPlayMenu()
 {
     const int large = GameManager::getInstance()->getLargeFontSize();
     auto button = [&](const char* file, void (mainMenuLayer::*handler)(tern::Ref*)) {
-        return ZoomButton::createWithLabel(screens::localized(file), "", large,
-                                           screens::keepingAlive(this, [this, handler](tern::Ref* sender) {
-                                               (this->*handler)(sender);
-                                           }));
+        return ZoomButton::createWithLabel(
+            screens::localized(file), "", large,
+            screens::keepingAlive(this, [this, handler](tern::Ref* sender) { (this->*handler)(sender); }));
     };
     challengeItem = button("main_challenge.png", &mainMenuLayer::onChallenge);
     singleItem = button("main_single.png", &mainMenuLayer::onSingle);
@@ -265,8 +258,8 @@ void mainMenuLayer::createPlayMenu()
 
     const int channel = GameManager::getInstance()->getChannel();
     const bool withMoreGames = !(channel == 7 || channel == 10 || channel == 11 || channel == 12);
-    playMenu = tern::Menu::create(singleItem, challengeItem, shopItem, withMoreGames ? moreGamesItem : nullptr,
-                                  nullptr);
+    playMenu =
+        tern::Menu::create(singleItem, challengeItem, shopItem, withMoreGames ? moreGamesItem : nullptr, nullptr);
     const tern::Size single = singleItem->getContentSize();
     playMenu->alignItemsVerticallyWithPadding(0.2f * single.height);
     playMenu->setPosition(0.99f * screens::winSize().width - single.width, 0.25f * screens::winSize().height);
@@ -280,17 +273,17 @@ void mainMenuLayer::createSoundToggle()
     soundToggle = tern::MenuItemToggle::createWithCallback(
         screens::keepingAlive(this, [this](tern::Ref* sender) { onSoundToggle(sender); }), on, off, nullptr);
     soundToggle->setSelectedIndex(GameSound::getBackgroundMusicVolume() == 0.0f ? 1 : 0);
-    soundMenu = screens::menuWith(soundToggle, tern::Vec2(on->getContentSize().width, 0.45f * screens::winSize().height));
+    soundMenu =
+        screens::menuWith(soundToggle, tern::Vec2(on->getContentSize().width, 0.45f * screens::winSize().height));
     addChild(soundMenu, 60);
 }
 
 void mainMenuLayer::createSideMenu()
 {
     auto button = [&](const char* file, void (mainMenuLayer::*handler)(tern::Ref*)) {
-        return ZoomButton::createWithLabel(file, "", GameManager::getInstance()->getLargeFontSize(),
-                                           screens::keepingAlive(this, [this, handler](tern::Ref* sender) {
-                                               (this->*handler)(sender);
-                                           }));
+        return ZoomButton::createWithLabel(
+            file, "", GameManager::getInstance()->getLargeFontSize(),
+            screens::keepingAlive(this, [this, handler](tern::Ref* sender) { (this->*handler)(sender); }));
     };
     sideButtons[0] = button("accountSetNormal.png", &mainMenuLayer::onAccount);
     sideButtons[1] = button("facebookNormal.png", &mainMenuLayer::onFacebook);
@@ -319,7 +312,8 @@ void mainMenuLayer::driftCloud(tern::Sprite* cloud)
 {
     const float seconds = 10.0f * static_cast<float>(std::rand() % 4 + 1);
     const float width = cloud->getContentSize().width;
-    cloud->runAction(tern::MoveTo::create(seconds, tern::Vec2(screens::winSize().width + width, cloud->getPositionY())));
+    cloud->runAction(
+        tern::MoveTo::create(seconds, tern::Vec2(screens::winSize().width + width, cloud->getPositionY())));
 }
 
 void mainMenuLayer::createClouds()
@@ -331,7 +325,7 @@ void mainMenuLayer::createClouds()
         const float y = win.height * (0.6f + 0.05f * static_cast<float>(std::rand() % 3));
         tern::Sprite* cloud = tern::Sprite::create(file);
         if (!cloud) {
-            std::rand(), std::rand(), std::rand();  // keep the draws in step
+            std::rand(), std::rand(), std::rand(); // keep the draws in step
             continue;
         }
         cloud->setPosition(x, y);
@@ -347,8 +341,7 @@ void mainMenuLayer::recycleClouds(float)
     const float winWidth = screens::winSize().width;
     for (tern::Sprite* cloud : clouds) {
         const float width = cloud->getContentSize().width;
-        if (cloud->getPositionX() <= winWidth + 0.5f * width * cloud->getScale())
-            continue;
+        if (cloud->getPositionX() <= winWidth + 0.5f * width * cloud->getScale()) continue;
         cloud->stopAllActions();
         styleCloud(cloud);
         cloud->setPosition(-0.5f * width, cloud->getPositionY());
@@ -358,26 +351,20 @@ void mainMenuLayer::recycleClouds(float)
 
 void mainMenuLayer::stepWorld()
 {
-    if (truck)
-        truck->updateSprings();
+    if (truck) truck->updateSprings();
     world->Step(kStep, 3, 2);
 }
 
-bool mainMenuLayer::exitDialogShowing() const
-{
-    return exitYesItem && exitYesItem->isVisible();
-}
+bool mainMenuLayer::exitDialogShowing() const { return exitYesItem && exitYesItem->isVisible(); }
 
 void mainMenuLayer::update(float dt)
 {
     ground->setPosition(ground->getPosition() + tern::Vec2(-5.0f, 0.0f));
-    if (exitDialogShowing())
-        return;
+    if (exitDialogShowing()) return;
 
     // Fixed steps; a long frame costs at most one.
     menuStepAccumulator += dt;
-    if (menuStepAccumulator > 1.0 / 12.0)
-        menuStepAccumulator = 1.0 / 60.0;
+    if (menuStepAccumulator > 1.0 / 12.0) menuStepAccumulator = 1.0 / 60.0;
     while (menuStepAccumulator >= 1.0 / 60.0) {
         menuStepAccumulator -= 1.0 / 60.0;
         stepWorld();
@@ -385,15 +372,13 @@ void mainMenuLayer::update(float dt)
 
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
         tern::Node* node = bodyNode(body);
-        if (!node || node->getNumberOfRunningActions() > 0)
-            continue;
+        if (!node || node->getNumberOfRunningActions() > 0) continue;
         const b2Vec2 at = body->GetPosition();
         node->setPosition(at.x * kPixelsPerMetre, at.y * kPixelsPerMetre);
         node->setRotation(body->GetAngle() * kDegreesPerRadian);
     }
 
-    if (!truck)
-        return;
+    if (!truck) return;
     const double x = truck->getPositionX();
     const double width = screens::winSize().width;
     if (x < -0.3 * width) {
@@ -408,18 +393,15 @@ void mainMenuLayer::update(float dt)
     }
     if (!truck->isVisible()) {
         truck->setVisible(true);
-        if (truck->rearWheel)
-            truck->rearWheel->setVisible(true);
-        if (truck->frontWheel)
-            truck->frontWheel->setVisible(true);
+        if (truck->rearWheel) truck->rearWheel->setVisible(true);
+        if (truck->frontWheel) truck->frontWheel->setVisible(true);
     }
 }
 
 void mainMenuLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, uint32_t flags)
 {
     tern::Layer::draw(renderer, transform, flags);
-    if (!GameManager::getInstance()->debugMode || !debugDraw)
-        return;
+    if (!GameManager::getInstance()->debugMode || !debugDraw) return;
     tern::GL::enableVertexAttribs(tern::GL::VERTEX_ATTRIB_FLAG_POSITION);
     debugModelView = transform;
     debugDrawCommand.init(100.0f);
@@ -429,8 +411,7 @@ void mainMenuLayer::draw(tern::Renderer* renderer, const tern::Mat4& transform, 
 
 void mainMenuLayer::drawDebug()
 {
-    if (!GameManager::getInstance()->debugMode || !world)
-        return;
+    if (!GameManager::getInstance()->debugMode || !world) return;
     auto* director = tern::Director::getInstance();
     director->pushMatrix(tern::Director::MatrixStackType::MODELVIEW);
     director->loadMatrix(tern::Director::MatrixStackType::MODELVIEW, debugModelView);
@@ -438,17 +419,13 @@ void mainMenuLayer::drawDebug()
     director->popMatrix(tern::Director::MatrixStackType::MODELVIEW);
 }
 
-bool mainMenuLayer::onTouchBegan(tern::Touch*, tern::Event*)
-{
-    return true;
-}
+bool mainMenuLayer::onTouchBegan(tern::Touch*, tern::Event*) { return true; }
 
 void mainMenuLayer::onTouchMoved(tern::Touch*, tern::Event*) {}
 
 void mainMenuLayer::onTouchEnded(tern::Touch* touch, tern::Event*)
 {
-    if (!accountLayer)
-        return;
+    if (!accountLayer) return;
     const tern::Vec2 at = convertToNodeSpace(touch->getLocation());
     auto& hooks = links();
     if (hooks.accountBoard && !hooks.accountBoard(accountLayer).containsPoint(at) && hooks.closeAccount)
@@ -459,25 +436,21 @@ void mainMenuLayer::onKeyPressed(tern::EventKeyboard::KeyCode, tern::Event*) {}
 
 void mainMenuLayer::onKeyReleased(tern::EventKeyboard::KeyCode code, tern::Event*)
 {
-    if (screens::isBackKey(code))
-        onBackKey();
+    if (screens::isBackKey(code)) onBackKey();
 }
 
 void mainMenuLayer::onBackKey()
 {
-    if (platformCall(PlatformCode::BACK_KEY_OVERRIDE, 0, 0) != 0)
-        return;
+    if (platformCall(PlatformCode::BACK_KEY_OVERRIDE, 0, 0) != 0) return;
     if (accountLayer) {
-        if (links().closeAccount)
-            links().closeAccount(accountLayer);
+        if (links().closeAccount) links().closeAccount(accountLayer);
         return;
     }
     if (exitYesItem) {
         const bool showing = exitDialogShowing();
         exitYesItem->setVisible(!showing);
         exitNoItem->setVisible(!showing);
-        if (exitNotice)
-            exitNotice->setVisible(!showing);
+        if (exitNotice) exitNotice->setVisible(!showing);
         slideMenu(showing);
         return;
     }
@@ -486,8 +459,7 @@ void mainMenuLayer::onBackKey()
     createExitDialog();
     exitYesItem->setVisible(false);
     exitNoItem->setVisible(false);
-    if (exitNotice)
-        exitNotice->setVisible(false);
+    if (exitNotice) exitNotice->setVisible(false);
 }
 
 void mainMenuLayer::createExitDialog()
@@ -498,12 +470,12 @@ void mainMenuLayer::createExitDialog()
         addChild(exitNotice, screens::kOverlayZ);
     }
     const int large = GameManager::getInstance()->getLargeFontSize();
-    exitYesItem = ZoomButton::createWithLabel(
-        screens::localized("exit_yes.png"), "", large,
-        screens::keepingAlive(this, [this](tern::Ref* sender) { onExitYes(sender); }));
-    exitNoItem = ZoomButton::createWithLabel(
-        screens::localized("exit_no.png"), "", large,
-        screens::keepingAlive(this, [this](tern::Ref* sender) { onExitNo(sender); }));
+    exitYesItem =
+        ZoomButton::createWithLabel(screens::localized("exit_yes.png"), "", large,
+                                    screens::keepingAlive(this, [this](tern::Ref* sender) { onExitYes(sender); }));
+    exitNoItem =
+        ZoomButton::createWithLabel(screens::localized("exit_no.png"), "", large,
+                                    screens::keepingAlive(this, [this](tern::Ref* sender) { onExitNo(sender); }));
     tern::Menu* menu = tern::Menu::create(exitYesItem, exitNoItem, nullptr);
     menu->alignItemsHorizontallyWithPadding(64.0f);
     menu->setPosition(screens::at(0.5f, 0.55f));
@@ -514,8 +486,7 @@ void mainMenuLayer::slideMenu(bool in)
 {
     const float height = screens::winSize().height;
     auto slide = [](tern::Node* node, float y) {
-        if (!node)
-            return;
+        if (!node) return;
         node->stopAllActions();
         node->runAction(tern::EaseIn::create(tern::MoveTo::create(0.5f, tern::Vec2(node->getPositionX(), y)), 0.5f));
     };
@@ -528,8 +499,7 @@ void mainMenuLayer::onAccountClosed(bool enable)
     playMenu->setEnabled(enable);
     sideMenu->setEnabled(enable);
     soundMenu->setEnabled(enable);
-    if (enable)
-        accountLayer = nullptr;
+    if (enable) accountLayer = nullptr;
 }
 
 void mainMenuLayer::onChallenge(tern::Ref*)
@@ -555,14 +525,12 @@ void mainMenuLayer::onMoreGames(tern::Ref*)
 void mainMenuLayer::onShop(tern::Ref*)
 {
     screens::playClick();
-    if (links().garageScene)
-        screens::goToScene(links().garageScene());
+    if (links().garageScene) screens::goToScene(links().garageScene());
 }
 
 void mainMenuLayer::onAccount(tern::Ref*)
 {
-    if (accountLayer || !links().openAccount)
-        return;
+    if (accountLayer || !links().openAccount) return;
     playMenu->setEnabled(false);
     sideMenu->setEnabled(false);
     soundMenu->setEnabled(false);
@@ -574,21 +542,14 @@ void mainMenuLayer::onAccount(tern::Ref*)
     addChild(accountLayer, screens::kOverlayZ);
 }
 
-void mainMenuLayer::onFacebook(tern::Ref*)
-{
-    screens::openWebPage(screens::kFacebookPage);
-}
+void mainMenuLayer::onFacebook(tern::Ref*) { screens::openWebPage(screens::kFacebookPage); }
 
-void mainMenuLayer::onTwitter(tern::Ref*)
-{
-    screens::openWebPage(screens::kTwitterPage);
-}
+void mainMenuLayer::onTwitter(tern::Ref*) { screens::openWebPage(screens::kTwitterPage); }
 
 void mainMenuLayer::onAbout(tern::Ref*)
 {
     screens::playClick();
-    if (links().aboutScene)
-        screens::goToScene(links().aboutScene());
+    if (links().aboutScene) screens::goToScene(links().aboutScene());
 }
 
 void mainMenuLayer::onSoundToggle(tern::Ref* sender)
@@ -600,16 +561,12 @@ void mainMenuLayer::onSoundToggle(tern::Ref* sender)
     GameState::getInstance()->misc[GameState::kSoundSetting] = on ? 1 : 0;
 }
 
-void mainMenuLayer::onExitYes(tern::Ref*)
-{
-    tern::Director::getInstance()->end();
-}
+void mainMenuLayer::onExitYes(tern::Ref*) { tern::Director::getInstance()->end(); }
 
 void mainMenuLayer::onExitNo(tern::Ref*)
 {
     exitYesItem->setVisible(false);
     exitNoItem->setVisible(false);
-    if (exitNotice)
-        exitNotice->setVisible(false);
+    if (exitNotice) exitNotice->setVisible(false);
     slideMenu(true);
 }

@@ -19,10 +19,7 @@ namespace {
 const tern::Color3B kTextGrey(100, 100, 100);
 }
 
-tern::Scene* splashLayer::createScene()
-{
-    return screens::sceneWith(splashLayer::create());
-}
+tern::Scene* splashLayer::createScene() { return screens::sceneWith(splashLayer::create()); }
 
 splashLayer* splashLayer::create()
 {
@@ -35,15 +32,11 @@ splashLayer* splashLayer::create()
     return layer;
 }
 
-splashLayer::~splashLayer()
-{
-    screens::stopListening(touchListener);
-}
+splashLayer::~splashLayer() { screens::stopListening(touchListener); }
 
 bool splashLayer::init()
 {
-    if (!tern::LayerColor::initWithColor(tern::Color4B(235, 235, 235, 255)))
-        return false;
+    if (!tern::LayerColor::initWithColor(tern::Color4B(235, 235, 235, 255))) return false;
     debugArmed = false;
     GameManager* game = GameManager::getInstance();
 
@@ -56,8 +49,7 @@ bool splashLayer::init()
     // The saved sound setting; never set counts as on.
     GameState* state = GameState::getInstance();
     int sound = state->misc[GameState::kSoundSetting];
-    if (sound == -1)
-        sound = 1;
+    if (sound == -1) sound = 1;
     GameSound::setEffectsVolume(static_cast<float>(sound));
     GameSound::setBackgroundMusicVolume(static_cast<float>(sound));
     state->misc[GameState::kSoundSetting] = sound;
@@ -69,8 +61,8 @@ bool splashLayer::init()
         auto* link = tern::MenuItemLabel::create(
             text, screens::keepingAlive(this, [this](tern::Ref* sender) { onPrivacyPolicy(sender); }));
         const tern::Size size = text->getContentSize();
-        addChild(screens::menuWith(link, tern::Vec2(0.99f * win.width - 0.5f * size.width,
-                                                    0.01f * win.height + 1.6f * size.height)),
+        addChild(screens::menuWith(
+                     link, tern::Vec2(0.99f * win.width - 0.5f * size.width, 0.01f * win.height + 1.6f * size.height)),
                  0);
     }
     if (auto* version = tern::Label::createWithTTF(std::string("Ver ") + kVersion, screens::kFont, fontSize)) {
@@ -90,18 +82,14 @@ bool splashLayer::init()
     return true;
 }
 
-bool splashLayer::onTouchBegan(tern::Touch*, tern::Event*)
-{
-    return true;
-}
+bool splashLayer::onTouchBegan(tern::Touch*, tern::Event*) { return true; }
 
 void splashLayer::onTouchMoved(tern::Touch*, tern::Event*) {}
 
 void splashLayer::onTouchEnded(tern::Touch*, tern::Event*)
 {
     const int before = splashTapCount++;
-    if (before >= 9)
-        debugArmed = true;
+    if (before >= 9) debugArmed = true;
 }
 
 void splashLayer::onTrackingTimer(float)
@@ -120,8 +108,7 @@ void splashLayer::onMusicTimer(float)
 
 void splashLayer::onHandOverTimer(float)
 {
-    if (platformCommand(PlatformCode::IS_AVAILABLE) == 0)
-        return;
+    if (platformCommand(PlatformCode::IS_AVAILABLE) == 0) return;
     // Only one hand-over, whatever the fade's length.
     unschedule(static_cast<tern::ScheduleSelector>(&splashLayer::onHandOverTimer));
     if (debugArmed) {

@@ -14,10 +14,7 @@ AnimationCache* AnimationCache::getInstance()
     return s_sharedAnimationCache;
 }
 
-void AnimationCache::destroyInstance()
-{
-    safeReleaseNull(s_sharedAnimationCache);
-}
+void AnimationCache::destroyInstance() { safeReleaseNull(s_sharedAnimationCache); }
 
 AnimationCache::~AnimationCache() { clear(); }
 

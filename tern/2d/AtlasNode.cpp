@@ -11,10 +11,7 @@ namespace tern {
 
 AtlasNode::AtlasNode() = default;
 
-AtlasNode::~AtlasNode()
-{
-    safeRelease(_textureAtlas);
-}
+AtlasNode::~AtlasNode() { safeRelease(_textureAtlas); }
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, ssize_t itemsToRender)
 {
@@ -26,8 +23,7 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
 
     safeRelease(_textureAtlas);
     _textureAtlas = new (std::nothrow) TextureAtlas();
-    if (!_textureAtlas)
-        return false;
+    if (!_textureAtlas) return false;
     _textureAtlas->initWithTexture(texture, itemsToRender);
 
     updateBlendFunc();
@@ -41,8 +37,7 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
 void AtlasNode::calculateMaxItems()
 {
     Texture2D* texture = getTexture();
-    if (!texture || _itemWidth <= 0 || _itemHeight <= 0)
-        return;
+    if (!texture || _itemWidth <= 0 || _itemHeight <= 0) return;
     const Size s = _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
     _itemsPerRow = static_cast<int>(s.width / static_cast<float>(_itemWidth));
     _itemsPerColumn = static_cast<int>(s.height / static_cast<float>(_itemHeight));
@@ -60,15 +55,11 @@ void AtlasNode::updateBlendFunc()
     }
 }
 
-Texture2D* AtlasNode::getTexture() const
-{
-    return _textureAtlas ? _textureAtlas->getTexture() : nullptr;
-}
+Texture2D* AtlasNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
 
 void AtlasNode::setTexture(Texture2D* texture)
 {
-    if (!_textureAtlas)
-        return;
+    if (!_textureAtlas) return;
     _textureAtlas->setTexture(texture);
     updateBlendFunc();
     _isOpacityModifyRGB = texture && texture->hasPremultipliedAlpha();
@@ -83,17 +74,13 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
 
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!_textureAtlas || !_textureAtlas->getTexture())
-        return;
+    if (!_textureAtlas || !_textureAtlas->getTexture()) return;
     _quadCommand.init(_globalZOrder, _textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
                       _textureAtlas->getQuads(), _quadsToDraw, transform, flags);
     renderer->addCommand(&_quadCommand);
 }
 
-const Color3B& AtlasNode::getColor() const
-{
-    return _isOpacityModifyRGB ? _colorUnmodified : Node::getColor();
-}
+const Color3B& AtlasNode::getColor() const { return _isOpacityModifyRGB ? _colorUnmodified : Node::getColor(); }
 
 void AtlasNode::setColor(const Color3B& color)
 {
@@ -110,8 +97,7 @@ void AtlasNode::setColor(const Color3B& color)
 void AtlasNode::setOpacity(uint8_t opacity)
 {
     Node::setOpacity(opacity);
-    if (_isOpacityModifyRGB)
-        setColor(_colorUnmodified);
+    if (_isOpacityModifyRGB) setColor(_colorUnmodified);
 }
 
 void AtlasNode::setOpacityModifyRGB(bool value)

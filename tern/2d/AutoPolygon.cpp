@@ -8,15 +8,11 @@ namespace {
 unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
 }
 
-PolygonInfo::PolygonInfo(const PolygonInfo& other)
-{
-    *this = other;
-}
+PolygonInfo::PolygonInfo(const PolygonInfo& other) { *this = other; }
 
 PolygonInfo& PolygonInfo::operator=(const PolygonInfo& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     releaseVertsAndIndices();
     filename = other.filename;
     rect = other.rect;
@@ -25,19 +21,14 @@ PolygonInfo& PolygonInfo::operator=(const PolygonInfo& other)
     const int indexCount = std::max(other.triangles.indexCount, 0);
     triangles.verts = new V3F_C4B_T2F[vertCount];
     triangles.indices = new unsigned short[indexCount];
-    if (vertCount > 0)
-        std::copy(other.triangles.verts, other.triangles.verts + vertCount, triangles.verts);
-    if (indexCount > 0)
-        std::copy(other.triangles.indices, other.triangles.indices + indexCount, triangles.indices);
+    if (vertCount > 0) std::copy(other.triangles.verts, other.triangles.verts + vertCount, triangles.verts);
+    if (indexCount > 0) std::copy(other.triangles.indices, other.triangles.indices + indexCount, triangles.indices);
     triangles.vertCount = vertCount;
     triangles.indexCount = indexCount;
     return *this;
 }
 
-PolygonInfo::~PolygonInfo()
-{
-    releaseVertsAndIndices();
-}
+PolygonInfo::~PolygonInfo() { releaseVertsAndIndices(); }
 
 void PolygonInfo::setQuad(V3F_C4B_T2F_Quad* quad)
 {
@@ -58,8 +49,7 @@ void PolygonInfo::setTriangles(const TrianglesCommand::Triangles& other)
 
 void PolygonInfo::releaseVertsAndIndices()
 {
-    if (!isVertsOwner)
-        return;
+    if (!isVertsOwner) return;
     delete[] triangles.verts;
     delete[] triangles.indices;
     triangles.verts = nullptr;

@@ -25,7 +25,8 @@ std::set<FrameBuffer*>& FrameBuffer::registry()
 
 void FrameBuffer::clearAllFBOs()
 {
-    for (FrameBuffer* fbo : registry()) fbo->clearFBO();
+    for (FrameBuffer* fbo : registry())
+        fbo->clearFBO();
 }
 
 void FrameBuffer::applyFBO()
@@ -45,10 +46,7 @@ void FrameBuffer::clearFBO()
     restoreFBO();
 }
 
-void FrameBuffer::restoreFBO()
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_previousFBO));
-}
+void FrameBuffer::restoreFBO() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_previousFBO)); }
 
 } // namespace experimental
 
@@ -217,16 +215,18 @@ float Camera::getDepthInView(const Mat4& transform) const
 {
     Mat4 camWorldMat = getNodeToWorldTransform();
     const Mat4& viewMat = camWorldMat.getInversed();
-    float depth = -(viewMat.m[2] * transform.m[12] + viewMat.m[6] * transform.m[13] +
-                    viewMat.m[10] * transform.m[14] + viewMat.m[14]);
+    float depth = -(viewMat.m[2] * transform.m[12] + viewMat.m[6] * transform.m[13] + viewMat.m[10] * transform.m[14] +
+                    viewMat.m[14]);
     return depth;
 }
 
 int Camera::getRenderOrder() const
 {
     int result = 0;
-    if (_fbo) result = _fbo->getFID() << 8;
-    else result = 127 << 8;
+    if (_fbo)
+        result = _fbo->getFID() << 8;
+    else
+        result = 127 << 8;
     result += _depth;
     return result;
 }

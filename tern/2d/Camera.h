@@ -25,7 +25,8 @@ namespace experimental {
 struct Viewport {
     Viewport() = default;
     Viewport(float left, float bottom, float width, float height)
-        : left(left), bottom(bottom), width(width), height(height) {}
+        : left(left), bottom(bottom), width(width), height(height)
+    {}
     float left = 0.0f;
     float bottom = 0.0f;
     float width = 1.0f;

@@ -301,7 +301,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t)
 
 void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t)
 {
-    static const std::string kProgram = "ShaderPositionLengthTextureColor";   // looked up every frame: made once
+    static const std::string kProgram = "ShaderPositionLengthTextureColor"; // looked up every frame: made once
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kProgram);
     program->use();
     program->setUniformsForBuiltins(transform);
@@ -320,7 +320,7 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t)
 
 void DrawNode::onDrawGLPoint(const Mat4& transform, uint32_t)
 {
-    static const std::string kProgram = "ShaderPositionColorTexAsPointsize";   // looked up every frame: made once
+    static const std::string kProgram = "ShaderPositionColorTexAsPointsize"; // looked up every frame: made once
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kProgram);
     program->use();
     program->setUniformsForBuiltins(transform);

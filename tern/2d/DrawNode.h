@@ -111,7 +111,7 @@ protected:
     CustomCommand _customCommand;
     CustomCommand _customCommandGLPoint;
     CustomCommand _customCommandGLLine;
-    Mat4 _drawTransform;       // of the last draw, for its commands
+    Mat4 _drawTransform; // of the last draw, for its commands
     uint32_t _drawFlags = 0;
 
     bool _dirty = false;

@@ -27,8 +27,7 @@ std::string describe(const char* kind, int tag)
     return buffer;
 }
 
-template <typename T, typename Init>
-T* createNode(Init init)
+template <typename T, typename Init> T* createNode(Init init)
 {
     T* node = new (std::nothrow) T();
     if (node && init(node)) {
@@ -115,9 +114,7 @@ void Layer::setTouchEnabled(bool enabled)
         listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
         listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
         listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) {
-            onTouchesCancelled(t, e);
-        };
+        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
         _touchListener = listener;
     }
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
@@ -151,8 +148,8 @@ void Layer::setAccelerometerEnabled(bool enabled)
     if (_accelerationListener) _eventDispatcher->removeEventListener(_accelerationListener);
     _accelerationListener = nullptr;
     if (enabled) {
-        _accelerationListener = EventListenerAcceleration::create(
-            [this](Acceleration* a, Event* e) { onAcceleration(a, e); });
+        _accelerationListener =
+            EventListenerAcceleration::create([this](Acceleration* a, Event* e) { onAcceleration(a, e); });
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
     }
 }
@@ -217,7 +214,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
     _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     _displayedColor = _realColor = Color3B(color.r, color.g, color.b);
     _displayedOpacity = _realOpacity = color.a;
-    for (Vec2& corner : _squareVertices) corner = Vec2::ZERO;
+    for (Vec2& corner : _squareVertices)
+        corner = Vec2::ZERO;
     updateColor();
     setContentSize(Size(width, height));
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionColor_noMVP"));
@@ -236,7 +234,8 @@ void LayerColor::updateColor()
 {
     const Color4F color(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
                         _displayedOpacity / 255.0f);
-    for (Color4F& corner : _squareColors) corner = color;
+    for (Color4F& corner : _squareColors)
+        corner = color;
 }
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
@@ -282,10 +281,7 @@ LayerGradient::~LayerGradient() = default;
 
 std::string LayerGradient::getDescription() const { return describe("LayerGradient", _tag); }
 
-bool LayerGradient::init()
-{
-    return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255), Vec2(0.0f, -1.0f));
-}
+bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255), Vec2(0.0f, -1.0f)); }
 
 bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector)
 {
@@ -316,8 +312,7 @@ void LayerGradient::updateColor()
     const float opacity = _displayedOpacity / 255.0f;
     const Color4F S(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
                     _startOpacity * opacity / 255.0f);
-    const Color4F E(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f,
-                    _endOpacity * opacity / 255.0f);
+    const Color4F E(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f, _endOpacity * opacity / 255.0f);
     const float k[4] = {
         (c + u.x + u.y) / twoC,
         (c - u.x + u.y) / twoC,

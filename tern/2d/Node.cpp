@@ -26,15 +26,9 @@ unsigned int s_globalOrderOfArrival = 0;
 
 std::atomic<uint64_t> Node::s_childListsGeneration{0};
 
-Node* Node::create()
-{
-    return createAutoreleased<Node>();
-}
+Node* Node::create() { return createAutoreleased<Node>(); }
 
-void Node::resetGlobalOrderOfArrival()
-{
-    s_globalOrderOfArrival = 0;
-}
+void Node::resetGlobalOrderOfArrival() { s_globalOrderOfArrival = 0; }
 
 Node::Node()
 {
@@ -53,7 +47,8 @@ Node::~Node()
     safeReleaseNull(_glProgramState);
 
     // Children outlive nothing of ours: they only lose their parent.
-    for (Node* child : _children) child->setParent(nullptr);
+    for (Node* child : _children)
+        child->setParent(nullptr);
 
     if (ComponentContainer* components = componentContainer()) {
         components->removeAll();
@@ -110,10 +105,7 @@ void Node::setCallback(std::function<void()> Extras::*which, const std::function
     extras().*which = callback;
 }
 
-bool Node::init()
-{
-    return true;
-}
+bool Node::init() { return true; }
 
 std::string Node::getDescription() const
 {
@@ -125,10 +117,7 @@ std::string Node::getDescription() const
 // ---------------------------------------------------------------------------
 // Ordering
 
-void Node::updateOrderOfArrival()
-{
-    _orderOfArrival = ++s_globalOrderOfArrival;
-}
+void Node::updateOrderOfArrival() { _orderOfArrival = ++s_globalOrderOfArrival; }
 
 void Node::_setLocalZOrder(int z)
 {
@@ -236,8 +225,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     _children.pushBack(child);
     noteChildListChange();
     child->_setLocalZOrder(localZOrder);
-    if (setTag) child->setTag(tag);
-    else child->setName(childName);
+    if (setTag)
+        child->setTag(tag);
+    else
+        child->setName(childName);
     child->setParent(this);
     child->updateOrderOfArrival();
 
@@ -253,10 +244,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (_cascadeOpacityEnabled) updateCascadeOpacity();
 }
 
-ssize_t Node::getChildrenCount() const
-{
-    return static_cast<ssize_t>(_children.size());
-}
+ssize_t Node::getChildrenCount() const { return static_cast<ssize_t>(_children.size()); }
 
 void Node::setParent(Node* parent)
 {
@@ -264,10 +252,7 @@ void Node::setParent(Node* parent)
     raiseTransformFlags();
 }
 
-void Node::removeFromParent()
-{
-    removeFromParentAndCleanup(true);
-}
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void Node::removeFromParentAndCleanup(bool cleanup)
 {
@@ -314,10 +299,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
     child->release();
 }
 
-void Node::removeAllChildren()
-{
-    removeAllChildrenWithCleanup(true);
-}
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
@@ -394,12 +376,13 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
     std::string path = name.substr(start, count);
     if (oneLevelDeeper) path.insert(0, "[[:alnum:]]+/");
 
-    if (recursive) doEnumerateRecursive(this, path, callback);
-    else doEnumerate(path, callback);
+    if (recursive)
+        doEnumerateRecursive(this, path, callback);
+    else
+        doEnumerate(path, callback);
 }
 
-bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
-                                std::function<bool(Node*)> callback) const
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name, std::function<bool(Node*)> callback) const
 {
     if (node->doEnumerate(name, callback)) return true;
     for (Node* child : node->getChildren())
@@ -442,7 +425,8 @@ Scene* Node::getScene() const
 {
     if (!_parent) return nullptr;
     const Node* root = _parent;
-    while (root->_parent) root = root->_parent;
+    while (root->_parent)
+        root = root->_parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(root));
 }
 
@@ -527,25 +511,13 @@ void Node::setScheduler(Scheduler* scheduler)
     _scheduler = scheduler;
 }
 
-void Node::scheduleUpdate()
-{
-    scheduleUpdateWithPriority(0);
-}
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
-void Node::scheduleUpdateWithPriority(int priority)
-{
-    _scheduler->scheduleUpdate(this, priority, !_running);
-}
+void Node::scheduleUpdateWithPriority(int priority) { _scheduler->scheduleUpdate(this, priority, !_running); }
 
-void Node::unscheduleUpdate()
-{
-    _scheduler->unscheduleUpdate(this);
-}
+void Node::unscheduleUpdate() { _scheduler->unscheduleUpdate(this); }
 
-void Node::schedule(ScheduleSelector selector)
-{
-    schedule(selector, 0.0f);
-}
+void Node::schedule(ScheduleSelector selector) { schedule(selector, 0.0f); }
 
 void Node::schedule(ScheduleSelector selector, float interval)
 {
@@ -567,7 +539,8 @@ void Node::update(float delta)
 void Node::updateTransform()
 {
     Vector<Node*> snapshot(_children);
-    for (Node* child : snapshot) child->updateTransform();
+    for (Node* child : snapshot)
+        child->updateTransform();
 }
 
 void Node::resume()
@@ -602,25 +575,13 @@ Action* Node::runAction(Action* action)
     return action;
 }
 
-void Node::stopAllActions()
-{
-    _actionManager->removeAllActionsFromTarget(this);
-}
+void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action)
-{
-    _actionManager->removeAction(action);
-}
+void Node::stopAction(Action* action) { _actionManager->removeAction(action); }
 
-void Node::stopActionByTag(int tag)
-{
-    _actionManager->removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
 
-Action* Node::getActionByTag(int tag)
-{
-    return _actionManager->getActionByTag(tag, this);
-}
+Action* Node::getActionByTag(int tag) { return _actionManager->getActionByTag(tag, this); }
 
 ssize_t Node::getNumberOfRunningActions() const
 {
@@ -699,9 +660,6 @@ void Node::setGLProgram(GLProgram* glProgram)
     }
 }
 
-GLProgram* Node::getGLProgram() const
-{
-    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
-}
+GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
 
 } // namespace tern

@@ -50,8 +50,7 @@ using ScheduleSelector = void (Ref::*)(float);
 
 // Hit test of a screen point against a rectangle in a node's space, through
 // the camera's line of sight; writes the hit point to p when p is given.
-bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal,
-                         const Rect& rect, Vec3* p);
+bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal, const Rect& rect, Vec3* p);
 
 // Nodes start on a cache line. What a frame reads or writes of a node lies in
 // its first five lines (three of transform inputs, flags and links, then the
@@ -530,8 +529,7 @@ public:
     // The 64-bit sort key: z-order in the high half, order of arrival in the low half.
     int64_t getSortKey() const
     {
-        return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(_localZOrder)) << 32 |
-                                    _orderOfArrival);
+        return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(_localZOrder)) << 32 | _orderOfArrival);
     }
 
     // Visits long runs of plain sprites on several threads.
@@ -586,8 +584,7 @@ protected:
     // Single-level name path search; true when the callback stopped it.
     bool doEnumerate(std::string name, std::function<bool(Node*)> callback) const;
     // Depth-first recursive name path search; true when stopped.
-    bool doEnumerateRecursive(const Node* node, const std::string& name,
-                              std::function<bool(Node*)> callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& name, std::function<bool(Node*)> callback) const;
     // Rebuilds the rotation quaternion from the Euler angles.
     void updateRotationQuat();
     // Rebuilds the Euler angles from the rotation quaternion.
@@ -606,10 +603,7 @@ protected:
     // Called on every change getChildListsGeneration() reports.
     static void noteChildListChange() { s_childListsGeneration.fetch_add(1, std::memory_order_relaxed); }
     // Sets the three transform flags.
-    void raiseTransformFlags()
-    {
-        _transformUpdated = _transformDirty = _inverseDirty = true;
-    }
+    void raiseTransformFlags() { _transformUpdated = _transformDirty = _inverseDirty = true; }
 
     static std::atomic<uint64_t> s_childListsGeneration;
 

@@ -56,10 +56,7 @@ void Node::setScale(float scaleX, float scaleY)
     raiseTransformFlags();
 }
 
-void Node::setPosition(const Vec2& position)
-{
-    setPosition(position.x, position.y);
-}
+void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
 
 void Node::setPosition(float x, float y)
 {
@@ -76,15 +73,9 @@ void Node::getPosition(float* x, float* y) const
     *y = _position.y;
 }
 
-void Node::setPositionX(float x)
-{
-    setPosition(x, _position.y);
-}
+void Node::setPositionX(float x) { setPosition(x, _position.y); }
 
-void Node::setPositionY(float y)
-{
-    setPosition(_position.x, y);
-}
+void Node::setPositionY(float y) { setPosition(_position.x, y); }
 
 void Node::setPosition3D(const Vec3& position)
 {
@@ -92,10 +83,7 @@ void Node::setPosition3D(const Vec3& position)
     setPosition(position.x, position.y);
 }
 
-Vec3 Node::getPosition3D() const
-{
-    return Vec3(_position.x, _position.y, _positionZ);
-}
+Vec3 Node::getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
 
 void Node::setPositionZ(float positionZ)
 {
@@ -104,10 +92,7 @@ void Node::setPositionZ(float positionZ)
     raiseTransformFlags();
 }
 
-const Vec2& Node::getPositionNormalized() const
-{
-    return _extras ? _extras->normalizedPosition : Vec2::ZERO;
-}
+const Vec2& Node::getPositionNormalized() const { return _extras ? _extras->normalizedPosition : Vec2::ZERO; }
 
 void Node::setPositionNormalized(const Vec2& position)
 {
@@ -197,10 +182,7 @@ void Node::setRotation3D(const Vec3& rotation)
     updateRotationQuat();
 }
 
-Vec3 Node::getRotation3D() const
-{
-    return Vec3(_rotationX, _rotationY, _rotationZ_X);
-}
+Vec3 Node::getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
 
 void Node::setRotationQuat(const Quaternion& quat)
 {
@@ -288,7 +270,7 @@ namespace {
 bool hasIdentityBits(const Quaternion& q)
 {
     return std::bit_cast<uint32_t>(q.x) == 0 && std::bit_cast<uint32_t>(q.y) == 0 &&
-           std::bit_cast<uint32_t>(q.z) == 0 && std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.0f);
+        std::bit_cast<uint32_t>(q.z) == 0 && std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.0f);
 }
 
 // The rotation columns of a quaternion, then leaned by a rotational skew (X and
@@ -437,30 +419,18 @@ AffineTransform Node::getParentToNodeAffineTransform() const
     return ret;
 }
 
-Mat4 Node::getNodeToWorldTransform() const
-{
-    return getNodeToParentTransform(nullptr);
-}
+Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const
-{
-    return getNodeToParentAffineTransform(nullptr);
-}
+AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
 
-Mat4 Node::getWorldToNodeTransform() const
-{
-    return getNodeToWorldTransform().getInversed();
-}
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
 
 AffineTransform Node::getWorldToNodeAffineTransform() const
 {
     return affineTransformInvert(getNodeToWorldAffineTransform());
 }
 
-Mat4 Node::transform(const Mat4& parentTransform)
-{
-    return parentTransform * getNodeToParentTransform();
-}
+Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
 {
@@ -478,10 +448,7 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
     return Vec2(ret.x, ret.y);
 }
 
-Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
-{
-    return convertToNodeSpace(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
 Rect Node::getBoundingBox() const
 {
@@ -573,8 +540,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void Node::prefetchChild(size_t index) const
 {
-    if (index >= _children.size())
-        return;
+    if (index >= _children.size()) return;
     const auto* child = reinterpret_cast<const char*>(_children.at(index));
     prefetchBytes(child, kVisitPrefetchNodeBytes);
     prefetchBytes(child + sizeof(Node), kVisitPrefetchDerivedBytes);
@@ -591,16 +557,14 @@ void Node::visit()
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
 
-void Node::draw()
-{
-    draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
-}
+void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren)
 {
     _cameraMask = mask;
     if (applyChildren)
-        for (Node* child : _children) child->setCameraMask(mask, applyChildren);
+        for (Node* child : _children)
+            child->setCameraMask(mask, applyChildren);
 }
 
 // ---------------------------------------------------------------------------
@@ -617,15 +581,18 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity)
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled)
-        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+        for (Node* child : _children)
+            child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled)
 {
     if (_cascadeOpacityEnabled == enabled) return;
     _cascadeOpacityEnabled = enabled;
-    if (enabled) updateCascadeOpacity();
-    else disableCascadeOpacity();
+    if (enabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
 }
 
 void Node::updateCascadeOpacity()
@@ -638,7 +605,8 @@ void Node::updateCascadeOpacity()
 void Node::disableCascadeOpacity()
 {
     _displayedOpacity = _realOpacity;
-    for (Node* child : _children) child->updateDisplayedOpacity(255);
+    for (Node* child : _children)
+        child->updateDisplayedOpacity(255);
 }
 
 void Node::setColor(const Color3B& color)
@@ -654,15 +622,18 @@ void Node::updateDisplayedColor(const Color3B& parentColor)
     _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
     if (_cascadeColorEnabled)
-        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+        for (Node* child : _children)
+            child->updateDisplayedColor(_displayedColor);
 }
 
 void Node::setCascadeColorEnabled(bool enabled)
 {
     if (_cascadeColorEnabled == enabled) return;
     _cascadeColorEnabled = enabled;
-    if (enabled) updateCascadeColor();
-    else disableCascadeColor();
+    if (enabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
 }
 
 void Node::updateCascadeColor()
@@ -674,7 +645,8 @@ void Node::updateCascadeColor()
 
 void Node::disableCascadeColor()
 {
-    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+    for (Node* child : _children)
+        child->updateDisplayedColor(Color3B::WHITE);
 }
 
 // ---------------------------------------------------------------------------

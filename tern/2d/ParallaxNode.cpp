@@ -87,7 +87,8 @@ void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup)
 Vec2 ParallaxNode::absolutePosition() const
 {
     Vec2 result = _position;
-    for (const Node* node = getParent(); node; node = node->getParent()) result += node->getPosition();
+    for (const Node* node = getParent(); node; node = node->getParent())
+        result += node->getPosition();
     return result;
 }
 

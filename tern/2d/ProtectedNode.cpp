@@ -129,15 +129,18 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
         child->release();
     };
     size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) visitChild(_children.at(i));
+    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
+        visitChild(_children.at(i));
     size_t j = 0;
     for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j)
         visitChild(_protectedChildren.at(j));
 
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
 
-    for (; j < _protectedChildren.size(); ++j) visitChild(_protectedChildren.at(j));
-    for (; i < _children.size(); ++i) visitChild(_children.at(i));
+    for (; j < _protectedChildren.size(); ++j)
+        visitChild(_protectedChildren.at(j));
+    for (; i < _children.size(); ++i)
+        visitChild(_children.at(i));
 
     _director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
@@ -145,69 +148,82 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void ProtectedNode::onEnter()
 {
     Node::onEnter();
-    for (Node* child : _protectedChildren) child->onEnter();
+    for (Node* child : _protectedChildren)
+        child->onEnter();
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    for (Node* child : _protectedChildren) child->onEnterTransitionDidFinish();
+    for (Node* child : _protectedChildren)
+        child->onEnterTransitionDidFinish();
 }
 
 void ProtectedNode::onExit()
 {
     Node::onExit();
-    for (Node* child : _protectedChildren) child->onExit();
+    for (Node* child : _protectedChildren)
+        child->onExit();
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
     Node::onExitTransitionDidStart();
-    for (Node* child : _protectedChildren) child->onExitTransitionDidStart();
+    for (Node* child : _protectedChildren)
+        child->onExitTransitionDidStart();
 }
 
 void ProtectedNode::cleanup()
 {
     Node::cleanup();
-    for (Node* child : _protectedChildren) child->cleanup();
+    for (Node* child : _protectedChildren)
+        child->cleanup();
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
 {
     Node::updateDisplayedOpacity(parentOpacity);
-    for (Node* child : _protectedChildren) child->updateDisplayedOpacity(_displayedOpacity);
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 {
     Node::updateDisplayedColor(parentColor);
-    for (Node* child : _protectedChildren) child->updateDisplayedColor(_displayedColor);
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedColor(_displayedColor);
 }
 
 void ProtectedNode::disableCascadeOpacity()
 {
     _displayedOpacity = _realOpacity;
-    for (Node* child : _children) child->updateDisplayedOpacity(255);
-    for (Node* child : _protectedChildren) child->updateDisplayedOpacity(255);
+    for (Node* child : _children)
+        child->updateDisplayedOpacity(255);
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedOpacity(255);
 }
 
 void ProtectedNode::disableCascadeColor()
 {
-    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
-    for (Node* child : _protectedChildren) child->updateDisplayedColor(Color3B::WHITE);
+    for (Node* child : _children)
+        child->updateDisplayedColor(Color3B::WHITE);
+    for (Node* child : _protectedChildren)
+        child->updateDisplayedColor(Color3B::WHITE);
 }
 
 void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren)
 {
     Node::setCameraMask(mask, applyChildren);
     if (applyChildren)
-        for (Node* child : _protectedChildren) child->setCameraMask(mask, true);
+        for (Node* child : _protectedChildren)
+            child->setCameraMask(mask, true);
 }
 
 void ProtectedNode::setGlobalZOrder(float globalZOrder)
 {
     Node::setGlobalZOrder(globalZOrder);
-    for (Node* child : _protectedChildren) child->setGlobalZOrder(globalZOrder);
+    for (Node* child : _protectedChildren)
+        child->setGlobalZOrder(globalZOrder);
 }
 
 } // namespace tern

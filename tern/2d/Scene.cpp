@@ -13,10 +13,7 @@
 
 namespace tern {
 
-Scene* Scene::create()
-{
-    return createAutoreleased<Scene>();
-}
+Scene* Scene::create() { return createAutoreleased<Scene>(); }
 
 Scene::Scene()
 {
@@ -29,8 +26,8 @@ Scene::Scene()
 
     // Through the node's own (retained) reference to the Director's dispatcher,
     // which stays valid even if the scene outlives the Director.
-    _event = _eventDispatcher->addCustomEventListener(
-        Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
+    _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                      [this](EventCustom* event) { onProjectionChanged(event); });
     safeRetain(_event);
 
     Camera::setVisitingCamera(nullptr);
@@ -59,10 +56,7 @@ std::string Scene::getDescription() const
     return text;
 }
 
-void Scene::onEnter()
-{
-    Node::onEnter();
-}
+void Scene::onEnter() { Node::onEnter(); }
 
 void Scene::removeAllChildren()
 {
@@ -94,8 +88,7 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
     render(renderer, &eyeTransform, eyeProjection, 1);
 }
 
-void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
-                   unsigned int viewCount)
+void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections, unsigned int viewCount)
 {
     // The scene is the root of its own visit: its children are placed by its
     // content, and its own local matrix applies once, not twice.
@@ -111,7 +104,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         Camera::setVisitingCamera(camera);
 
         for (unsigned int i = 0; i < viewCount; ++i) {
-            if (eyeProjections) camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+            if (eyeProjections)
+                camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
             if (eyeTransforms) {
                 Mat4 inverse = eyeTransforms[i].getInversed();
                 camera->setAdditionalTransform(&inverse);
@@ -129,7 +123,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         renderer->render();
         camera->restore();
 
-        for (unsigned int i = 0; i < viewCount; ++i) _director->popProjectionMatrix(i);
+        for (unsigned int i = 0; i < viewCount; ++i)
+            _director->popProjectionMatrix(i);
 
         camera->release();
     }

@@ -41,13 +41,9 @@ TextureCache* textureCache()
 }
 
 // NaN (from 0/0) becomes 0 and negatives clamp to 0.
-float clampStretch(float v)
-{
-    return std::isnan(v) || v < 0.0f ? 0.0f : v;
-}
+float clampStretch(float v) { return std::isnan(v) || v < 0.0f ? 0.0f : v; }
 
-template <typename Init>
-Sprite* makeSprite(Init&& init)
+template <typename Init> Sprite* makeSprite(Init&& init)
 {
     auto* sprite = new (std::nothrow) Sprite();
     if (sprite && init(sprite)) {
@@ -84,8 +80,7 @@ Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rot
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 {
-    if (!spriteFrame)
-        return nullptr;
+    if (!spriteFrame) return nullptr;
     return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
@@ -114,15 +109,11 @@ bool Sprite::init()
 bool Sprite::initWithTexture(Texture2D* texture)
 {
     Rect rect = Rect::ZERO;
-    if (texture)
-        rect.size = texture->getContentSize();
+    if (texture) rect.size = texture->getContentSize();
     return initWithTexture(texture, rect, false);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
-{
-    return initWithTexture(texture, rect, false);
-}
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
@@ -150,14 +141,12 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 
 bool Sprite::initWithFile(const std::string& filename)
 {
-    if (filename.empty())
-        return false;
+    if (filename.empty()) return false;
     _fileName = filename;
     _fileType = 0;
     TextureCache* cache = textureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
-    if (!texture)
-        return false;
+    if (!texture) return false;
     Rect rect = Rect::ZERO;
     rect.size = texture->getContentSize();
     return initWithTexture(texture, rect);
@@ -165,21 +154,18 @@ bool Sprite::initWithFile(const std::string& filename)
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
 {
-    if (filename.empty())
-        return false;
+    if (filename.empty()) return false;
     _fileName = filename;
     _fileType = 0;
     TextureCache* cache = textureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
-    if (!texture)
-        return false;
+    if (!texture) return false;
     return initWithTexture(texture, rect);
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    if (spriteFrameName.empty())
-        return false;
+    if (spriteFrameName.empty()) return false;
     _fileName = spriteFrameName;
     _fileType = 1;
     return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
@@ -187,8 +173,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
 {
-    if (!spriteFrame)
-        return false;
+    if (!spriteFrame) return false;
     const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(), spriteFrame->isRotated());
     setSpriteFrame(spriteFrame);
     return result;
@@ -198,8 +183,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
 {
     TextureCache* cache = textureCache();
     Texture2D* texture = cache ? cache->addImage(info.filename) : nullptr;
-    if (!texture || !initWithTexture(texture))
-        return false;
+    if (!texture || !initWithTexture(texture)) return false;
     _polyInfo = info;
     _renderMode = RenderMode::POLYGON;
     const float s = contentScale();
@@ -216,8 +200,7 @@ void Sprite::setTexture(const std::string& filename)
     setTexture(texture);
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     Rect rect = Rect::ZERO;
-    if (texture)
-        rect.size = texture->getContentSize();
+    if (texture) rect.size = texture->getContentSize();
     setTextureRect(rect);
 }
 
@@ -243,8 +226,7 @@ void Sprite::setTexture(Texture2D* texture)
         }
     }
 
-    if (_renderMode == RenderMode::QUAD_BATCHNODE)
-        return;
+    if (_renderMode == RenderMode::QUAD_BATCHNODE) return;
 
     if (_texture != texture) {
         safeRetain(texture);
@@ -254,10 +236,7 @@ void Sprite::setTexture(Texture2D* texture)
     updateBlendFunc();
 }
 
-void Sprite::setTextureRect(const Rect& rect)
-{
-    setTextureRect(rect, false, rect.size);
-}
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize)
 {
@@ -269,10 +248,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     updatePoly();
 }
 
-void Sprite::setVertexRect(const Rect& rect)
-{
-    _rect = rect;
-}
+void Sprite::setVertexRect(const Rect& rect) { _rect = rect; }
 
 void Sprite::updateStretchFactor()
 {
@@ -301,8 +277,7 @@ void Sprite::updatePoly()
         _polyInfo.setQuad(&_quad);
         return;
     }
-    if (_renderMode != RenderMode::SLICE9)
-        return;
+    if (_renderMode != RenderMode::SLICE9) return;
 
     const float cx = _centerRectNormalized.origin.x;
     const float cy = _centerRectNormalized.origin.y;
@@ -338,12 +313,10 @@ void Sprite::updatePoly()
     const Size content = getContentSize();
     float leftBorder = cx * rw;
     float rightBorder = (1.0f - cx - cw) * rw;
-    if (leftBorder + rightBorder > content.width)
-        leftBorder = rightBorder = content.width / 2.0f;
+    if (leftBorder + rightBorder > content.width) leftBorder = rightBorder = content.width / 2.0f;
     float bottomBorder = cy * rh;
     float topBorder = (1.0f - cy - ch) * rh;
-    if (bottomBorder + topBorder > content.height)
-        bottomBorder = topBorder = content.height / 2.0f;
+    if (bottomBorder + topBorder > content.height) bottomBorder = topBorder = content.height / 2.0f;
     const float centreW = _strechFactor.x * rw * cw;
     const float centreH = _strechFactor.y * rh * ch;
 
@@ -376,13 +349,10 @@ void Sprite::updatePoly()
         const int col = i % 3;
         setTextureCoords(texRects[i], &cell);
         setVertexCoords(Rect(colX[col], rowY[row], widths[col], heights[row]), &cell);
-        if (i != 0 && i != 2 && i != 6 && i != 8)
-            continue;
+        if (i != 0 && i != 2 && i != 6 && i != 8) continue;
         int target = i;
-        if (_flippedX)
-            target = target == 0 ? 2 : target == 2 ? 0 : target == 6 ? 8 : 6;
-        if (_flippedY)
-            target = target == 0 ? 6 : target == 6 ? 0 : target == 2 ? 8 : 2;
+        if (_flippedX) target = target == 0 ? 2 : target == 2 ? 0 : target == 6 ? 8 : 6;
+        if (_flippedY) target = target == 0 ? 6 : target == 6 ? 0 : target == 2 ? 8 : 2;
         const int base = target * 4 / 3;
         _trianglesVertex[base] = cell.bl;
         _trianglesVertex[base + 1] = cell.br;
@@ -398,18 +368,13 @@ void Sprite::updatePoly()
     _polyInfo.setTriangles(triangles);
 }
 
-void Sprite::setTextureCoords(const Rect& rect)
-{
-    setTextureCoords(rect, &_quad);
-}
+void Sprite::setTextureCoords(const Rect& rect) { setTextureCoords(rect, &_quad); }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQuad)
 {
-    Texture2D* texture = _renderMode == RenderMode::QUAD_BATCHNODE
-                             ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr)
-                             : _texture;
-    if (!texture)
-        return;
+    Texture2D* texture =
+        _renderMode == RenderMode::QUAD_BATCHNODE ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr) : _texture;
+    if (!texture) return;
     const float s = contentScale();
     const Rect rect(rectInPoints.origin.x * s, rectInPoints.origin.y * s, rectInPoints.size.width * s,
                     rectInPoints.size.height * s);
@@ -422,19 +387,15 @@ void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQua
     float bottom = (rect.origin.y + (_rectRotated ? rect.size.width : rect.size.height)) / atlasHeight;
 
     if (_rectRotated) {
-        if (_flippedY)
-            std::swap(left, right);
-        if (_flippedX)
-            std::swap(top, bottom);
+        if (_flippedY) std::swap(left, right);
+        if (_flippedX) std::swap(top, bottom);
         outQuad->bl.texCoords = Tex2F(left, top);
         outQuad->br.texCoords = Tex2F(left, bottom);
         outQuad->tl.texCoords = Tex2F(right, top);
         outQuad->tr.texCoords = Tex2F(right, bottom);
     } else {
-        if (_flippedX)
-            std::swap(left, right);
-        if (_flippedY)
-            std::swap(top, bottom);
+        if (_flippedX) std::swap(left, right);
+        if (_flippedY) std::swap(top, bottom);
         outQuad->bl.texCoords = Tex2F(left, bottom);
         outQuad->br.texCoords = Tex2F(right, bottom);
         outQuad->tl.texCoords = Tex2F(left, top);
@@ -445,10 +406,8 @@ void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQua
 void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad)
 {
     Vec2 relativeOffset = _unflippedOffsetPositionFromCenter;
-    if (_flippedX)
-        relativeOffset.x = -relativeOffset.x;
-    if (_flippedY)
-        relativeOffset.y = -relativeOffset.y;
+    if (_flippedX) relativeOffset.x = -relativeOffset.x;
+    if (_flippedY) relativeOffset.y = -relativeOffset.y;
     _offsetPosition = Vec2(relativeOffset.x + (_originalContentSize.width - _rect.size.width) / 2.0f,
                            relativeOffset.y + (_originalContentSize.height - _rect.size.height) / 2.0f);
 
@@ -490,8 +449,7 @@ void Sprite::allocSlice9Buffers()
 
 void Sprite::freeSlice9Buffers()
 {
-    if (_polyInfo.triangles.verts == _trianglesVertex && _trianglesVertex)
-        _polyInfo.setQuad(&_quad);
+    if (_polyInfo.triangles.verts == _trianglesVertex && _trianglesVertex) _polyInfo.setQuad(&_quad);
     std::free(_trianglesVertex);
     std::free(_trianglesIndex);
     _trianglesVertex = nullptr;
@@ -500,12 +458,10 @@ void Sprite::freeSlice9Buffers()
 
 void Sprite::setCenterRectNormalized(const Rect& rectTopLeft)
 {
-    if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9)
-        return;
-    const Rect rect(rectTopLeft.origin.x, 1.0f - rectTopLeft.origin.y - rectTopLeft.size.height,
-                    rectTopLeft.size.width, rectTopLeft.size.height);
-    if (_centerRectNormalized.equals(rect))
-        return;
+    if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
+    const Rect rect(rectTopLeft.origin.x, 1.0f - rectTopLeft.origin.y - rectTopLeft.size.height, rectTopLeft.size.width,
+                    rectTopLeft.size.height);
+    if (_centerRectNormalized.equals(rect)) return;
     _centerRectNormalized = rect;
 
     if (rect.equals(Rect(0.0f, 0.0f, 1.0f, 1.0f))) {
@@ -528,10 +484,8 @@ Rect Sprite::getCenterRectNormalized() const
 
 void Sprite::setCenterRect(const Rect& rectInPoints)
 {
-    if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9)
-        return;
-    if (_originalContentSize.equals(Size::ZERO))
-        return;
+    if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
+    if (_originalContentSize.equals(Size::ZERO)) return;
     const float w = _rect.size.width;
     const float h = _rect.size.height;
     setCenterRectNormalized(Rect(rectInPoints.origin.x / w, rectInPoints.origin.y / h, rectInPoints.size.width / w,
@@ -552,18 +506,15 @@ Rect Sprite::getCenterRect() const
 
 void Sprite::setSpriteFrame(const std::string& spriteFrameName)
 {
-    if (spriteFrameName.empty())
-        return;
+    if (spriteFrameName.empty()) return;
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
-    if (frame)
-        setSpriteFrame(frame);
+    if (frame) setSpriteFrame(frame);
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* newFrame)
 {
     // A null frame leaves the sprite as it is.
-    if (!newFrame)
-        return;
+    if (!newFrame) return;
     if (_spriteFrame != newFrame) {
         newFrame->retain();
         safeRelease(_spriteFrame);
@@ -572,8 +523,7 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame)
     _unflippedOffsetPositionFromCenter = newFrame->getOffset();
 
     Texture2D* texture = newFrame->getTexture();
-    if (texture != _texture)
-        setTexture(texture);
+    if (texture != _texture) setTexture(texture);
 
     _rectRotated = newFrame->isRotated();
     setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
@@ -581,22 +531,17 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame)
     if (newFrame->hasPolygonInfo()) {
         _polyInfo = newFrame->getPolygonInfo();
         _renderMode = RenderMode::POLYGON;
-        if (_flippedX)
-            flipX();
-        if (_flippedY)
-            flipY();
+        if (_flippedX) flipX();
+        if (_flippedY) flipY();
         updateColor();
     }
-    if (newFrame->hasAnchorPoint())
-        setAnchorPoint(newFrame->getAnchorPoint());
-    if (newFrame->hasCenterRect())
-        setCenterRect(newFrame->getCenterRect());
+    if (newFrame->hasAnchorPoint()) setAnchorPoint(newFrame->getAnchorPoint());
+    if (newFrame->hasCenterRect()) setCenterRect(newFrame->getCenterRect());
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const
 {
-    if (_spriteFrame)
-        return _spriteFrame;
+    if (_spriteFrame) return _spriteFrame;
     const float s = contentScale();
     return SpriteFrame::createWithTexture(
         _texture, Rect(_rect.origin.x * s, _rect.origin.y * s, _rect.size.width * s, _rect.size.height * s),
@@ -606,23 +551,20 @@ SpriteFrame* Sprite::getSpriteFrame() const
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 {
-    if (!frame)
-        return false;
+    if (!frame) return false;
     Texture2D* frameTexture = frame->getTexture();
     const GLuint frameName = frameTexture ? frameTexture->getName() : 0;
     const GLuint ownName = _texture ? _texture->getName() : 0;
     return frame->getRect().equals(_rect) && frameName == ownName &&
-           frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
+        frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
 }
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
 {
-    if (animationName.empty())
-        return;
+    if (animationName.empty()) return;
     // An unknown animation or an index past its frames leaves the sprite as it is.
     Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
-    if (!animation || frameIndex < 0 || frameIndex >= static_cast<ssize_t>(animation->getFrames().size()))
-        return;
+    if (!animation || frameIndex < 0 || frameIndex >= static_cast<ssize_t>(animation->getFrames().size())) return;
     setSpriteFrame(animation->getFrames().at(frameIndex)->getSpriteFrame());
 }
 
@@ -630,16 +572,14 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
 
 void Sprite::setFlippedX(bool flippedX)
 {
-    if (_flippedX == flippedX)
-        return;
+    if (_flippedX == flippedX) return;
     _flippedX = flippedX;
     flipX();
 }
 
 void Sprite::setFlippedY(bool flippedY)
 {
-    if (_flippedY == flippedY)
-        return;
+    if (_flippedY == flippedY) return;
     _flippedY = flippedY;
     flipY();
 }
@@ -672,8 +612,7 @@ void Sprite::flipY()
 
 void Sprite::setOpacityModifyRGB(bool modify)
 {
-    if (_opacityModifyRGB == modify)
-        return;
+    if (_opacityModifyRGB == modify) return;
     _opacityModifyRGB = modify;
     updateColor();
 }
@@ -724,12 +663,10 @@ std::string Sprite::getDescription() const
 
 void Sprite::setDirtyAfterTransformChange()
 {
-    if (_recursiveDirty)
-        return;
+    if (_recursiveDirty) return;
     _recursiveDirty = true;
     setDirty(true);
-    if (!_children.empty())
-        setDirtyRecursively(true);
+    if (!_children.empty()) setDirtyRecursively(true);
 }
 
 void Sprite::setDirtyRecursively(bool value)
@@ -737,8 +674,7 @@ void Sprite::setDirtyRecursively(bool value)
     _recursiveDirty = value;
     setDirty(value);
     for (Node* child : _children)
-        if (auto* sprite = dynamic_cast<Sprite*>(child))
-            sprite->setDirtyRecursively(true);
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) sprite->setDirtyRecursively(true);
 }
 
 void Sprite::setScaleX(float scaleX)
@@ -825,10 +761,7 @@ void Sprite::setRotationSkewY(float rotationY)
     setDirtyAfterTransformChange();
 }
 
-void Sprite::setIgnoreAnchorPointForPosition(bool value)
-{
-    Node::setIgnoreAnchorPointForPosition(value);
-}
+void Sprite::setIgnoreAnchorPointForPosition(bool value) { Node::setIgnoreAnchorPointForPosition(value); }
 
 void Sprite::setContentSize(const Size& size)
 {
@@ -841,13 +774,11 @@ void Sprite::setContentSize(const Size& size)
 
 void Sprite::addChild(Node* child, int zOrder, int tag)
 {
-    if (!canAddChild(child))
-        return;
+    if (!canAddChild(child)) return;
     if (_batchNode) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) {
             _batchNode->appendChild(sprite);
-            if (!_reorderChildDirty)
-                setReorderChildDirtyRecursively();
+            if (!_reorderChildDirty) setReorderChildDirtyRecursively();
         }
     }
     Node::addChild(child, zOrder, tag);
@@ -855,13 +786,11 @@ void Sprite::addChild(Node* child, int zOrder, int tag)
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name)
 {
-    if (!canAddChild(child))
-        return;
+    if (!canAddChild(child)) return;
     if (_batchNode) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) {
             _batchNode->appendChild(sprite);
-            if (!_reorderChildDirty)
-                setReorderChildDirtyRecursively();
+            if (!_reorderChildDirty) setReorderChildDirtyRecursively();
         }
     }
     Node::addChild(child, zOrder, name);
@@ -869,8 +798,7 @@ void Sprite::addChild(Node* child, int zOrder, const std::string& name)
 
 void Sprite::reorderChild(Node* child, int zOrder)
 {
-    if (!child)
-        return;
+    if (!child) return;
     if (_batchNode && !_reorderChildDirty) {
         setReorderChildDirtyRecursively();
         _batchNode->reorderBatch(true);
@@ -881,8 +809,7 @@ void Sprite::reorderChild(Node* child, int zOrder)
 void Sprite::removeChild(Node* child, bool cleanup)
 {
     if (_batchNode)
-        if (auto* sprite = dynamic_cast<Sprite*>(child))
-            _batchNode->removeSpriteFromAtlas(sprite);
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
     Node::removeChild(child, cleanup);
 }
 
@@ -890,28 +817,24 @@ void Sprite::removeAllChildrenWithCleanup(bool cleanup)
 {
     if (_batchNode)
         for (Node* child : _children)
-            if (auto* sprite = dynamic_cast<Sprite*>(child))
-                _batchNode->removeSpriteFromAtlas(sprite);
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void Sprite::setReorderChildDirtyRecursively()
 {
-    if (_reorderChildDirty)
-        return;
+    if (_reorderChildDirty) return;
     _reorderChildDirty = true;
     Node* node = _parent;
     while (node && node != _batchNode) {
-        if (auto* sprite = dynamic_cast<Sprite*>(node))
-            sprite->setReorderChildDirtyRecursively();
+        if (auto* sprite = dynamic_cast<Sprite*>(node)) sprite->setReorderChildDirtyRecursively();
         node = node->getParent();
     }
 }
 
 void Sprite::sortAllChildren()
 {
-    if (!_reorderChildDirty)
-        return;
+    if (!_reorderChildDirty) return;
     std::stable_sort(_children.begin(), _children.end(),
                      [](const Node* a, const Node* b) { return a->getSortKey() < b->getSortKey(); });
     if (_batchNode)
@@ -938,8 +861,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode)
 {
     _batchNode = spriteBatchNode;
     if (!_batchNode) {
-        if (_renderMode != RenderMode::SLICE9)
-            _renderMode = RenderMode::QUAD;
+        if (_renderMode != RenderMode::SLICE9) _renderMode = RenderMode::QUAD;
         _atlasIndex = -1;
         _textureAtlas = nullptr;
         _recursiveDirty = false;
@@ -956,8 +878,7 @@ void Sprite::updateTransform()
 {
     if (isDirty()) {
         updateBatchQuad();
-        if (_textureAtlas)
-            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        if (_textureAtlas) _textureAtlas->updateQuad(&_quad, _atlasIndex);
         _recursiveDirty = false;
         setDirty(false);
     }
@@ -1003,8 +924,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 bool Sprite::prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!_texture)
-        return false;
+    if (!_texture) return false;
     const Camera* camera = Camera::getVisitingCamera();
     if (!camera) {
         _insideBounds = true;
@@ -1018,16 +938,15 @@ bool Sprite::prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t fla
     } else {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
-    if (!_insideBounds)
-        return false;
+    if (!_insideBounds) return false;
     // The visit passes the sprite's own model-view, which stays as it is until
     // the frame is rendered: the command reads it there instead of copying it.
     if (&transform == &_modelViewTransform)
         _trianglesCommand.initSharingModelView(_globalZOrder, _texture, getGLProgramState(), _blendFunc,
                                                _polyInfo.triangles, transform, flags);
     else
-        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles,
-                               transform, flags);
+        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles, transform,
+                               flags);
     return true;
 }
 

@@ -25,8 +25,7 @@ Image* decodeImage(const std::string& base64String)
     const bool ok = image && bytes && length > 0 && image->initWithImageData(bytes, length);
     std::free(bytes);
     if (!ok) {
-        if (image)
-            image->release();
+        if (image) image->release();
         return nullptr;
     }
     return image;
@@ -37,13 +36,11 @@ Image* decodeImage(const std::string& base64String)
 Sprite* createSpriteFromBase64Cached(const std::string& base64String, const std::string& key)
 {
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (!cache)
-        return nullptr;
+    if (!cache) return nullptr;
     Texture2D* texture = cache->getTextureForKey(key);
     if (!texture) {
         Image* image = decodeImage(base64String);
-        if (!image)
-            return nullptr;
+        if (!image) return nullptr;
         texture = cache->addImage(image, key);
         image->release();
     }
@@ -53,19 +50,17 @@ Sprite* createSpriteFromBase64Cached(const std::string& base64String, const std:
 Sprite* createSpriteFromBase64(const std::string& base64String)
 {
     Image* image = decodeImage(base64String);
-    if (!image)
-        return nullptr;
+    if (!image) return nullptr;
     auto* texture = new (std::nothrow) Texture2D();
     const bool ok = texture && texture->initWithImage(image);
     image->release();
     if (!ok) {
-        if (texture)
-            texture->release();
+        if (texture) texture->release();
         return nullptr;
     }
     texture->setAliasTexParameters();
     Sprite* sprite = Sprite::createWithTexture(texture);
-    texture->release();  // the sprite holds the only lasting reference
+    texture->release(); // the sprite holds the only lasting reference
     return sprite;
 }
 

@@ -29,22 +29,16 @@ SpriteBatchNode* SpriteBatchNode::create(Texture2D* texture, ssize_t capacity)
 
 SpriteBatchNode::SpriteBatchNode() = default;
 
-SpriteBatchNode::~SpriteBatchNode()
-{
-    safeRelease(_textureAtlas);
-}
+SpriteBatchNode::~SpriteBatchNode() { safeRelease(_textureAtlas); }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
 {
-    if (!texture)
-        return false;
+    if (!texture) return false;
     _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    if (capacity <= 0)
-        capacity = DEFAULT_CAPACITY;
+    if (capacity <= 0) capacity = DEFAULT_CAPACITY;
     safeRelease(_textureAtlas);
     _textureAtlas = new (std::nothrow) TextureAtlas();
-    if (!_textureAtlas)
-        return false;
+    if (!_textureAtlas) return false;
     _textureAtlas->initWithTexture(texture, capacity);
     updateBlendFunc();
     _children.reserve(static_cast<size_t>(capacity));
@@ -56,21 +50,16 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
 bool SpriteBatchNode::init()
 {
     auto* texture = new (std::nothrow) Texture2D();
-    if (!texture)
-        return false;
+    if (!texture) return false;
     texture->autorelease();
     return initWithTexture(texture, 0);
 }
 
-Texture2D* SpriteBatchNode::getTexture() const
-{
-    return _textureAtlas ? _textureAtlas->getTexture() : nullptr;
-}
+Texture2D* SpriteBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
 
 void SpriteBatchNode::setTexture(Texture2D* texture)
 {
-    if (!_textureAtlas)
-        return;
+    if (!_textureAtlas) return;
     _textureAtlas->setTexture(texture);
     updateBlendFunc();
 }
@@ -94,8 +83,7 @@ std::string SpriteBatchNode::getDescription() const
 
 void SpriteBatchNode::reserveCapacity(ssize_t newCapacity)
 {
-    if (newCapacity > _textureAtlas->getCapacity())
-        _textureAtlas->resizeCapacity(newCapacity);
+    if (newCapacity > _textureAtlas->getCapacity()) _textureAtlas->resizeCapacity(newCapacity);
 }
 
 void SpriteBatchNode::growAtlas()
@@ -112,10 +100,9 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
-    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity())
-        growAtlas();
+    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity()) growAtlas();
     if (_textureAtlas->getTotalQuads() >= _textureAtlas->getCapacity())
-        return;  // the atlas could not grow: the sprite stays out of it
+        return; // the atlas could not grow: the sprite stays out of it
 
     _descendants.push_back(sprite);
     const auto index = static_cast<ssize_t>(_descendants.size() - 1);
@@ -124,8 +111,7 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
     _textureAtlas->insertQuad(&quad, index);
 
     for (Node* child : sprite->getChildren())
-        if (auto* childSprite = dynamic_cast<Sprite*>(child))
-            appendChild(childSprite);
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) appendChild(childSprite);
 }
 
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag)
@@ -155,8 +141,7 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 {
     const ssize_t index = sprite->getAtlasIndex();
-    if (index >= 0 && index < _textureAtlas->getTotalQuads())
-        _textureAtlas->removeQuadAtIndex(index);
+    if (index >= 0 && index < _textureAtlas->getTotalQuads()) _textureAtlas->removeQuadAtIndex(index);
     sprite->setBatchNode(nullptr);
 
     auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
@@ -166,15 +151,13 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
         _descendants.erase(it);
     }
     for (Node* child : sprite->getChildren())
-        if (auto* childSprite = dynamic_cast<Sprite*>(child))
-            removeSpriteFromAtlas(childSprite);
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) removeSpriteFromAtlas(childSprite);
 }
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup)
 {
     auto* sprite = dynamic_cast<Sprite*>(child);
-    if (!sprite)
-        return;
+    if (!sprite) return;
     removeSpriteFromAtlas(sprite);
     Node::removeChild(sprite, cleanup);
 }
@@ -193,8 +176,7 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
     while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
         const ssize_t before = _textureAtlas->getCapacity();
         growAtlas();
-        if (_textureAtlas->getCapacity() <= before)
-            return;
+        if (_textureAtlas->getCapacity() <= before) return;
     }
     sprite->setBatchNode(this);
     sprite->setAtlasIndex(index);
@@ -208,23 +190,20 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
 
 void SpriteBatchNode::reorderChild(Node* child, int zOrder)
 {
-    if (!child || zOrder == child->getLocalZOrder())
-        return;
+    if (!child || zOrder == child->getLocalZOrder()) return;
     Node::reorderChild(child, zOrder);
 }
 
 void SpriteBatchNode::sortAllChildren()
 {
-    if (!_reorderChildDirty)
-        return;
+    if (!_reorderChildDirty) return;
     std::stable_sort(_children.begin(), _children.end(),
                      [](const Node* a, const Node* b) { return a->getSortKey() < b->getSortKey(); });
     for (Node* child : _children)
         child->sortAllChildren();
     ssize_t index = 0;
     for (Node* child : _children)
-        if (auto* sprite = dynamic_cast<Sprite*>(child))
-            updateAtlasIndex(sprite, &index);
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) updateAtlasIndex(sprite, &index);
     _reorderChildDirty = false;
 }
 
@@ -259,28 +238,24 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* curIndex)
     }
     for (Node* child : children) {
         auto* childSprite = dynamic_cast<Sprite*>(child);
-        if (!childSprite)
-            continue;
+        if (!childSprite) continue;
         if (!taken && childSprite->getLocalZOrder() >= 0) {
             take(sprite);
             taken = true;
         }
         updateAtlasIndex(childSprite, curIndex);
     }
-    if (!taken)
-        take(sprite);
+    if (!taken) take(sprite);
 }
 
 // --- Visiting and drawing ---
 
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    if (!_visible)
-        return;
+    if (!_visible) return;
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (!isVisitableByVisitingCamera())
-        return;
+    if (!isVisitableByVisitingCamera()) return;
     Director* director = Director::getInstance();
     director->pushMatrix(Director::MatrixStackType::MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
@@ -290,8 +265,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (_textureAtlas->getTotalQuads() == 0)
-        return;
+    if (_textureAtlas->getTotalQuads() == 0) return;
     // Thousands of children are shared out between threads.
     if (!SpriteRun::updateBatch(_children, _textureAtlas)) {
         const size_t count = _children.size();

@@ -25,8 +25,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
                                             const Vec2& offsetInPixels, const Size& originalSizeInPixels)
 {
     auto* frame = new (std::nothrow) SpriteFrame();
-    if (!frame)
-        return nullptr;
+    if (!frame) return nullptr;
     frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
     frame->autorelease();
     return frame;
@@ -34,10 +33,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame::SpriteFrame() : _anchorPoint(NaN, NaN), _centerRect(NaN, NaN, NaN, NaN) {}
 
-SpriteFrame::~SpriteFrame()
-{
-    safeRelease(_texture);
-}
+SpriteFrame::~SpriteFrame() { safeRelease(_texture); }
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                   const Vec2& offsetInPixels, const Size& originalSizeInPixels)
@@ -60,24 +56,16 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, 
     return true;
 }
 
-bool SpriteFrame::hasAnchorPoint() const
-{
-    return !std::isnan(_anchorPoint.x);
-}
+bool SpriteFrame::hasAnchorPoint() const { return !std::isnan(_anchorPoint.x); }
 
-bool SpriteFrame::hasCenterRect() const
-{
-    return !std::isnan(_centerRect.origin.x);
-}
+bool SpriteFrame::hasCenterRect() const { return !std::isnan(_centerRect.origin.x); }
 
 Texture2D* SpriteFrame::getTexture()
 {
-    if (_texture)
-        return _texture;
+    if (_texture) return _texture;
     if (!_textureFilename.empty()) {
         Director* director = Director::getInstance();
-        if (director && director->getTextureCache())
-            return director->getTextureCache()->addImage(_textureFilename);
+        if (director && director->getTextureCache()) return director->getTextureCache()->addImage(_textureFilename);
     }
     return nullptr;
 }
@@ -85,8 +73,7 @@ Texture2D* SpriteFrame::getTexture()
 SpriteFrame* SpriteFrame::clone() const
 {
     SpriteFrame* copy = createWithTexture(_texture, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
-    if (copy)
-        copy->setPolygonInfo(_polygonInfo);
+    if (copy) copy->setPolygonInfo(_polygonInfo);
     return copy;
 }
 

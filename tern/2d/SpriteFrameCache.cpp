@@ -49,16 +49,12 @@ SpriteFrameCache* SpriteFrameCache::getInstance()
 {
     if (!s_sharedCache) {
         s_sharedCache = new (std::nothrow) SpriteFrameCache();
-        if (s_sharedCache)
-            s_sharedCache->init();
+        if (s_sharedCache) s_sharedCache->init();
     }
     return s_sharedCache;
 }
 
-void SpriteFrameCache::destroyInstance()
-{
-    safeReleaseNull(s_sharedCache);
-}
+void SpriteFrameCache::destroyInstance() { safeReleaseNull(s_sharedCache); }
 
 SpriteFrameCache::SpriteFrameCache() = default;
 
@@ -77,18 +73,15 @@ bool SpriteFrameCache::init()
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName)
 {
-    if (isSpriteFramesWithFileLoaded(sheetName))
-        return;
+    if (isSpriteFramesWithFileLoaded(sheetName)) return;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(sheetName);
-    if (fullPath.empty())
-        return;
+    if (fullPath.empty()) return;
     const ValueMap dict = files->getValueMapFromFile(fullPath);
 
     std::string texturePath;
     auto it = metadataOf(dict).find("textureFileName");
-    if (it != metadataOf(dict).end())
-        texturePath = it->second.asString();
+    if (it != metadataOf(dict).end()) texturePath = it->second.asString();
     if (!texturePath.empty()) {
         texturePath = files->fullPathFromRelativeFile(texturePath, sheetName);
     } else {
@@ -96,8 +89,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName)
         texturePath = sheetName;
         const size_t dot = texturePath.find_last_of('.');
         const size_t slash = texturePath.find_last_of('/');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-            texturePath.erase(dot);
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) texturePath.erase(dot);
         texturePath += ".png";
     }
     addSpriteFramesWithDictionary(dict, texturePath, sheetName);
@@ -107,8 +99,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, const
                                                      const std::string& sheetName)
 {
     TextureCache* cache = textureCache();
-    if (!cache)
-        return;
+    if (!cache) return;
     Texture2D* texture = nullptr;
     auto it = metadataOf(dict).find("pixelFormat");
     auto format = it != metadataOf(dict).end() ? pixelFormats().find(it->second.asString()) : pixelFormats().end();
@@ -120,8 +111,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, const
     } else {
         texture = cache->addImage(texturePath);
     }
-    if (texture)
-        addSpriteFramesWithDictionary(dict, texture, sheetName);
+    if (texture) addSpriteFramesWithDictionary(dict, texture, sheetName);
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Texture2D* texture,
@@ -130,27 +120,22 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
     Director* director = Director::getInstance();
     const float scale = director ? director->getContentScaleFactor() : 1.0f;
     SpriteSheet sheet;
-    if (!sheet.initWithDictionary(dict, scale, sheetName))
-        return;
+    if (!sheet.initWithDictionary(dict, scale, sheetName)) return;
 
     TextureCache* cache = textureCache();
     const std::string textureFilePath = cache && texture ? cache->getTextureFilePath(texture) : std::string();
     Image* image = nullptr;
 
     for (SpriteSheetFrame& entry : sheet.frames) {
-        if (_spriteFrames.contains(entry.name))
-            continue;
+        if (_spriteFrames.contains(entry.name)) continue;
         for (const std::string& alias : entry.aliases)
             _aliases[alias] = Value(entry.name);
 
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, entry.rectInPixels, entry.rotated,
                                                             entry.offsetInPixels, entry.sourceSizeInPixels);
-        if (!frame)
-            continue;
-        if (entry.hasPolygon)
-            frame->setPolygonInfo(entry.polygon);
-        if (entry.hasAnchor)
-            frame->setAnchorPoint(entry.anchor);
+        if (!frame) continue;
+        if (entry.hasPolygon) frame->setPolygonInfo(entry.polygon);
+        if (entry.hasAnchor) frame->setAnchorPoint(entry.anchor);
 
         if (texture && NinePatchImageParser::isNinePatchImage(entry.name)) {
             if (!image) {
@@ -171,8 +156,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
         _sheetOfFrame[entry.name] = sheetName;
     }
     _loadedSheets[sheetName] = true;
-    if (image)
-        image->release();
+    if (image) image->release();
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& sheetName) const
@@ -184,11 +168,9 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& sheetName
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name)
 {
     auto it = _spriteFrames.find(name);
-    if (it != _spriteFrames.end())
-        return it->second;
+    if (it != _spriteFrames.end()) return it->second;
     auto alias = _aliases.find(name);
-    if (alias == _aliases.end())
-        return nullptr;
+    if (alias == _aliases.end()) return nullptr;
     it = _spriteFrames.find(alias->second.asString());
     return it != _spriteFrames.end() ? it->second : nullptr;
 }

@@ -81,11 +81,12 @@ constexpr size_t kScanAhead = 16;
 constexpr size_t kWakeAfter = SpriteRun::kMinLength / 2;
 
 // Calls body(0, count) on this thread for runs shorter than kMinSharedLength, else shares it with the pool.
-template <typename Body>
-void prepareAll(size_t count, Body&& body)
+template <typename Body> void prepareAll(size_t count, Body&& body)
 {
-    if (count < SpriteRun::kMinSharedLength) body(size_t{0}, count);
-    else ParallelFor::getInstance()->run(count, kGrain, body);
+    if (count < SpriteRun::kMinSharedLength)
+        body(size_t{0}, count);
+    else
+        ParallelFor::getInstance()->run(count, kGrain, body);
 }
 
 } // namespace
@@ -139,7 +140,8 @@ size_t SpriteRun::findRunEnd(const Vector<Node*>& children, size_t from, bool ne
             }
         });
         size_t k = 0;
-        while (k < block && plain[k]) ++k;
+        while (k < block && plain[k])
+            ++k;
         end += k;
         if (k < block) break;
     }

@@ -52,8 +52,8 @@ bool readFrame(const ValueMap& entry, int format, const Size& textureSize, float
                 frame.aliases.push_back(alias.asString());
         if (entry.count("vertices")) {
             if (!polygonFromIntegerLists(integerList(entry, "vertices"), integerList(entry, "verticesUV"),
-                                         integerList(entry, "triangles"), textureSize, frame.sourceSizeInPixels,
-                                         scale, frame.polygon, reason))
+                                         integerList(entry, "triangles"), textureSize, frame.sourceSizeInPixels, scale,
+                                         frame.polygon, reason))
                 return false;
             frame.hasPolygon = true;
         }
@@ -71,9 +71,8 @@ bool readFrame(const ValueMap& entry, int format, const Size& textureSize, float
 } // namespace
 
 bool polygonFromIntegerLists(const std::vector<int32_t>& vertices, const std::vector<int32_t>& verticesUV,
-                             const std::vector<int32_t>& triangles, const Size& textureSize,
-                             const Size& spriteSize, float contentScaleFactor, PolygonInfo& out,
-                             std::string& reason)
+                             const std::vector<int32_t>& triangles, const Size& textureSize, const Size& spriteSize,
+                             float contentScaleFactor, PolygonInfo& out, std::string& reason)
 {
     if (vertices.size() % 2 != 0) {
         reason = "odd number of vertex coordinates";
@@ -129,20 +128,17 @@ bool SpriteSheet::initWithDictionary(const ValueMap& dict, float contentScaleFac
 {
     frames.clear();
     const Value& framesValue = lookup(dict, "frames");
-    if (framesValue.getType() != Value::Type::MAP)
-        return false;
+    if (framesValue.getType() != Value::Type::MAP) return false;
 
     const Value& metadataValue = lookup(dict, "metadata");
-    const ValueMap& metadata =
-        metadataValue.getType() == Value::Type::MAP ? metadataValue.asValueMap() : ValueMapNull;
+    const ValueMap& metadata = metadataValue.getType() == Value::Type::MAP ? metadataValue.asValueMap() : ValueMapNull;
     format = lookup(metadata, "format").asInt();
     textureSize = metadata.count("size") ? sizeFromString(lookup(metadata, "size").asString()) : Size::ZERO;
     textureFileName = lookup(metadata, "textureFileName").asString();
     pixelFormat = lookup(metadata, "pixelFormat").asString();
 
     // An unknown format yields no frames; the sheet itself still counts as read.
-    if (format < 0 || format > 3)
-        return true;
+    if (format < 0 || format > 3) return true;
 
     const ValueMap& entries = framesValue.asValueMap();
     frames.reserve(entries.size());
@@ -152,8 +148,8 @@ bool SpriteSheet::initWithDictionary(const ValueMap& dict, float contentScaleFac
         frame.name = name;
         std::string reason;
         if (!readFrame(entry, format, textureSize, contentScaleFactor, frame, reason)) {
-            log("SpriteFrameCache: sheet '%s' refused: frame '%s' has a malformed polygon mesh (%s)",
-                sheetName.c_str(), name.c_str(), reason.c_str());
+            log("SpriteFrameCache: sheet '%s' refused: frame '%s' has a malformed polygon mesh (%s)", sheetName.c_str(),
+                name.c_str(), reason.c_str());
             frames.clear();
             return false;
         }

@@ -65,8 +65,7 @@ public:
 // fractions of textureSize. False, with reason set, when the lists do not form
 // a valid mesh.
 bool polygonFromIntegerLists(const std::vector<int32_t>& vertices, const std::vector<int32_t>& verticesUV,
-                             const std::vector<int32_t>& triangles, const Size& textureSize,
-                             const Size& spriteSize, float contentScaleFactor, PolygonInfo& out,
-                             std::string& reason);
+                             const std::vector<int32_t>& triangles, const Size& textureSize, const Size& spriteSize,
+                             float contentScaleFactor, PolygonInfo& out, std::string& reason);
 
 } // namespace tern

@@ -8,8 +8,7 @@ bool splitWithForm(const std::string& text, std::vector<std::string>& parts)
 {
     const size_t left = text.find('{');
     const size_t right = text.find('}');
-    if (left == std::string::npos || right == std::string::npos || left > right)
-        return false;
+    if (left == std::string::npos || right == std::string::npos || left > right) return false;
     const std::string content = text.substr(left + 1, right - left - 1);
     if (content.empty() || content.find('{') != std::string::npos || content.find('}') != std::string::npos)
         return false;
@@ -19,8 +18,7 @@ bool splitWithForm(const std::string& text, std::vector<std::string>& parts)
     while (true) {
         const size_t comma = content.find(',', start);
         parts.push_back(content.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
+        if (comma == std::string::npos) break;
         start = comma + 1;
     }
     if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) {
@@ -32,22 +30,18 @@ bool splitWithForm(const std::string& text, std::vector<std::string>& parts)
 
 Rect rectFromString(const std::string& text)
 {
-    if (text.empty())
-        return Rect::ZERO;
+    if (text.empty()) return Rect::ZERO;
     const size_t left = text.find('{');
     size_t right = text.find('}');
     for (int i = 1; i < 3 && right != std::string::npos; ++i)
         right = text.find('}', right + 1);
-    if (left == std::string::npos || right == std::string::npos || right <= left)
-        return Rect::ZERO;
+    if (left == std::string::npos || right == std::string::npos || right <= left) return Rect::ZERO;
 
     const std::string content = text.substr(left + 1, right - left - 1);
     const size_t firstClose = content.find('}');
-    if (firstClose == std::string::npos)
-        return Rect::ZERO;
+    if (firstClose == std::string::npos) return Rect::ZERO;
     const size_t pointEnd = content.find(',', firstClose);
-    if (pointEnd == std::string::npos)
-        return Rect::ZERO;
+    if (pointEnd == std::string::npos) return Rect::ZERO;
 
     std::vector<std::string> point;
     std::vector<std::string> size;
@@ -60,16 +54,14 @@ Rect rectFromString(const std::string& text)
 Vec2 pointFromString(const std::string& text)
 {
     std::vector<std::string> parts;
-    if (!splitWithForm(text, parts))
-        return Vec2::ZERO;
+    if (!splitWithForm(text, parts)) return Vec2::ZERO;
     return Vec2(static_cast<float>(utils::atof(parts[0].c_str())), static_cast<float>(utils::atof(parts[1].c_str())));
 }
 
 Size sizeFromString(const std::string& text)
 {
     std::vector<std::string> parts;
-    if (!splitWithForm(text, parts))
-        return Size::ZERO;
+    if (!splitWithForm(text, parts)) return Size::ZERO;
     return Size(static_cast<float>(utils::atof(parts[0].c_str())), static_cast<float>(utils::atof(parts[1].c_str())));
 }
 

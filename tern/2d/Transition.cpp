@@ -12,10 +12,7 @@ namespace tern {
 
 // TransitionScene
 
-TransitionScene::TransitionScene()
-{
-    _isTransitionScene = true;
-}
+TransitionScene::TransitionScene() { _isTransitionScene = true; }
 
 TransitionScene::~TransitionScene()
 {
@@ -116,10 +113,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
     return nullptr;
 }
 
-TransitionFade* TransitionFade::create(float duration, Scene* scene)
-{
-    return create(duration, scene, Color3B::BLACK);
-}
+TransitionFade* TransitionFade::create(float duration, Scene* scene) { return create(duration, scene, Color3B::BLACK); }
 
 TransitionFade::~TransitionFade() = default;
 
@@ -139,9 +133,8 @@ void TransitionFade::onEnter()
     addChild(layer, 2, kSceneFade);
     Node* fading = getChildByTag(kSceneFade);
 
-    auto* sequence = Sequence::create(
-        FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
-        FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); }), nullptr);
+    auto* sequence = Sequence::create(FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
+                                      FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); }), nullptr);
     fading->runAction(sequence);
 }
 

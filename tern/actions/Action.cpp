@@ -25,10 +25,7 @@ Action* Action::reverse() const { return nullptr; }
 
 bool Action::isDone() const { return true; }
 
-void Action::startWithTarget(Node* target)
-{
-    _originalTarget = _target = target;
-}
+void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
 
 void Action::stop() { _target = nullptr; }
 
@@ -72,15 +69,9 @@ void Speed::setInnerAction(ActionInterval* action)
     }
 }
 
-Speed* Speed::clone() const
-{
-    return _innerAction ? Speed::create(_innerAction->clone(), _speed) : nullptr;
-}
+Speed* Speed::clone() const { return _innerAction ? Speed::create(_innerAction->clone(), _speed) : nullptr; }
 
-Speed* Speed::reverse() const
-{
-    return _innerAction ? Speed::create(_innerAction->reverse(), _speed) : nullptr;
-}
+Speed* Speed::reverse() const { return _innerAction ? Speed::create(_innerAction->reverse(), _speed) : nullptr; }
 
 void Speed::startWithTarget(Node* target)
 {
@@ -99,14 +90,8 @@ void Speed::stop()
     Action::stop();
 }
 
-void Speed::step(float dt)
-{
-    _innerAction->step(dt * _speed);
-}
+void Speed::step(float dt) { _innerAction->step(dt * _speed); }
 
-bool Speed::isDone() const
-{
-    return _innerAction->isDone();
-}
+bool Speed::isDone() const { return _innerAction->isDone(); }
 
 } // namespace tern

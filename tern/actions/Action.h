@@ -117,7 +117,6 @@ public:
     Speed() = default;
 
 protected:
-
     float _speed = 0.0f;
     ActionInterval* _innerAction = nullptr;
 };

@@ -10,8 +10,7 @@
 namespace tern {
 
 // New T, initialised by init(T*); autoreleased, or null (deleted) when init fails.
-template <typename T, typename Init>
-T* createAction(Init init)
+template <typename T, typename Init> T* createAction(Init init)
 {
     T* result = new (std::nothrow) T();
     if (result && init(result)) {

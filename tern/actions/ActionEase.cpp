@@ -59,15 +59,9 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate)
     return createAction<EaseIn>([&](EaseIn* a) { return a->initWithAction(action, rate); });
 }
 
-EaseIn* EaseIn::clone() const
-{
-    return _inner ? create(_inner->clone(), _rate) : nullptr;
-}
+EaseIn* EaseIn::clone() const { return _inner ? create(_inner->clone(), _rate) : nullptr; }
 
-EaseIn* EaseIn::reverse() const
-{
-    return _inner ? create(_inner->reverse(), 1.0f / _rate) : nullptr;
-}
+EaseIn* EaseIn::reverse() const { return _inner ? create(_inner->reverse(), 1.0f / _rate) : nullptr; }
 
 void EaseIn::update(float t)
 {

@@ -10,14 +10,8 @@ void ActionInstant::startWithTarget(Node* target)
     _done = false;
 }
 
-void ActionInstant::step(float)
-{
-    update(1.0f);
-}
+void ActionInstant::step(float) { update(1.0f); }
 
-void ActionInstant::update(float)
-{
-    _done = true;
-}
+void ActionInstant::update(float) { _done = true; }
 
 } // namespace tern

@@ -18,8 +18,7 @@ constexpr float MIN_DURATION = 0.000001f;
 
 // Folds a null-terminated list of actions into nested pairs, left to right;
 // a single action is paired with an ExtraAction.
-template <typename T>
-T* createPairChain(FiniteTimeAction* action1, va_list args)
+template <typename T> T* createPairChain(FiniteTimeAction* action1, va_list args)
 {
     if (action1 == nullptr) return nullptr;
     FiniteTimeAction* prev = action1;

@@ -65,7 +65,6 @@ public:
     Sequence() = default;
 
 protected:
-
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};
     float _split = 0.0f;
     int _last = 0;
@@ -96,7 +95,6 @@ public:
     Spawn() = default;
 
 protected:
-
     FiniteTimeAction* _one = nullptr;
     FiniteTimeAction* _two = nullptr;
 };
@@ -127,7 +125,6 @@ public:
     RepeatForever() = default;
 
 protected:
-
     ActionInterval* _innerAction = nullptr;
 };
 

@@ -8,10 +8,7 @@ namespace tern {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager()
-{
-    removeAllActions();
-}
+ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::TargetElement* ActionManager::findElement(const Node* target) const
 {
@@ -256,7 +253,8 @@ Vector<Node*> ActionManager::pauseAllRunningActions()
 
 void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume)
 {
-    for (Node* node : targetsToResume) resumeTarget(node);
+    for (Node* node : targetsToResume)
+        resumeTarget(node);
 }
 
 void ActionManager::update(float dt)

@@ -84,16 +84,12 @@ void RotateTo::update(float t)
 
 // RotateBy
 
-RotateBy* RotateBy::create(float duration, float deltaAngle)
-{
-    return create(duration, deltaAngle, deltaAngle);
-}
+RotateBy* RotateBy::create(float duration, float deltaAngle) { return create(duration, deltaAngle, deltaAngle); }
 
 RotateBy* RotateBy::create(float duration, float deltaAngleX, float deltaAngleY)
 {
-    return createAction<RotateBy>([&](RotateBy* a) {
-        return a->initWithDuration(duration, Vec3(deltaAngleX, deltaAngleY, 0.0f), false);
-    });
+    return createAction<RotateBy>(
+        [&](RotateBy* a) { return a->initWithDuration(duration, Vec3(deltaAngleX, deltaAngleY, 0.0f), false); });
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D)

@@ -60,10 +60,7 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy, float sz)
 
 ScaleBy* ScaleBy::clone() const { return create(_duration, _endScaleX, _endScaleY, _endScaleZ); }
 
-ScaleBy* ScaleBy::reverse() const
-{
-    return create(_duration, 1.0f / _endScaleX, 1.0f / _endScaleY, 1.0f / _endScaleZ);
-}
+ScaleBy* ScaleBy::reverse() const { return create(_duration, 1.0f / _endScaleX, 1.0f / _endScaleY, 1.0f / _endScaleZ); }
 
 void ScaleBy::startWithTarget(Node* target)
 {

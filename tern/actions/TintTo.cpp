@@ -39,7 +39,8 @@ void TintTo::startWithTarget(Node* target)
 void TintTo::update(float t)
 {
     if (_target == nullptr) return;
-    _target->setColor(Color3B(channelAt(_from.r, _to.r, t), channelAt(_from.g, _to.g, t), channelAt(_from.b, _to.b, t)));
+    _target->setColor(
+        Color3B(channelAt(_from.r, _to.r, t), channelAt(_from.g, _to.g, t), channelAt(_from.b, _to.b, t)));
 }
 
 } // namespace tern

@@ -65,7 +65,8 @@ bool Mp3Stream::open(const std::string& path)
     const long* rates = nullptr;
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -141,7 +142,7 @@ void* TSDecodePCMData(const std::string& path, int* outSize, int* outFormat, int
         pcm.resize(at + static_cast<size_t>(frames) * channels);
         if (frames == 0) break;
     }
-    if (pcm.empty()) return nullptr;  // nothing decodable: a load of it must fail
+    if (pcm.empty()) return nullptr; // nothing decodable: a load of it must fail
     const size_t bytes = pcm.size() * sizeof(int16_t);
     void* data = std::malloc(bytes);
     if (!data) return nullptr;
@@ -178,7 +179,8 @@ bool readWaveLayout(FILE* file, WaveLayout* layout)
             unsigned char fmt[40] = {};
             const size_t kept = std::min<size_t>(size, sizeof fmt);
             if (size < 16 || std::fread(fmt, 1, kept, file) != kept) return false;
-            if (size > sizeof fmt && std::fseek(file, static_cast<long>(size - sizeof fmt), SEEK_CUR) != 0) return false;
+            if (size > sizeof fmt && std::fseek(file, static_cast<long>(size - sizeof fmt), SEEK_CUR) != 0)
+                return false;
             uint16_t tag = readLE16(fmt);
             // WAVE_FORMAT_EXTENSIBLE names its real format in the sub-format's first two bytes.
             if (tag == 0xFFFE && size >= 26) tag = readLE16(fmt + 24);
@@ -186,7 +188,7 @@ bool readWaveLayout(FILE* file, WaveLayout* layout)
             layout->rate = readLE32(fmt + 4);
             layout->bits = readLE16(fmt + 14);
             haveFormat = tag == 1 && (layout->channels == 1 || layout->channels == 2) &&
-                         (layout->bits == 8 || layout->bits == 16) && layout->rate > 0 && layout->rate <= 1000000;
+                (layout->bits == 8 || layout->bits == 16) && layout->rate > 0 && layout->rate <= 1000000;
             if (!haveFormat) return false;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat || size == 0) return false;
@@ -296,10 +298,11 @@ long WaveStream::read(int16_t* out, size_t maxFrames)
         // 8-bit samples are unsigned around 128: widen them in place from the back.
         auto* bytes = reinterpret_cast<unsigned char*>(out);
         got = std::fread(bytes, 1, samples, _file);
-        for (size_t i = got; i-- > 0;) out[i] = static_cast<int16_t>((bytes[i] - 128) * 256);
+        for (size_t i = got; i-- > 0;)
+            out[i] = static_cast<int16_t>((bytes[i] - 128) * 256);
     }
     const long whole = static_cast<long>(got / static_cast<size_t>(_channels));
-    if (whole == 0) return -1;  // the file ended before its announced length
+    if (whole == 0) return -1; // the file ended before its announced length
     _position += whole;
     return whole;
 }

@@ -79,7 +79,7 @@ public:
     bool seek(int64_t frame) override;
 
 private:
-    void* _handle = nullptr;  // mpg123_handle
+    void* _handle = nullptr; // mpg123_handle
     int _rate = 0;
     int _channels = 0;
 };

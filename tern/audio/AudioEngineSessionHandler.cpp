@@ -22,13 +22,17 @@ bool directorPaused()
 }
 void pauseDirector()
 {
-    if (s_director.pause) s_director.pause();
-    else tern::Director::getInstance()->pause();
+    if (s_director.pause)
+        s_director.pause();
+    else
+        tern::Director::getInstance()->pause();
 }
 void resumeDirector()
 {
-    if (s_director.resume) s_director.resume();
-    else tern::Director::getInstance()->resume();
+    if (s_director.resume)
+        s_director.resume();
+    else
+        tern::Director::getInstance()->resume();
 }
 
 // Restores the engine's context; with none set, the current context stays (a
@@ -47,7 +51,10 @@ void AudioEngineSessionHandler::resetState()
 
 void AudioEngineSessionHandler::setDirectorControl(DirectorControl control) { s_director = std::move(control); }
 
-AudioEngineSessionHandler* AudioEngineSessionHandler::create() { return tern::createAutoreleased<AudioEngineSessionHandler>(); }
+AudioEngineSessionHandler* AudioEngineSessionHandler::create()
+{
+    return tern::createAutoreleased<AudioEngineSessionHandler>();
+}
 
 bool AudioEngineSessionHandler::init()
 {
@@ -61,7 +68,10 @@ bool AudioEngineSessionHandler::init()
     return true;
 }
 
-AudioEngineSessionHandler::~AudioEngineSessionHandler() { tern::NotificationCenter::getInstance()->removeObserver(this); }
+AudioEngineSessionHandler::~AudioEngineSessionHandler()
+{
+    tern::NotificationCenter::getInstance()->removeObserver(this);
+}
 
 void AudioEngineSessionHandler::handleInterruption(const tern::Notification& notification)
 {
@@ -93,7 +103,8 @@ void AudioEngineSessionHandler::handleInterruption(const tern::Notification& not
                           "UIApplicationStateActive, alcMakeContextCurrent(s_ALContext)");
                 if (!session->setActive(true)) {
                     tern::log("E/AudioEngine-inl (162): AVAudioSessionInterruptionTypeEnded, AVAudioSession "
-                              "setActive fail, %d\n", -1);
+                              "setActive fail, %d\n",
+                              -1);
                     return;
                 }
                 makeEngineContextCurrent();
@@ -111,7 +122,8 @@ void AudioEngineSessionHandler::handleInterruption(const tern::Notification& not
         tern::log("D/AudioEngine-inl (182): UIApplicationWillResignActiveNotification");
         if (s_pauseOnResignActive) {
             s_pauseOnResignActive = false;
-            tern::log("D/AudioEngine-inl (186): UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
+            tern::log(
+                "D/AudioEngine-inl (186): UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
             alcMakeContextCurrent(nullptr);
         }
         return;
@@ -129,7 +141,8 @@ void AudioEngineSessionHandler::handleInterruption(const tern::Notification& not
             }
             if (!session->setActive(true)) {
                 tern::log("E/AudioEngine-inl (205): UIApplicationDidBecomeActiveNotification, AVAudioSession "
-                          "setActive fail, %d\n", -1);
+                          "setActive fail, %d\n",
+                          -1);
                 return;
             }
             makeEngineContextCurrent();

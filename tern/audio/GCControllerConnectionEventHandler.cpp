@@ -25,9 +25,10 @@ void postControllerDeviceEvent(const SDL_Event& event)
         return;
     }
     if (name) controller.name = name;
-    tern::NotificationCenter::getInstance()->postNotification(
-        event.type == SDL_CONTROLLERDEVICEADDED ? kControllerDidConnectNotification : kControllerDidDisconnectNotification,
-        &controller);
+    tern::NotificationCenter::getInstance()->postNotification(event.type == SDL_CONTROLLERDEVICEADDED
+                                                                  ? kControllerDidConnectNotification
+                                                                  : kControllerDidDisconnectNotification,
+                                                              &controller);
 }
 
 GCControllerConnectionEventHandler* GCControllerConnectionEventHandler::getInstance()

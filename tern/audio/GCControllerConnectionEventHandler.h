@@ -27,8 +27,8 @@ extern const char* const kControllerDidDisconnectNotification;
 
 // A controller as the notifications carry it (their object).
 struct GameController {
-    int instanceId = -1;  // SDL's joystick instance id
-    std::string name;     // empty when SDL no longer knows it
+    int instanceId = -1; // SDL's joystick instance id
+    std::string name;    // empty when SDL no longer knows it
 };
 
 // Posts the notification for an SDL controller add or remove event; other events are ignored.

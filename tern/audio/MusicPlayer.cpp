@@ -28,7 +28,10 @@ constexpr auto kServicePeriod = std::chrono::milliseconds(20);
 // Makes the player's context current for this thread only, restoring the previous one.
 class ThreadContextScope {
 public:
-    explicit ThreadContextScope(ALCcontext* context) : _previous(alcGetThreadContext()) { alcSetThreadContext(context); }
+    explicit ThreadContextScope(ALCcontext* context) : _previous(alcGetThreadContext())
+    {
+        alcSetThreadContext(context);
+    }
     ~ThreadContextScope() { alcSetThreadContext(_previous); }
     ThreadContextScope(const ThreadContextScope&) = delete;
     ThreadContextScope& operator=(const ThreadContextScope&) = delete;
@@ -55,12 +58,12 @@ struct MusicPlayer::State {
     ALuint source = 0;
     ALuint buffers[kBufferCount] = {};
     std::vector<ALuint> freeBuffers;
-    std::deque<Chunk> queued;  // mirrors the source's queue, oldest first
+    std::deque<Chunk> queued; // mirrors the source's queue, oldest first
 
     std::unique_ptr<SoundStream> stream;
     ALenum format = AL_FORMAT_STEREO16;
     int64_t lengthFrames = -1;
-    int64_t decodePos = 0;  // the next frame the decoder gives
+    int64_t decodePos = 0; // the next frame the decoder gives
     int64_t playedFrames = 0;
     bool endOfData = false; // the decoder has nothing more to give (no loop left)
     std::vector<int16_t> scratch;
@@ -173,7 +176,7 @@ struct MusicPlayer::State {
         }
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) alSourcePlay(source);  // ran dry while decoding: go on
+        if (state != AL_PLAYING) alSourcePlay(source); // ran dry while decoding: go on
         alGetError();
     }
 

@@ -29,8 +29,8 @@ bool NSTimerWrapper::initWithTimeInterval(double seconds, std::function<void()> 
     // One firing, after the interval. The timer holds a reference until then.
     retain();
     _scheduled = true;
-    _scheduler->schedule([this](float dt) { onTimeoutCallback(dt); }, this, static_cast<float>(seconds), 0, 0.0f,
-                         false, kTimerKey);
+    _scheduler->schedule([this](float dt) { onTimeoutCallback(dt); }, this, static_cast<float>(seconds), 0, 0.0f, false,
+                         kTimerKey);
     return true;
 }
 

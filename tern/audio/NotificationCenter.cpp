@@ -51,8 +51,8 @@ void NotificationCenter::postNotification(const Notification& notification)
         const auto& handler = target.second;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            const bool stillThere = std::any_of(_entries.begin(), _entries.end(),
-                                                [&](const Entry& e) { return e.handler == handler; });
+            const bool stillThere =
+                std::any_of(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.handler == handler; });
             if (!stillThere) continue;
         }
         (*handler)(notification);

@@ -22,7 +22,7 @@ namespace tern {
 
 struct Notification {
     std::string name;
-    const void* object = nullptr;  // the sender's object (not owned), or null
+    const void* object = nullptr; // the sender's object (not owned), or null
     ValueMap userInfo;
 };
 

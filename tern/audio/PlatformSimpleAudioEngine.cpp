@@ -58,8 +58,14 @@ TSSoundEngine* SimpleAudioEngine::soundEngine() const { return s_soundEngine; }
 
 // ---- music ----
 
-void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) { s_audioManager->preloadBackgroundMusic(filePath); }
-void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop) { s_audioManager->playBackgroundMusic(filePath, loop); }
+void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath)
+{
+    s_audioManager->preloadBackgroundMusic(filePath);
+}
+void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop)
+{
+    s_audioManager->playBackgroundMusic(filePath, loop);
+}
 void SimpleAudioEngine::stopBackgroundMusic() { s_audioManager->stopBackgroundMusic(); }
 void SimpleAudioEngine::pauseBackgroundMusic() { s_audioManager->pauseBackgroundMusic(); }
 void SimpleAudioEngine::resumeBackgroundMusic() { s_audioManager->resumeBackgroundMusic(); }

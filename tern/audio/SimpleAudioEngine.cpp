@@ -106,10 +106,7 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
     if (s_audioUsed) Platform::sharedEngine()->setBackgroundMusicVolume(clampVolume(volume));
 }
 
-float SimpleAudioEngine::getEffectsVolume()
-{
-    return s_audioUsed ? Platform::sharedEngine()->effectsVolume() : 0.0f;
-}
+float SimpleAudioEngine::getEffectsVolume() { return s_audioUsed ? Platform::sharedEngine()->effectsVolume() : 0.0f; }
 
 void SimpleAudioEngine::setEffectsVolume(float volume)
 {

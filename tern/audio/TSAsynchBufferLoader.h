@@ -42,7 +42,7 @@ public:
 
 private:
     std::vector<Request> _loadRequests;
-    TSSoundEngine* _soundEngine;  // kept alive by the caller until completion
+    TSSoundEngine* _soundEngine; // kept alive by the caller until completion
 };
 
 } // namespace TernSound

@@ -17,7 +17,8 @@ bool TSAudioInterruptTargetGroup::init()
 
 TSAudioInterruptTargetGroup::~TSAudioInterruptTargetGroup()
 {
-    for (TSAudioInterruptTarget* child : _children) child->release();
+    for (TSAudioInterruptTarget* child : _children)
+        child->release();
 }
 
 void TSAudioInterruptTargetGroup::addAudioInterruptTarget(TSAudioInterruptTarget* target)
@@ -41,14 +42,16 @@ void TSAudioInterruptTargetGroup::setMute(bool mute)
 {
     if (mute == _mute) return;
     _mute = mute;
-    for (TSAudioInterruptTarget* child : _children) child->setMute(mute);
+    for (TSAudioInterruptTarget* child : _children)
+        child->setMute(mute);
 }
 
 void TSAudioInterruptTargetGroup::setEnabled(bool enabled)
 {
     if (enabled == _enabled) return;
     _enabled = enabled;
-    for (TSAudioInterruptTarget* child : _children) child->setEnabled(enabled);
+    for (TSAudioInterruptTarget* child : _children)
+        child->setEnabled(enabled);
 }
 
 } // namespace TernSound

@@ -107,7 +107,8 @@ TSAudioManager::~TSAudioManager()
     tern::NotificationCenter::getInstance()->removeObserver(this);
     audioSessionSetActive(false);
     // The channels' players use the engine's device: they go first.
-    for (auto*& channel : _audioSourceChannels) tern::safeReleaseNull(channel);
+    for (auto*& channel : _audioSourceChannels)
+        tern::safeReleaseNull(channel);
     _backgroundMusic = nullptr;
     tern::safeReleaseNull(_soundEngine);
 }
@@ -202,7 +203,8 @@ void TSAudioManager::setMute(bool mute)
     if (mute == _mute) return;
     _mute = mute;
     _soundEngine->setMute(mute);
-    for (auto* channel : _audioSourceChannels) channel->setMute(mute);
+    for (auto* channel : _audioSourceChannels)
+        channel->setMute(mute);
 }
 
 void TSAudioManager::setEnabled(bool enabled)
@@ -210,7 +212,8 @@ void TSAudioManager::setEnabled(bool enabled)
     if (enabled == _enabled) return;
     _enabled = enabled;
     _soundEngine->setEnabled(enabled);
-    for (auto* channel : _audioSourceChannels) channel->setEnabled(enabled);
+    for (auto* channel : _audioSourceChannels)
+        channel->setEnabled(enabled);
 }
 
 void TSAudioManager::setBackgroundMusicCompletionListener(std::function<void()> listener)
@@ -230,9 +233,15 @@ void TSAudioManager::handleInterruption(const tern::Notification& notification)
     const auto found = notification.userInfo.find(kAudioSessionInterruptionTypeKey);
     if (found == notification.userInfo.end()) return;
     switch (found->second.asInt()) {
-    case 1: audioSessionInterrupted(); break;
-    case 0: audioSessionResumed(); break;
-    default: tern::log("Audio Session Interruption Notification case default."); break;
+    case 1:
+        audioSessionInterrupted();
+        break;
+    case 0:
+        audioSessionResumed();
+        break;
+    default:
+        tern::log("Audio Session Interruption Notification case default.");
+        break;
     }
 }
 
@@ -286,7 +295,8 @@ void TSAudioManager::applicationWillResignActive()
     _resigned = true;
     audioSessionSetCategory(kAudioSessionCategoryAmbient);
     if (_resignBehavior == kAMRBStop) {
-        for (auto* channel : _audioSourceChannels) channel->stop();
+        for (auto* channel : _audioSourceChannels)
+            channel->stop();
     } else if (_resignBehavior == kAMRBStopPlay) {
         for (auto* channel : _audioSourceChannels) {
             if (channel->systemPaused()) continue;

@@ -26,8 +26,13 @@ extern const char* const kTSN_AudioManagerInitialised;
 
 class TSAudioManager : public tern::Ref, public TSLongAudioSourceDelegate {
 public:
-    enum Mode { kAMM_FxOnly = 0, kAMM_FxPlusMusic = 1, kAMM_FxPlusMusicIfNoOtherAudio = 2,
-                kAMM_MediaPlayback = 3, kAMM_PlayAndRecord = 4 };
+    enum Mode {
+        kAMM_FxOnly = 0,
+        kAMM_FxPlusMusic = 1,
+        kAMM_FxPlusMusicIfNoOtherAudio = 2,
+        kAMM_MediaPlayback = 3,
+        kAMM_PlayAndRecord = 4
+    };
     enum ResignBehavior { kAMRBDoNothing = 0, kAMRBStopPlay = 1, kAMRBStop = 2 };
     enum ManagerState { kAMStateUninitialised = 0, kAMStateInitialising = 1, kAMStateInitialised = 2 };
     static constexpr int kChannelCount = 2;

@@ -108,7 +108,7 @@ void TSLongAudioSource::setEnabled(bool enabled)
     _enabled = enabled;
     if (!enabled) {
         pause();
-        rewind();  // back to the start; a disabled source does not play
+        rewind(); // back to the start; a disabled source does not play
     }
 }
 

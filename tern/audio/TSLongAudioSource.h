@@ -83,7 +83,7 @@ private:
     std::string _filePath;
     int _numberOfLoops = 0;
     float _volume = 1.0f;
-    TSLongAudioSourceDelegate* _delegate = nullptr;  // not retained
+    TSLongAudioSourceDelegate* _delegate = nullptr; // not retained
     bool _mute = false;
     bool _enabled = true;
     bool _backgroundMusic = false;
@@ -91,7 +91,7 @@ private:
     bool _stopped = false;
     bool _systemPaused = false;
     double _systemPauseLocation = 0.0;
-    int _state = 0;  // 0 nothing loaded, 1 loaded
+    int _state = 0; // 0 nothing loaded, 1 loaded
 };
 
 } // namespace TernSound

@@ -24,12 +24,15 @@ float TSFloatInterpolator::interpolate(float t) const
     if (t >= 1.0f) return _end;
     const float d = _end - _start;
     switch (_interpolationType) {
-    case kLinear: return _start + d * t;
-    case kSmooth: return _start + d * t * t * (3.0f - 2.0f * t);
+    case kLinear:
+        return _start + d * t;
+    case kSmooth:
+        return _start + d * t * t * (3.0f - 2.0f * t);
     case kExponential:
         if (_end > _start) return t == 0.0f ? _start : _start + d * (std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f);
         return _start + d * (1.0f - std::pow(2.0f, -10.0f * t));
-    default: return 0.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -89,7 +92,10 @@ TSLongAudioSource* longSource(tern::Ref* target) { return static_cast<TSLongAudi
 void TSSoundSourceFader::_setTargetProperty(float value) { source(_target)->setGain(value); }
 float TSSoundSourceFader::_getTargetProperty() { return source(_target)->gain(); }
 void TSSoundSourceFader::_stopTarget() { source(_target)->stop(); }
-bool TSSoundSourceFader::_allowableType(tern::Ref* target) const { return dynamic_cast<TSSoundSource*>(target) != nullptr; }
+bool TSSoundSourceFader::_allowableType(tern::Ref* target) const
+{
+    return dynamic_cast<TSSoundSource*>(target) != nullptr;
+}
 
 void TSSoundSourcePanner::_setTargetProperty(float value) { source(_target)->setPan(value); }
 float TSSoundSourcePanner::_getTargetProperty() { return source(_target)->pan(); }
@@ -100,7 +106,10 @@ float TSSoundSourcePitchBender::_getTargetProperty() { return source(_target)->p
 void TSSoundEngineFader::_setTargetProperty(float value) { engine(_target)->setMasterGain(value); }
 float TSSoundEngineFader::_getTargetProperty() { return engine(_target)->masterGain(); }
 void TSSoundEngineFader::_stopTarget() { engine(_target)->stopAllSounds(); }
-bool TSSoundEngineFader::_allowableType(tern::Ref* target) const { return dynamic_cast<TSSoundEngine*>(target) != nullptr; }
+bool TSSoundEngineFader::_allowableType(tern::Ref* target) const
+{
+    return dynamic_cast<TSSoundEngine*>(target) != nullptr;
+}
 
 void TSLongAudioSourceFader::_setTargetProperty(float value) { longSource(_target)->setVolume(value); }
 float TSLongAudioSourceFader::_getTargetProperty() { return longSource(_target)->volume(); }

@@ -73,8 +73,7 @@ protected:
 };
 
 // Creates a modifier of type M, autoreleased, or null for a target of the wrong kind.
-template <class M>
-M* createModifier(tern::Ref* target, int interpolationType, float startValue, float endValue)
+template <class M> M* createModifier(tern::Ref* target, int interpolationType, float startValue, float endValue)
 {
     M* modifier = new M();
     if (!modifier->init(target, interpolationType, startValue, endValue)) {
@@ -92,6 +91,7 @@ public:
     {
         return createModifier<TSSoundSourceFader>(source, type, start, end);
     }
+
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;
@@ -106,6 +106,7 @@ public:
     {
         return createModifier<TSSoundSourcePanner>(source, type, start, end);
     }
+
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;
@@ -118,6 +119,7 @@ public:
     {
         return createModifier<TSSoundSourcePitchBender>(source, type, start, end);
     }
+
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;
@@ -130,6 +132,7 @@ public:
     {
         return createModifier<TSSoundEngineFader>(engine, type, start, end);
     }
+
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;
@@ -144,6 +147,7 @@ public:
     {
         return createModifier<TSLongAudioSourceFader>(source, type, start, end);
     }
+
 protected:
     void _setTargetProperty(float value) override;
     float _getTargetProperty() override;

@@ -20,7 +20,7 @@ const char* const kTSN_AsynchLoadComplete = "kTSN_AsynchLoadComplete";
 
 namespace {
 
-float s_mixerSampleRate = 0.0f;  // 0: not set, 44100 is used
+float s_mixerSampleRate = 0.0f; // 0: not set, 44100 is used
 
 // OpenAL Soft has no output-rate extension of its own; the device is opened at
 // the rate asked for through the context attributes instead.
@@ -143,7 +143,8 @@ void TSSoundEngine::_generateSources()
         info.usable = true;
         ++_sourceTotal;
     }
-    for (int i = _sourceTotal; i < kMaxSources; ++i) _sources[static_cast<size_t>(i)].usable = false;
+    for (int i = _sourceTotal; i < kMaxSources; ++i)
+        _sources[static_cast<size_t>(i)].usable = false;
 }
 
 void TSSoundEngine::_testGetGain()
@@ -177,7 +178,8 @@ bool TSSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     const std::string fullPath = fullPathFromRelativePath(filePath);
     int size = 0, format = 0, frequency = 0;
     void* data = TSLoadPCMData(fullPath, &size, &format, &frequency);
-    if (!data) tern::log("Sound: cannot load \"%s\" (missing, unreadable or not a supported sound file)", fullPath.c_str());
+    if (!data)
+        tern::log("Sound: cannot load \"%s\" (missing, unreadable or not a supported sound file)", fullPath.c_str());
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
     std::free(data);
     return loaded;
@@ -248,11 +250,18 @@ float TSSoundEngine::bufferDurationInSeconds(int soundId)
     const BufferInfo& info = _buffers[static_cast<size_t>(soundId)];
     float factor = 0.0f;
     switch (info.format) {
-    case kFormatMono8: factor = 1.0f; break;
+    case kFormatMono8:
+        factor = 1.0f;
+        break;
     case kFormatMono16:
-    case kFormatStereo8: factor = 0.5f; break;
-    case kFormatStereo16: factor = 0.25f; break;
-    default: break;
+    case kFormatStereo8:
+        factor = 0.5f;
+        break;
+    case kFormatStereo16:
+        factor = 0.25f;
+        break;
+    default:
+        break;
     }
     return static_cast<float>(info.sizeInBytes) / static_cast<float>(info.frequencyInHertz) * factor;
 }
@@ -272,7 +281,7 @@ void TSSoundEngine::loadBuffersAsynchronously(const std::vector<TSBufferLoadRequ
     std::lock_guard<std::mutex> lock(_mutexAsynchLoad);
     _asynchLoadProgress = 0.0f;
     auto loader = std::make_shared<TSAsynchBufferLoader>(requests, this);
-    retain();  // released on the main thread when the load has finished
+    retain(); // released on the main thread when the load has finished
     tern::AsyncTaskPool::getInstance()->enqueue(
         tern::AsyncTaskPool::TaskType::TASK_OTHER,
         [this](void*) {
@@ -373,20 +382,23 @@ void TSSoundEngine::resumeSound(unsigned int sourceId)
 
 void TSSoundEngine::stopAllSounds()
 {
-    for (int i = 0; i < _sourceTotal; ++i) alSourceStop(_sources[static_cast<size_t>(i)].sourceId);
+    for (int i = 0; i < _sourceTotal; ++i)
+        alSourceStop(_sources[static_cast<size_t>(i)].sourceId);
     if (_sourceTotal > 0) alGetError();
 }
 
 void TSSoundEngine::pauseAllSounds()
 {
     if (!_functioning) return;
-    for (int i = 0; i < _sourceTotal; ++i) pauseSound(_sources[static_cast<size_t>(i)].sourceId);
+    for (int i = 0; i < _sourceTotal; ++i)
+        pauseSound(_sources[static_cast<size_t>(i)].sourceId);
 }
 
 void TSSoundEngine::resumeAllSounds()
 {
     if (!_functioning) return;
-    for (int i = 0; i < _sourceTotal; ++i) resumeSound(_sources[static_cast<size_t>(i)].sourceId);
+    for (int i = 0; i < _sourceTotal; ++i)
+        resumeSound(_sources[static_cast<size_t>(i)].sourceId);
 }
 
 void TSSoundEngine::stopSourceGroup(int sourceGroupId)
@@ -408,7 +420,7 @@ TSSoundSource* TSSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
     source->init(_sources[index].sourceId, static_cast<int>(index), this);
     _lockSource(static_cast<int>(index), true);
     if (!_soundSourceAttachToBuffer(source, soundId)) {
-        source->release();  // unlocks the source again
+        source->release(); // unlocks the source again
         return nullptr;
     }
     source->setPitch(1.0f);
@@ -459,7 +471,8 @@ void TSSoundEngine::_setUpSourceGroups(const int* counts, int total)
     for (int g = 0; g < total; ++g) {
         SourceGroup& group = _sourceGroups[static_cast<size_t>(g)];
         group.totalSources = counts[g] > 0 ? counts[g] : 0;
-        for (int j = 0; j < group.totalSources; ++j) group.sourceStatuses.push_back((next + j) << 1);
+        for (int j = 0; j < group.totalSources; ++j)
+            group.sourceStatuses.push_back((next + j) << 1);
         next += group.totalSources;
     }
 }
@@ -468,7 +481,8 @@ bool TSSoundEngine::_redefineSourceGroups(const int* counts, int total)
 {
     // Groups index the source table: groups that need more sources than it holds are refused whole.
     int64_t needed = 0;
-    for (int g = 0; g < total; ++g) needed += counts[g] > 0 ? counts[g] : 0;
+    for (int g = 0; g < total; ++g)
+        needed += counts[g] > 0 ? counts[g] : 0;
     if (total < 0 || (total > 0 && !counts) || needed > _sourceTotal) return false;
     if (!_sourceGroups.empty()) {
         stopAllSounds();
@@ -487,7 +501,8 @@ bool TSSoundEngine::defineSourceGroups(const int* counts, int total) { return _r
 
 void TSSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool nonInterruptible)
 {
-    if (isValidGroup(sourceGroupId)) _sourceGroups[static_cast<size_t>(sourceGroupId)].nonInterruptible = nonInterruptible;
+    if (isValidGroup(sourceGroupId))
+        _sourceGroups[static_cast<size_t>(sourceGroupId)].nonInterruptible = nonInterruptible;
 }
 
 void TSSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled)

@@ -127,7 +127,7 @@ public:
 private:
     struct BufferInfo {
         ALuint bufferId = 0;
-        int state = 0;  // 0 empty, 1 loaded, 2 failed
+        int state = 0; // 0 empty, 1 loaded, 2 failed
         int format = 0;
         int sizeInBytes = 0;
         int frequencyInHertz = 0;
@@ -143,7 +143,7 @@ private:
         int totalSources = 0;
         bool blocked = false;
         bool nonInterruptible = false;
-        std::vector<int> sourceStatuses;  // bit 0 locked, bits 1.. the index into _sources
+        std::vector<int> sourceStatuses; // bit 0 locked, bits 1.. the index into _sources
     };
 
     void _lazyInitOpenAL();
@@ -162,7 +162,7 @@ private:
     std::vector<SourceGroup> _sourceGroups;
     ALCcontext* _context = nullptr;
     float _preMuteGain = 1.0f;
-    float _offlineGain = 1.0f;  // the master gain kept while OpenAL is down
+    float _offlineGain = 1.0f; // the master gain kept while OpenAL is down
     // Serialises loads; plays take it too, since a load may grow the table under them.
     std::recursive_mutex _mutexBufferLoad;
     std::mutex _mutexAsynchLoad;

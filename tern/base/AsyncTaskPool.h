@@ -75,8 +75,7 @@ public:
     static Scheduler* getScheduler();
 
     // Queues task on the worker of type; callback(callbackParam) follows on the main thread.
-    void enqueue(TaskType type, const TaskCallBack& callback, void* callbackParam,
-                 const std::function<void()>& task);
+    void enqueue(TaskType type, const TaskCallBack& callback, void* callbackParam, const std::function<void()>& task);
 
 private:
     AsyncTaskPool() = default;

@@ -14,7 +14,8 @@ AutoreleasePool::~AutoreleasePool()
 {
     // Objects autoreleased by destructors during a clear land in this pool
     // again; drain until nothing is left so that none outlives the pool.
-    while (!_managedObjects.empty()) clear();
+    while (!_managedObjects.empty())
+        clear();
     PoolManager::getInstance()->pop();
 }
 
@@ -29,7 +30,8 @@ void AutoreleasePool::clear()
     releasing.swap(_releasing);
     releasing.swap(_managedObjects);
     if (_managedObjects.capacity() < 150) _managedObjects.reserve(150);
-    for (Ref* object : releasing) object->release();
+    for (Ref* object : releasing)
+        object->release();
     releasing.clear();
     if (_releasing.empty() && releasing.capacity() > _releasing.capacity()) _releasing.swap(releasing);
 }
@@ -47,7 +49,7 @@ PoolManager* PoolManager::getInstance()
 {
     if (!g_poolManager) {
         g_poolManager = new PoolManager();
-        new AutoreleasePool("tern autorelease pool");  // pushes itself
+        new AutoreleasePool("tern autorelease pool"); // pushes itself
     }
     return g_poolManager;
 }
@@ -63,7 +65,8 @@ PoolManager::PoolManager() { _releasePoolStack.reserve(10); }
 PoolManager::~PoolManager()
 {
     // Each pool drains itself and pops itself off the stack.
-    while (!_releasePoolStack.empty()) delete _releasePoolStack.back();
+    while (!_releasePoolStack.empty())
+        delete _releasePoolStack.back();
 }
 
 AutoreleasePool* PoolManager::getCurrentPool() const { return _releasePoolStack.back(); }

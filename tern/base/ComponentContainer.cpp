@@ -43,19 +43,18 @@ bool ComponentContainer::remove(const std::string& name)
     return true;
 }
 
-bool ComponentContainer::remove(Component* component)
-{
-    return component && remove(component->getName());
-}
+bool ComponentContainer::remove(Component* component) { return component && remove(component->getName()); }
 
 void ComponentContainer::onEnter()
 {
-    for (auto& entry : _components) entry.second->onEnter();
+    for (auto& entry : _components)
+        entry.second->onEnter();
 }
 
 void ComponentContainer::onExit()
 {
-    for (auto& entry : _components) entry.second->onExit();
+    for (auto& entry : _components)
+        entry.second->onExit();
 }
 
 bool ComponentContainer::detachAll()
@@ -76,7 +75,8 @@ bool ComponentContainer::detachAll()
 
 void ComponentContainer::updateAll(float delta)
 {
-    for (auto& entry : _components) entry.second->update(delta);
+    for (auto& entry : _components)
+        entry.second->update(delta);
 }
 
 } // namespace tern

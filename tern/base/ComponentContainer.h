@@ -50,12 +50,10 @@ public:
     // Detaches and releases every component (onRemove, setOwner(null),
     // release), empties the map, then unschedules the owner's update. Does
     // nothing when empty.
-    template <class Owner = Node>
-    void removeAll();
+    template <class Owner = Node> void removeAll();
     // Calls update on every component in map order, holding a reference to
     // the owner meanwhile. Does nothing when empty.
-    template <class Owner = Node>
-    void visit(float delta);
+    template <class Owner = Node> void visit(float delta);
 
     // Whether no component is held.
     bool isEmpty() const { return _components.empty(); }
@@ -74,14 +72,12 @@ private:
     Node* _owner;
 };
 
-template <class Owner>
-void ComponentContainer::removeAll()
+template <class Owner> void ComponentContainer::removeAll()
 {
     if (detachAll()) static_cast<Owner*>(_owner)->unscheduleUpdate();
 }
 
-template <class Owner>
-void ComponentContainer::visit(float delta)
+template <class Owner> void ComponentContainer::visit(float delta)
 {
     if (_components.empty()) return;
     Owner* owner = static_cast<Owner*>(_owner);

@@ -24,8 +24,7 @@ Configuration* Configuration::getInstance()
 {
     if (!s_sharedConfiguration) {
         s_sharedConfiguration = new (std::nothrow) Configuration();
-        if (s_sharedConfiguration)
-            s_sharedConfiguration->init();
+        if (s_sharedConfiguration) s_sharedConfiguration->init();
     }
     return s_sharedConfiguration;
 }
@@ -63,14 +62,13 @@ void Configuration::gatherGPUInfo()
     }
     info.vendor = glString(GL_VENDOR);
     info.renderer = glString(GL_RENDERER);
-    info.extensions = glString(GL_EXTENSIONS);  // copied: the driver owns its text
+    info.extensions = glString(GL_EXTENSIONS); // copied: the driver owns its text
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info.maxTextureSize);
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &info.maxTextureUnits);
     glGetIntegerv(GL_MAX_SAMPLES_APPLE, &info.maxSamplesAllowed);
     // A driver without a multisampling limit rejects the query; don't leave
     // that error for the next caller of glGetError.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     applyGPUInfo(info);
 }
 
@@ -82,13 +80,11 @@ bool Configuration::isSoftwareRasterizer(const std::string& renderer)
 bool Configuration::hasExtension(const std::string& extensions, const char* name)
 {
     const size_t length = std::strlen(name);
-    if (length == 0)
-        return false;
+    if (length == 0) return false;
     for (size_t pos = extensions.find(name); pos != std::string::npos; pos = extensions.find(name, pos + 1)) {
         const bool startsName = pos == 0 || extensions[pos - 1] == ' ';
         const bool endsName = pos + length == extensions.size() || extensions[pos + length] == ' ';
-        if (startsName && endsName)
-            return true;
+        if (startsName && endsName) return true;
     }
     return false;
 }
@@ -158,8 +154,7 @@ bool Configuration::loadConfigFile(const std::string& filename)
         _valueDict[key] = value;
     // Tell the Director's listeners (the GL program cache rebuilds its lit
     // programs); without a Director nobody can be listening.
-    if (const auto& dispatch = directorBridge().dispatchEvent)
-        dispatch(_loadedEvent);
+    if (const auto& dispatch = directorBridge().dispatchEvent) dispatch(_loadedEvent);
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
         std::string vendor;
         std::string renderer;
         std::string version;
-        std::string extensions;  // space-separated extension names
+        std::string extensions; // space-separated extension names
         int maxTextureSize = 0;
         int maxTextureUnits = 0;
         int maxSamplesAllowed = 0;

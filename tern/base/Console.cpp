@@ -21,7 +21,7 @@ const char* const Console::PROMPT = "> ";
 namespace {
 constexpr size_t kSendChunk = 512;
 constexpr size_t kPrintBuffer = 16386;
-constexpr size_t kHelpColumnTabs = 3;  // the help text starts at column 24 (three 8-column tabs)
+constexpr size_t kHelpColumnTabs = 3; // the help text starts at column 24 (three 8-column tabs)
 
 std::atomic<Console*> g_logConsole{nullptr};
 
@@ -43,8 +43,7 @@ Console::Command::Command(std::string name, std::string help) : _name(std::move(
 
 Console::Command::Command(std::string name, std::string help, Callback callback)
     : _name(std::move(name)), _help(std::move(help)), _callback(std::move(callback))
-{
-}
+{}
 
 Console::Command::Command(const Command& other) { *this = other; }
 
@@ -55,7 +54,8 @@ Console::Command& Console::Command::operator=(const Command& other)
     _help = other._help;
     _callback = other._callback;
     _subCommands.clear();
-    for (const auto& [name, sub] : other._subCommands) _subCommands[name] = std::make_unique<Command>(*sub);
+    for (const auto& [name, sub] : other._subCommands)
+        _subCommands[name] = std::make_unique<Command>(*sub);
     return *this;
 }
 
@@ -100,10 +100,7 @@ std::vector<std::string> Console::getQueuedLines() const
     return _debugStrings;
 }
 
-void Console::addCommand(const Command& command)
-{
-    _commands[command.getName()] = std::make_unique<Command>(command);
-}
+void Console::addCommand(const Command& command) { _commands[command.getName()] = std::make_unique<Command>(command); }
 
 void Console::addSubCommand(const std::string& commandName, const Command& subCommand)
 {
@@ -183,7 +180,8 @@ void Console::sendHelp(int fd, const CommandTable& commands, const char* headlin
         if (command->getHelp().empty()) continue;
         printToConsole(fd, "\t%s", name.c_str());
         const size_t tabs = name.size() <= 23 ? kHelpColumnTabs - name.size() / 8 : 0;
-        for (size_t i = 0; i < tabs; ++i) printToConsole(fd, "\t");
+        for (size_t i = 0; i < tabs; ++i)
+            printToConsole(fd, "\t");
         printToConsole(fd, "%s\n", command->getHelp().c_str());
     }
 }

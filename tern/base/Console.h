@@ -52,10 +52,7 @@ public:
         const std::string& getName() const { return _name; }
         const std::string& getHelp() const { return _help; }
         const Callback& getCallback() const { return _callback; }
-        const std::unordered_map<std::string, std::unique_ptr<Command>>& getSubCommands() const
-        {
-            return _subCommands;
-        }
+        const std::unordered_map<std::string, std::unique_ptr<Command>>& getSubCommands() const { return _subCommands; }
 
     private:
         std::string _name;
@@ -154,7 +151,7 @@ private:
     char _commandSeparator = '|';
     int _listenfd = -1;
     std::vector<int> _fds;
-    std::thread _thread;  // never started: nothing listens
+    std::thread _thread; // never started: nothing listens
     fd_set _read;
     bool _running = false;
     bool _endThread = false;

@@ -66,21 +66,23 @@ void Console::registerBuiltinCommands()
                 bind(&Console::commandAllocator)});
     addCommand({"config", "Print the Configuration object. Args: [-h | help | ]", bind(&Console::commandConfig)});
 
-    Command debugMsg("debugmsg", "Whether or not to forward the debug messages on the console. Args: [-h | help | on | off | ]",
+    Command debugMsg("debugmsg",
+                     "Whether or not to forward the debug messages on the console. Args: [-h | help | on | off | ]",
                      bind(&Console::commandDebugMsg));
     debugMsg.addSubCommand({"on", "enable debug logging", bind(&Console::commandDebugMsgSubCommandOnOff)});
     debugMsg.addSubCommand({"off", "disable debug logging", bind(&Console::commandDebugMsgSubCommandOnOff)});
     addCommand(debugMsg);
 
     Command director("director", "director commands, type -h or [director help] to list supported directives");
-    director.addSubCommand({"pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
+    director.addSubCommand({"pause",
+                            "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
                             bind(&Console::commandDirectorSubCommandPause)});
     director.addSubCommand({"resume", "resume all scheduled timers", bind(&Console::commandDirectorSubCommandResume)});
-    director.addSubCommand({"stop", "Stops the animation. Nothing will be drawn.",
-                            bind(&Console::commandDirectorSubCommandStop)});
-    director.addSubCommand({"start",
-                            "Restart the animation again, Call this function only if [director stop] was called earlier",
-                            bind(&Console::commandDirectorSubCommandStart)});
+    director.addSubCommand(
+        {"stop", "Stops the animation. Nothing will be drawn.", bind(&Console::commandDirectorSubCommandStop)});
+    director.addSubCommand(
+        {"start", "Restart the animation again, Call this function only if [director stop] was called earlier",
+         bind(&Console::commandDirectorSubCommandStart)});
     director.addSubCommand({"end", "exit this app.", bind(&Console::commandDirectorSubCommandEnd)});
     addCommand(director);
 
@@ -88,7 +90,8 @@ void Console::registerBuiltinCommands()
 
     Command fileUtils("fileutils", "Flush or print the FileUtils info. Args: [-h | help | flush | ]",
                       bind(&Console::commandFileUtils));
-    fileUtils.addSubCommand({"flush", "Purges the file searching cache.", bind(&Console::commandFileUtilsSubCommandFlush)});
+    fileUtils.addSubCommand(
+        {"flush", "Purges the file searching cache.", bind(&Console::commandFileUtilsSubCommandFlush)});
     addCommand(fileUtils);
 
     Command fps("fps", "Turn on / off the FPS. Args: [-h | help | on | off | ]", bind(&Console::commandFps));
@@ -100,8 +103,8 @@ void Console::registerBuiltinCommands()
 
     Command projection("projection", "Change or print the current projection. Args: [-h | help | 2d | 3d | ]",
                        bind(&Console::commandProjection));
-    projection.addSubCommand({"2d", "sets a 2D projection (orthogonal projection).",
-                              bind(&Console::commandProjectionSubCommand2d)});
+    projection.addSubCommand(
+        {"2d", "sets a 2D projection (orthogonal projection).", bind(&Console::commandProjectionSubCommand2d)});
     projection.addSubCommand({"3d", "sets a 3D projection with a fovy=60, znear=0.5f and zfar=1500.",
                               bind(&Console::commandProjectionSubCommand3d)});
     addCommand(projection);
@@ -116,12 +119,13 @@ void Console::registerBuiltinCommands()
 
     Command texture("texture", "Flush or print the TextureCache info. Args: [-h | help | flush | ] ",
                     bind(&Console::commandTextures));
-    texture.addSubCommand({"flush", "Purges the dictionary of loaded textures.",
-                           bind(&Console::commandTexturesSubCommandFlush)});
+    texture.addSubCommand(
+        {"flush", "Purges the dictionary of loaded textures.", bind(&Console::commandTexturesSubCommandFlush)});
     addCommand(texture);
 
     Command touch("touch", "simulate touch event via console, type -h or [touch help] to list supported directives");
-    touch.addSubCommand({"tap", "touch tap x y: simulate touch tap at (x,y).", bind(&Console::commandTouchSubCommandTap)});
+    touch.addSubCommand(
+        {"tap", "touch tap x y: simulate touch tap at (x,y).", bind(&Console::commandTouchSubCommandTap)});
     touch.addSubCommand({"swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
                          bind(&Console::commandTouchSubCommandSwipe)});
     addCommand(touch);
@@ -135,7 +139,8 @@ void Console::registerBuiltinCommands()
 
 void Console::commandAllocator(int fd, const std::string&)
 {
-    printToConsole(fd, "allocator diagnostics not available. TN_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in tnConfig\n");
+    printToConsole(
+        fd, "allocator diagnostics not available. TN_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in tnConfig\n");
 }
 
 void Console::commandDebugMsg(int fd, const std::string&)
@@ -158,7 +163,10 @@ void Console::commandExit(int fd, const std::string&)
     ::close(fd);
 }
 
-void Console::commandFileUtilsSubCommandFlush(int, const std::string&) { FileUtils::getInstance()->purgeCachedEntries(); }
+void Console::commandFileUtilsSubCommandFlush(int, const std::string&)
+{
+    FileUtils::getInstance()->purgeCachedEntries();
+}
 
 void Console::commandFps(int fd, const std::string&)
 {
@@ -171,9 +179,15 @@ void Console::commandProjection(int fd, const std::string&)
 {
     const char* name = "unknown";
     switch (Director::getInstance()->getProjection()) {
-    case Director::Projection::_2D: name = "2d"; break;
-    case Director::Projection::_3D: name = "3d"; break;
-    case Director::Projection::CUSTOM: name = "custom"; break;
+    case Director::Projection::_2D:
+        name = "2d";
+        break;
+    case Director::Projection::_3D:
+        name = "3d";
+        break;
+    case Director::Projection::CUSTOM:
+        name = "custom";
+        break;
     }
     printToConsole(fd, "Current projection: %s\n", name);
 }
@@ -224,9 +238,11 @@ void Console::commandFileUtils(int fd, const std::string&)
     postToMainThread([fd] {
         FileUtils* files = FileUtils::getInstance();
         printToConsole(fd, "\nSearch Paths:\n");
-        for (const std::string& path : files->getSearchPaths()) printToConsole(fd, "%s\n", path.c_str());
+        for (const std::string& path : files->getSearchPaths())
+            printToConsole(fd, "%s\n", path.c_str());
         printToConsole(fd, "\nResolution Order:\n");
-        for (const std::string& dir : files->getSearchResolutionsOrder()) printToConsole(fd, "%s\n", dir.c_str());
+        for (const std::string& dir : files->getSearchResolutionsOrder())
+            printToConsole(fd, "%s\n", dir.c_str());
         printToConsole(fd, "\nWritable Path:\n");
         printToConsole(fd, "%s\n", files->getWritablePath().c_str());
         printToConsole(fd, "\nFull Path Cache:\n");
@@ -279,7 +295,8 @@ int Console::printSceneGraph(int fd, Node* node, int level)
     if (!dashes.empty()) sendToConsole(fd, dashes.data(), dashes.size());
     printToConsole(fd, " %s\n", node->getDescription().c_str());
     int total = 1;
-    for (Node* child : node->getChildren()) total += printSceneGraph(fd, child, level + 1);
+    for (Node* child : node->getChildren())
+        total += printSceneGraph(fd, child, level + 1);
     return total;
 }
 
@@ -318,9 +335,15 @@ void Console::postTouch(int phase, float x, float y)
         intptr_t id = _touchId;
         float xs[1] = {x}, ys[1] = {y};
         switch (phase) {
-        case kTouchBegan: view->handleTouchesBegin(1, &id, xs, ys); break;
-        case kTouchMoved: view->handleTouchesMove(1, &id, xs, ys); break;
-        default: view->handleTouchesEnd(1, &id, xs, ys); break;
+        case kTouchBegan:
+            view->handleTouchesBegin(1, &id, xs, ys);
+            break;
+        case kTouchMoved:
+            view->handleTouchesMove(1, &id, xs, ys);
+            break;
+        default:
+            view->handleTouchesEnd(1, &id, xs, ys);
+            break;
         }
     });
 }

@@ -8,8 +8,7 @@ namespace {
 
 // What the byte accumulation below adds on top of the value, by trailing
 // byte count: the lead byte's marker bits and each trailing byte's 0x80.
-constexpr char32_t kOffsetsFromUTF8[6] = {0x00000000, 0x00003080, 0x000E2080,
-                                          0x03C82080, 0xFA082080, 0x82082080};
+constexpr char32_t kOffsetsFromUTF8[6] = {0x00000000, 0x00003080, 0x000E2080, 0x03C82080, 0xFA082080, 0x82082080};
 
 constexpr char32_t kSurrogateHighStart = 0xD800;
 constexpr char32_t kSurrogateLowEnd = 0xDFFF;
@@ -28,11 +27,20 @@ bool isLegalUTF8Sequence(const unsigned char* source, int length)
         // beyond U+10FFFF.
         const unsigned char second = source[1];
         switch (lead) {
-        case 0xE0: if (second < 0xA0) return false; break;
-        case 0xED: if (second > 0x9F) return false; break;
-        case 0xF0: if (second < 0x90) return false; break;
-        case 0xF4: if (second > 0x8F) return false; break;
-        default: break;
+        case 0xE0:
+            if (second < 0xA0) return false;
+            break;
+        case 0xED:
+            if (second > 0x9F) return false;
+            break;
+        case 0xF0:
+            if (second < 0x90) return false;
+            break;
+        case 0xF4:
+            if (second > 0x8F) return false;
+            break;
+        default:
+            break;
         }
     }
     // Bare trailing bytes, overlong two-byte leads and leads beyond U+10FFFF.
@@ -56,8 +64,8 @@ std::size_t isLegalUTF8String(const char* text)
     return count;
 }
 
-ConversionResult convertUTF8toUTF32(const unsigned char*& source, const unsigned char* sourceEnd,
-                                    char32_t*& target, char32_t* targetEnd, ConversionFlags flags)
+ConversionResult convertUTF8toUTF32(const unsigned char*& source, const unsigned char* sourceEnd, char32_t*& target,
+                                    char32_t* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = ConversionResult::Ok;
     const unsigned char* src = source;

@@ -18,10 +18,10 @@ namespace tern {
 
 // The decoder's result codes.
 enum class ConversionResult : int {
-    Ok = 0,               // the whole input was converted
-    SourceExhausted = 1,  // the input ends inside a sequence
-    TargetExhausted = 2,  // no room for the next code point
-    SourceIllegal = 3,    // an illegal sequence (or value) was met
+    Ok = 0,              // the whole input was converted
+    SourceExhausted = 1, // the input ends inside a sequence
+    TargetExhausted = 2, // no room for the next code point
+    SourceIllegal = 3,   // an illegal sequence (or value) was met
 };
 
 // Strict conversion rejects surrogate values; lenient writes U+FFFD for them.
@@ -59,7 +59,7 @@ std::size_t isLegalUTF8String(const char* text);
 // input remains. On return both cursors stand after the last complete code
 // point written; on an error the source cursor stands on the lead byte of the
 // sequence that could not be converted.
-ConversionResult convertUTF8toUTF32(const unsigned char*& source, const unsigned char* sourceEnd,
-                                    char32_t*& target, char32_t* targetEnd, ConversionFlags flags);
+ConversionResult convertUTF8toUTF32(const unsigned char*& source, const unsigned char* sourceEnd, char32_t*& target,
+                                    char32_t* targetEnd, ConversionFlags flags);
 
 } // namespace tern

@@ -21,8 +21,10 @@ Data::~Data() { clear(); }
 Data& Data::operator=(const Data& other)
 {
     if (this != &other) {
-        if (other.isNull()) clear();
-        else copy(other._bytes, other._size);
+        if (other.isNull())
+            clear();
+        else
+            copy(other._bytes, other._size);
     }
     return *this;
 }
@@ -40,7 +42,7 @@ ssize_t Data::copy(const unsigned char* bytes, ssize_t size)
     const auto from = reinterpret_cast<uintptr_t>(bytes);
     const auto begin = reinterpret_cast<uintptr_t>(_bytes);
     const auto end = begin + static_cast<uintptr_t>(_size);
-    if (_bytes && from >= begin && from < end && static_cast<uintptr_t>(size) > end - from) {
+    if (_bytes && from >= begin && from<end&& static_cast<uintptr_t>(size)> end - from) {
         log("Data::copy: %zd bytes from inside the buffer run past its end; refused", size);
         return 0;
     }

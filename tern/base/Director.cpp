@@ -105,10 +105,7 @@ void connectBridge(Director* director)
     bridge.getAnimationInterval = [director]() { return director->getAnimationInterval(); };
 }
 
-void disconnectBridge()
-{
-    directorBridge() = DirectorBridge();
-}
+void disconnectBridge() { directorBridge() = DirectorBridge(); }
 
 } // namespace
 
@@ -121,10 +118,7 @@ Director* Director::getInstance()
     return s_sharedDirector;
 }
 
-void Director::setExitHandler(ExitHandler handler)
-{
-    exitHandler() = std::move(handler);
-}
+void Director::setExitHandler(ExitHandler handler) { exitHandler() = std::move(handler); }
 
 Director::Director() = default;
 
@@ -136,13 +130,19 @@ bool Director::init()
     _oldAnimationInterval = _animationInterval = static_cast<float>(1.0 / fps);
     _displayStats = conf->getValue("tern.display_fps", Value(false)).asBool();
     std::string projection = conf->getValue("tern.gl.projection", Value("3d")).asString();
-    if (projection == "3d") _projection = Projection::_3D;
-    else if (projection == "2d") _projection = Projection::_2D;
-    else if (projection == "custom") _projection = Projection::CUSTOM;
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
     std::string pngFormat = conf->getValue("tern.texture.pixel_format_for_png", Value("rgba8888")).asString();
-    if (pngFormat == "rgba8888") Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
-    else if (pngFormat == "rgba4444") Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    else if (pngFormat == "rgba5551") Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    if (pngFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pngFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pngFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
     Image::setPVRImagesHavePremultipliedAlpha(
         conf->getValue("tern.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 
@@ -360,10 +360,7 @@ void Director::startAnimation()
     _nextDeltaTimeZero = true;
 }
 
-void Director::stopAnimation()
-{
-    _invalid = true;
-}
+void Director::stopAnimation() { _invalid = true; }
 
 void Director::setAnimationInterval(float interval)
 {
@@ -430,10 +427,7 @@ void Director::replaceScene(Scene* scene)
 }
 
 // Whether a scene is a transition scene; the transition kinds answer true.
-static bool isTransitionScene(Scene* scene)
-{
-    return scene != nullptr && scene->isTransitionScene();
-}
+static bool isTransitionScene(Scene* scene) { return scene != nullptr && scene->isTransitionScene(); }
 
 void Director::setNextScene()
 {
@@ -465,10 +459,7 @@ void Director::setNextScene()
 // ---------------------------------------------------------------------------
 // Ending
 
-void Director::end()
-{
-    _purgeDirectorInNextLoop = true;
-}
+void Director::end() { _purgeDirectorInNextLoop = true; }
 
 void Director::reset()
 {
@@ -503,7 +494,7 @@ void Director::reset()
     safeReleaseNull(_FPSLabel);
     safeReleaseNull(_drawnBatchesLabel);
     safeReleaseNull(_drawnVerticesLabel);
-    _isStatusLabelUpdated = true;   // rebuilt from the initial texts when next shown
+    _isStatusLabelUpdated = true; // rebuilt from the initial texts when next shown
 
     // The texture cache's loader thread reads files: it quits before the
     // file utilities and the other singletons go.
@@ -542,8 +533,10 @@ void Director::purgeDirector()
     release();
 
     ExitHandler& handler = exitHandler();
-    if (handler) handler(0);
-    else defaultExit(0);
+    if (handler)
+        handler(0);
+    else
+        defaultExit(0);
 }
 
 void Director::restartDirector()

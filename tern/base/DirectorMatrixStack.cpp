@@ -54,20 +54,11 @@ Size Director::getWinSizeInPixels() const
     return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
 }
 
-Size Director::getVisibleSize() const
-{
-    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
-}
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
 
-Vec2 Director::getVisibleOrigin() const
-{
-    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
-}
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
 
-float Director::getZEye() const
-{
-    return _winSizeInPoints.height / 1.1547005f;
-}
+float Director::getZEye() const { return _winSizeInPoints.height / 1.1547005f; }
 
 // ---------------------------------------------------------------------------
 // Projection
@@ -129,9 +120,12 @@ std::vector<Mat4>* stackOf(Director::MatrixStackType type, std::vector<Mat4>& mo
                            std::vector<std::vector<Mat4>>& projections, std::vector<Mat4>& texture)
 {
     switch (type) {
-    case Director::MatrixStackType::MODELVIEW: return &modelView;
-    case Director::MatrixStackType::PROJECTION: return projections.empty() ? nullptr : &projections[0];
-    case Director::MatrixStackType::TEXTURE: return &texture;
+    case Director::MatrixStackType::MODELVIEW:
+        return &modelView;
+    case Director::MatrixStackType::PROJECTION:
+        return projections.empty() ? nullptr : &projections[0];
+    case Director::MatrixStackType::TEXTURE:
+        return &texture;
     }
     return nullptr;
 }
@@ -171,9 +165,12 @@ void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat)
 const Mat4& Director::getMatrix(MatrixStackType type) const
 {
     switch (type) {
-    case MatrixStackType::PROJECTION: return _projectionMatrixStackList[0].back();
-    case MatrixStackType::TEXTURE: return _textureMatrixStack.back();
-    default: return _modelViewMatrixStack.back();
+    case MatrixStackType::PROJECTION:
+        return _projectionMatrixStackList[0].back();
+    case MatrixStackType::TEXTURE:
+        return _textureMatrixStack.back();
+    default:
+        return _modelViewMatrixStack.back();
     }
 }
 

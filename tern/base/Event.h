@@ -44,7 +44,7 @@ public:
 protected:
     Type _type;
     bool _isStopped = false;
-    Node* _currentTarget = nullptr;  // not owned
+    Node* _currentTarget = nullptr; // not owned
 };
 
 } // namespace tern

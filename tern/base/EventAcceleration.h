@@ -44,7 +44,7 @@ public:
     const Acceleration* getAcc() const { return &_acc; }
 
 private:
-    Acceleration _acc;  // a member, never retained or released
+    Acceleration _acc; // a member, never retained or released
 };
 
 } // namespace tern

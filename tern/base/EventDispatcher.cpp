@@ -77,10 +77,7 @@ bool offerInOrder(const std::vector<EventListener*>& list, size_t& i, size_t end
 }
 
 // A NaN global Z files like 0, so that the ordering of the groups stays strict.
-float zKey(float z)
-{
-    return std::isnan(z) ? 0.0f : z;
-}
+float zKey(float z) { return std::isnan(z) ? 0.0f : z; }
 
 } // namespace
 
@@ -88,10 +85,7 @@ float zKey(float z)
 
 EventDispatcher::EventListenerVector::EventListenerVector() = default;
 
-EventDispatcher::EventListenerVector::~EventListenerVector()
-{
-    clear();
-}
+EventDispatcher::EventListenerVector::~EventListenerVector() { clear(); }
 
 size_t EventDispatcher::EventListenerVector::size() const
 {
@@ -104,7 +98,7 @@ size_t EventDispatcher::EventListenerVector::size() const
 bool EventDispatcher::EventListenerVector::empty() const
 {
     return (_sceneGraphListeners == nullptr || _sceneGraphListeners->empty()) &&
-           (_fixedListeners == nullptr || _fixedListeners->empty());
+        (_fixedListeners == nullptr || _fixedListeners->empty());
 }
 
 void EventDispatcher::EventListenerVector::push_back(EventListener* listener)
@@ -159,11 +153,14 @@ EventDispatcher::~EventDispatcher()
     // Remove everything, the internal ids included.
     _internalCustomListenerIDs.clear();
     removeAllEventListeners();
-    for (EventListener* listener : _toAddedListeners) releaseListener(listener);
+    for (EventListener* listener : _toAddedListeners)
+        releaseListener(listener);
     _toAddedListeners.clear();
-    for (auto& entry : _listenerMap) delete entry.second;
+    for (auto& entry : _listenerMap)
+        delete entry.second;
     _listenerMap.clear();
-    for (auto& entry : _nodeListenersMap) delete entry.second;
+    for (auto& entry : _nodeListenersMap)
+        delete entry.second;
     _nodeListenersMap.clear();
 }
 
@@ -340,7 +337,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     if (it != _nodeListenersMap.end()) {
         // A copy: each removal edits the node's list.
         const std::vector<EventListener*> listeners = *it->second;
-        for (EventListener* listener : listeners) removeEventListener(listener);
+        for (EventListener* listener : listeners)
+            removeEventListener(listener);
     }
 
     for (auto iter = _toAddedListeners.begin(); iter != _toAddedListeners.end();) {
@@ -356,7 +354,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 
     if (recursive) {
-        for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
+        for (Node* child : target->getChildren())
+            removeEventListenersForTarget(child, true);
     }
 }
 
@@ -416,7 +415,8 @@ void EventDispatcher::removeAllEventListeners()
             ids.push_back(entry.first);
         }
     }
-    for (const ListenerID& id : ids) removeEventListenersForListenerID(id);
+    for (const ListenerID& id : ids)
+        removeEventListenersForListenerID(id);
 
     if (_inDispatch == 0 && cleanMap) _listenerMap.clear();
 }
@@ -427,13 +427,15 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 {
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second) listener->setPaused(true);
+        for (EventListener* listener : *it->second)
+            listener->setPaused(true);
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target) listener->setPaused(true);
     }
     if (recursive) {
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+        for (Node* child : target->getChildren())
+            pauseEventListenersForTarget(child, true);
     }
 }
 
@@ -441,21 +443,24 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 {
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second) listener->setPaused(false);
+        for (EventListener* listener : *it->second)
+            listener->setPaused(false);
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target) listener->setPaused(false);
     }
     setDirtyForNode(target);
     if (recursive) {
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+        for (Node* child : target->getChildren())
+            resumeEventListenersForTarget(child, true);
     }
 }
 
 void EventDispatcher::setDirtyForNode(Node* node)
 {
     if (_nodeListenersMap.count(node)) _dirtyNodes.insert(node);
-    for (Node* child : node->getChildren()) setDirtyForNode(child);
+    for (Node* child : node->getChildren())
+        setDirtyForNode(child);
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph()
@@ -558,10 +563,12 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
     if (isRootNode) {
         std::vector<float> globalZOrders;
         globalZOrders.reserve(_globalZOrderNodeMap.size());
-        for (const auto& entry : _globalZOrderNodeMap) globalZOrders.push_back(entry.first);
+        for (const auto& entry : _globalZOrderNodeMap)
+            globalZOrders.push_back(entry.first);
         std::sort(globalZOrders.begin(), globalZOrders.end());
         for (float z : globalZOrders) {
-            for (Node* n : _globalZOrderNodeMap[z]) _nodePriorityMap[n] = ++_nodePriorityIndex;
+            for (Node* n : _globalZOrderNodeMap[z])
+                _nodePriorityMap[n] = ++_nodePriorityIndex;
         }
         _globalZOrderNodeMap.clear();
     }
@@ -701,8 +708,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                         break;
                     case EventTouch::EventCode::ENDED:
                     case EventTouch::EventCode::CANCELLED: {
-                        const auto& callback = code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
-                                                                                    : listener->onTouchCancelled;
+                        const auto& callback =
+                            code == EventTouch::EventCode::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
                         if (callback) {
                             callback(touch, event);
                             if (listener->isRegistered()) forget();
@@ -819,7 +826,8 @@ void EventDispatcher::updateListeners(Event* event)
     }
 
     if (!_toAddedListeners.empty()) {
-        for (EventListener* listener : _toAddedListeners) forceAddEventListener(listener);
+        for (EventListener* listener : _toAddedListeners)
+            forceAddEventListener(listener);
         _toAddedListeners.clear();
     }
 

@@ -113,7 +113,8 @@ protected:
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
-    void dispatchTouchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
+    void dispatchTouchEventToListeners(EventListenerVector* listeners,
+                                       const std::function<bool(EventListener*)>& onEvent);
     void releaseListener(EventListener* listener);
     void setDirty(const ListenerID& listenerID, DirtyFlag flag);
     void visitTarget(Node* node, bool isRootNode);

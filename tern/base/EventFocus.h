@@ -17,8 +17,7 @@ public:
     // The widget losing focus first, then the one gaining it (not owned).
     EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
         : Event(Type::FOCUS), _widgetGetFocus(widgetGetFocus), _widgetLoseFocus(widgetLoseFocus)
-    {
-    }
+    {}
 
     // The widget gaining focus, or null.
     ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }

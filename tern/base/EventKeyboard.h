@@ -161,10 +161,7 @@ public:
     };
 
     // A key event of the given code, pressed or released.
-    EventKeyboard(KeyCode keyCode, bool isPressed)
-        : Event(Type::KEYBOARD), _keyCode(keyCode), _isPressed(isPressed)
-    {
-    }
+    EventKeyboard(KeyCode keyCode, bool isPressed) : Event(Type::KEYBOARD), _keyCode(keyCode), _isPressed(isPressed) {}
 
     // The key.
     KeyCode getKeyCode() const { return _keyCode; }

@@ -13,13 +13,20 @@ const EventListener::ListenerID EventListener::CONTROLLER_ID = "__tn_controller"
 EventListener::ListenerID EventListener::getListenerIDForEvent(const Event* event)
 {
     switch (event->getType()) {
-    case Event::Type::KEYBOARD: return EventListenerKeyboard::LISTENER_ID;
-    case Event::Type::ACCELERATION: return EventListenerAcceleration::LISTENER_ID;
-    case Event::Type::MOUSE: return MOUSE_ID;
-    case Event::Type::FOCUS: return FOCUS_ID;
-    case Event::Type::GAME_CONTROLLER: return CONTROLLER_ID;
-    case Event::Type::CUSTOM: return static_cast<const EventCustom*>(event)->getEventName();
-    default: return ListenerID();  // touch events go to the two touch ids
+    case Event::Type::KEYBOARD:
+        return EventListenerKeyboard::LISTENER_ID;
+    case Event::Type::ACCELERATION:
+        return EventListenerAcceleration::LISTENER_ID;
+    case Event::Type::MOUSE:
+        return MOUSE_ID;
+    case Event::Type::FOCUS:
+        return FOCUS_ID;
+    case Event::Type::GAME_CONTROLLER:
+        return CONTROLLER_ID;
+    case Event::Type::CUSTOM:
+        return static_cast<const EventCustom*>(event)->getEventName();
+    default:
+        return ListenerID(); // touch events go to the two touch ids
     }
 }
 

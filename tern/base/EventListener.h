@@ -38,9 +38,9 @@ public:
     using ListenerID = std::string;
 
     // Ids of event kinds that have no listener class of their own.
-    static const ListenerID MOUSE_ID;       // "__tn_mouse"
-    static const ListenerID FOCUS_ID;       // "__tn_focus_event"
-    static const ListenerID CONTROLLER_ID;  // "__tn_controller"
+    static const ListenerID MOUSE_ID;      // "__tn_mouse"
+    static const ListenerID FOCUS_ID;      // "__tn_focus_event"
+    static const ListenerID CONTROLLER_ID; // "__tn_controller"
 
     // The listener id that receives event: its name for a custom event, the
     // kind's id otherwise, empty for touch events and unknown kinds.
@@ -91,7 +91,7 @@ protected:
     ListenerID _listenerID;
     bool _isRegistered = false;
     int _fixedPriority = 0;
-    Node* _node = nullptr;  // not owned
+    Node* _node = nullptr; // not owned
     bool _paused = false;
     bool _isEnabled = true;
 };

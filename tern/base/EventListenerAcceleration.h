@@ -15,7 +15,7 @@ namespace tern {
 
 class EventListenerAcceleration : public EventListener {
 public:
-    static const ListenerID LISTENER_ID;  // "__tn_acceleration"
+    static const ListenerID LISTENER_ID; // "__tn_acceleration"
 
     using AccelerationCallback = std::function<void(Acceleration*, Event*)>;
 

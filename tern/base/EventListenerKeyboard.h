@@ -16,7 +16,7 @@ namespace tern {
 
 class EventListenerKeyboard : public EventListener {
 public:
-    static const ListenerID LISTENER_ID;  // "__tn_keyboard"
+    static const ListenerID LISTENER_ID; // "__tn_keyboard"
 
     using KeyCallback = std::function<void(EventKeyboard::KeyCode, Event*)>;
 

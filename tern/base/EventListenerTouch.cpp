@@ -10,10 +10,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create()
     return createAutoreleased<EventListenerTouchOneByOne>();
 }
 
-bool EventListenerTouchOneByOne::init()
-{
-    return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
-}
+bool EventListenerTouchOneByOne::init() { return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr); }
 
 bool EventListenerTouchOneByOne::checkAvailable() { return static_cast<bool>(onTouchBegan); }
 
@@ -35,10 +32,7 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
     return createAutoreleased<EventListenerTouchAllAtOnce>();
 }
 
-bool EventListenerTouchAllAtOnce::init()
-{
-    return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
-}
+bool EventListenerTouchAllAtOnce::init() { return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr); }
 
 bool EventListenerTouchAllAtOnce::checkAvailable()
 {

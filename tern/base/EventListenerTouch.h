@@ -19,7 +19,7 @@ class Touch;
 
 class EventListenerTouchOneByOne : public EventListener {
 public:
-    static const ListenerID LISTENER_ID;  // "__tn_touch_one_by_one"
+    static const ListenerID LISTENER_ID; // "__tn_touch_one_by_one"
 
     using TouchBegan = std::function<bool(Touch*, Event*)>;
     using TouchCallback = std::function<void(Touch*, Event*)>;
@@ -55,7 +55,7 @@ private:
 
 class EventListenerTouchAllAtOnce : public EventListener {
 public:
-    static const ListenerID LISTENER_ID;  // "__tn_touch_all_at_once"
+    static const ListenerID LISTENER_ID; // "__tn_touch_all_at_once"
 
     using TouchesCallback = std::function<void(const std::vector<Touch*>&, Event*)>;
 

@@ -38,11 +38,9 @@ bool endsWithSlash(const std::string& s) { return !s.empty() && s.back() == '/';
 
 FileUtils* FileUtils::getInstance()
 {
-    if (s_sharedFileUtils)
-        return s_sharedFileUtils;
+    if (s_sharedFileUtils) return s_sharedFileUtils;
     s_sharedFileUtils = new (std::nothrow) FileUtilsLinux();
-    if (!s_sharedFileUtils)
-        return nullptr;
+    if (!s_sharedFileUtils) return nullptr;
     if (!s_sharedFileUtils->init()) {
         delete s_sharedFileUtils;
         s_sharedFileUtils = nullptr;
@@ -85,14 +83,11 @@ std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
 std::string FileUtils::fullPathForFilename(const std::string& filename) const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (filename.empty())
-        return "";
-    if (isAbsolutePath(filename))
-        return filename;
+    if (filename.empty()) return "";
+    if (isAbsolutePath(filename)) return filename;
 
     auto cached = _fullPathCache.find(filename);
-    if (cached != _fullPathCache.end())
-        return cached->second;
+    if (cached != _fullPathCache.end()) return cached->second;
 
     const std::string newFilename = getNewFilename(filename);
     for (const auto& searchPath : _searchPathArray) {
@@ -127,8 +122,7 @@ std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& dir
                                                           const std::string& filename) const
 {
     std::string path = directory;
-    if (!directory.empty() && !endsWithSlash(directory))
-        path += '/';
+    if (!directory.empty() && !endsWithSlash(directory)) path += '/';
     path += filename;
     return isFileExistInternal(path) ? path : "";
 }
@@ -143,18 +137,14 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 std::string FileUtils::fullPathForDirectory(const std::string& dirPath) const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (dirPath.empty())
-        return "";
-    if (isAbsolutePath(dirPath))
-        return dirPath;
+    if (dirPath.empty()) return "";
+    if (isAbsolutePath(dirPath)) return dirPath;
 
     auto cached = _fullPathCacheDir.find(dirPath);
-    if (cached != _fullPathCacheDir.end())
-        return cached->second;
+    if (cached != _fullPathCacheDir.end()) return cached->second;
 
     std::string longDirPath = dirPath;
-    if (!endsWithSlash(longDirPath))
-        longDirPath += '/';
+    if (!endsWithSlash(longDirPath)) longDirPath += '/';
 
     for (const auto& searchPath : _searchPathArray) {
         for (const auto& resolution : _searchResolutionsOrderArray) {
@@ -172,21 +162,16 @@ std::string FileUtils::fullPathForDirectory(const std::string& dirPath) const
 void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename)
 {
     const std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty())
-        return;
+    if (fullPath.empty()) return;
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
-    if (dict.empty())
-        return;
+    if (dict.empty()) return;
     auto metadata = dict.find("metadata");
-    if (metadata == dict.end() || metadata->second.getType() != Value::Type::MAP)
-        return;
+    if (metadata == dict.end() || metadata->second.getType() != Value::Type::MAP) return;
     const ValueMap& meta = metadata->second.asValueMap();
     auto version = meta.find("version");
-    if (version == meta.end() || version->second.asInt() != 1)
-        return;
+    if (version == meta.end() || version->second.asInt() != 1) return;
     auto filenames = dict.find("filenames");
-    if (filenames == dict.end() || filenames->second.getType() != Value::Type::MAP)
-        return;
+    if (filenames == dict.end() || filenames->second.getType() != Value::Type::MAP) return;
     setFilenameLookupDictionary(filenames->second.asValueMap());
 }
 
@@ -195,8 +180,7 @@ void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict)
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     _fullPathCache.clear();
     _fullPathCacheDir.clear();
-    if (&filenameLookupDict != &_filenameLookupDict)
-        _filenameLookupDict = filenameLookupDict;
+    if (&filenameLookupDict != &_filenameLookupDict) _filenameLookupDict = filenameLookupDict;
 }
 
 std::string FileUtils::getNewFilename(const std::string& filename) const
@@ -209,9 +193,8 @@ std::string FileUtils::getNewFilename(const std::string& filename) const
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (searchResolutionsOrder == _searchResolutionsOrderArray)
-        return;
-    const std::vector<std::string> given = searchResolutionsOrder;  // may alias the member
+    if (searchResolutionsOrder == _searchResolutionsOrderArray) return;
+    const std::vector<std::string> given = searchResolutionsOrder; // may alias the member
     _fullPathCache.clear();
     _fullPathCacheDir.clear();
     _searchResolutionsOrderArray.clear();
@@ -223,16 +206,14 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
             order += '/';
         _searchResolutionsOrderArray.push_back(std::move(order));
     }
-    if (!hasEmpty)
-        _searchResolutionsOrderArray.push_back("");
+    if (!hasEmpty) _searchResolutionsOrderArray.push_back("");
 }
 
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     std::string entry = order;
-    if (!entry.empty() && !endsWithSlash(entry))
-        entry += '/';
+    if (!entry.empty() && !endsWithSlash(entry)) entry += '/';
     if (front)
         _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), std::move(entry));
     else
@@ -248,8 +229,7 @@ std::vector<std::string> FileUtils::getSearchResolutionsOrder() const
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (&searchPaths != &_originalSearchPaths)
-        _originalSearchPaths = searchPaths;
+    if (&searchPaths != &_originalSearchPaths) _originalSearchPaths = searchPaths;
     _fullPathCache.clear();
     _fullPathCacheDir.clear();
     _searchPathArray.clear();
@@ -257,14 +237,11 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
     bool rootPresent = false;
     for (const auto& path : _originalSearchPaths) {
         std::string full = isAbsolutePath(path) ? path : _defaultResRootPath + path;
-        if (!path.empty() && !endsWithSlash(full))
-            full += '/';
-        if (path == _defaultResRootPath)
-            rootPresent = true;
+        if (!path.empty() && !endsWithSlash(full)) full += '/';
+        if (path == _defaultResRootPath) rootPresent = true;
         _searchPathArray.push_back(std::move(full));
     }
-    if (!rootPresent)
-        _searchPathArray.push_back(_defaultResRootPath);
+    if (!rootPresent) _searchPathArray.push_back(_defaultResRootPath);
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const
@@ -295,8 +272,7 @@ bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.emp
 
 bool FileUtils::isFileExist(const std::string& filename) const
 {
-    if (isAbsolutePath(filename))
-        return isFileExistInternal(filename);
+    if (isAbsolutePath(filename)) return isFileExistInternal(filename);
     return !fullPathForFilename(filename).empty();
 }
 
@@ -309,12 +285,10 @@ bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const
 bool FileUtils::isDirectoryExist(const std::string& dirPath) const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    if (isAbsolutePath(dirPath))
-        return isDirectoryExistInternal(dirPath);
+    if (isAbsolutePath(dirPath)) return isDirectoryExistInternal(dirPath);
 
     auto cached = _fullPathCacheDir.find(dirPath);
-    if (cached != _fullPathCacheDir.end())
-        return isDirectoryExistInternal(cached->second);
+    if (cached != _fullPathCacheDir.end()) return isDirectoryExistInternal(cached->second);
 
     for (const auto& searchPath : _searchPathArray) {
         for (const auto& resolution : _searchResolutionsOrderArray) {
@@ -332,22 +306,17 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) const
 
 FileUtils::Status FileUtils::getContents(const std::string& filename, ResizableBuffer* buffer) const
 {
-    if (filename.empty())
-        return Status::NotExists;
+    if (filename.empty()) return Status::NotExists;
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
-    if (fullPath.empty())
-        return Status::NotExists;
+    if (fullPath.empty()) return Status::NotExists;
     const std::string path = getSuitableFOpen(fullPath);
 
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return Status::ReadFailed;
-    if (!S_ISREG(st.st_mode))
-        return Status::NotRegularFileType;
+    if (::stat(path.c_str(), &st) != 0) return Status::ReadFailed;
+    if (!S_ISREG(st.st_mode)) return Status::NotRegularFileType;
 
     FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp)
-        return Status::OpenFailed;
+    if (!fp) return Status::OpenFailed;
 
     const size_t size = static_cast<size_t>(st.st_size);
     // Never read into storage that could not be grown to the file's size.
@@ -377,8 +346,7 @@ Data FileUtils::getDataFromFile(const std::string& filename) const
     Data d;
     ResizableBufferAdapter<Data> buffer(&d);
     getContents(filename, &buffer);
-    if (!filename.empty() && !isAbsolutePath(filename))
-        restoreResourceTag(d);
+    if (!filename.empty() && !isAbsolutePath(filename)) restoreResourceTag(d);
     return d;
 }
 
@@ -395,8 +363,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* /
     Data d;
     ResizableBufferAdapter<Data> buffer(&d);
     if (getContents(filename, &buffer) != Status::OK) {
-        if (size)
-            *size = 0;
+        if (size) *size = 0;
         return nullptr;
     }
     return d.takeBuffer(size);
@@ -405,13 +372,10 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* /
 unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
                                              ssize_t* size) const
 {
-    if (size)
-        *size = 0;
-    if (zipFilePath.empty())
-        return nullptr;
+    if (size) *size = 0;
+    if (zipFilePath.empty()) return nullptr;
     unzFile file = unzOpen64(getSuitableFOpen(zipFilePath).c_str());
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
 
     unsigned char* buffer = nullptr;
     ssize_t bufferSize = 0;
@@ -435,8 +399,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
                     ok = false;
                     break;
                 }
-                if (n == 0)
-                    break;
+                if (n == 0) break;
                 total += static_cast<size_t>(n);
                 if (total > expected) {
                     ok = false;
@@ -455,16 +418,14 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         }
     }
     unzClose(file);
-    if (buffer && size)
-        *size = bufferSize;
+    if (buffer && size) *size = bufferSize;
     return buffer;
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const
 {
     Data d = FileUtils::getInstance()->getDataFromFile(filename);
-    if (d.isNull() || d.getSize() > std::numeric_limits<int>::max())
-        return ValueMap();
+    if (d.isNull() || d.getSize() > std::numeric_limits<int>::max()) return ValueMap();
     return getValueMapFromData(reinterpret_cast<const char*>(d.getBytes()), static_cast<int>(d.getSize()));
 }
 
@@ -480,8 +441,7 @@ ValueMap FileUtils::getValueMapFromData(const char* filedata, int filesize) cons
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const
 {
     const std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty())
-        return ValueVector();
+    if (fullPath.empty()) return ValueVector();
     std::string bytes;
     ResizableBufferAdapter<std::string> buffer(&bytes);
     Value root;
@@ -496,20 +456,17 @@ long FileUtils::getFileSize(const std::string& filepath) const
     std::string path = filepath;
     if (!isAbsolutePath(path)) {
         path = fullPathForFilename(path);
-        if (path.empty())
-            return 0;
+        if (path.empty()) return 0;
     }
     struct stat st;
-    if (::stat(getSuitableFOpen(path).c_str(), &st) != 0)
-        return -1;
+    if (::stat(getSuitableFOpen(path).c_str(), &st) != 0) return -1;
     return static_cast<long>(st.st_size);
 }
 
 std::string FileUtils::getFileExtension(const std::string& filePath) const
 {
     size_t dot = filePath.find_last_of('.');
-    if (dot == std::string::npos)
-        return "";
+    if (dot == std::string::npos) return "";
     std::string extension = filePath.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -542,16 +499,14 @@ bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& ful
     ValueMap compacted = dict;
     valueMapCompact(compacted);
     std::string xml;
-    if (!valueToPropertyList(Value(std::move(compacted)), xml))
-        return false;
+    if (!valueToPropertyList(Value(std::move(compacted)), xml)) return false;
     return writeFileAtomically(getSuitableFOpen(fullPath), xml.data(), xml.size());
 }
 
 bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) const
 {
     std::string xml;
-    if (!valueToPropertyList(Value(vecData), xml))
-        return false;
+    if (!valueToPropertyList(Value(vecData), xml)) return false;
     return writeFileAtomically(getSuitableFOpen(fullPath), xml.data(), xml.size());
 }
 
@@ -590,24 +545,19 @@ void FileUtils::valueVectorCompact(ValueVector& valueVector) const
 
 bool FileUtils::createDirectory(const std::string& dirPath) const
 {
-    if (isDirectoryExist(dirPath))
-        return true;
-    if (dirPath.empty())
-        return false;
+    if (isDirectoryExist(dirPath)) return true;
+    if (dirPath.empty()) return false;
 
     // Each growing prefix that ends at a "/", then the whole path.
     std::vector<std::string> prefixes;
     for (size_t pos = dirPath.find('/', 1); pos != std::string::npos; pos = dirPath.find('/', pos + 1))
         prefixes.push_back(dirPath.substr(0, pos + 1));
-    if (!endsWithSlash(dirPath))
-        prefixes.push_back(dirPath);
+    if (!endsWithSlash(dirPath)) prefixes.push_back(dirPath);
 
     for (const auto& prefix : prefixes) {
         const std::string path = getSuitableFOpen(prefix);
-        if (isDirectoryExistInternal(path))
-            continue;
-        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
+        if (isDirectoryExistInternal(path)) continue;
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
     }
     return isDirectoryExistInternal(getSuitableFOpen(dirPath));
 }
@@ -627,8 +577,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 
 bool FileUtils::removeDirectory(const std::string& dirPath) const
 {
-    if (dirPath.empty())
-        return false;
+    if (dirPath.empty()) return false;
     return ::nftw(getSuitableFOpen(dirPath).c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
@@ -651,26 +600,20 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const
 {
     std::vector<std::string> files;
     const std::string fullPath = fullPathForDirectory(dirPath);
-    if (fullPath.empty() || !isDirectoryExist(fullPath))
-        return files;
+    if (fullPath.empty() || !isDirectoryExist(fullPath)) return files;
 
     std::string base = fullPath;
-    if (endsWithSlash(base))
-        base.pop_back();
-    if (base.empty() || base.size() >= PATH_MAX)
-        return files;
+    if (endsWithSlash(base)) base.pop_back();
+    if (base.empty() || base.size() >= PATH_MAX) return files;
 
     DIR* dir = ::opendir(getSuitableFOpen(fullPath).c_str());
-    if (!dir)
-        return files;
+    if (!dir) return files;
     while (struct dirent* entry = ::readdir(dir)) {
         std::string path = base + "/" + entry->d_name;
         struct stat st;
         // An entry that can't be described is skipped; the rest are still listed.
-        if (path.size() >= PATH_MAX || ::stat(getSuitableFOpen(path).c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            path += '/';
+        if (path.size() >= PATH_MAX || ::stat(getSuitableFOpen(path).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) path += '/';
         files.push_back(std::move(path));
     }
     ::closedir(dir);
@@ -682,15 +625,12 @@ namespace {
 void listTree(const std::string& dirPath, std::vector<std::string>* files)
 {
     DIR* dir = ::opendir(dirPath.c_str());
-    if (!dir)
-        return;
+    if (!dir) return;
     while (struct dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         std::string path = dirPath + entry->d_name;
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0)
-            continue;
+        if (::stat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             path += '/';
             files->push_back(path);
@@ -706,13 +646,10 @@ void listTree(const std::string& dirPath, std::vector<std::string>* files)
 
 void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const
 {
-    if (!files)
-        return;
+    if (!files) return;
     std::string fullPath = fullPathForDirectory(dirPath);
-    if (fullPath.empty() || !isDirectoryExist(fullPath))
-        return;
-    if (!endsWithSlash(fullPath))
-        fullPath += '/';
+    if (fullPath.empty() || !isDirectoryExist(fullPath)) return;
+    if (!endsWithSlash(fullPath)) fullPath += '/';
     listTree(getSuitableFOpen(fullPath), files);
 }
 

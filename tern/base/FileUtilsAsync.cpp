@@ -14,17 +14,16 @@ namespace {
 template <typename Result, typename Action>
 void performOperationOffthread(Action action, std::function<void(Result)> callback)
 {
-    AsyncTaskPool::getInstance()->enqueue(
-        AsyncTaskPool::TaskType::TASK_IO, AsyncTaskPool::TaskCallBack(), nullptr,
-        [action = std::move(action), callback = std::move(callback)] {
-            Result result = action();
-            if (Scheduler* scheduler = AsyncTaskPool::getScheduler()) {
-                scheduler->performFunctionInEngineThread([callback, result = std::move(result)] {
-                    if (callback)
-                        callback(result);
-                });
-            }
-        });
+    AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, AsyncTaskPool::TaskCallBack(), nullptr,
+                                          [action = std::move(action), callback = std::move(callback)] {
+                                              Result result = action();
+                                              if (Scheduler* scheduler = AsyncTaskPool::getScheduler()) {
+                                                  scheduler->performFunctionInEngineThread(
+                                                      [callback, result = std::move(result)] {
+                                                          if (callback) callback(result);
+                                                      });
+                                              }
+                                          });
 }
 
 } // namespace
@@ -32,8 +31,8 @@ void performOperationOffthread(Action action, std::function<void(Result)> callba
 void FileUtils::getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const
 {
     const std::string fullPath = fullPathForFilename(path);
-    performOperationOffthread<std::string>(
-        [fullPath] { return FileUtils::getInstance()->getStringFromFile(fullPath); }, std::move(callback));
+    performOperationOffthread<std::string>([fullPath] { return FileUtils::getInstance()->getStringFromFile(fullPath); },
+                                           std::move(callback));
 }
 
 void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback) const
@@ -45,8 +44,7 @@ void FileUtils::getDataFromFile(const std::string& filename, std::function<void(
     performOperationOffthread<Data>(
         [fullPath, relative] {
             Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
-            if (relative)
-                restoreResourceTag(data);
+            if (relative) restoreResourceTag(data);
             return data;
         },
         std::move(callback));
@@ -141,8 +139,7 @@ void FileUtils::getFileSize(const std::string& filepath, std::function<void(long
                                     std::move(callback));
 }
 
-void FileUtils::listFilesAsync(const std::string& dirPath,
-                               std::function<void(std::vector<std::string>)> callback) const
+void FileUtils::listFilesAsync(const std::string& dirPath, std::function<void(std::vector<std::string>)> callback) const
 {
     const std::string fullPath = fullPathForDirectory(dirPath);
     performOperationOffthread<std::vector<std::string>>(

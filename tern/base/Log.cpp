@@ -10,7 +10,7 @@ namespace tern {
 namespace {
 constexpr size_t kInitialBuffer = 16384;
 std::atomic<LogSink> g_sink{nullptr};
-}
+} // namespace
 
 void setLogSink(LogSink sink) { g_sink.store(sink); }
 
@@ -21,7 +21,7 @@ void logv(const char* format, va_list args)
     int length = -1;
     for (;;) {
         buffer.reset(new (std::nothrow) char[size]);
-        if (!buffer) return;  // out of memory: the message is dropped
+        if (!buffer) return; // out of memory: the message is dropped
         va_list copy;
         va_copy(copy, args);
         length = std::vsnprintf(buffer.get(), size - 2, format, copy);

@@ -21,8 +21,7 @@
 
 namespace tern {
 
-template <class K, class V>
-class Map {
+template <class K, class V> class Map {
     static_assert(std::is_pointer_v<V> && std::is_convertible_v<V, const Ref*>,
                   "Map holds pointers to Ref-derived objects");
 
@@ -85,7 +84,8 @@ public:
     {
         std::vector<K> result;
         result.reserve(_data.size());
-        for (const auto& entry : _data) result.push_back(entry.first);
+        for (const auto& entry : _data)
+            result.push_back(entry.first);
         return result;
     }
     // The keys whose value is object, in map order.
@@ -144,19 +144,22 @@ public:
     // Erases each listed key that is present.
     void erase(const std::vector<K>& keys)
     {
-        for (const K& key : keys) erase(key);
+        for (const K& key : keys)
+            erase(key);
     }
     // Releases every value, then empties the map.
     void clear()
     {
-        for (auto& entry : _data) entry.second->release();
+        for (auto& entry : _data)
+            entry.second->release();
         _data.clear();
     }
 
 private:
     void retainAll()
     {
-        for (auto& entry : _data) entry.second->retain();
+        for (auto& entry : _data)
+            entry.second->retain();
     }
 
     std::unordered_map<K, V> _data;

@@ -118,15 +118,13 @@ struct NodeHeap::Arena::Region {
 
 namespace {
 
-template <typename Region>
-Region* regionOf(const void* block)
+template <typename Region> Region* regionOf(const void* block)
 {
     const auto base = reinterpret_cast<std::uintptr_t>(block) & ~(NodeHeap::kRegionBytes - 1);
     return reinterpret_cast<Region*>(base + NodeHeap::kRegionUsableBytes);
 }
 
-template <typename Region>
-char* regionStart(Region* region)
+template <typename Region> char* regionStart(Region* region)
 {
     return reinterpret_cast<char*>(region) - NodeHeap::kRegionUsableBytes;
 }
@@ -162,12 +160,16 @@ TERN_HEAP_INTERNALS void NodeHeap::Arena::pushFree(Region* region, void* block, 
 
 TERN_HEAP_INTERNALS void NodeHeap::Arena::unlinkFree(FreeBlock* block)
 {
-    if (block->prev != nullptr) block->prev->next = block->next;
-    else _free[block->bytes / kAlignment - 1] = block->next;
+    if (block->prev != nullptr)
+        block->prev->next = block->next;
+    else
+        _free[block->bytes / kAlignment - 1] = block->next;
     if (block->next != nullptr) block->next->prev = block->prev;
     Region* region = regionOf<Region>(block);
-    if (block->regionPrev != nullptr) block->regionPrev->regionNext = block->regionNext;
-    else region->free = block->regionNext;
+    if (block->regionPrev != nullptr)
+        block->regionPrev->regionNext = block->regionNext;
+    else
+        region->free = block->regionNext;
     if (block->regionNext != nullptr) block->regionNext->regionPrev = block->regionPrev;
     _freeBytes -= block->bytes;
 }
@@ -197,14 +199,17 @@ TERN_HEAP_INTERNALS bool NodeHeap::Arena::startRegion()
 // otherwise map and unmap a region each time).
 TERN_HEAP_INTERNALS void NodeHeap::Arena::regionEmptied(Region* region)
 {
-    for (FreeBlock* block = region->free; block != nullptr; block = block->regionNext) unlinkFree(block);
+    for (FreeBlock* block = region->free; block != nullptr; block = block->regionNext)
+        unlinkFree(block);
     region->free = nullptr;
     if (region == _carving) {
         _cursor = regionStart(region);
         return;
     }
-    if (region->prev != nullptr) region->prev->next = region->next;
-    else _regions = region->next;
+    if (region->prev != nullptr)
+        region->prev->next = region->next;
+    else
+        _regions = region->next;
     if (region->next != nullptr) region->next->prev = region->prev;
     --_regionCount;
     unmapRegion(regionStart(region));
@@ -267,10 +272,7 @@ NodeHeap::Stats NodeHeap::Arena::stats() const
     return stats;
 }
 
-void* NodeHeap::tryAllocate(std::size_t size) noexcept
-{
-    return sharedArena().tryAllocate(size);
-}
+void* NodeHeap::tryAllocate(std::size_t size) noexcept { return sharedArena().tryAllocate(size); }
 
 void* NodeHeap::allocate(std::size_t size)
 {
@@ -279,14 +281,8 @@ void* NodeHeap::allocate(std::size_t size)
     return block;
 }
 
-void NodeHeap::release(void* block, std::size_t size) noexcept
-{
-    sharedArena().release(block, size);
-}
+void NodeHeap::release(void* block, std::size_t size) noexcept { sharedArena().release(block, size); }
 
-NodeHeap::Stats NodeHeap::stats()
-{
-    return sharedArena().stats();
-}
+NodeHeap::Stats NodeHeap::stats() { return sharedArena().stats(); }
 
 } // namespace tern

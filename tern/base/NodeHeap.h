@@ -82,13 +82,13 @@ public:
         void regionEmptied(Region* region);
 
         mutable std::mutex _mutex;
-        FreeBlock* _free[kClasses] = {};  // by size class: bytes / kAlignment - 1
-        Region* _regions = nullptr;       // every mapped region, newest first
-        Region* _carving = nullptr;       // the region blocks are carved from
+        FreeBlock* _free[kClasses] = {}; // by size class: bytes / kAlignment - 1
+        Region* _regions = nullptr;      // every mapped region, newest first
+        Region* _carving = nullptr;      // the region blocks are carved from
         char* _cursor = nullptr;
         char* _limit = nullptr;
         std::size_t _regionCount = 0;
-        std::size_t _freeBytes = 0;  // in free lists (not the uncarved space)
+        std::size_t _freeBytes = 0; // in free lists (not the uncarved space)
     };
 };
 

@@ -6,7 +6,7 @@ namespace {
 // Constant-initialised, so records registered by static objects before main
 // find it in a defined state.
 ObjectFactory* g_objectFactory = nullptr;
-}
+} // namespace
 
 ObjectFactory::TInfo::TInfo() = default;
 
@@ -44,7 +44,7 @@ ObjectFactory::~ObjectFactory() { _typeMap.clear(); }
 
 void ObjectFactory::registerType(const TInfo& info)
 {
-    _typeMap.emplace(info._class, info);  // an existing record is kept
+    _typeMap.emplace(info._class, info); // an existing record is kept
 }
 
 const ObjectFactory::TInfo* ObjectFactory::getTypeInfo(const std::string& type) const

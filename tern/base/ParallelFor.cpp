@@ -34,10 +34,7 @@ struct InsideBody {
 
 } // namespace
 
-bool ParallelFor::insideBody()
-{
-    return t_insideBody;
-}
+bool ParallelFor::insideBody() { return t_insideBody; }
 
 ParallelFor* ParallelFor::getInstance()
 {
@@ -59,13 +56,15 @@ ParallelFor::~ParallelFor()
         _stopping = true;
     }
     _wake.notify_all();
-    for (std::thread& helper : _helpers) helper.join();
+    for (std::thread& helper : _helpers)
+        helper.join();
 }
 
 void ParallelFor::startHelpers()
 {
     _helpers.reserve(_helperCount);
-    for (unsigned i = 0; i < _helperCount; ++i) _helpers.emplace_back([this] { helperLoop(); });
+    for (unsigned i = 0; i < _helperCount; ++i)
+        _helpers.emplace_back([this] { helperLoop(); });
 }
 
 void ParallelFor::wake()

@@ -41,8 +41,7 @@ public:
     void wake();
     // Calls body(begin, end) over [0, count) in chunks of `grain`; returns when all are done.
     // Throws what a body threw, once no thread is inside a body any more.
-    template <typename Body>
-    void run(size_t count, size_t grain, Body&& body)
+    template <typename Body> void run(size_t count, size_t grain, Body&& body)
     {
         // Called by pointer, not wrapped: a frame's run allocates nothing.
         void* context = const_cast<void*>(static_cast<const void*>(&body));
@@ -65,9 +64,9 @@ private:
         size_t count;
         size_t grain;
         std::atomic<size_t> next{0};
-        unsigned users = 0;  // helpers inside work(), counted under _mutex
+        unsigned users = 0; // helpers inside work(), counted under _mutex
         std::atomic<bool> failed{false};
-        std::exception_ptr error;  // the first body's exception, written by whoever set `failed`
+        std::exception_ptr error; // the first body's exception, written by whoever set `failed`
     };
 
     void startHelpers();
@@ -79,8 +78,8 @@ private:
 
     unsigned _helperCount;
     std::vector<std::thread> _helpers;
-    std::mutex _runMutex;  // one run at a time
-    std::mutex _mutex;     // guards what follows
+    std::mutex _runMutex; // one run at a time
+    std::mutex _mutex;    // guards what follows
     std::condition_variable _wake;
     std::condition_variable _done;
     // Raised (under _mutex) by every run and wake; helpers awake read it without the lock.

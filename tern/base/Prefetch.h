@@ -21,8 +21,7 @@ inline constexpr size_t kCacheLineBytes = 64;
 // Starts loading every cache line of [address, address + bytes).
 inline void prefetchBytes(const void* address, size_t bytes)
 {
-    if (bytes == 0)
-        return;
+    if (bytes == 0) return;
     // One address a line apart reaches each next line whatever the alignment,
     // and the last byte the one line more an unaligned start may need. With
     // a constant size the loop unrolls into bare prefetches.

@@ -106,8 +106,7 @@ plist_t nodeFromValue(const Value& value)
         PlistPtr array(plist_new_array());
         for (const Value& element : value.asValueVector()) {
             plist_t item = nodeFromValue(element);
-            if (!item)
-                return nullptr;
+            if (!item) return nullptr;
             plist_array_append_item(array.get(), item);
         }
         return array.release();
@@ -116,8 +115,7 @@ plist_t nodeFromValue(const Value& value)
         PlistPtr dict(plist_new_dict());
         for (const auto& [key, element] : value.asValueMap()) {
             plist_t item = nodeFromValue(element);
-            if (!item)
-                return nullptr;
+            if (!item) return nullptr;
             plist_dict_set_item(dict.get(), key.c_str(), item);
         }
         return dict.release();
@@ -131,15 +129,12 @@ plist_t nodeFromValue(const Value& value)
 
 bool propertyListToValue(const char* bytes, size_t size, Value& out)
 {
-    if (!bytes || size == 0 || size > std::numeric_limits<uint32_t>::max())
-        return false;
+    if (!bytes || size == 0 || size > std::numeric_limits<uint32_t>::max()) return false;
     // The parser and the conversion below recurse: check the nesting first.
-    if (!checkPropertyListShape(bytes, size))
-        return false;
+    if (!checkPropertyListShape(bytes, size)) return false;
     plist_t root = nullptr;
     plist_from_memory(bytes, static_cast<uint32_t>(size), &root);
-    if (!root)
-        return false;
+    if (!root) return false;
     PlistPtr owner(root);
     out = valueFromNode(root);
     return true;
@@ -148,13 +143,11 @@ bool propertyListToValue(const char* bytes, size_t size, Value& out)
 bool valueToPropertyList(const Value& value, std::string& xml)
 {
     PlistPtr root(nodeFromValue(value));
-    if (!root)
-        return false;
+    if (!root) return false;
     char* text = nullptr;
     uint32_t length = 0;
     plist_to_xml(root.get(), &text, &length);
-    if (!text)
-        return false;
+    if (!text) return false;
     xml.assign(text, length);
     plist_to_xml_free(text);
     return true;
@@ -163,13 +156,11 @@ bool valueToPropertyList(const Value& value, std::string& xml)
 bool valueToBinaryPropertyList(const Value& value, std::string& bytes)
 {
     PlistPtr root(nodeFromValue(value));
-    if (!root)
-        return false;
+    if (!root) return false;
     char* data = nullptr;
     uint32_t length = 0;
     plist_to_bin(root.get(), &data, &length);
-    if (!data)
-        return false;
+    if (!data) return false;
     bytes.assign(data, length);
     plist_to_bin_free(data);
     return true;

@@ -35,7 +35,7 @@ bool checkXML(std::string_view text)
         };
         if (skipPast("<!--", "-->") || skipPast("<![CDATA[", "]]>") || skipPast("<?", "?>")) continue;
         const size_t close = text.find('>', pos);
-        if (close == std::string_view::npos) break;  // unterminated: the parser refuses it
+        if (close == std::string_view::npos) break; // unterminated: the parser refuses it
         std::string_view tag = text.substr(pos + 1, close - pos - 1);
         pos = close + 1;
         if (!tag.empty() && tag[0] == '!') {
@@ -86,7 +86,8 @@ private:
     static uint64_t readBE(const unsigned char* p, unsigned n)
     {
         uint64_t v = 0;
-        for (unsigned i = 0; i < n; ++i) v = v << 8 | p[i];
+        for (unsigned i = 0; i < n; ++i)
+            v = v << 8 | p[i];
         return v;
     }
 
@@ -175,7 +176,7 @@ private:
     {
         if (!isContainer(top)) return true;
         enum : uint16_t { kUnseen = 0xFFFF, kOpen = 0xFFFE };
-        std::vector<uint16_t> height(static_cast<size_t>(_count), kUnseen);  // containers only
+        std::vector<uint16_t> height(static_cast<size_t>(_count), kUnseen); // containers only
         struct Frame {
             uint64_t index;
             std::vector<uint64_t> kids;

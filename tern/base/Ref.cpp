@@ -5,7 +5,7 @@
 namespace tern {
 
 namespace {
-unsigned int g_lastObjectId = 0;  // wraps at 2^32
+unsigned int g_lastObjectId = 0; // wraps at 2^32
 }
 
 Ref::Ref() : _referenceCount(1), _id(++g_lastObjectId) {}

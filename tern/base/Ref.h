@@ -40,16 +40,27 @@ protected:
 };
 
 // Retains p when it is not null.
-inline void safeRetain(Ref* p) { if (p) p->retain(); }
+inline void safeRetain(Ref* p)
+{
+    if (p) p->retain();
+}
 // Releases p when it is not null.
-inline void safeRelease(Ref* p) { if (p) p->release(); }
+inline void safeRelease(Ref* p)
+{
+    if (p) p->release();
+}
 // Releases p when it is not null and sets it to null.
-template <typename T> inline void safeReleaseNull(T*& p) { if (p) { p->release(); p = nullptr; } }
+template <typename T> inline void safeReleaseNull(T*& p)
+{
+    if (p) {
+        p->release();
+        p = nullptr;
+    }
+}
 
 // Two-phase construction in one step: new T, then T::init(args...); returns
 // the object autoreleased, or null after deleting it when init fails.
-template <typename T, typename... Args>
-T* createAutoreleased(Args&&... args)
+template <typename T, typename... Args> T* createAutoreleased(Args&&... args)
 {
     T* object = new (std::nothrow) T();
     if (object && object->init(static_cast<Args&&>(args)...)) {

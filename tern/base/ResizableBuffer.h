@@ -27,8 +27,7 @@ public:
 template <typename T> class ResizableBufferAdapter;
 
 // A std::string as reader storage: new bytes are zero.
-template <>
-class ResizableBufferAdapter<std::string> : public ResizableBuffer {
+template <> class ResizableBufferAdapter<std::string> : public ResizableBuffer {
 public:
     explicit ResizableBufferAdapter(std::string* string) : _string(string) {}
 
@@ -50,23 +49,20 @@ private:
 
 // A Data as reader storage: the bytes are reallocated in place and handed
 // back without copying; a failed reallocation leaves the Data as it was.
-template <>
-class ResizableBufferAdapter<Data> : public ResizableBuffer {
+template <> class ResizableBufferAdapter<Data> : public ResizableBuffer {
 public:
     explicit ResizableBufferAdapter(Data* data) : _data(data) {}
 
     bool resize(size_t size) override
     {
-        if (static_cast<ssize_t>(size) == _data->getSize())
-            return true;
+        if (static_cast<ssize_t>(size) == _data->getSize()) return true;
         if (size == 0) {
             _data->clear();
             return true;
         }
         void* grown = std::realloc(_data->getBytes(), size);
-        if (!grown)
-            return false;
-        _data->takeBuffer(nullptr);  // the old block now lives on in grown
+        if (!grown) return false;
+        _data->takeBuffer(nullptr); // the old block now lives on in grown
         _data->fastSet(static_cast<unsigned char*>(grown), static_cast<ssize_t>(size));
         return true;
     }

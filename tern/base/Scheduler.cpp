@@ -54,8 +54,8 @@ void Timer::update(float dt)
     }
 }
 
-bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
-                                           float seconds, unsigned int repeat, float delay)
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float seconds,
+                                           unsigned int repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;
@@ -71,9 +71,8 @@ void TimerTargetSelector::trigger(float dt)
 
 void TimerTargetSelector::cancel() { _scheduler->unschedule(_selector, _target); }
 
-bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const SchedulerCallback& callback,
-                                           void* target, const std::string& key, float seconds,
-                                           unsigned int repeat, float delay)
+bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const SchedulerCallback& callback, void* target,
+                                           const std::string& key, float seconds, unsigned int repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;
@@ -97,7 +96,8 @@ Scheduler::Scheduler() { _functions.reserve(30); }
 Scheduler::~Scheduler()
 {
     unscheduleAll();
-    for (UpdateEntry* entry : _deferredDeletions) delete entry;
+    for (UpdateEntry* entry : _deferredDeletions)
+        delete entry;
     // Functions still queued are discarded without running.
 }
 
@@ -111,7 +111,7 @@ Scheduler::TimerRecord* Scheduler::findTimerRecord(void* target)
 
 Scheduler::TimerRecord* Scheduler::timerRecordFor(void* target, bool paused)
 {
-    if (TimerRecord* record = findTimerRecord(target)) return record;  // paused is ignored then
+    if (TimerRecord* record = findTimerRecord(target)) return record; // paused is ignored then
     auto it = _timerRecords.insert(_timerRecords.end(), TimerRecord{});
     it->target = target;
     it->paused = paused;
@@ -131,7 +131,7 @@ void Scheduler::removeTimerRecord(TimerRecord* record)
 void Scheduler::appendTimer(TimerRecord* record, Timer* timer)
 {
     tnArrayAppendObject(record->timers, timer);
-    timer->release();  // the array holds the only reference now
+    timer->release(); // the array holds the only reference now
 }
 
 void Scheduler::removeTimerAt(TimerRecord* record, int64_t index)
@@ -157,8 +157,8 @@ void Scheduler::removeTimerAt(TimerRecord* record, int64_t index)
 
 // ------------------------------------------------ timers
 
-void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat,
-                         float delay, bool paused)
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat, float delay,
+                         bool paused)
 {
     if (!selector || !target) return;
     TimerRecord* record = timerRecordFor(target, paused);
@@ -184,8 +184,8 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     schedule(selector, target, interval, REPEAT_FOREVER, 0.0f, paused);
 }
 
-void Scheduler::schedule(const SchedulerCallback& callback, void* target, float interval,
-                         unsigned int repeat, float delay, bool paused, const std::string& key)
+void Scheduler::schedule(const SchedulerCallback& callback, void* target, float interval, unsigned int repeat,
+                         float delay, bool paused, const std::string& key)
 {
     if (!target || key.empty()) return;
     TimerRecord* record = timerRecordFor(target, paused);
@@ -247,17 +247,24 @@ void Scheduler::insertEntry(UpdateList& list, UpdateEntry* entry)
     // Before the first entry of strictly greater priority: equal priorities
     // keep the order in which they were scheduled.
     UpdateEntry* before = list.head;
-    while (before && before->priority <= entry->priority) before = before->next;
+    while (before && before->priority <= entry->priority)
+        before = before->next;
     if (!before) {
         entry->prev = list.tail;
         entry->next = nullptr;
-        if (list.tail) list.tail->next = entry; else list.head = entry;
+        if (list.tail)
+            list.tail->next = entry;
+        else
+            list.head = entry;
         list.tail = entry;
         return;
     }
     entry->next = before;
     entry->prev = before->prev;
-    if (before->prev) before->prev->next = entry; else list.head = entry;
+    if (before->prev)
+        before->prev->next = entry;
+    else
+        list.head = entry;
     before->prev = entry;
 }
 
@@ -287,8 +294,14 @@ void Scheduler::unscheduleUpdate(void* target)
     UpdateEntry* entry = found->second.entry;
     // Unlink; the entry keeps its own next link so that a walk standing on
     // it can still move on.
-    if (entry->prev) entry->prev->next = entry->next; else list.head = entry->next;
-    if (entry->next) entry->next->prev = entry->prev; else list.tail = entry->prev;
+    if (entry->prev)
+        entry->prev->next = entry->next;
+    else
+        list.head = entry->next;
+    if (entry->next)
+        entry->next->prev = entry->prev;
+    else
+        list.tail = entry->prev;
     if (_updateLocked) {
         entry->markedForDeletion = true;
         _deferredDeletions.push_back(entry);
@@ -325,7 +338,7 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority)
 {
     for (auto it = _timerRecords.begin(); it != _timerRecords.end();) {
         void* target = it->target;
-        ++it;  // the record may be removed below
+        ++it; // the record may be removed below
         unscheduleAllForTarget(target);
     }
     auto removeFrom = [this](UpdateList& list, int from) {
@@ -407,7 +420,8 @@ void Scheduler::update(float dt)
     }
     _currentRecord = nullptr;
 
-    for (UpdateEntry* entry : _deferredDeletions) delete entry;
+    for (UpdateEntry* entry : _deferredDeletions)
+        delete entry;
     _deferredDeletions.clear();
 
     _updateLocked = false;
@@ -420,7 +434,8 @@ void Scheduler::update(float dt)
             _functions.reserve(30);
             _functionCount.store(0, std::memory_order_release);
         }
-        for (auto& function : functions) function();
+        for (auto& function : functions)
+            function();
     }
 }
 

@@ -61,7 +61,7 @@ protected:
     Timer() = default;
 
     Scheduler* _scheduler = nullptr;
-    float _elapsed = -1.0f;  // -1: armed, not yet started
+    float _elapsed = -1.0f; // -1: armed, not yet started
     bool _runForever = false;
     bool _useDelay = false;
     unsigned int _timesExecuted = 0;
@@ -76,8 +76,8 @@ class TimerTargetSelector : public Timer {
 public:
     TimerTargetSelector() = default;
     // Sets owner, target and selector and arms the timer; always true.
-    bool initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
-                          float seconds, unsigned int repeat, float delay);
+    bool initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float seconds,
+                          unsigned int repeat, float delay);
     // The member operation called.
     ScheduleSelector getSelector() const { return _selector; }
 
@@ -94,8 +94,8 @@ class TimerTargetCallback : public Timer {
 public:
     TimerTargetCallback() = default;
     // Sets owner, target, callback and key and arms the timer; always true.
-    bool initWithCallback(Scheduler* scheduler, const SchedulerCallback& callback, void* target,
-                          const std::string& key, float seconds, unsigned int repeat, float delay);
+    bool initWithCallback(Scheduler* scheduler, const SchedulerCallback& callback, void* target, const std::string& key,
+                          float seconds, unsigned int repeat, float delay);
     // The key that names the callback.
     const std::string& getKey() const { return _key; }
 
@@ -127,16 +127,15 @@ public:
     void update(float dt);
 
     // Schedules (or re-arms) a member-operation timer of target.
-    void schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat,
-                  float delay, bool paused);
+    void schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat, float delay,
+                  bool paused);
     // The same, repeating forever without delay.
     void schedule(ScheduleSelector selector, Ref* target, float interval, bool paused);
     // Schedules (or re-arms) a function-object timer of target named by key.
-    void schedule(const SchedulerCallback& callback, void* target, float interval,
-                  unsigned int repeat, float delay, bool paused, const std::string& key);
+    void schedule(const SchedulerCallback& callback, void* target, float interval, unsigned int repeat, float delay,
+                  bool paused, const std::string& key);
     // The same, repeating forever without delay.
-    void schedule(const SchedulerCallback& callback, void* target, float interval, bool paused,
-                  const std::string& key);
+    void schedule(const SchedulerCallback& callback, void* target, float interval, bool paused, const std::string& key);
     // Removes the selector's timer of target.
     void unschedule(ScheduleSelector selector, Ref* target);
     // Removes the keyed timer of target.
@@ -145,8 +144,7 @@ public:
     // Schedules target's per-frame update at priority (one per target).
     void schedulePerFrame(const SchedulerCallback& callback, void* target, int priority, bool paused);
     // Schedules target->update(dt) every frame at priority.
-    template <class T>
-    void scheduleUpdate(T* target, int priority, bool paused)
+    template <class T> void scheduleUpdate(T* target, int priority, bool paused)
     {
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
@@ -218,7 +216,7 @@ private:
     bool _updateLocked = false;
 
     std::vector<std::function<void()>> _functions;
-    std::atomic<size_t> _functionCount{0};  // lets update skip the lock when nothing is queued
+    std::atomic<size_t> _functionCount{0}; // lets update skip the lock when nothing is queued
     std::mutex _functionMutex;
 };
 

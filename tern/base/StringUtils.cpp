@@ -60,8 +60,8 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out)
     std::u32string work(utf8.size(), U'\0');
     auto* source = reinterpret_cast<const unsigned char*>(utf8.data());
     char32_t* target = work.data();
-    ConversionResult result = convertUTF8toUTF32(source, source + utf8.size(), target, target + work.size(),
-                                                 ConversionFlags::Strict);
+    ConversionResult result =
+        convertUTF8toUTF32(source, source + utf8.size(), target, target + work.size(), ConversionFlags::Strict);
     if (result != ConversionResult::Ok) return false;
     work.resize(static_cast<size_t>(target - work.data()));
     out = std::move(work);
@@ -71,20 +71,16 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out)
 bool isUnicodeSpace(char32_t ch)
 {
     return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0x85 || ch == 0xA0 || ch == 0x1680 ||
-           (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F ||
-           ch == 0x3000;
+        (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F || ch == 0x3000;
 }
 
 bool isCJKUnicode(char32_t ch)
 {
     return (ch >= 0x2E80 && ch <= 0x2FDF) || (ch >= 0x2FF0 && ch <= 0x9FBF) || (ch >= 0xAC00 && ch <= 0xD7AF) ||
-           (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0x1F004 && ch <= 0x1F682);
+        (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0x1F004 && ch <= 0x1F682);
 }
 
-bool isUnicodeNonBreaking(char32_t ch)
-{
-    return ch == 0xA0 || ch == 0x2007 || ch == 0x202F || ch == 0x2060;
-}
+bool isUnicodeNonBreaking(char32_t ch) { return ch == 0xA0 || ch == 0x2007 || ch == 0x202F || ch == 0x2060; }
 
 StringUTF8::StringUTF8(const std::string& text) { replace(text); }
 
@@ -106,7 +102,8 @@ std::string StringUTF8::getAsCharSequence() const { return getAsCharSequence(0, 
 std::string StringUTF8::getAsCharSequence(size_t start, size_t count) const
 {
     std::string joined;
-    for (size_t i = start; i < _chars.size() && i - start < count; ++i) joined += _chars[i];
+    for (size_t i = start; i < _chars.size() && i - start < count; ++i)
+        joined += _chars[i];
     return joined;
 }
 

@@ -51,7 +51,8 @@ void tnArrayDoubleCapacity(tnArray* array)
 
 void tnArrayEnsureExtraCapacity(tnArray* array, int64_t extra)
 {
-    while (array->capacity < array->count + extra) tnArrayDoubleCapacity(array);
+    while (array->capacity < array->count + extra)
+        tnArrayDoubleCapacity(array);
 }
 
 int64_t tnArrayGetIndexOfObject(tnArray* array, Ref* object)
@@ -62,10 +63,7 @@ int64_t tnArrayGetIndexOfObject(tnArray* array, Ref* object)
     return -1;
 }
 
-bool tnArrayContainsObject(tnArray* array, Ref* object)
-{
-    return tnArrayGetIndexOfObject(array, object) != -1;
-}
+bool tnArrayContainsObject(tnArray* array, Ref* object) { return tnArrayGetIndexOfObject(array, object) != -1; }
 
 void tnArrayAppendObject(tnArray* array, Ref* object)
 {

@@ -16,9 +16,9 @@
 namespace tern {
 
 struct tnArray {
-    int64_t count;     // items in use
-    int64_t capacity;  // slots allocated
-    Ref** items;       // the slots, zero-filled when allocated
+    int64_t count;    // items in use
+    int64_t capacity; // slots allocated
+    Ref** items;      // the slots, zero-filled when allocated
 };
 
 // A new array with room for capacity items (0 means 7); null when out of memory.

@@ -1,6 +1,6 @@
 #include "tern/base/Touch.h"
 
-#include "tern/2d/Scene.h"  // the Director keeps its scenes in a Vector
+#include "tern/2d/Scene.h" // the Director keeps its scenes in a Vector
 #include "tern/base/Director.h"
 
 namespace tern {

@@ -46,10 +46,7 @@ struct Color3B {
     constexpr explicit Color3B(const Color4F& color);
 
     // r, g and b equal.
-    constexpr bool operator==(const Color3B& other) const
-    {
-        return r == other.r && g == other.g && b == other.b;
-    }
+    constexpr bool operator==(const Color3B& other) const { return r == other.r && g == other.g && b == other.b; }
 
     static const Color3B WHITE;
     static const Color3B YELLOW;
@@ -111,14 +108,13 @@ struct Color4F {
     // A Color3B (each channel byte / 255) with a float alpha.
     constexpr Color4F(const Color3B& color, float alpha)
         : r(colorByteToFloat(color.r)), g(colorByteToFloat(color.g)), b(colorByteToFloat(color.b)), a(alpha)
-    {
-    }
+    {}
 
     // Each channel exactly byte / 255 of the byte colour's.
     constexpr bool operator==(const Color4B& other) const
     {
-        return r == colorByteToFloat(other.r) && g == colorByteToFloat(other.g) &&
-               b == colorByteToFloat(other.b) && a == colorByteToFloat(other.a);
+        return r == colorByteToFloat(other.r) && g == colorByteToFloat(other.g) && b == colorByteToFloat(other.b) &&
+            a == colorByteToFloat(other.a);
     }
 
     static const Color4F WHITE;
@@ -135,13 +131,13 @@ struct Color4F {
 constexpr Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
 constexpr Color3B::Color3B(const Color4F& color)
     : r(colorFloatToByte(color.r)), g(colorFloatToByte(color.g)), b(colorFloatToByte(color.b))
-{
-}
+{}
 constexpr Color4B::Color4B(const Color4F& color)
-    : r(colorFloatToByte(color.r)), g(colorFloatToByte(color.g)), b(colorFloatToByte(color.b)),
+    : r(colorFloatToByte(color.r)),
+      g(colorFloatToByte(color.g)),
+      b(colorFloatToByte(color.b)),
       a(colorFloatToByte(color.a))
-{
-}
+{}
 constexpr bool Color4B::operator==(const Color4F& other) const { return *this == Color4B(other); }
 
 static_assert(sizeof(Color3B) == 3, "Color3B must pack into 3 bytes");
@@ -180,8 +176,8 @@ inline constexpr Color4F Color4F::GRAY(0.65f, 0.65f, 0.65f, 1.0f);
 
 // The GL blend factors a node's pixels are combined with the frame by.
 struct BlendFunc {
-    uint32_t src;  // source factor (GLenum)
-    uint32_t dst;  // destination factor (GLenum)
+    uint32_t src; // source factor (GLenum)
+    uint32_t dst; // destination factor (GLenum)
 
     // (GL_ONE, GL_ZERO): blending off.
     static const BlendFunc DISABLE;
@@ -201,4 +197,4 @@ inline constexpr BlendFunc BlendFunc::ADDITIVE{0x0302, 1};
 // The shared empty byte string, returned by reference where there is no text.
 inline const std::string STD_STRING_EMPTY;
 
-}  // namespace tern
+} // namespace tern

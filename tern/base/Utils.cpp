@@ -27,7 +27,7 @@ namespace {
 constexpr size_t kMaxNumberText = 255;
 constexpr size_t kDotSearchLimit = 248;
 constexpr size_t kFractionDigits = 7;
-}
+} // namespace
 
 double atof(const char* text)
 {
@@ -45,13 +45,15 @@ double atof(const char* text)
             // Skip the digits beyond the cut, but keep an exponent that follows
             // them: "1.23456789e-05" reads as 1.2345678e-05, not 1.2345678.
             size_t rest = cut;
-            while (rest < length && isdigit(static_cast<unsigned char>(buffer[rest]))) ++rest;
+            while (rest < length && isdigit(static_cast<unsigned char>(buffer[rest])))
+                ++rest;
             size_t exponentEnd = rest;
             if (rest < length && (buffer[rest] == 'e' || buffer[rest] == 'E')) {
                 size_t p = rest + 1;
                 if (p < length && (buffer[p] == '+' || buffer[p] == '-')) ++p;
                 size_t digits = p;
-                while (p < length && isdigit(static_cast<unsigned char>(buffer[p]))) ++p;
+                while (p < length && isdigit(static_cast<unsigned char>(buffer[p])))
+                    ++p;
                 if (p > digits) exponentEnd = p;
             }
             memmove(buffer + cut, buffer + rest, exponentEnd - rest);
@@ -74,12 +76,12 @@ LanguageType getLanguageTypeByISO2(const char* code)
         const char* code;
         LanguageType type;
     } kCodes[] = {
-        {"zh", LanguageType::CHINESE},   {"ja", LanguageType::JAPANESE},  {"fr", LanguageType::FRENCH},
-        {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
-        {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},   {"hu", LanguageType::HUNGARIAN},
+        {"zh", LanguageType::CHINESE},    {"ja", LanguageType::JAPANESE}, {"fr", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},    {"de", LanguageType::GERMAN},   {"es", LanguageType::SPANISH},
+        {"nl", LanguageType::DUTCH},      {"ru", LanguageType::RUSSIAN},  {"hu", LanguageType::HUNGARIAN},
         {"pt", LanguageType::PORTUGUESE}, {"ko", LanguageType::KOREAN},   {"ar", LanguageType::ARABIC},
-        {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},    {"tr", LanguageType::TURKISH},
-        {"uk", LanguageType::UKRAINIAN}, {"ro", LanguageType::ROMANIAN},  {"bg", LanguageType::BULGARIAN},
+        {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},   {"tr", LanguageType::TURKISH},
+        {"uk", LanguageType::UKRAINIAN},  {"ro", LanguageType::ROMANIAN}, {"bg", LanguageType::BULGARIAN},
         {"be", LanguageType::BELARUSIAN},
     };
     if (!code) return LanguageType::ENGLISH;

@@ -22,7 +22,11 @@ bool holdsContainer(Value::Type type)
 
 } // namespace
 
-Value::Value() : _type(Type::NONE) { _field.doubleVal = 0; _field.strVal = nullptr; }
+Value::Value() : _type(Type::NONE)
+{
+    _field.doubleVal = 0;
+    _field.strVal = nullptr;
+}
 Value::Value(unsigned char v) : Value() { *this = v; }
 Value::Value(int v) : Value() { *this = v; }
 Value::Value(unsigned int v) : Value() { *this = v; }
@@ -50,27 +54,56 @@ Value& Value::operator=(const Value& other)
         // (v = v.asValueMap()["child"]): copy it out before touching ours.
         Value copy(other);
         switch (_type == copy._type ? _type : Type::NONE) {
-        case Type::VECTOR: *_field.vectorVal = std::move(*copy._field.vectorVal); break;
-        case Type::MAP: *_field.mapVal = std::move(*copy._field.mapVal); break;
-        case Type::INT_KEY_MAP: *_field.intKeyMapVal = std::move(*copy._field.intKeyMapVal); break;
-        default: *this = std::move(copy); break;
+        case Type::VECTOR:
+            *_field.vectorVal = std::move(*copy._field.vectorVal);
+            break;
+        case Type::MAP:
+            *_field.mapVal = std::move(*copy._field.mapVal);
+            break;
+        case Type::INT_KEY_MAP:
+            *_field.intKeyMapVal = std::move(*copy._field.intKeyMapVal);
+            break;
+        default:
+            *this = std::move(copy);
+            break;
         }
         return *this;
     }
 
     reset(other._type);
     switch (other._type) {
-    case Type::BYTE: _field.byteVal = other._field.byteVal; break;
-    case Type::INTEGER: _field.intVal = other._field.intVal; break;
-    case Type::UNSIGNED: _field.unsignedVal = other._field.unsignedVal; break;
-    case Type::FLOAT: _field.floatVal = other._field.floatVal; break;
-    case Type::DOUBLE: _field.doubleVal = other._field.doubleVal; break;
-    case Type::BOOLEAN: _field.boolVal = other._field.boolVal; break;
-    case Type::STRING: *_field.strVal = *other._field.strVal; break;
-    case Type::VECTOR: *_field.vectorVal = *other._field.vectorVal; break;
-    case Type::MAP: *_field.mapVal = *other._field.mapVal; break;
-    case Type::INT_KEY_MAP: *_field.intKeyMapVal = *other._field.intKeyMapVal; break;
-    case Type::NONE: break;
+    case Type::BYTE:
+        _field.byteVal = other._field.byteVal;
+        break;
+    case Type::INTEGER:
+        _field.intVal = other._field.intVal;
+        break;
+    case Type::UNSIGNED:
+        _field.unsignedVal = other._field.unsignedVal;
+        break;
+    case Type::FLOAT:
+        _field.floatVal = other._field.floatVal;
+        break;
+    case Type::DOUBLE:
+        _field.doubleVal = other._field.doubleVal;
+        break;
+    case Type::BOOLEAN:
+        _field.boolVal = other._field.boolVal;
+        break;
+    case Type::STRING:
+        *_field.strVal = *other._field.strVal;
+        break;
+    case Type::VECTOR:
+        *_field.vectorVal = *other._field.vectorVal;
+        break;
+    case Type::MAP:
+        *_field.mapVal = *other._field.mapVal;
+        break;
+    case Type::INT_KEY_MAP:
+        *_field.intKeyMapVal = *other._field.intKeyMapVal;
+        break;
+    case Type::NONE:
+        break;
     }
     return *this;
 }
@@ -91,12 +124,42 @@ Value& Value::operator=(Value&& other) noexcept
     return *this;
 }
 
-Value& Value::operator=(unsigned char v) { reset(Type::BYTE); _field.byteVal = v; return *this; }
-Value& Value::operator=(int v) { reset(Type::INTEGER); _field.intVal = v; return *this; }
-Value& Value::operator=(unsigned int v) { reset(Type::UNSIGNED); _field.unsignedVal = v; return *this; }
-Value& Value::operator=(float v) { reset(Type::FLOAT); _field.floatVal = v; return *this; }
-Value& Value::operator=(double v) { reset(Type::DOUBLE); _field.doubleVal = v; return *this; }
-Value& Value::operator=(bool v) { reset(Type::BOOLEAN); _field.boolVal = v; return *this; }
+Value& Value::operator=(unsigned char v)
+{
+    reset(Type::BYTE);
+    _field.byteVal = v;
+    return *this;
+}
+Value& Value::operator=(int v)
+{
+    reset(Type::INTEGER);
+    _field.intVal = v;
+    return *this;
+}
+Value& Value::operator=(unsigned int v)
+{
+    reset(Type::UNSIGNED);
+    _field.unsignedVal = v;
+    return *this;
+}
+Value& Value::operator=(float v)
+{
+    reset(Type::FLOAT);
+    _field.floatVal = v;
+    return *this;
+}
+Value& Value::operator=(double v)
+{
+    reset(Type::DOUBLE);
+    _field.doubleVal = v;
+    return *this;
+}
+Value& Value::operator=(bool v)
+{
+    reset(Type::BOOLEAN);
+    _field.boolVal = v;
+    return *this;
+}
 
 Value& Value::operator=(const char* v)
 {
@@ -149,17 +212,28 @@ bool Value::operator==(const Value& other) const
     if (this == &other) return true;
     if (_type != other._type) return false;
     switch (_type) {
-    case Type::NONE: return true;
-    case Type::BYTE: return _field.byteVal == other._field.byteVal;
-    case Type::INTEGER: return _field.intVal == other._field.intVal;
-    case Type::UNSIGNED: return _field.unsignedVal == other._field.unsignedVal;
-    case Type::FLOAT: return _field.floatVal == other._field.floatVal;
-    case Type::DOUBLE: return _field.doubleVal == other._field.doubleVal;
-    case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
-    case Type::STRING: return *_field.strVal == *other._field.strVal;
-    case Type::VECTOR: return *_field.vectorVal == *other._field.vectorVal;
-    case Type::MAP: return *_field.mapVal == *other._field.mapVal;
-    case Type::INT_KEY_MAP: return *_field.intKeyMapVal == *other._field.intKeyMapVal;
+    case Type::NONE:
+        return true;
+    case Type::BYTE:
+        return _field.byteVal == other._field.byteVal;
+    case Type::INTEGER:
+        return _field.intVal == other._field.intVal;
+    case Type::UNSIGNED:
+        return _field.unsignedVal == other._field.unsignedVal;
+    case Type::FLOAT:
+        return _field.floatVal == other._field.floatVal;
+    case Type::DOUBLE:
+        return _field.doubleVal == other._field.doubleVal;
+    case Type::BOOLEAN:
+        return _field.boolVal == other._field.boolVal;
+    case Type::STRING:
+        return *_field.strVal == *other._field.strVal;
+    case Type::VECTOR:
+        return *_field.vectorVal == *other._field.vectorVal;
+    case Type::MAP:
+        return *_field.mapVal == *other._field.mapVal;
+    case Type::INT_KEY_MAP:
+        return *_field.intKeyMapVal == *other._field.intKeyMapVal;
     }
     return false;
 }
@@ -167,84 +241,132 @@ bool Value::operator==(const Value& other) const
 unsigned char Value::asByte() const
 {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<unsigned char>(_field.intVal);
-    case Type::UNSIGNED: return static_cast<unsigned char>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<unsigned char>(static_cast<int>(_field.floatVal));
-    case Type::DOUBLE: return static_cast<unsigned char>(static_cast<int>(_field.doubleVal));
-    case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return static_cast<unsigned char>(std::atoi(_field.strVal->c_str()));
-    default: return 0;
+    case Type::BYTE:
+        return _field.byteVal;
+    case Type::INTEGER:
+        return static_cast<unsigned char>(_field.intVal);
+    case Type::UNSIGNED:
+        return static_cast<unsigned char>(_field.unsignedVal);
+    case Type::FLOAT:
+        return static_cast<unsigned char>(static_cast<int>(_field.floatVal));
+    case Type::DOUBLE:
+        return static_cast<unsigned char>(static_cast<int>(_field.doubleVal));
+    case Type::BOOLEAN:
+        return _field.boolVal ? 1 : 0;
+    case Type::STRING:
+        return static_cast<unsigned char>(std::atoi(_field.strVal->c_str()));
+    default:
+        return 0;
     }
 }
 
 int Value::asInt() const
 {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return _field.intVal;
-    case Type::UNSIGNED: return static_cast<int>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<int>(_field.floatVal);
-    case Type::DOUBLE: return static_cast<int>(_field.doubleVal);
-    case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return std::atoi(_field.strVal->c_str());
-    default: return 0;
+    case Type::BYTE:
+        return _field.byteVal;
+    case Type::INTEGER:
+        return _field.intVal;
+    case Type::UNSIGNED:
+        return static_cast<int>(_field.unsignedVal);
+    case Type::FLOAT:
+        return static_cast<int>(_field.floatVal);
+    case Type::DOUBLE:
+        return static_cast<int>(_field.doubleVal);
+    case Type::BOOLEAN:
+        return _field.boolVal ? 1 : 0;
+    case Type::STRING:
+        return std::atoi(_field.strVal->c_str());
+    default:
+        return 0;
     }
 }
 
 unsigned int Value::asUnsignedInt() const
 {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<unsigned int>(_field.intVal);
-    case Type::UNSIGNED: return _field.unsignedVal;
-    case Type::FLOAT: return static_cast<unsigned int>(_field.floatVal);
-    case Type::DOUBLE: return static_cast<unsigned int>(_field.doubleVal);
-    case Type::BOOLEAN: return _field.boolVal ? 1u : 0u;
-    case Type::STRING: return static_cast<unsigned int>(std::strtoul(_field.strVal->c_str(), nullptr, 10));
-    default: return 0;
+    case Type::BYTE:
+        return _field.byteVal;
+    case Type::INTEGER:
+        return static_cast<unsigned int>(_field.intVal);
+    case Type::UNSIGNED:
+        return _field.unsignedVal;
+    case Type::FLOAT:
+        return static_cast<unsigned int>(_field.floatVal);
+    case Type::DOUBLE:
+        return static_cast<unsigned int>(_field.doubleVal);
+    case Type::BOOLEAN:
+        return _field.boolVal ? 1u : 0u;
+    case Type::STRING:
+        return static_cast<unsigned int>(std::strtoul(_field.strVal->c_str(), nullptr, 10));
+    default:
+        return 0;
     }
 }
 
 float Value::asFloat() const
 {
     switch (_type) {
-    case Type::BYTE: return static_cast<float>(_field.byteVal);
-    case Type::INTEGER: return static_cast<float>(_field.intVal);
-    case Type::UNSIGNED: return static_cast<float>(_field.unsignedVal);
-    case Type::FLOAT: return _field.floatVal;
-    case Type::DOUBLE: return static_cast<float>(_field.doubleVal);
-    case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
-    case Type::STRING: return static_cast<float>(utils::atof(_field.strVal->c_str()));
-    default: return 0.0f;
+    case Type::BYTE:
+        return static_cast<float>(_field.byteVal);
+    case Type::INTEGER:
+        return static_cast<float>(_field.intVal);
+    case Type::UNSIGNED:
+        return static_cast<float>(_field.unsignedVal);
+    case Type::FLOAT:
+        return _field.floatVal;
+    case Type::DOUBLE:
+        return static_cast<float>(_field.doubleVal);
+    case Type::BOOLEAN:
+        return _field.boolVal ? 1.0f : 0.0f;
+    case Type::STRING:
+        return static_cast<float>(utils::atof(_field.strVal->c_str()));
+    default:
+        return 0.0f;
     }
 }
 
 double Value::asDouble() const
 {
     switch (_type) {
-    case Type::BYTE: return static_cast<double>(_field.byteVal);
-    case Type::INTEGER: return static_cast<double>(_field.intVal);
-    case Type::UNSIGNED: return static_cast<double>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<double>(_field.floatVal);
-    case Type::DOUBLE: return _field.doubleVal;
-    case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-    case Type::STRING: return utils::atof(_field.strVal->c_str());
-    default: return 0.0;
+    case Type::BYTE:
+        return static_cast<double>(_field.byteVal);
+    case Type::INTEGER:
+        return static_cast<double>(_field.intVal);
+    case Type::UNSIGNED:
+        return static_cast<double>(_field.unsignedVal);
+    case Type::FLOAT:
+        return static_cast<double>(_field.floatVal);
+    case Type::DOUBLE:
+        return _field.doubleVal;
+    case Type::BOOLEAN:
+        return _field.boolVal ? 1.0 : 0.0;
+    case Type::STRING:
+        return utils::atof(_field.strVal->c_str());
+    default:
+        return 0.0;
     }
 }
 
 bool Value::asBool() const
 {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal != 0;
-    case Type::INTEGER: return _field.intVal != 0;
-    case Type::UNSIGNED: return _field.unsignedVal != 0;
-    case Type::FLOAT: return _field.floatVal != 0.0f;
-    case Type::DOUBLE: return _field.doubleVal != 0.0;
-    case Type::BOOLEAN: return _field.boolVal;
-    case Type::STRING: return !(*_field.strVal == "0" || *_field.strVal == "false");
-    default: return false;
+    case Type::BYTE:
+        return _field.byteVal != 0;
+    case Type::INTEGER:
+        return _field.intVal != 0;
+    case Type::UNSIGNED:
+        return _field.unsignedVal != 0;
+    case Type::FLOAT:
+        return _field.floatVal != 0.0f;
+    case Type::DOUBLE:
+        return _field.doubleVal != 0.0;
+    case Type::BOOLEAN:
+        return _field.boolVal;
+    case Type::STRING:
+        return !(*_field.strVal == "0" || *_field.strVal == "false");
+    default:
+        return false;
     }
 }
 
@@ -252,9 +374,12 @@ std::string Value::asString() const
 {
     char buffer[512];
     switch (_type) {
-    case Type::BYTE: return std::string(1, static_cast<char>(_field.byteVal));
-    case Type::INTEGER: return std::to_string(_field.intVal);
-    case Type::UNSIGNED: return std::to_string(_field.unsignedVal);
+    case Type::BYTE:
+        return std::string(1, static_cast<char>(_field.byteVal));
+    case Type::INTEGER:
+        return std::to_string(_field.intVal);
+    case Type::UNSIGNED:
+        return std::to_string(_field.unsignedVal);
     case Type::FLOAT:
         snprintf(buffer, sizeof buffer, "%.7f", static_cast<double>(_field.floatVal));
         return buffer;
@@ -265,9 +390,12 @@ std::string Value::asString() const
         snprintf(text.data(), text.size() + 1, "%.16f", _field.doubleVal);
         return text;
     }
-    case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
-    case Type::STRING: return *_field.strVal;
-    default: return std::string();
+    case Type::BOOLEAN:
+        return _field.boolVal ? "true" : "false";
+    case Type::STRING:
+        return *_field.strVal;
+    default:
+        return std::string();
     }
 }
 
@@ -282,8 +410,7 @@ namespace {
 
 void dump(const Value& value, int depth, std::string& out);
 
-template <typename Map, typename KeyText>
-void dumpMap(const Map& map, int depth, std::string& out, KeyText keyText)
+template <typename Map, typename KeyText> void dumpMap(const Map& map, int depth, std::string& out, KeyText keyText)
 {
     if (depth > 0) out += '\n';
     out.append(static_cast<size_t>(depth), '\t');
@@ -341,11 +468,20 @@ std::string Value::getDescription() const
 void Value::clear()
 {
     switch (_type) {
-    case Type::STRING: delete _field.strVal; break;
-    case Type::VECTOR: delete _field.vectorVal; break;
-    case Type::MAP: delete _field.mapVal; break;
-    case Type::INT_KEY_MAP: delete _field.intKeyMapVal; break;
-    default: break;
+    case Type::STRING:
+        delete _field.strVal;
+        break;
+    case Type::VECTOR:
+        delete _field.vectorVal;
+        break;
+    case Type::MAP:
+        delete _field.mapVal;
+        break;
+    case Type::INT_KEY_MAP:
+        delete _field.intKeyMapVal;
+        break;
+    default:
+        break;
     }
     _field.doubleVal = 0;
     _field.strVal = nullptr;
@@ -357,11 +493,20 @@ void Value::reset(Type type)
     if (_type == type) return;
     clear();
     switch (type) {
-    case Type::STRING: _field.strVal = new std::string(); break;
-    case Type::VECTOR: _field.vectorVal = new ValueVector(); break;
-    case Type::MAP: _field.mapVal = new ValueMap(); break;
-    case Type::INT_KEY_MAP: _field.intKeyMapVal = new ValueMapIntKey(); break;
-    default: break;
+    case Type::STRING:
+        _field.strVal = new std::string();
+        break;
+    case Type::VECTOR:
+        _field.vectorVal = new ValueVector();
+        break;
+    case Type::MAP:
+        _field.mapVal = new ValueMap();
+        break;
+    case Type::INT_KEY_MAP:
+        _field.intKeyMapVal = new ValueMapIntKey();
+        break;
+    default:
+        break;
     }
     _type = type;
 }

@@ -22,8 +22,7 @@
 
 namespace tern {
 
-template <class T>
-class Vector {
+template <class T> class Vector {
     static_assert(std::is_pointer_v<T> && std::is_convertible_v<T, const Ref*>,
                   "Vector holds pointers to Ref-derived objects");
 
@@ -41,7 +40,8 @@ public:
     Vector(std::initializer_list<T> list)
     {
         _data.reserve(list.size());
-        for (T object : list) pushBack(object);
+        for (T object : list)
+            pushBack(object);
     }
     // Copies the pointers, then retains each element.
     Vector(const Vector& other) : _data(other._data) { retainAll(); }
@@ -138,7 +138,8 @@ public:
         // Copy first: other may be this vector.
         std::vector<T> added(other._data);
         _data.reserve(_data.size() + added.size());
-        for (T object : added) pushBack(object);
+        for (T object : added)
+            pushBack(object);
     }
     // Inserts object before index (index may equal size()), then retains it.
     void insert(std::size_t index, T object)
@@ -166,7 +167,8 @@ public:
     // Releases the elements in [first, last) in order, then removes them.
     iterator erase(iterator first, iterator last)
     {
-        for (auto it = first; it != last; ++it) (*it)->release();
+        for (auto it = first; it != last; ++it)
+            (*it)->release();
         return _data.erase(first, last);
     }
     // Releases the element at index, then removes it and shifts the later
@@ -182,8 +184,10 @@ public:
     {
         if (removeAll) {
             for (auto it = _data.begin(); it != _data.end();) {
-                if (*it == object) it = erase(it);
-                else ++it;
+                if (*it == object)
+                    it = erase(it);
+                else
+                    ++it;
             }
         } else {
             auto it = find(object);
@@ -219,14 +223,16 @@ public:
     // Releases every element, first to last, then empties the array.
     void clear()
     {
-        for (T object : _data) object->release();
+        for (T object : _data)
+            object->release();
         _data.clear();
     }
 
 private:
     void retainAll()
     {
-        for (T object : _data) object->retain();
+        for (T object : _data)
+            object->retain();
     }
     void swapContents(Vector& other) noexcept { _data.swap(other._data); }
 

@@ -14,15 +14,15 @@ uint16_t readBE16(const unsigned char* p) { return static_cast<uint16_t>(p[0] <<
 
 uint32_t readBE32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+        static_cast<uint32_t>(p[3]);
 }
 
 // Inflates into a growing buffer; returns a zlib code and the buffer, its
 // capacity and the inflated length through the out parameters.
 // A stream that needs more than limit bytes fails with Z_BUF_ERROR.
-int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
-                   ssize_t hint, ssize_t limit = SSIZE_MAX)
+int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength, ssize_t hint,
+                   ssize_t limit = SSIZE_MAX)
 {
     ssize_t capacity = hint > 0 ? hint : 1;
     if (capacity > limit) capacity = limit > 0 ? limit : 1;
@@ -89,8 +89,7 @@ ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsig
     return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
 }
 
-ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                        ssize_t hint)
+ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t hint)
 {
     ssize_t outLength = 0;
     int err = inflateGrowing(in, inLength, out, &outLength, hint);
@@ -102,8 +101,7 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     return outLength;
 }
 
-ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                         ssize_t limit)
+ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t limit)
 {
     *out = nullptr;
     // A gzip stream ends with its length modulo 2^32: an honest one that is
@@ -111,7 +109,7 @@ ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLeng
     if (isGZipBuffer(in, inLength) && inLength >= 18) {
         const unsigned char* size = in + inLength - 4;
         const uint32_t declared = static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
-                                  static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
+            static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
         if (static_cast<int64_t>(declared) > static_cast<int64_t>(limit)) return 0;
     }
     ssize_t outLength = 0;
@@ -127,8 +125,7 @@ ssize_t ZipUtils::inflateMemoryWithLimit(const unsigned char* in, ssize_t inLeng
 
 bool ZipUtils::isTNZBuffer(const unsigned char* buffer, ssize_t length)
 {
-    return buffer && length >= kTNZHeaderSize &&
-           (memcmp(buffer, "TNZ!", 4) == 0 || memcmp(buffer, "TNZp", 4) == 0);
+    return buffer && length >= kTNZHeaderSize && (memcmp(buffer, "TNZ!", 4) == 0 || memcmp(buffer, "TNZp", 4) == 0);
 }
 
 bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
@@ -139,7 +136,7 @@ bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
 namespace {
 // The largest expansion a zlib/deflate stream can achieve, rounded up.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-}
+} // namespace
 
 int ZipUtils::inflateTNZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out)
 {

@@ -26,8 +26,7 @@ public:
     // Inflates a zlib or gzip stream into a buffer that starts at hint bytes and
     // doubles as needed; returns the inflated length, or 0 with *out null on failure
     // (bad or truncated data, no memory).
-    static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                         ssize_t hint);
+    static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t hint);
     // As inflateMemory, but a stream that inflates to more than limit bytes
     // fails (0, *out null) once it passes the limit, or at once when its gzip
     // trailer already says so.

@@ -35,12 +35,8 @@ Rect rectApplyAffineTransform(const Rect& rect, const AffineTransform& t)
 AffineTransform affineTransformConcat(const AffineTransform& t1, const AffineTransform& t2)
 {
     return AffineTransform{
-        t1.a * t2.a + t1.b * t2.c,
-        t1.a * t2.b + t1.b * t2.d,
-        t1.c * t2.a + t1.d * t2.c,
-        t1.c * t2.b + t1.d * t2.d,
-        t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-        t1.tx * t2.b + t1.ty * t2.d + t2.ty,
+        t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
+        t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty,
     };
 }
 
@@ -48,12 +44,7 @@ AffineTransform affineTransformInvert(const AffineTransform& t)
 {
     float e = 1.0f / (t.a * t.d - t.b * t.c);
     return AffineTransform{
-        e * t.d,
-        -e * t.b,
-        -e * t.c,
-        e * t.a,
-        e * (t.c * t.ty - t.d * t.tx),
-        e * (t.b * t.tx - t.a * t.ty),
+        e * t.d, -e * t.b, -e * t.c, e * t.a, e * (t.c * t.ty - t.d * t.tx), e * (t.b * t.tx - t.a * t.ty),
     };
 }
 
@@ -67,4 +58,4 @@ void matrixToAffineTransform(const Mat4& matrix, AffineTransform* dst)
     dst->ty = matrix.m[13];
 }
 
-}  // namespace tern
+} // namespace tern

@@ -30,4 +30,4 @@ AffineTransform affineTransformInvert(const AffineTransform& t);
 // dst = the 2D part of a 4x4 matrix: a, b, c, d, tx, ty = m[0], m[1], m[4], m[5], m[12], m[13].
 void matrixToAffineTransform(const Mat4& matrix, AffineTransform* dst);
 
-}  // namespace tern
+} // namespace tern

@@ -29,13 +29,16 @@ public:
     constexpr Size& operator=(const Size&) = default;
 
     // Sets both dimensions.
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h)
+    {
+        width = w;
+        height = h;
+    }
 
     // Both dimensions within FLOAT_EPSILON of the other's.
     bool equals(const Size& other) const
     {
-        return std::fabs(width - other.width) < FLOAT_EPSILON &&
-               std::fabs(height - other.height) < FLOAT_EPSILON;
+        return std::fabs(width - other.width) < FLOAT_EPSILON && std::fabs(height - other.height) < FLOAT_EPSILON;
     }
     // Fuzzy equality, as equals().
     bool operator==(const Size& other) const { return equals(other); }
@@ -99,4 +102,4 @@ public:
 
 inline constexpr Rect Rect::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
 
-}  // namespace tern
+} // namespace tern

@@ -8,18 +8,15 @@
 
 namespace tern {
 
-Mat4::Mat4(const float* mat)
-{
-    std::memcpy(m, mat, sizeof(m));
-}
+Mat4::Mat4(const float* mat) { std::memcpy(m, mat, sizeof(m)); }
 
 void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst)
 {
     createLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z, dst);
 }
 
-void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                        float upX, float upY, float upZ, Mat4* dst)
+void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                        float upY, float upZ, Mat4* dst)
 {
     const Vec3 eye(eyeX, eyeY, eyeZ);
     Vec3 up(upX, upY, upZ);
@@ -131,15 +128,9 @@ void Mat4::createTranslation(float x, float y, float z, Mat4* dst)
     dst->m[14] = z;
 }
 
-void Mat4::multiply(const Mat4& mat)
-{
-    MathUtil::multiplyMatrix(m, mat.m, m);
-}
+void Mat4::multiply(const Mat4& mat) { MathUtil::multiplyMatrix(m, mat.m, m); }
 
-void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst)
-{
-    MathUtil::multiplyMatrix(m1.m, m2.m, dst->m);
-}
+void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) { MathUtil::multiplyMatrix(m1.m, m2.m, dst->m); }
 
 Mat4 Mat4::operator*(const Mat4& mat) const
 {
@@ -162,10 +153,7 @@ void Mat4::transformVector(const Vec3& vector, Vec3* dst) const
     transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
 }
 
-void Mat4::transformVector(Vec4* vector) const
-{
-    transformVector(*vector, vector);
-}
+void Mat4::transformVector(Vec4* vector) const { transformVector(*vector, vector); }
 
 void Mat4::transformVector(const Vec4& vector, Vec4* dst) const
 {
@@ -178,10 +166,7 @@ void Mat4::transformVector(const Vec4& vector, Vec4* dst) const
     dst->w = r[3];
 }
 
-void Mat4::transpose()
-{
-    MathUtil::transposeMatrix(m, m);
-}
+void Mat4::transpose() { MathUtil::transposeMatrix(m, m); }
 
 // The twelve 2x2 sub-determinants of a Laplace expansion along the first two
 // and the last two columns of the matrix.
@@ -203,17 +188,13 @@ struct Minors {
           b3(m[9] * m[14] - m[10] * m[13]),
           b4(m[9] * m[15] - m[11] * m[13]),
           b5(m[10] * m[15] - m[11] * m[14])
-    {
-    }
+    {}
 
     float determinant() const { return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0; }
 };
-}  // namespace
+} // namespace
 
-float Mat4::determinant() const
-{
-    return Minors(m).determinant();
-}
+float Mat4::determinant() const { return Minors(m).determinant(); }
 
 bool Mat4::inverse()
 {
@@ -321,9 +302,6 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
     return true;
 }
 
-bool Mat4::getRotation(Quaternion* rotation) const
-{
-    return decompose(nullptr, rotation, nullptr);
-}
+bool Mat4::getRotation(Quaternion* rotation) const { return decompose(nullptr, rotation, nullptr); }
 
-}  // namespace tern
+} // namespace tern

@@ -33,12 +33,11 @@ public:
     // dst = a right-handed view matrix looking from eye at target.
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst);
     // createLookAt with the nine components spelled out.
-    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                             float upX, float upY, float upZ, Mat4* dst);
+    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                             float upY, float upZ, Mat4* dst);
     // dst = a perspective projection (field of view in degrees); dst is left
     // unchanged when half the angle is a multiple of a right angle.
-    static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane,
-                                  Mat4* dst);
+    static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Mat4* dst);
     // dst = an orthographic projection of the given box.
     static void createOrthographicOffCenter(float left, float right, float bottom, float top, float zNearPlane,
                                             float zFarPlane, Mat4* dst);
@@ -80,4 +79,4 @@ public:
 
 inline constexpr Mat4 Mat4::IDENTITY{};
 
-}  // namespace tern
+} // namespace tern

@@ -27,4 +27,4 @@ constexpr float degreesToRadians(float degrees) { return degrees * DEGREES_TO_RA
 // Radians to degrees: the angle times 57.29578.
 constexpr float radiansToDegrees(float radians) { return radians * RADIANS_TO_DEGREES; }
 
-}  // namespace tern
+} // namespace tern

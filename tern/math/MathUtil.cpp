@@ -10,7 +10,8 @@ namespace tern {
 
 void MathUtil::multiplyMatrix(const float* m, float scalar, float* dst)
 {
-    for (int i = 0; i < 16; ++i) dst[i] = m[i] * scalar;
+    for (int i = 0; i < 16; ++i)
+        dst[i] = m[i] * scalar;
 }
 
 void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst)
@@ -21,7 +22,8 @@ void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst)
 #if defined(__SSE__)
     // Four rows at once; each lane sums its products in the same order as the
     // scalar form below, so the results are bit-identical.
-    const __m128 a0 = _mm_loadu_ps(m1), a1 = _mm_loadu_ps(m1 + 4), a2 = _mm_loadu_ps(m1 + 8), a3 = _mm_loadu_ps(m1 + 12);
+    const __m128 a0 = _mm_loadu_ps(m1), a1 = _mm_loadu_ps(m1 + 4), a2 = _mm_loadu_ps(m1 + 8),
+                 a3 = _mm_loadu_ps(m1 + 12);
     for (int c = 0; c < 4; ++c) {
         const float* col = m2 + c * 4;
         __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(col[0]));
@@ -45,7 +47,8 @@ void MathUtil::transposeMatrix(const float* m, float* dst)
 {
     float t[16];
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) t[r * 4 + c] = m[c * 4 + r];
+        for (int r = 0; r < 4; ++r)
+            t[r * 4 + c] = m[c * 4 + r];
     }
     std::memcpy(dst, t, sizeof(t));
 }
@@ -76,4 +79,4 @@ void MathUtil::crossVec3(const float* a, const float* b, float* dst)
     dst[2] = z;
 }
 
-}  // namespace tern
+} // namespace tern

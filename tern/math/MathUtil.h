@@ -27,4 +27,4 @@ public:
     static void crossVec3(const float* a, const float* b, float* dst);
 };
 
-}  // namespace tern
+} // namespace tern

@@ -17,4 +17,4 @@ public:
     constexpr Plane() : normal(0.0f, 0.0f, 1.0f), distance(0.0f) {}
 };
 
-}  // namespace tern
+} // namespace tern

@@ -31,9 +31,6 @@ void Quaternion::normalize()
     w *= n;
 }
 
-void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst)
-{
-    m.getRotation(dst);
-}
+void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst) { m.getRotation(dst); }
 
-}  // namespace tern
+} // namespace tern

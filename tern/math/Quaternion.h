@@ -33,4 +33,4 @@ public:
     static void createFromRotationMatrix(const Mat4& m, Quaternion* dst);
 };
 
-}  // namespace tern
+} // namespace tern

@@ -34,7 +34,7 @@ public:
     void normalize()
     {
         float n = x * x + y * y;
-        if (n == 1.0f) return;  // already unit: keep it bit-for-bit
+        if (n == 1.0f) return; // already unit: keep it bit-for-bit
         n = std::sqrt(n);
         if (n < MATH_FLOAT_SMALL) return;
         n = 1.0f / n;
@@ -56,10 +56,30 @@ public:
     constexpr Vec2 operator-() const { return Vec2(-x, -y); }
     constexpr Vec2 operator*(float s) const { return Vec2(x * s, y * s); }
     constexpr Vec2 operator/(float s) const { return Vec2(x / s, y / s); }
-    constexpr Vec2& operator+=(const Vec2& v) { x += v.x; y += v.y; return *this; }
-    constexpr Vec2& operator-=(const Vec2& v) { x -= v.x; y -= v.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
-    constexpr Vec2& operator/=(float s) { x /= s; y /= s; return *this; }
+    constexpr Vec2& operator+=(const Vec2& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(const Vec2& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vec2& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
 };
 
 inline constexpr Vec2 Vec2::ZERO(0.0f, 0.0f);
@@ -67,4 +87,4 @@ inline constexpr Vec2 Vec2::ZERO(0.0f, 0.0f);
 // A scalar times a vector.
 constexpr Vec2 operator*(float s, const Vec2& v) { return Vec2(v.x * s, v.y * s); }
 
-}  // namespace tern
+} // namespace tern

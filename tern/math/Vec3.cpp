@@ -15,4 +15,4 @@ void Vec3::cross(const Vec3& a, const Vec3& b, Vec3* dst)
     dst->z = r[2];
 }
 
-}  // namespace tern
+} // namespace tern

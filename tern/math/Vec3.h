@@ -51,4 +51,4 @@ public:
     }
 };
 
-}  // namespace tern
+} // namespace tern

@@ -36,7 +36,8 @@ Menu* Menu::createWithItem(MenuItem* item) { return create(item, nullptr); }
 Menu* Menu::createWithItems(MenuItem* first, va_list args)
 {
     Vector<MenuItem*> items;
-    for (MenuItem* item = first; item; item = va_arg(args, MenuItem*)) items.pushBack(item);
+    for (MenuItem* item = first; item; item = va_arg(args, MenuItem*))
+        items.pushBack(item);
     return createWithArray(items);
 }
 
@@ -57,7 +58,8 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items)
     setPosition(winSize.width / 2, winSize.height / 2);
 
     int z = 0;
-    for (MenuItem* item : items) addChild(item, z++);
+    for (MenuItem* item : items)
+        addChild(item, z++);
 
     _selectedItem = nullptr;
     _state = State::WAITING;
@@ -103,13 +105,13 @@ void Menu::onExit()
 MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera)
 {
     const Vec2 location = touch->getLocation();
-    sortAllChildren();  // ascending z-order, ties in order of addition
+    sortAllChildren(); // ascending z-order, ties in order of addition
     for (Node* child : _children) {
         auto* item = dynamic_cast<MenuItem*>(child);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         const Size& size = item->getContentSize();
-        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(),
-                                Rect(0, 0, size.width, size.height), nullptr)) {
+        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), Rect(0, 0, size.width, size.height),
+                                nullptr)) {
             return item;
         }
     }
@@ -171,7 +173,8 @@ void Menu::alignItemsVerticallyWithPadding(float gap)
 {
     if (_children.empty()) return;
     float height = -gap;
-    for (Node* child : _children) height += child->getContentSize().height * child->getScaleY() + gap;
+    for (Node* child : _children)
+        height += child->getContentSize().height * child->getScaleY() + gap;
     float y = height / 2.0f;
     for (Node* child : _children) {
         const float h = child->getContentSize().height * child->getScaleY();
@@ -184,7 +187,8 @@ void Menu::alignItemsHorizontallyWithPadding(float gap)
 {
     if (_children.empty()) return;
     float width = -gap;
-    for (Node* child : _children) width += child->getContentSize().width * child->getScaleX() + gap;
+    for (Node* child : _children)
+        width += child->getContentSize().width * child->getScaleX() + gap;
     float x = -width / 2.0f;
     for (Node* child : _children) {
         const float w = child->getContentSize().width * child->getScaleX();

@@ -87,7 +87,7 @@ public:
 protected:
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr;  // a child, not retained
+    MenuItem* _selectedItem = nullptr; // a child, not retained
     const Camera* _selectedWithCamera = nullptr;
 };
 

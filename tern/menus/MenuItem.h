@@ -137,8 +137,8 @@ public:
     static MenuItemImage* create();
     static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                  const MenuCallback& callback = nullptr);
-    static MenuItemImage* create(const std::string& normal, const std::string& selected,
-                                 const std::string& disabled, const MenuCallback& callback = nullptr);
+    static MenuItemImage* create(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                 const MenuCallback& callback = nullptr);
 
     MenuItemImage() = default;
 

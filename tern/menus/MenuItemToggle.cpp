@@ -34,7 +34,8 @@ MenuItemToggle::~MenuItemToggle() = default;
 bool MenuItemToggle::initWithCallback(const MenuCallback& callback, MenuItem* item, va_list args)
 {
     Vector<MenuItem*> items;
-    for (MenuItem* i = item; i; i = va_arg(args, MenuItem*)) items.pushBack(i);
+    for (MenuItem* i = item; i; i = va_arg(args, MenuItem*))
+        items.pushBack(i);
     return initWithCallback(callback, items);
 }
 
@@ -95,12 +96,14 @@ void MenuItemToggle::setEnabled(bool enabled)
 {
     if (_enabled == enabled) return;
     MenuItem::setEnabled(enabled);
-    for (MenuItem* item : _subItems) item->setEnabled(enabled);
+    for (MenuItem* item : _subItems)
+        item->setEnabled(enabled);
 }
 
 void MenuItemToggle::cleanup()
 {
-    for (MenuItem* item : _subItems) item->cleanup();
+    for (MenuItem* item : _subItems)
+        item->cleanup();
     MenuItem::cleanup();
 }
 

@@ -29,10 +29,7 @@ constexpr int kMaxObstacles = 128;
 constexpr int kMaxPathPolys = 256;
 const float kSearchExtents[3] = {2.0f, 4.0f, 2.0f};
 
-bool has(NavMeshSyncFlag flags, NavMeshSyncFlag bit)
-{
-    return (static_cast<int>(flags) & static_cast<int>(bit)) != 0;
-}
+bool has(NavMeshSyncFlag flags, NavMeshSyncFlag bit) { return (static_cast<int>(flags) & static_cast<int>(bit)) != 0; }
 
 // Tiles of this mesh are never compressed: stored as they are.
 struct PlainCompressor : public dtTileCacheCompressor {
@@ -259,7 +256,7 @@ void NavMeshObstacle::onExit()
 void NavMeshObstacle::addTo(dtTileCache* tileCache)
 {
     _tileCache = tileCache;
-    _hasPosition = false;  // added at the next pre-update
+    _hasPosition = false; // added at the next pre-update
 }
 
 void NavMeshObstacle::removeFromCache()
@@ -347,8 +344,7 @@ bool NavMesh::initWithTileData(const unsigned char* tileData, int tileDataSize)
     _compressor = new PlainCompressor();
     _meshProcess = new WalkableProcess();
     _tileCache = dtAllocTileCache();
-    if (_tileCache == nullptr ||
-        dtStatusFailed(_tileCache->init(&params, _allocator, _compressor, _meshProcess))) {
+    if (_tileCache == nullptr || dtStatusFailed(_tileCache->init(&params, _allocator, _compressor, _meshProcess))) {
         return false;
     }
     return true;
@@ -356,8 +352,10 @@ bool NavMesh::initWithTileData(const unsigned char* tileData, int tileDataSize)
 
 NavMesh::~NavMesh()
 {
-    for (NavMeshAgent* agent : _agents) agent->removeFromCrowd();
-    for (NavMeshObstacle* obstacle : _obstacles) obstacle->removeFromCache();
+    for (NavMeshAgent* agent : _agents)
+        agent->removeFromCrowd();
+    for (NavMeshObstacle* obstacle : _obstacles)
+        obstacle->removeFromCache();
     _agents.clear();
     _obstacles.clear();
     dtFreeTileCache(_tileCache);
@@ -383,7 +381,8 @@ void NavMesh::debugDraw(Renderer* renderer)
         if (ob == nullptr || ob->state == DT_OBSTACLE_EMPTY) continue;
         float bmin[3], bmax[3];
         _tileCache->getObstacleBounds(ob, bmin, bmax);
-        const unsigned int color = ob->state == DT_OBSTACLE_PROCESSED ? duRGBA(255, 0, 0, 160) : duRGBA(255, 192, 0, 160);
+        const unsigned int color =
+            ob->state == DT_OBSTACLE_PROCESSED ? duRGBA(255, 0, 0, 160) : duRGBA(255, 192, 0, 160);
         duDebugDrawBoxWire(_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], color, 2.0f);
     }
     duDebugDrawNavMesh(_debugDraw, *_navMesh, DU_DRAWNAVMESH_OFFMESHCONS);
@@ -396,24 +395,28 @@ void NavMesh::debugDraw(Renderer* renderer)
         const float* p = ag->npos;
         const float r = ag->params.radius;
         const float h = ag->params.height;
-        const unsigned int color = ag->state == DT_CROWDAGENT_STATE_WALKING ? duRGBA(0, 192, 255, 220)
-                                                                           : duRGBA(255, 64, 64, 220);
+        const unsigned int color =
+            ag->state == DT_CROWDAGENT_STATE_WALKING ? duRGBA(0, 192, 255, 220) : duRGBA(255, 64, 64, 220);
         duDebugDrawCylinderWire(_debugDraw, p[0] - r, p[1] + 0.02f, p[2] - r, p[0] + r, p[1] + h, p[2] + r, color,
                                 2.0f);
-        duDebugDrawArrow(_debugDraw, p[0], p[1] + h, p[2], p[0] + ag->vel[0], p[1] + h + ag->vel[1],
-                         p[2] + ag->vel[2], 0.0f, 0.4f, duRGBA(0, 192, 255, 192), 2.0f);
+        duDebugDrawArrow(_debugDraw, p[0], p[1] + h, p[2], p[0] + ag->vel[0], p[1] + h + ag->vel[1], p[2] + ag->vel[2],
+                         0.0f, 0.4f, duRGBA(0, 192, 255, 192), 2.0f);
     }
     _debugDraw->draw(renderer);
 }
 
 void NavMesh::update(float dt)
 {
-    for (NavMeshAgent* agent : _agents) agent->preUpdate(dt);
-    for (NavMeshObstacle* obstacle : _obstacles) obstacle->preUpdate(dt);
+    for (NavMeshAgent* agent : _agents)
+        agent->preUpdate(dt);
+    for (NavMeshObstacle* obstacle : _obstacles)
+        obstacle->preUpdate(dt);
     _crowd->update(dt, nullptr);
     _tileCache->update(dt, _navMesh);
-    for (NavMeshAgent* agent : _agents) agent->postUpdate(dt);
-    for (NavMeshObstacle* obstacle : _obstacles) obstacle->postUpdate(dt);
+    for (NavMeshAgent* agent : _agents)
+        agent->postUpdate(dt);
+    for (NavMeshObstacle* obstacle : _obstacles)
+        obstacle->postUpdate(dt);
 }
 
 void NavMesh::addNavMeshAgent(NavMeshAgent* agent)
@@ -467,7 +470,8 @@ std::vector<Vec3> NavMesh::findPath(const Vec3& start, const Vec3& end)
     int straightCount = 0;
     _navMeshQuery->findStraightPath(startPos, endPos, polys, polyCount, straight, nullptr, nullptr, &straightCount,
                                     kMaxPathPolys);
-    for (int i = 0; i < straightCount; ++i) result.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    for (int i = 0; i < straightCount; ++i)
+        result.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
     return result;
 }
 

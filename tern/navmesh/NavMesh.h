@@ -44,7 +44,7 @@ struct NavMeshAgentParam {
     float collisionQueryRange = 0.6f * 12.0f;
     float pathOptimizationRange = 0.6f * 30.0f;
     float separationWeight = 2.0f;
-    unsigned char updateFlags = 0x1f;  // anticipate turns, avoidance, topology and visibility optimisation, separation
+    unsigned char updateFlags = 0x1f; // anticipate turns, avoidance, topology and visibility optimisation, separation
     unsigned char obstacleAvoidanceType = 3;
     unsigned char queryFilterType = 0;
 };

@@ -23,9 +23,12 @@ NavMeshDebugDraw::~NavMeshDebugDraw()
 void NavMeshDebugDraw::begin(duDebugDrawPrimitives prim, float size)
 {
     GLenum type = GL_POINTS;
-    if (prim == DU_DRAW_LINES) type = GL_LINES;
-    else if (prim == DU_DRAW_TRIS) type = GL_TRIANGLES;
-    else if (prim == DU_DRAW_QUADS) type = GL_TRIANGLES;  // each quad becomes two triangles
+    if (prim == DU_DRAW_LINES)
+        type = GL_LINES;
+    else if (prim == DU_DRAW_TRIS)
+        type = GL_TRIANGLES;
+    else if (prim == DU_DRAW_QUADS)
+        type = GL_TRIANGLES; // each quad becomes two triangles
     _primitives.push_back({type, _currentDepthMask, static_cast<GLint>(_vertices.size()), 0, size});
     _current = &_primitives.back();
     _quadMode = prim == DU_DRAW_QUADS;
@@ -38,8 +41,7 @@ void NavMeshDebugDraw::vertex(const float* pos, unsigned int color, const float*
     vertex(pos[0], pos[1], pos[2], color);
 }
 
-void NavMeshDebugDraw::vertex(const float x, const float y, const float z, unsigned int color, const float,
-                              const float)
+void NavMeshDebugDraw::vertex(const float x, const float y, const float z, unsigned int color, const float, const float)
 {
     vertex(x, y, z, color);
 }

@@ -32,7 +32,8 @@ std::vector<unsigned char> DownloadTaskWrapper::takeAll()
 {
     std::vector<unsigned char> all;
     all.reserve(static_cast<size_t>(_bytesReceived));
-    for (const auto& chunk : _dataArray) all.insert(all.end(), chunk.begin(), chunk.end());
+    for (const auto& chunk : _dataArray)
+        all.insert(all.end(), chunk.begin(), chunk.end());
     _dataArray.clear();
     _bytesReceived = 0;
     return all;

@@ -36,8 +36,8 @@ struct DownloaderImpl::Transfer {
     std::string finalPath;
     std::string partialPath;
     int fd = -1;
-    int64_t resumeFrom = 0;  // bytes already in the partial file when asked
-    int64_t written = 0;     // bytes in the file
+    int64_t resumeFrom = 0; // bytes already in the partial file when asked
+    int64_t written = 0;    // bytes in the file
     int64_t contentRangeStart = -1;
     bool bodyStarted = false;
     int writeErrno = 0;
@@ -91,7 +91,7 @@ std::string trimmed(const std::string& text)
 // names no single version); empty when the answer names neither.
 std::string validatorOf(const std::string& etag, const std::string& lastModified, const std::string& date)
 {
-    if (!etag.empty() && etag.front() == '"') return etag;  // weak ETags ("W/...") cannot be used for ranges
+    if (!etag.empty() && etag.front() == '"') return etag; // weak ETags ("W/...") cannot be used for ranges
     if (lastModified.empty() || date.empty()) return {};
     const time_t modified = curl_getdate(lastModified.c_str(), nullptr);
     const time_t answered = curl_getdate(date.c_str(), nullptr);
@@ -165,7 +165,8 @@ DownloaderImpl::DownloaderImpl(Owner owner, DownloaderHints hints, std::string s
 DownloaderImpl::~DownloaderImpl()
 {
     // Partial files stay where they are: they are the resume data.
-    for (auto& transfer : _running) curl_multi_remove_handle(static_cast<CURLM*>(_multi), transfer->easy);
+    for (auto& transfer : _running)
+        curl_multi_remove_handle(static_cast<CURLM*>(_multi), transfer->easy);
     _running.clear();
     _waiting.clear();
     _refused.clear();
@@ -191,7 +192,7 @@ void DownloaderImpl::create(std::shared_ptr<const DownloadTask> task, bool toFil
             return;
         }
         transfer->partialPath = transfer->finalPath + _hints.tempFileNameSuffix;
-        if (_hints.tempFileNameSuffix.empty()) transfer->partialPath += ".tmp";  // never write the file itself
+        if (_hints.tempFileNameSuffix.empty()) transfer->partialPath += ".tmp"; // never write the file itself
     }
     if (_running.size() < std::max<uint32_t>(_hints.countOfMaxProcessingTasks, 1)) {
         Transfer* started = transfer.get();
@@ -236,7 +237,7 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
     const size_t length = size * count;
     transfer->stall.touch();
     const long status = responseCode(transfer->easy);
-    if (status < 200 || status > 299) return length;  // the finish reports the status; the body is not the download
+    if (status < 200 || status > 299) return length; // the finish reports the status; the body is not the download
     const int64_t expected = contentLength(transfer->easy);
     if (!transfer->toFile) {
         transfer->wrapper.addData(bytes, length);
@@ -248,8 +249,8 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
         // The rest is appended only to the version the partial file came from, as the
         // server confirms it; any other answer starts the file again.
         const bool resumed = transfer->resumeFrom > 0 && status == 206 &&
-                             transfer->contentRangeStart == transfer->resumeFrom &&
-                             sameVersion(transfer->validator, transfer->answerETag, transfer->answerLastModified);
+            transfer->contentRangeStart == transfer->resumeFrom &&
+            sameVersion(transfer->validator, transfer->answerETag, transfer->answerLastModified);
         if (!resumed && status == 206 && transfer->resumeFrom > 0) {
             // A range of something else (a server that ignores If-Range): useless here.
             transfer->restartFromScratch = true;
@@ -270,7 +271,7 @@ static size_t onBody(char* bytes, size_t size, size_t count, void* user)
     }
     if (!writeAll(transfer->fd, bytes, length)) {
         transfer->writeErrno = errno ? errno : EIO;
-        return 0;  // libcurl stops the transfer with a write error
+        return 0; // libcurl stops the transfer with a write error
     }
     transfer->written += static_cast<int64_t>(length);
     if (expected >= 0) transfer->progress.emplace_back(static_cast<int64_t>(length), transfer->resumeFrom + expected);
@@ -391,7 +392,7 @@ void DownloaderImpl::startWaiting()
         _waiting.pop_front();
         Transfer* started = next.get();
         _running.push_back(std::move(next));
-        if (start(started)) return;  // a finished task starts at most one waiting task
+        if (start(started)) return; // a finished task starts at most one waiting task
         _refused.push_back(std::move(_running.back()));
         _running.pop_back();
     }
@@ -414,7 +415,7 @@ void DownloaderImpl::complete(Transfer* transfer, int curlCode)
         transfer->fd = -1;
     };
     const bool ok = curlCode == CURLE_OK && status >= 200 && status <= 299;
-    if (transfer->fd >= 0 && !ok && transfer->written == 0) removePartial(transfer->partialPath);  // nothing to resume
+    if (transfer->fd >= 0 && !ok && transfer->written == 0) removePartial(transfer->partialPath); // nothing to resume
     if (curlCode == CURLE_WRITE_ERROR && transfer->writeErrno != 0) {
         closeFile();
         finish(transfer, kDownloadFileOperationFailed, transfer->writeErrno, std::strerror(transfer->writeErrno));
@@ -499,10 +500,9 @@ void DownloaderImpl::poll(int timeoutMs)
                 _owner.onTaskProgress(transfer->task(), bytes, transfer->written, expected, nullptr);
             } else {
                 DownloadTaskWrapper& wrapper = transfer->wrapper;
-                _owner.onTaskProgress(transfer->task(), wrapper.bytesReceived(), wrapper.totalBytesReceived(),
-                                      expected, [&wrapper](void* buffer, int64_t length) {
-                                          return wrapper.transferDataToBuffer(buffer, length);
-                                      });
+                _owner.onTaskProgress(
+                    transfer->task(), wrapper.bytesReceived(), wrapper.totalBytesReceived(), expected,
+                    [&wrapper](void* buffer, int64_t length) { return wrapper.transferDataToBuffer(buffer, length); });
             }
         }
     }

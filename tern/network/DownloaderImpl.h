@@ -80,7 +80,6 @@ public:
     struct Transfer;
 
 private:
-
     void create(std::shared_ptr<const DownloadTask> task, bool toFile);
     bool start(Transfer* transfer);
     bool openPartialFile(Transfer* transfer);
@@ -93,7 +92,7 @@ private:
     Owner _owner;
     DownloaderHints _hints;
     std::string _storageDirectory;
-    void* _multi = nullptr;  // CURLM*
+    void* _multi = nullptr; // CURLM*
     std::vector<std::unique_ptr<Transfer>> _running;
     std::deque<std::unique_ptr<Transfer>> _waiting;
     // Tasks refused before starting; reported by the next poll.

@@ -26,7 +26,8 @@ std::string pemFromDer(const unsigned char* der, size_t length)
         base64 += i + 2 < length ? alphabet[triple & 63] : '=';
     }
     std::string pem = "-----BEGIN CERTIFICATE-----\n";
-    for (size_t i = 0; i < base64.size(); i += 64) pem += base64.substr(i, 64) + "\n";
+    for (size_t i = 0; i < base64.size(); i += 64)
+        pem += base64.substr(i, 64) + "\n";
     return pem + "-----END CERTIFICATE-----\n";
 }
 
@@ -97,7 +98,8 @@ void HttpAsynConnection::startRequest(const Request& request)
         }
     }
     curl_slist* headers = nullptr;
-    for (const std::string& header : request.headers) headers = curl_slist_append(headers, header.c_str());
+    for (const std::string& header : request.headers)
+        headers = curl_slist_append(headers, header.c_str());
     _headers = headers;
     if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
@@ -105,7 +107,8 @@ void HttpAsynConnection::startRequest(const Request& request)
         // The pinned certificate becomes the only anchor; the peer and host checks stay on.
         const std::string path = FileUtils::getInstance()->fullPathForFilename(_sslFile + ".der");
         const Data der = path.empty() ? Data() : FileUtils::getInstance()->getDataFromFile(path);
-        if (der.isNull()) return fail(CURLE_SSL_CACERT_BADFILE, "the pinned certificate could not be read: " + _sslFile);
+        if (der.isNull())
+            return fail(CURLE_SSL_CACERT_BADFILE, "the pinned certificate could not be read: " + _sslFile);
         const std::string pem = pemFromDer(der.getBytes(), static_cast<size_t>(der.getSize()));
         curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
@@ -151,7 +154,8 @@ size_t HttpAsynConnection::onHeader(char* line, size_t size, size_t count, void*
     const size_t length = size * count;
     connection->_stall.touch();
     std::string text(line, length);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
     if (text.rfind("HTTP/", 0) == 0) {
         // A new answer (a redirect or an interim one came first): start afresh.
         long status = 0;
@@ -169,7 +173,8 @@ size_t HttpAsynConnection::onHeader(char* line, size_t size, size_t count, void*
     const size_t colon = text.find(':');
     if (colon != std::string::npos) {
         size_t value = colon + 1;
-        while (value < text.size() && (text[value] == ' ' || text[value] == '\t')) ++value;
+        while (value < text.size() && (text[value] == ' ' || text[value] == '\t'))
+            ++value;
         connection->_responseHeader[text.substr(0, colon)] = text.substr(value);
     }
     return length;
@@ -188,26 +193,46 @@ size_t HttpAsynConnection::onData(char* bytes, size_t size, size_t count, void* 
 std::string HttpAsynConnection::statusStringFor(long status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "created";
-    case 202: return "accepted";
-    case 204: return "no content";
-    case 206: return "partial content";
-    case 301: return "moved permanently";
-    case 302: return "found";
-    case 304: return "not modified";
-    case 400: return "bad request";
-    case 401: return "unauthorized";
-    case 403: return "forbidden";
-    case 404: return "not found";
-    case 408: return "request timed out";
-    case 416: return "requested range not satisfiable";
-    case 429: return "too many requests";
-    case 500: return "internal server error";
-    case 502: return "bad gateway";
-    case 503: return "service unavailable";
-    case 504: return "gateway timed out";
-    default: return "unknown";
+    case 200:
+        return "OK";
+    case 201:
+        return "created";
+    case 202:
+        return "accepted";
+    case 204:
+        return "no content";
+    case 206:
+        return "partial content";
+    case 301:
+        return "moved permanently";
+    case 302:
+        return "found";
+    case 304:
+        return "not modified";
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 408:
+        return "request timed out";
+    case 416:
+        return "requested range not satisfiable";
+    case 429:
+        return "too many requests";
+    case 500:
+        return "internal server error";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    default:
+        return "unknown";
     }
 }
 

@@ -27,13 +27,13 @@ public:
         Request(std::string address) : url(std::move(address)) {}
         std::string url;
         std::string method = "GET";
-        std::vector<std::string> headers;  // "Name: value"
+        std::vector<std::string> headers; // "Name: value"
         std::string body;
         // Seconds to connect, and seconds without a byte before the request fails; 0: 60 s.
         long timeoutSeconds = 0;
     };
     struct Error {
-        std::string domain;  // "TNBackendDomain" for HTTP statuses, "libcurl" for transfers
+        std::string domain; // "TNBackendDomain" for HTTP statuses, "libcurl" for transfers
         long code = 0;
         std::string description;
     };
@@ -88,9 +88,9 @@ private:
     std::optional<Error> _responseError;
     std::optional<Error> _connError;
 
-    void* _multi = nullptr;    // CURLM*
-    void* _easy = nullptr;     // CURL*
-    void* _headers = nullptr;  // curl_slist*
+    void* _multi = nullptr;   // CURLM*
+    void* _easy = nullptr;    // CURL*
+    void* _headers = nullptr; // curl_slist*
     std::vector<char> _errorBuffer;
     StallWatch _stall;
 };

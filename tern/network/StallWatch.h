@@ -20,8 +20,7 @@ public:
 
     explicit StallWatch(unsigned seconds = 0, Clock::time_point now = Clock::now())
         : _limit(std::chrono::seconds(seconds > 0 ? seconds : kDefaultSeconds)), _last(now)
-    {
-    }
+    {}
 
     unsigned seconds() const { return static_cast<unsigned>(_limit.count()); }
     // Something arrived: the wait starts again.

@@ -8,14 +8,14 @@ namespace tern {
 namespace {
 
 // Every float array of the record, in one list so alloc and copy cannot miss one.
-template <typename F>
-void forEachFloatArray(ParticleData& d, F f)
+template <typename F> void forEachFloatArray(ParticleData& d, F f)
 {
     for (std::vector<float>* a :
-         {&d.posx, &d.posy, &d.startPosX, &d.startPosY, &d.colorR, &d.colorG, &d.colorB, &d.colorA, &d.deltaColorR,
-          &d.deltaColorG, &d.deltaColorB, &d.deltaColorA, &d.size, &d.deltaSize, &d.rotation, &d.deltaRotation,
-          &d.timeToLive, &d.dirX, &d.dirY, &d.radialAccel, &d.tangentialAccel, &d.angle, &d.degreesPerSecond,
-          &d.radius, &d.deltaRadius}) {
+         {&d.posx,       &d.posy,        &d.startPosX,       &d.startPosY,     &d.colorR,           &d.colorG,
+          &d.colorB,     &d.colorA,      &d.deltaColorR,     &d.deltaColorG,   &d.deltaColorB,      &d.deltaColorA,
+          &d.size,       &d.deltaSize,   &d.rotation,        &d.deltaRotation, &d.timeToLive,       &d.dirX,
+          &d.dirY,       &d.radialAccel, &d.tangentialAccel, &d.angle,         &d.degreesPerSecond, &d.radius,
+          &d.deltaRadius}) {
         f(*a);
     }
 }

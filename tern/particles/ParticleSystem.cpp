@@ -115,9 +115,12 @@ void ParticleSystem::stopSystem()
 Vec2 ParticleSystem::emitterReferencePoint() const
 {
     switch (_positionType) {
-    case PositionType::FREE: return convertToWorldSpace(Vec2::ZERO);
-    case PositionType::RELATIVE: return _position;
-    default: return Vec2::ZERO;
+    case PositionType::FREE:
+        return convertToWorldSpace(Vec2::ZERO);
+    case PositionType::RELATIVE:
+        return _position;
+    default:
+        return Vec2::ZERO;
     }
 }
 
@@ -134,18 +137,29 @@ void ParticleSystem::addParticles(int count)
     auto draw = [&random](float base, float variance) { return base + variance * random.next(); };
     ParticleData& d = _particleData;
 
-    for (int i = start; i < end; ++i) d.timeToLive[i] = std::max(0.0f, draw(_life, _lifeVar));
-    for (int i = start; i < end; ++i) d.posx[i] = draw(_sourcePosition.x, _posVar.x);
-    for (int i = start; i < end; ++i) d.posy[i] = draw(_sourcePosition.y, _posVar.y);
+    for (int i = start; i < end; ++i)
+        d.timeToLive[i] = std::max(0.0f, draw(_life, _lifeVar));
+    for (int i = start; i < end; ++i)
+        d.posx[i] = draw(_sourcePosition.x, _posVar.x);
+    for (int i = start; i < end; ++i)
+        d.posy[i] = draw(_sourcePosition.y, _posVar.y);
 
-    for (int i = start; i < end; ++i) d.colorR[i] = clamp01(draw(_startColor.r, _startColorVar.r));
-    for (int i = start; i < end; ++i) d.colorG[i] = clamp01(draw(_startColor.g, _startColorVar.g));
-    for (int i = start; i < end; ++i) d.colorB[i] = clamp01(draw(_startColor.b, _startColorVar.b));
-    for (int i = start; i < end; ++i) d.colorA[i] = clamp01(draw(_startColor.a, _startColorVar.a));
-    for (int i = start; i < end; ++i) d.deltaColorR[i] = clamp01(draw(_endColor.r, _endColorVar.r));
-    for (int i = start; i < end; ++i) d.deltaColorG[i] = clamp01(draw(_endColor.g, _endColorVar.g));
-    for (int i = start; i < end; ++i) d.deltaColorB[i] = clamp01(draw(_endColor.b, _endColorVar.b));
-    for (int i = start; i < end; ++i) d.deltaColorA[i] = clamp01(draw(_endColor.a, _endColorVar.a));
+    for (int i = start; i < end; ++i)
+        d.colorR[i] = clamp01(draw(_startColor.r, _startColorVar.r));
+    for (int i = start; i < end; ++i)
+        d.colorG[i] = clamp01(draw(_startColor.g, _startColorVar.g));
+    for (int i = start; i < end; ++i)
+        d.colorB[i] = clamp01(draw(_startColor.b, _startColorVar.b));
+    for (int i = start; i < end; ++i)
+        d.colorA[i] = clamp01(draw(_startColor.a, _startColorVar.a));
+    for (int i = start; i < end; ++i)
+        d.deltaColorR[i] = clamp01(draw(_endColor.r, _endColorVar.r));
+    for (int i = start; i < end; ++i)
+        d.deltaColorG[i] = clamp01(draw(_endColor.g, _endColorVar.g));
+    for (int i = start; i < end; ++i)
+        d.deltaColorB[i] = clamp01(draw(_endColor.b, _endColorVar.b));
+    for (int i = start; i < end; ++i)
+        d.deltaColorA[i] = clamp01(draw(_endColor.a, _endColorVar.a));
     // The end colours become changes per second. A particle born with no life
     // gets undefined deltas; it is removed before it is ever drawn.
     for (int i = start; i < end; ++i) {
@@ -156,7 +170,8 @@ void ParticleSystem::addParticles(int count)
         d.deltaColorA[i] = (d.deltaColorA[i] - d.colorA[i]) / ttl;
     }
 
-    for (int i = start; i < end; ++i) d.size[i] = std::max(0.0f, draw(_startSize, _startSizeVar));
+    for (int i = start; i < end; ++i)
+        d.size[i] = std::max(0.0f, draw(_startSize, _startSizeVar));
     if (_endSize != START_SIZE_EQUAL_TO_END_SIZE) {
         for (int i = start; i < end; ++i) {
             const float endSize = std::max(0.0f, draw(_endSize, _endSizeVar));
@@ -166,7 +181,8 @@ void ParticleSystem::addParticles(int count)
         std::fill(d.deltaSize.begin() + start, d.deltaSize.begin() + end, 0.0f);
     }
 
-    for (int i = start; i < end; ++i) d.rotation[i] = draw(_startSpin, _startSpinVar);
+    for (int i = start; i < end; ++i)
+        d.rotation[i] = draw(_startSpin, _startSpinVar);
     for (int i = start; i < end; ++i) {
         d.deltaRotation[i] = (draw(_endSpin, _endSpinVar) - d.rotation[i]) / d.timeToLive[i];
     }
@@ -176,7 +192,8 @@ void ParticleSystem::addParticles(int count)
     std::fill(d.startPosY.begin() + start, d.startPosY.begin() + end, reference.y);
 
     if (_emitterMode == Mode::GRAVITY) {
-        for (int i = start; i < end; ++i) d.radialAccel[i] = draw(_modeA.radialAccel, _modeA.radialAccelVar);
+        for (int i = start; i < end; ++i)
+            d.radialAccel[i] = draw(_modeA.radialAccel, _modeA.radialAccelVar);
         for (int i = start; i < end; ++i) {
             d.tangentialAccel[i] = draw(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
         }
@@ -188,8 +205,10 @@ void ParticleSystem::addParticles(int count)
             if (_modeA.rotationIsDir) d.rotation[i] = -(std::atan2(d.dirY[i], d.dirX[i]) * kRadiansToDegrees);
         }
     } else {
-        for (int i = start; i < end; ++i) d.radius[i] = draw(_modeB.startRadius, _modeB.startRadiusVar);
-        for (int i = start; i < end; ++i) d.angle[i] = draw(_angle, _angleVar) * kDegreesToRadians;
+        for (int i = start; i < end; ++i)
+            d.radius[i] = draw(_modeB.startRadius, _modeB.startRadiusVar);
+        for (int i = start; i < end; ++i)
+            d.angle[i] = draw(_angle, _angleVar) * kDegreesToRadians;
         for (int i = start; i < end; ++i) {
             d.degreesPerSecond[i] = draw(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar) * kDegreesToRadians;
         }
@@ -226,12 +245,14 @@ void ParticleSystem::update(float dt)
         if (_duration != DURATION_INFINITY && _duration < _elapsed) stopSystem();
     }
 
-    for (int i = 0; i < _particleCount; ++i) d.timeToLive[i] -= dt;
+    for (int i = 0; i < _particleCount; ++i)
+        d.timeToLive[i] -= dt;
 
     // Removal: an expired particle's slot takes the last live particle.
     for (int i = 0; i < _particleCount; ++i) {
         if (d.timeToLive[i] > 0.0f) continue;
-        while (_particleCount - 1 > 0 && d.timeToLive[_particleCount - 1] <= 0.0f) --_particleCount;
+        while (_particleCount - 1 > 0 && d.timeToLive[_particleCount - 1] <= 0.0f)
+            --_particleCount;
         if (i < _particleCount) {
             d.copy(i, _particleCount - 1);
             --_particleCount;
@@ -315,10 +336,7 @@ void ParticleSystem::updateBlendFunc()
     }
 }
 
-bool ParticleSystem::isBlendAdditive() const
-{
-    return _blendFunc.src == GL_SRC_ALPHA && _blendFunc.dst == GL_ONE;
-}
+bool ParticleSystem::isBlendAdditive() const { return _blendFunc.src == GL_SRC_ALPHA && _blendFunc.dst == GL_ONE; }
 
 void ParticleSystem::setBlendAdditive(bool additive)
 {

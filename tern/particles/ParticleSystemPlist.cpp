@@ -70,9 +70,8 @@ std::string textureNameInDirectory(std::string name, const std::string& dirname)
 Image* decodeEmbeddedImage(const std::string& text)
 {
     unsigned char* compressed = nullptr;
-    const int compressedLength =
-        base64Decode(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()),
-                     &compressed);
+    const int compressedLength = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
+                                              static_cast<unsigned>(text.size()), &compressed);
     if (!compressed) return nullptr;
     unsigned char* inflated = nullptr;
     const ssize_t inflatedLength = ZipUtils::inflateMemory(compressed, compressedLength, &inflated);
@@ -118,10 +117,9 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
     _angleVar = readFloat(dict, "angleVariance");
     _duration = readFloat(dict, "duration");
     const float source = readFloat(dict, "blendFuncSource");
-    _blendFunc.src = hasConfigName ? (std::isfinite(source) && source >= 0.0f && source < 4294967296.0f
-                                          ? static_cast<uint32_t>(source)
-                                          : 0u)
-                                   : static_cast<uint32_t>(readInt(dict, "blendFuncSource"));
+    _blendFunc.src = hasConfigName
+        ? (std::isfinite(source) && source >= 0.0f && source < 4294967296.0f ? static_cast<uint32_t>(source) : 0u)
+        : static_cast<uint32_t>(readInt(dict, "blendFuncSource"));
     _blendFunc.dst = static_cast<uint32_t>(readInt(dict, "blendFuncDestination"));
 
     _startColor = readColor(dict, "startColor");

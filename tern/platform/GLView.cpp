@@ -55,10 +55,7 @@ GLView::GLView() = default;
 
 GLView::~GLView() = default;
 
-void GLView::pollEvents()
-{
-    pollInputEvents();
-}
+void GLView::pollEvents() { pollInputEvents(); }
 
 void GLView::setFrameSize(float width, float height)
 {
@@ -70,8 +67,8 @@ void GLView::setFrameSize(float width, float height)
 
 void GLView::updateDesignResolutionSize()
 {
-    if (_screenSize.width <= 0 || _screenSize.height <= 0 || _designResolutionSize.width <= 0
-        || _designResolutionSize.height <= 0) {
+    if (_screenSize.width <= 0 || _screenSize.height <= 0 || _designResolutionSize.width <= 0 ||
+        _designResolutionSize.height <= 0) {
         return;
     }
     _scaleX = _screenSize.width / _designResolutionSize.width;
@@ -134,15 +131,9 @@ Vec2 GLView::getVisibleOrigin() const
     return Vec2(0.0f, 0.0f);
 }
 
-Rect GLView::getVisibleRect() const
-{
-    return Rect(getVisibleOrigin(), getVisibleSize());
-}
+Rect GLView::getVisibleRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
 
-Rect GLView::getSafeAreaRect() const
-{
-    return getVisibleRect();
-}
+Rect GLView::getSafeAreaRect() const { return getVisibleRect(); }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
@@ -162,10 +153,7 @@ void GLView::setScissorInPoints(float x, float y, float w, float h)
               static_cast<GLsizei>(h * _scaleY));
 }
 
-bool GLView::isScissorEnabled()
-{
-    return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
-}
+bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
 
 Rect GLView::getScissorRect() const
 {

@@ -133,8 +133,7 @@ public:
 
 protected:
     void updateDesignResolutionSize();
-    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[],
-                                    float ys[]);
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[], float ys[]);
     Vec2 toDesignPoint(float x, float y) const;
 
     Size _screenSize;

@@ -7,10 +7,7 @@
 
 namespace tern {
 
-BatchCommand::BatchCommand()
-{
-    _type = Type::BATCH_COMMAND;
-}
+BatchCommand::BatchCommand() { _type = Type::BATCH_COMMAND; }
 
 BatchCommand::~BatchCommand() = default;
 
@@ -27,8 +24,7 @@ void BatchCommand::init(float globalZOrder, GLProgram* program, BlendFunc blendT
 
 void BatchCommand::execute()
 {
-    if (!_shader || !_textureAtlas)
-        return;
+    if (!_shader || !_textureAtlas) return;
     _shader->use();
     _shader->setUniformsForBuiltins(_mv);
     GL::bindTexture2D(_textureID);

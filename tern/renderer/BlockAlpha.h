@@ -35,15 +35,19 @@ inline void decodeInterpolatedAlpha(const unsigned char* block, uint8_t alpha[16
     const unsigned a1 = block[1];
     unsigned values[8] = {a0, a1};
     if (a0 > a1) {
-        for (unsigned i = 1; i < 7; ++i) values[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+        for (unsigned i = 1; i < 7; ++i)
+            values[i + 1] = ((7 - i) * a0 + i * a1) / 7;
     } else {
-        for (unsigned i = 1; i < 5; ++i) values[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        for (unsigned i = 1; i < 5; ++i)
+            values[i + 1] = ((5 - i) * a0 + i * a1) / 5;
         values[6] = 0;
         values[7] = 255;
     }
     uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= uint64_t(block[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i) alpha[i] = static_cast<uint8_t>(values[(bits >> (3 * i)) & 7]);
+    for (int i = 0; i < 6; ++i)
+        bits |= uint64_t(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        alpha[i] = static_cast<uint8_t>(values[(bits >> (3 * i)) & 7]);
 }
 
 } // namespace tern

@@ -14,10 +14,10 @@ extern const char* const POSITION_TEXTURE_COLOR_VERT;        // MVP, colour, tex
 extern const char* const POSITION_TEXTURE_COLOR_NO_MVP_VERT; // projection only, colour, texcoord
 extern const char* const POSITION_TEXTURE_COLOR_FRAG;
 extern const char* const POSITION_TEXTURE_COLOR_ALPHA_TEST_FRAG;
-extern const char* const POSITION_COLOR_VERT;                // MVP, colour
+extern const char* const POSITION_COLOR_VERT; // MVP, colour
 extern const char* const POSITION_COLOR_FRAG;
 extern const char* const POSITION_COLOR_TEX_AS_POINTSIZE_VERT;
-extern const char* const POSITION_TEXTURE_VERT;              // MVP, texcoord
+extern const char* const POSITION_TEXTURE_VERT; // MVP, texcoord
 extern const char* const POSITION_TEXTURE_FRAG;
 extern const char* const POSITION_TEXTURE_UCOLOR_FRAG;
 extern const char* const POSITION_TEXTURE_A8_COLOR_FRAG;
@@ -33,10 +33,10 @@ extern const char* const POSITION_3D_VERT;
 extern const char* const COLOR_3D_FRAG;
 extern const char* const COLOR_TEXTURE_3D_FRAG;
 extern const char* const SKIN_POSITION_TEXTURE_3D_VERT;
-extern const char* const POSITION_NORMAL_TEXTURE_3D_VERT;     // lit
+extern const char* const POSITION_NORMAL_TEXTURE_3D_VERT;      // lit
 extern const char* const SKIN_POSITION_NORMAL_TEXTURE_3D_VERT; // lit, skinned
-extern const char* const COLOR_NORMAL_3D_FRAG;                // lit, no texture
-extern const char* const COLOR_NORMAL_TEXTURE_3D_FRAG;        // lit, texture
+extern const char* const COLOR_NORMAL_3D_FRAG;                 // lit, no texture
+extern const char* const COLOR_NORMAL_TEXTURE_3D_FRAG;         // lit, texture
 extern const char* const PARTICLE_3D_VERT;
 extern const char* const PARTICLE_TEXTURE_3D_FRAG;
 extern const char* const PARTICLE_COLOR_3D_FRAG;

@@ -2,10 +2,7 @@
 
 namespace tern {
 
-CustomCommand::CustomCommand()
-{
-    _type = Type::CUSTOM_COMMAND;
-}
+CustomCommand::CustomCommand() { _type = Type::CUSTOM_COMMAND; }
 
 CustomCommand::~CustomCommand() = default;
 
@@ -14,10 +11,7 @@ void CustomCommand::init(float globalZOrder, const Mat4& modelView, uint32_t fla
     RenderCommand::init(globalZOrder, modelView, flags);
 }
 
-void CustomCommand::init(float globalZOrder)
-{
-    _globalOrder = globalZOrder;
-}
+void CustomCommand::init(float globalZOrder) { _globalOrder = globalZOrder; }
 
 void CustomCommand::execute()
 {

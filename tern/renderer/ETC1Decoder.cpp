@@ -17,7 +17,7 @@ inline int extend5(uint32_t v) { return int((v << 3) | (v >> 2)); }
 // The two base colours of a block, each channel expanded to 8 bits.
 void baseColours(uint32_t high, int base[2][3])
 {
-    if (high & 2) {  // differential
+    if (high & 2) { // differential
         for (int c = 0; c < 3; ++c) {
             const int shift = 27 - 8 * c;
             const int v1 = int((high >> shift) & 0x1F);
@@ -27,7 +27,7 @@ void baseColours(uint32_t high, int base[2][3])
             base[0][c] = extend5(uint32_t(v1));
             base[1][c] = extend5(uint32_t(v2));
         }
-    } else {  // individual
+    } else { // individual
         for (int c = 0; c < 3; ++c) {
             const int shift = 28 - 8 * c;
             base[0][c] = extend4((high >> shift) & 0xF);
@@ -52,17 +52,15 @@ void decodeBlock(const uint8_t* in, uint8_t rgb[16][3])
             const int index = int(((low >> (bit + 16)) & 1) << 1 | ((low >> bit) & 1));
             const int magnitude = kModifiers[table[sub]][index & 1];
             const int delta = (index & 2) ? -magnitude : magnitude;
-            for (int c = 0; c < 3; ++c) rgb[y * 4 + x][c] = uint8_t(clamp255(base[sub][c] + delta));
+            for (int c = 0; c < 3; ++c)
+                rgb[y * 4 + x][c] = uint8_t(clamp255(base[sub][c] + delta));
         }
     }
 }
 
 } // namespace
 
-uint32_t etc1GetEncodedDataSize(uint32_t width, uint32_t height)
-{
-    return ((width + 3) / 4) * ((height + 3) / 4) * 8;
-}
+uint32_t etc1GetEncodedDataSize(uint32_t width, uint32_t height) { return ((width + 3) / 4) * ((height + 3) / 4) * 8; }
 
 int etc1DecodeImage(const uint8_t* in, uint8_t* out, uint32_t width, uint32_t height, uint32_t pixelSize,
                     uint32_t stride)
@@ -81,11 +79,14 @@ int etc1DecodeImage(const uint8_t* in, uint8_t* out, uint32_t width, uint32_t he
                 for (uint32_t x = 0; x < xEnd; ++x) {
                     const uint8_t* p = rgb[y * 4 + x];
                     if (pixelSize == 3) {
-                        q[0] = p[0]; q[1] = p[1]; q[2] = p[2];
+                        q[0] = p[0];
+                        q[1] = p[1];
+                        q[2] = p[2];
                         q += 3;
                     } else {
                         const uint32_t v = ((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3);
-                        q[0] = uint8_t(v); q[1] = uint8_t(v >> 8);
+                        q[0] = uint8_t(v);
+                        q[1] = uint8_t(v >> 8);
                         q += 2;
                     }
                 }
@@ -108,7 +109,7 @@ bool etc1PkmIsValid(const uint8_t* header)
     const uint32_t width = readBE16(header + 12);
     const uint32_t height = readBE16(header + 14);
     return format == 0 && encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height &&
-           encodedHeight - height < 4;
+        encodedHeight - height < 4;
 }
 
 uint32_t etc1PkmGetWidth(const uint8_t* header) { return readBE16(header + 12); }

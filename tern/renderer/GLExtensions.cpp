@@ -14,10 +14,7 @@ struct Entries {
     PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
 };
 
-template <typename T> T lookUp(const char* name)
-{
-    return reinterpret_cast<T>(eglGetProcAddress(name));
-}
+template <typename T> T lookUp(const char* name) { return reinterpret_cast<T>(eglGetProcAddress(name)); }
 
 const Entries& entries()
 {
@@ -41,10 +38,7 @@ bool hasVertexArrayObjects()
     return e.genVertexArrays && e.bindVertexArray && e.deleteVertexArrays;
 }
 
-bool hasMapBuffer()
-{
-    return entries().mapBuffer && entries().unmapBuffer;
-}
+bool hasMapBuffer() { return entries().mapBuffer && entries().unmapBuffer; }
 
 void genVertexArraysOES(GLsizei n, GLuint* arrays)
 {
@@ -66,9 +60,6 @@ void* mapBufferOES(GLenum target, GLenum access)
     return entries().mapBuffer ? entries().mapBuffer(target, access) : nullptr;
 }
 
-GLboolean unmapBufferOES(GLenum target)
-{
-    return entries().unmapBuffer ? entries().unmapBuffer(target) : GL_FALSE;
-}
+GLboolean unmapBufferOES(GLenum target) { return entries().unmapBuffer ? entries().unmapBuffer(target) : GL_FALSE; }
 
 } // namespace tern::glext

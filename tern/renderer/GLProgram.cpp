@@ -14,33 +14,32 @@
 namespace tern {
 
 const char* const GLProgram::UNIFORM_NAMES[UNIFORM_MAX] = {
-    "TN_AmbientColor", "TN_PMatrix", "TN_MultiViewPMatrix", "TN_MVMatrix", "TN_MVPMatrix",
-    "TN_MultiViewMVPMatrix", "TN_NormalMatrix", "TN_Time", "TN_SinTime", "TN_CosTime",
-    "TN_Random01", "TN_Texture0", "TN_Texture1", "TN_Texture2", "TN_Texture3",
+    "TN_AmbientColor", "TN_PMatrix",  "TN_MultiViewPMatrix", "TN_MVMatrix", "TN_MVPMatrix", "TN_MultiViewMVPMatrix",
+    "TN_NormalMatrix", "TN_Time",     "TN_SinTime",          "TN_CosTime",  "TN_Random01",  "TN_Texture0",
+    "TN_Texture1",     "TN_Texture2", "TN_Texture3",
 };
 
 const char* const GLProgram::ATTRIBUTE_NAMES[VERTEX_ATTRIB_MAX] = {
-    "a_position", "a_color", "a_texCoord", "a_texCoord1", "a_texCoord2", "a_texCoord3",
-    "a_normal", "a_blendWeight", "a_blendIndex", "a_tangent", "a_binormal",
+    "a_position", "a_color",       "a_texCoord",   "a_texCoord1", "a_texCoord2", "a_texCoord3",
+    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent",   "a_binormal",
 };
 
-const char* const GLProgram::UNIFORM_HEADER =
-    "uniform mat4 TN_PMatrix;\n"
-    "uniform mat4 TN_MultiViewPMatrix[4];\n"
-    "uniform mat4 TN_MVMatrix;\n"
-    "uniform mat4 TN_MVPMatrix;\n"
-    "uniform mat4 TN_MultiViewMVPMatrix[4];\n"
-    "uniform mat3 TN_NormalMatrix;\n"
-    "uniform vec4 TN_Time;\n"
-    "uniform vec4 TN_SinTime;\n"
-    "uniform vec4 TN_CosTime;\n"
-    "uniform vec4 TN_Random01;\n"
-    "uniform sampler2D TN_Texture0;\n"
-    "uniform sampler2D TN_Texture1;\n"
-    "uniform sampler2D TN_Texture2;\n"
-    "uniform sampler2D TN_Texture3;\n"
-    "//CC INCLUDES END\n"
-    "\n";
+const char* const GLProgram::UNIFORM_HEADER = "uniform mat4 TN_PMatrix;\n"
+                                              "uniform mat4 TN_MultiViewPMatrix[4];\n"
+                                              "uniform mat4 TN_MVMatrix;\n"
+                                              "uniform mat4 TN_MVPMatrix;\n"
+                                              "uniform mat4 TN_MultiViewMVPMatrix[4];\n"
+                                              "uniform mat3 TN_NormalMatrix;\n"
+                                              "uniform vec4 TN_Time;\n"
+                                              "uniform vec4 TN_SinTime;\n"
+                                              "uniform vec4 TN_CosTime;\n"
+                                              "uniform vec4 TN_Random01;\n"
+                                              "uniform sampler2D TN_Texture0;\n"
+                                              "uniform sampler2D TN_Texture1;\n"
+                                              "uniform sampler2D TN_Texture2;\n"
+                                              "uniform sampler2D TN_Texture3;\n"
+                                              "//CC INCLUDES END\n"
+                                              "\n";
 
 namespace {
 
@@ -70,10 +69,7 @@ std::string programInfoLog(GLuint program)
 
 } // namespace
 
-GLProgram::GLProgram()
-{
-    std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms));
-}
+GLProgram::GLProgram() { std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms)); }
 
 GLProgram::~GLProgram()
 {
@@ -123,8 +119,8 @@ bool GLProgram::initWithByteArrays(const char* vertexSource, const char* fragmen
     if (vertexSource && !compileShader(&_vertShader, GL_VERTEX_SHADER, vertexSource, compileTimeHeaders, defines)) {
         return false;
     }
-    if (fragmentSource
-        && !compileShader(&_fragShader, GL_FRAGMENT_SHADER, fragmentSource, compileTimeHeaders, defines)) {
+    if (fragmentSource &&
+        !compileShader(&_fragShader, GL_FRAGMENT_SHADER, fragmentSource, compileTimeHeaders, defines)) {
         return false;
     }
     if (_vertShader) glAttachShader(_program, _vertShader);
@@ -240,8 +236,8 @@ void GLProgram::updateUniforms()
     _flags.usesMVP = _builtInUniforms[UNIFORM_MVP_MATRIX] != -1;
     _flags.usesMultiViewMVP = _builtInUniforms[UNIFORM_MULTIVIEW_MVP_MATRIX] != -1;
     _flags.usesNormal = _builtInUniforms[UNIFORM_NORMAL_MATRIX] != -1;
-    _flags.usesTime = _builtInUniforms[UNIFORM_TIME] != -1 || _builtInUniforms[UNIFORM_SIN_TIME] != -1
-                      || _builtInUniforms[UNIFORM_COS_TIME] != -1;
+    _flags.usesTime = _builtInUniforms[UNIFORM_TIME] != -1 || _builtInUniforms[UNIFORM_SIN_TIME] != -1 ||
+        _builtInUniforms[UNIFORM_COS_TIME] != -1;
     _flags.usesRandom = _builtInUniforms[UNIFORM_RANDOM01] != -1;
 
     use();
@@ -252,10 +248,7 @@ void GLProgram::updateUniforms()
     glGetError();
 }
 
-void GLProgram::use()
-{
-    GL::useProgram(_program);
-}
+void GLProgram::use() { GL::useProgram(_program); }
 
 void GLProgram::bindAttribLocation(const std::string& name, GLuint index)
 {
@@ -306,7 +299,8 @@ bool GLProgram::updateUniformLocation(GLint location, const GLvoid* data, unsign
 
 void GLProgram::clearHashForUniforms()
 {
-    for (auto& entry : _hashForUniforms) std::free(entry.second.data);
+    for (auto& entry : _hashForUniforms)
+        std::free(entry.second.data);
     _hashForUniforms.clear();
 }
 
@@ -396,7 +390,8 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
     }
     if (_flags.usesMultiViewP) {
         Mat4 matrices[4] = {Mat4::IDENTITY, Mat4::IDENTITY, Mat4::IDENTITY, Mat4::IDENTITY};
-        for (size_t i = 0; i < views; ++i) matrices[i] = projection(i);
+        for (size_t i = 0; i < views; ++i)
+            matrices[i] = projection(i);
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MULTIVIEW_P_MATRIX], matrices[0].m, 4);
     }
     if (_flags.usesMV) {
@@ -408,7 +403,8 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
     }
     if (_flags.usesMultiViewMVP) {
         Mat4 matrices[4] = {Mat4::IDENTITY, Mat4::IDENTITY, Mat4::IDENTITY, Mat4::IDENTITY};
-        for (size_t i = 0; i < views; ++i) matrices[i] = projection(i) * modelView;
+        for (size_t i = 0; i < views; ++i)
+            matrices[i] = projection(i) * modelView;
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MULTIVIEW_MVP_MATRIX], matrices[0].m, 4);
     }
     if (_flags.usesNormal) {
@@ -417,9 +413,8 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
         mvInverse.inverse();
         mvInverse.transpose();
         const GLfloat normalMatrix[9] = {
-            mvInverse.m[0], mvInverse.m[1], mvInverse.m[2],
-            mvInverse.m[4], mvInverse.m[5], mvInverse.m[6],
-            mvInverse.m[8], mvInverse.m[9], mvInverse.m[10],
+            mvInverse.m[0], mvInverse.m[1], mvInverse.m[2], mvInverse.m[4],  mvInverse.m[5],
+            mvInverse.m[6], mvInverse.m[8], mvInverse.m[9], mvInverse.m[10],
         };
         setUniformLocationWithMatrix3fv(_builtInUniforms[UNIFORM_NORMAL_MATRIX], normalMatrix, 1);
     }

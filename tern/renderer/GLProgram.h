@@ -99,8 +99,8 @@ public:
     bool initWithByteArrays(const char* vertexSource, const char* fragmentSource,
                             const std::string& compileTimeDefines);
     // Compiles both sources (a null source is skipped); false when one fails.
-    bool initWithByteArrays(const char* vertexSource, const char* fragmentSource,
-                            const std::string& compileTimeHeaders, const std::string& compileTimeDefines);
+    bool initWithByteArrays(const char* vertexSource, const char* fragmentSource, const std::string& compileTimeHeaders,
+                            const std::string& compileTimeDefines);
     // Binds the fixed attribute locations and links; reads attributes and uniforms.
     bool link();
     // Looks up the built-in uniform locations and sets the sampler units.

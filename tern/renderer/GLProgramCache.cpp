@@ -114,14 +114,14 @@ const Sources* sourcesTable()
 
 bool isLit(int type)
 {
-    return type >= GLProgramCache::kShaderType_3DPositionNormal
-           && type <= GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex;
+    return type >= GLProgramCache::kShaderType_3DPositionNormal &&
+        type <= GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex;
 }
 
 bool isBumped(int type)
 {
-    return type == GLProgramCache::kShaderType_3DPositionBumpedNormalTex
-           || type == GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex;
+    return type == GLProgramCache::kShaderType_3DPositionBumpedNormalTex ||
+        type == GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex;
 }
 
 } // namespace
@@ -137,10 +137,7 @@ GLProgramCache* GLProgramCache::getInstance()
     return sharedCache;
 }
 
-void GLProgramCache::destroyInstance()
-{
-    safeReleaseNull(sharedCache);
-}
+void GLProgramCache::destroyInstance() { safeReleaseNull(sharedCache); }
 
 GLProgramCache::~GLProgramCache()
 {
@@ -150,7 +147,8 @@ GLProgramCache::~GLProgramCache()
         if (EventDispatcher* dispatcher = directorDispatcher()) dispatcher->removeEventListener(_configListener);
         safeReleaseNull(_configListener);
     }
-    for (auto& entry : _programs) entry.second->release();
+    for (auto& entry : _programs)
+        entry.second->release();
 }
 
 bool GLProgramCache::init()

@@ -10,10 +10,7 @@ namespace tern {
 
 // ---- UniformValue ----------------------------------------------------------
 
-UniformValue::UniformValue()
-{
-    std::memset(&_value, 0, sizeof(_value));
-}
+UniformValue::UniformValue() { std::memset(&_value, 0, sizeof(_value)); }
 
 UniformValue::UniformValue(Uniform* uniform, GLProgram* program) : _uniform(uniform), _glprogram(program)
 {
@@ -43,10 +40,7 @@ UniformValue& UniformValue::operator=(const UniformValue& other)
     return *this;
 }
 
-UniformValue::~UniformValue()
-{
-    clearCallback();
-}
+UniformValue::~UniformValue() { clearCallback(); }
 
 void UniformValue::clearCallback()
 {
@@ -216,10 +210,7 @@ void UniformValue::setTexture(Texture2D* texture, GLuint textureUnit)
     _type = Type::VALUE;
 }
 
-Texture2D* UniformValue::getTexture() const
-{
-    return _holdsTexture ? _value.tex.texture : nullptr;
-}
+Texture2D* UniformValue::getTexture() const { return _holdsTexture ? _value.tex.texture : nullptr; }
 
 void UniformValue::setCallback(const std::function<void(GLProgram*, Uniform*)>& callback)
 {
@@ -230,10 +221,7 @@ void UniformValue::setCallback(const std::function<void(GLProgram*, Uniform*)>& 
 
 // ---- VertexAttribValue -----------------------------------------------------
 
-VertexAttribValue::VertexAttribValue(const VertexAttribValue& other)
-{
-    *this = other;
-}
+VertexAttribValue::VertexAttribValue(const VertexAttribValue& other) { *this = other; }
 
 VertexAttribValue& VertexAttribValue::operator=(const VertexAttribValue& other)
 {
@@ -250,10 +238,7 @@ VertexAttribValue& VertexAttribValue::operator=(const VertexAttribValue& other)
     return *this;
 }
 
-VertexAttribValue::~VertexAttribValue()
-{
-    clearCallback();
-}
+VertexAttribValue::~VertexAttribValue() { clearCallback(); }
 
 void VertexAttribValue::clearCallback()
 {
@@ -285,8 +270,8 @@ void VertexAttribValue::apply()
     if (_useCallback) {
         (*_value.callback)(_vertexAttrib);
     } else {
-        glVertexAttribPointer(_vertexAttrib->index, _value.pointer.size, _value.pointer.type,
-                              _value.pointer.normalized, _value.pointer.stride, _value.pointer.pointer);
+        glVertexAttribPointer(_vertexAttrib->index, _value.pointer.size, _value.pointer.type, _value.pointer.normalized,
+                              _value.pointer.stride, _value.pointer.pointer);
     }
 }
 
@@ -323,16 +308,12 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& 
             return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor");
         if (key == "ShaderPositionTextureColor_noMVP")
             return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureColor_noMVP");
-        if (key == "ShaderUIGrayScale")
-            return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureGray_noMVP");
+        if (key == "ShaderUIGrayScale") return getOrCreateWithGLProgramName("#ShaderETC1ASPositionTextureGray_noMVP");
     }
     return getOrCreateWithGLProgramName(key);
 }
 
-GLProgramState::~GLProgramState()
-{
-    safeRelease(_glprogram);
-}
+GLProgramState::~GLProgramState() { safeRelease(_glprogram); }
 
 bool GLProgramState::init(GLProgram* program)
 {
@@ -384,14 +365,16 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
     updateUniformsAndAttributes();
     if (_vertexAttribsFlags) {
         if (applyAttribFlags) GL::enableVertexAttribs(_vertexAttribsFlags);
-        for (auto& entry : _attributes) entry.second.apply();
+        for (auto& entry : _attributes)
+            entry.second.apply();
     }
 }
 
 void GLProgramState::applyUniforms()
 {
     updateUniformsAndAttributes();
-    for (auto& entry : _uniforms) entry.second.apply();
+    for (auto& entry : _uniforms)
+        entry.second.apply();
 }
 
 UniformValue* GLProgramState::getUniformValue(const std::string& name)
@@ -468,7 +451,8 @@ void GLProgramStateCache::destroyInstance()
 
 GLProgramStateCache::~GLProgramStateCache()
 {
-    for (auto& entry : _glProgramStates) entry.second->release();
+    for (auto& entry : _glProgramStates)
+        entry.second->release();
 }
 
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)

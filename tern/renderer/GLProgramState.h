@@ -172,8 +172,8 @@ public:
     void setUniformVec4(const std::string& name, const Vec4& value);
     void setUniformMat4(const std::string& name, const Mat4& value);
     // Describes an attribute array when the program has the attribute; otherwise nothing.
-    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
-                                GLsizei stride, GLvoid* pointer);
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                GLvoid* pointer);
     // The value of the named attribute, or null when the program has none.
     VertexAttribValue* getVertexAttribValue(const std::string& name);
 

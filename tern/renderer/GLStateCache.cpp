@@ -22,7 +22,8 @@ struct StateCache {
     StateCache() { forgetTextures(); }
     void forgetTextures()
     {
-        for (GLint& t : boundTextures) t = -1;
+        for (GLint& t : boundTextures)
+            t = -1;
     }
 };
 
@@ -65,10 +66,7 @@ void deleteProgram(GLuint program)
     glDeleteProgram(program);
 }
 
-void bindTexture2D(GLuint textureId)
-{
-    bindTexture2DN(0, textureId);
-}
+void bindTexture2D(GLuint textureId) { bindTexture2DN(0, textureId); }
 
 void bindTexture2D(Texture2D* texture)
 {
@@ -80,10 +78,7 @@ void bindTexture2D(Texture2D* texture)
     }
 }
 
-void bindTexture2DN(GLuint unit, GLuint textureId)
-{
-    bindTextureN(unit, textureId, GL_TEXTURE_2D);
-}
+void bindTexture2DN(GLuint unit, GLuint textureId) { bindTextureN(unit, textureId, GL_TEXTURE_2D); }
 
 void bindTextureN(GLuint unit, GLuint textureId, GLenum target)
 {
@@ -163,8 +158,6 @@ void bindVAO(GLuint vaoId)
     }
 }
 
-void setProjectionMatrixDirty()
-{
-}
+void setProjectionMatrixDirty() {}
 
 } // namespace tern::GL

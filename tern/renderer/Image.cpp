@@ -26,18 +26,15 @@ Image::Image()
       _renderFormat(Texture2D::PixelFormat::NONE),
       _numberOfMipmaps(0),
       _hasPremultipliedAlpha(false)
-{
-}
+{}
 
-Image::~Image()
-{
-    releaseData();
-}
+Image::~Image() { releaseData(); }
 
 void Image::releaseData()
 {
     if (_unpack) {
-        for (int i = 0; i < _numberOfMipmaps; ++i) delete[] _mipmaps[i].address;
+        for (int i = 0; i < _numberOfMipmaps; ++i)
+            delete[] _mipmaps[i].address;
     } else {
         free(_data);
     }
@@ -45,7 +42,8 @@ void Image::releaseData()
     _dataLen = 0;
     _unpack = false;
     _numberOfMipmaps = 0;
-    for (auto& level : _mipmaps) level = MipmapInfo();
+    for (auto& level : _mipmaps)
+        level = MipmapInfo();
 }
 
 bool Image::initWithImageFile(const std::string& path)
@@ -74,8 +72,9 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
         unpackedLen = ZipUtils::inflateTNZBuffer(data, dataLen, &unpacked);
     } else if (ZipUtils::isGZipBuffer(data, dataLen)) {
         unpackedLen = ZipUtils::inflateMemoryWithLimit(data, dataLen, &unpacked, kMaxUnwrappedImageBytes);
-        if (unpackedLen <= 0) log("Image: the gzip-wrapped data is damaged or unwraps past %lld bytes",
-                                  static_cast<long long>(kMaxUnwrappedImageBytes));
+        if (unpackedLen <= 0)
+            log("Image: the gzip-wrapped data is damaged or unwraps past %lld bytes",
+                static_cast<long long>(kMaxUnwrappedImageBytes));
     } else {
         unpacked = const_cast<unsigned char*>(data);
         unpackedLen = dataLen;
@@ -88,18 +87,34 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     _fileType = detectFormat(unpacked, unpackedLen);
     bool ok = false;
     switch (_fileType) {
-    case Format::PNG: ok = initWithPngData(unpacked, unpackedLen); break;
-    case Format::JPG: ok = initWithJpgData(unpacked, unpackedLen); break;
-    case Format::TIFF: ok = initWithTiffData(unpacked, unpackedLen); break;
-    case Format::WEBP: ok = initWithWebpData(unpacked, unpackedLen); break;
-    case Format::PVR: ok = initWithPVRData(unpacked, unpackedLen); break;
-    case Format::ETC: ok = initWithETCData(unpacked, unpackedLen); break;
-    case Format::S3TC: ok = initWithS3TCData(unpacked, unpackedLen); break;
-    case Format::ATITC: ok = initWithATITCData(unpacked, unpackedLen); break;
+    case Format::PNG:
+        ok = initWithPngData(unpacked, unpackedLen);
+        break;
+    case Format::JPG:
+        ok = initWithJpgData(unpacked, unpackedLen);
+        break;
+    case Format::TIFF:
+        ok = initWithTiffData(unpacked, unpackedLen);
+        break;
+    case Format::WEBP:
+        ok = initWithWebpData(unpacked, unpackedLen);
+        break;
+    case Format::PVR:
+        ok = initWithPVRData(unpacked, unpackedLen);
+        break;
+    case Format::ETC:
+        ok = initWithETCData(unpacked, unpackedLen);
+        break;
+    case Format::S3TC:
+        ok = initWithS3TCData(unpacked, unpackedLen);
+        break;
+    case Format::ATITC:
+        ok = initWithATITCData(unpacked, unpackedLen);
+        break;
     default: {
         tImageTGA* tga = tgaLoadBuffer(unpacked, unpackedLen);
         if (tga && tga->status == TGA_OK) {
-            ok = initWithTGAData(tga);  // takes the pixels
+            ok = initWithTGAData(tga); // takes the pixels
         } else if (tga) {
             free(tga->imageData);
         }
@@ -112,8 +127,8 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     return ok;
 }
 
-bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
-                            int bitsPerComponent, bool preMulti)
+bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
+                            bool preMulti)
 {
     if (width <= 0 || height <= 0 || !data) return false;
     const uint64_t length = uint64_t(width) * uint64_t(height) * 4;
@@ -158,10 +173,7 @@ void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
     s_PVRHaveAlphaPremultiplied = haveAlphaPremultiplied;
 }
 
-bool Image::getPVRImagesHavePremultipliedAlpha()
-{
-    return s_PVRHaveAlphaPremultiplied;
-}
+bool Image::getPVRImagesHavePremultipliedAlpha() { return s_PVRHaveAlphaPremultiplied; }
 
 bool Image::isPng(const unsigned char* data, ssize_t dataLen)
 {
@@ -178,7 +190,7 @@ bool Image::isTiff(const unsigned char* data, ssize_t dataLen)
 {
     if (dataLen <= 4) return false;
     return (memcmp(data, "II", 2) == 0 && data[2] == '*' && data[3] == 0) ||
-           (memcmp(data, "MM", 2) == 0 && data[2] == 0 && data[3] == '*');
+        (memcmp(data, "MM", 2) == 0 && data[2] == 0 && data[3] == '*');
 }
 
 bool Image::isWebp(const unsigned char* data, ssize_t dataLen)
@@ -197,10 +209,7 @@ bool Image::isEtc(const unsigned char* data, ssize_t dataLen)
     return dataLen >= ETC_PKM_HEADER_SIZE && etc1PkmIsValid(data);
 }
 
-bool Image::isS3TC(const unsigned char* data, ssize_t dataLen)
-{
-    return dataLen >= 3 && memcmp(data, "DDS", 3) == 0;
-}
+bool Image::isS3TC(const unsigned char* data, ssize_t dataLen) { return dataLen >= 3 && memcmp(data, "DDS", 3) == 0; }
 
 bool Image::isATITC(const unsigned char* data, ssize_t dataLen)
 {
@@ -225,9 +234,12 @@ bool Image::initWithTGAData(tImageTGA* tgaData)
     using PF = Texture2D::PixelFormat;
     PF format = PF::NONE;
     if (tgaData->type == 2 || tgaData->type == 10) {
-        if (tgaData->pixelDepth == 32) format = PF::RGBA8888;
-        else if (tgaData->pixelDepth == 24) format = PF::RGB888;
-        else if (tgaData->pixelDepth == 16) format = PF::RGB5A1;
+        if (tgaData->pixelDepth == 32)
+            format = PF::RGBA8888;
+        else if (tgaData->pixelDepth == 24)
+            format = PF::RGB888;
+        else if (tgaData->pixelDepth == 16)
+            format = PF::RGB5A1;
     } else if (tgaData->type == 3 && tgaData->pixelDepth == 8) {
         format = PF::I8;
     }

@@ -50,8 +50,8 @@ public:
     // Decodes the bytes of an image file; true when decoded.
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
     // Copies width x height RGBA8888 pixels; false when the size is 0 or the data is shorter.
-    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
-                         int bitsPerComponent, bool preMulti = false);
+    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
+                         bool preMulti = false);
 
     unsigned char* getData() const { return _data; }
     ssize_t getDataLen() const { return _dataLen; }

@@ -78,11 +78,20 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
     using PF = Texture2D::PixelFormat;
     PF format = PF::NONE;
     switch (png_get_color_type(png, info)) {
-    case PNG_COLOR_TYPE_GRAY: format = PF::I8; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: format = PF::AI88; break;
-    case PNG_COLOR_TYPE_RGB: format = PF::RGB888; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: format = PF::RGBA8888; break;
-    default: break;
+    case PNG_COLOR_TYPE_GRAY:
+        format = PF::I8;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        format = PF::AI88;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        format = PF::RGB888;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        format = PF::RGBA8888;
+        break;
+    default:
+        break;
     }
     if (format == PF::NONE) png_error(png, "unexpected colour type");
 
@@ -91,7 +100,8 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
     pixels = static_cast<unsigned char*>(malloc(length));
     if (!pixels) png_error(png, "out of memory");
     rows->resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) (*rows)[y] = pixels + y * rowBytes;
+    for (png_uint_32 y = 0; y < height; ++y)
+        (*rows)[y] = pixels + y * rowBytes;
     png_read_image(png, rows->data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -51,8 +51,7 @@ const std::map<uint32_t, PF>& pvr2Formats()
 constexpr uint64_t channels(char c0, char c1, char c2, char c3, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
 {
     return uint64_t(uint8_t(c0)) | uint64_t(uint8_t(c1)) << 8 | uint64_t(uint8_t(c2)) << 16 |
-           uint64_t(uint8_t(c3)) << 24 | uint64_t(b0) << 32 | uint64_t(b1) << 40 | uint64_t(b2) << 48 |
-           uint64_t(b3) << 56;
+        uint64_t(uint8_t(c3)) << 24 | uint64_t(b0) << 32 | uint64_t(b1) << 40 | uint64_t(b2) << 48 | uint64_t(b3) << 56;
 }
 
 constexpr uint64_t PVR3_PVRTC2 = 0, PVR3_PVRTC2A = 1, PVR3_PVRTC4 = 2, PVR3_PVRTC4A = 3, PVR3_ETC1 = 6;
@@ -85,7 +84,7 @@ enum class LevelKind { Plain, PVRTC2, PVRTC4, ETC1 };
 struct LevelPlan {
     LevelKind kind;
     bool software;
-    int bitsPerPixel;  // of the stored data
+    int bitsPerPixel; // of the stored data
 };
 
 uint64_t levelSize(const LevelPlan& plan, uint32_t width, uint32_t height)
@@ -109,10 +108,14 @@ uint64_t levelSize(const LevelPlan& plan, uint32_t width, uint32_t height)
 uint64_t levelNeed(const LevelPlan& plan, PF renderFormat, uint32_t width, uint32_t height)
 {
     switch (plan.kind) {
-    case LevelKind::PVRTC2: return plan.software ? pvrtcGetEncodedDataSize(width, height, true) : 1;
-    case LevelKind::PVRTC4: return plan.software ? pvrtcGetEncodedDataSize(width, height, false) : 1;
-    case LevelKind::ETC1: return etc1GetEncodedDataSize(width, height);
-    case LevelKind::Plain: break;
+    case LevelKind::PVRTC2:
+        return plan.software ? pvrtcGetEncodedDataSize(width, height, true) : 1;
+    case LevelKind::PVRTC4:
+        return plan.software ? pvrtcGetEncodedDataSize(width, height, false) : 1;
+    case LevelKind::ETC1:
+        return etc1GetEncodedDataSize(width, height);
+    case LevelKind::Plain:
+        break;
     }
     return uint64_t(width) * height * Texture2D::getBitsPerPixelForFormat(renderFormat) / 8;
 }
@@ -140,8 +143,8 @@ struct LevelReader {
     LevelPlan plan;
     PF renderFormat;
     uint32_t width, height;
-    int maxLevels;       // declared count, or MIPMAP_MAX when the data decides
-    bool untilDataEnds;  // version 2: levels run until the data ends
+    int maxLevels;      // declared count, or MIPMAP_MAX when the data decides
+    bool untilDataEnds; // version 2: levels run until the data ends
 };
 
 // Fills slots from levels laid out one after another in copy. Returns the
@@ -153,7 +156,8 @@ int readPVRLevels(const LevelReader& reader, unsigned char* copy, uint64_t copyL
     int count = 0;
     auto fail = [&] {
         if (reader.plan.software)
-            for (int i = 0; i < count; ++i) delete[] slots[i].address;
+            for (int i = 0; i < count; ++i)
+                delete[] slots[i].address;
         return -1;
     };
     while (count < reader.maxLevels && count < Image::MIPMAP_MAX) {
@@ -161,8 +165,7 @@ int readPVRLevels(const LevelReader& reader, unsigned char* copy, uint64_t copyL
         const uint64_t remaining = offset < copyLen ? copyLen - offset : 0;
         const uint64_t size = levelSize(reader.plan, width, height);
         const uint64_t length = size < remaining ? size : remaining;
-        if (length == 0 || length < levelNeed(reader.plan, reader.renderFormat, width, height) ||
-            length > INT_MAX)
+        if (length == 0 || length < levelNeed(reader.plan, reader.renderFormat, width, height) || length > INT_MAX)
             return fail();
         const unsigned char* level = copy + offset;
         if (reader.plan.software) {
@@ -174,8 +177,10 @@ int readPVRLevels(const LevelReader& reader, unsigned char* copy, uint64_t copyL
                 return fail();
             }
             slots[count++] = {out, int(outLen)};
-            if (etc) etc1DecodeImage(level, out, width, height, 3, width * 3);
-            else pvrtcDecompress(level, width, height, out, reader.plan.kind == LevelKind::PVRTC2);
+            if (etc)
+                etc1DecodeImage(level, out, width, height, 3, width * 3);
+            else
+                pvrtcDecompress(level, width, height, out, reader.plan.kind == LevelKind::PVRTC2);
         } else {
             slots[count++] = {copy + offset, int(length)};
         }
@@ -206,7 +211,8 @@ bool Image::takePVRLevels(const unsigned char* source, uint64_t length, const vo
         return false;
     }
     releaseData();
-    for (int i = 0; i < levels; ++i) _mipmaps[i] = slots[i];
+    for (int i = 0; i < levels; ++i)
+        _mipmaps[i] = slots[i];
     _numberOfMipmaps = levels;
     if (reader.plan.software) {
         // Each level has its own buffer; the compressed copy is no longer needed.

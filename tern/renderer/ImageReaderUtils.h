@@ -12,9 +12,6 @@ inline uint32_t readU32LE(const unsigned char* p)
     return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-inline uint64_t readU64LE(const unsigned char* p)
-{
-    return readU32LE(p) | (uint64_t(readU32LE(p + 4)) << 32);
-}
+inline uint64_t readU64LE(const unsigned char* p) { return readU32LE(p) | (uint64_t(readU32LE(p + 4)) << 32); }
 
 } // namespace tern

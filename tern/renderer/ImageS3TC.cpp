@@ -21,8 +21,8 @@ constexpr ssize_t kDDSHeaderSize = 128;
 constexpr ssize_t kKTXHeaderSize = 64;
 
 struct Level {
-    uint64_t offset;   // of its blocks in the file
-    uint64_t size;     // bytes of blocks
+    uint64_t offset; // of its blocks in the file
+    uint64_t size;   // bytes of blocks
     uint32_t width, height;
 };
 
@@ -34,8 +34,8 @@ uint64_t blocksBytes(uint32_t width, uint32_t height, uint32_t blockSize)
 
 // Lays out up to count levels (never more than the slots) starting at offset,
 // each followed by gap bytes; false when one reaches past the data.
-bool planLevels(uint32_t width, uint32_t height, uint32_t count, uint32_t blockSize, uint64_t offset,
-                uint64_t gap, uint64_t dataLen, Level* levels, int* levelCount)
+bool planLevels(uint32_t width, uint32_t height, uint32_t count, uint32_t blockSize, uint64_t offset, uint64_t gap,
+                uint64_t dataLen, Level* levels, int* levelCount)
 {
     if (count == 0) count = 1;
     if (count > uint32_t(Image::MIPMAP_MAX)) count = Image::MIPMAP_MAX;
@@ -64,24 +64,26 @@ static unsigned char* copyCompressedLevels(const unsigned char* data, uint64_t b
     auto* pixels = static_cast<unsigned char*>(malloc(length > 0 ? length : 1));
     if (!pixels) return nullptr;
     memcpy(pixels, data + base, length);
-    for (int i = 0; i < count; ++i) slots[i] = {pixels + (levels[i].offset - base), int(levels[i].size)};
+    for (int i = 0; i < count; ++i)
+        slots[i] = {pixels + (levels[i].offset - base), int(levels[i].size)};
     *outLen = length;
     return pixels;
 }
 
 // Decodes planned levels into one zeroed RGBA buffer; fills the image's slots.
 static unsigned char* decodeLevels(const unsigned char* data, const Level* levels, int count, MipmapInfo* slots,
-                                   ssize_t* outLen, void (*decode)(const uint8_t*, uint8_t*, int, int, int),
-                                   int kind)
+                                   ssize_t* outLen, void (*decode)(const uint8_t*, uint8_t*, int, int, int), int kind)
 {
     uint64_t total = 0;
-    for (int i = 0; i < count; ++i) total += uint64_t(levels[i].width) * levels[i].height * 4;
+    for (int i = 0; i < count; ++i)
+        total += uint64_t(levels[i].width) * levels[i].height * 4;
     auto* pixels = static_cast<unsigned char*>(calloc(total, 1));
     if (!pixels) return nullptr;
     uint64_t position = 0;
     for (int i = 0; i < count; ++i) {
         const uint64_t size = uint64_t(levels[i].width) * levels[i].height * 4;
-        if (decode) decode(data + levels[i].offset, pixels + position, int(levels[i].width), int(levels[i].height), kind);
+        if (decode)
+            decode(data + levels[i].offset, pixels + position, int(levels[i].width), int(levels[i].height), kind);
         slots[i] = {pixels + position, int(size)};
         position += size;
     }
@@ -107,7 +109,8 @@ bool Image::takeBlockLevels(const unsigned char* data, uint64_t firstLevel, cons
     }
     if (!pixels) return false;
     releaseData();
-    for (int i = 0; i < count; ++i) _mipmaps[i] = slots[i];
+    for (int i = 0; i < count; ++i)
+        _mipmaps[i] = slots[i];
     _numberOfMipmaps = count;
     _data = pixels;
     _dataLen = length;
@@ -128,9 +131,15 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
 
     PF compressed = PF::NONE;
     S3TCDecodeFlag kind = S3TCDecodeFlag::DXT1;
-    if (memcmp(fourCC, "DXT1", 4) == 0) compressed = PF::S3TC_DXT1;
-    else if (memcmp(fourCC, "DXT3", 4) == 0) { compressed = PF::S3TC_DXT3; kind = S3TCDecodeFlag::DXT3; }
-    else if (memcmp(fourCC, "DXT5", 4) == 0) { compressed = PF::S3TC_DXT5; kind = S3TCDecodeFlag::DXT5; }
+    if (memcmp(fourCC, "DXT1", 4) == 0)
+        compressed = PF::S3TC_DXT1;
+    else if (memcmp(fourCC, "DXT3", 4) == 0) {
+        compressed = PF::S3TC_DXT3;
+        kind = S3TCDecodeFlag::DXT3;
+    } else if (memcmp(fourCC, "DXT5", 4) == 0) {
+        compressed = PF::S3TC_DXT5;
+        kind = S3TCDecodeFlag::DXT5;
+    }
     const uint32_t blockSize = compressed == PF::S3TC_DXT1 ? 8 : 16;
 
     Level levels[MIPMAP_MAX];
@@ -159,10 +168,22 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
     ATITCDecodeFlag kind = ATITCDecodeFlag::ATC_RGB;
     uint32_t blockSize = 0;
     switch (internalFormat) {
-    case 0x8C92: compressed = PF::ATC_RGB; blockSize = 8; break;
-    case 0x8C93: compressed = PF::ATC_EXPLICIT_ALPHA; kind = ATITCDecodeFlag::ATC_EXPLICIT_ALPHA; blockSize = 16; break;
-    case 0x87EE: compressed = PF::ATC_INTERPOLATED_ALPHA; kind = ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA; blockSize = 16; break;
-    default: return false;  // no blocks to decode: a hostile header could ask for a huge empty picture
+    case 0x8C92:
+        compressed = PF::ATC_RGB;
+        blockSize = 8;
+        break;
+    case 0x8C93:
+        compressed = PF::ATC_EXPLICIT_ALPHA;
+        kind = ATITCDecodeFlag::ATC_EXPLICIT_ALPHA;
+        blockSize = 16;
+        break;
+    case 0x87EE:
+        compressed = PF::ATC_INTERPOLATED_ALPHA;
+        kind = ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA;
+        blockSize = 16;
+        break;
+    default:
+        return false; // no blocks to decode: a hostile header could ask for a huge empty picture
     }
 
     // Each level is preceded by its 4-byte size, which is skipped.
@@ -175,8 +196,8 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
     auto decode = [](const uint8_t* in, uint8_t* out, int w, int h, int k) {
         atitcDecode(in, out, w, h, ATITCDecodeFlag(k));
     };
-    return takeBlockLevels(data, firstLevel, levels, count, Configuration::getInstance()->supportsATITC(),
-                           compressed, +decode, int(kind), width, height);
+    return takeBlockLevels(data, firstLevel, levels, count, Configuration::getInstance()->supportsATITC(), compressed,
+                           +decode, int(kind), width, height);
 }
 
 } // namespace tern

@@ -23,7 +23,7 @@ tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t size)
     auto* source = static_cast<TiffSource*>(handle);
     if (size < 0 || toff_t(size) > source->size - source->offset) return 0;
     tmsize_t done = 0;
-    while (done < size) {  // pieces of at most 2^31 bytes
+    while (done < size) { // pieces of at most 2^31 bytes
         tmsize_t piece = size - done;
         if (piece > (tmsize_t(1) << 31)) piece = tmsize_t(1) << 31;
         memcpy(static_cast<unsigned char*>(out) + done, source->data + source->offset, size_t(piece));
@@ -39,10 +39,14 @@ toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
 {
     auto* source = static_cast<TiffSource*>(handle);
     toff_t target;
-    if (whence == SEEK_SET) target = offset;
-    else if (whence == SEEK_CUR) target = source->offset + offset;
-    else if (whence == SEEK_END) target = source->size + offset;
-    else return toff_t(-1);
+    if (whence == SEEK_SET)
+        target = offset;
+    else if (whence == SEEK_CUR)
+        target = source->offset + offset;
+    else if (whence == SEEK_END)
+        target = source->size + offset;
+    else
+        return toff_t(-1);
     if (target >= source->size) return toff_t(-1);
     source->offset = target;
     return target;
@@ -69,8 +73,8 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     });
 
     TiffSource source{data, toff_t(dataLen), 0};
-    TIFF* tif = TIFFClientOpen("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                               tiffMap, tiffUnmap);
+    TIFF* tif = TIFFClientOpen("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                               tiffUnmap);
     if (!tif) return false;
 
     uint32_t width = 0, height = 0;

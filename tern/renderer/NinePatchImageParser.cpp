@@ -18,8 +18,7 @@ NinePatchImageParser::NinePatchImageParser() : _image(nullptr), _imageFrame(Rect
 
 NinePatchImageParser::NinePatchImageParser(Image* image, const Rect& frameRect, bool rotated)
     : _image(image), _imageFrame(frameRect), _isRotated(rotated)
-{
-}
+{}
 
 NinePatchImageParser::~NinePatchImageParser() = default;
 
@@ -32,8 +31,7 @@ void NinePatchImageParser::setSpriteFrameInfo(Image* image, const Rect& frameRec
 
 std::pair<int, int> NinePatchImageParser::scan(int x, int y, int count, int dx, int dy) const
 {
-    if (!_image || _image->getRenderFormat() != Texture2D::PixelFormat::RGBA8888 || !_image->getData())
-        return {0, 0};
+    if (!_image || _image->getRenderFormat() != Texture2D::PixelFormat::RGBA8888 || !_image->getData()) return {0, 0};
     const int width = _image->getWidth();
     const int height = _image->getHeight();
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0};

@@ -81,7 +81,8 @@ void blockModulation(const Block& block, bool twoBit, int* out /* [4][8] stride 
         return;
     }
     if (!mode) {
-        for (int i = 0; i < 32; ++i) out[(i / 8) * 8 + (i % 8)] = ((bits >> i) & 1) ? 8 : 0;
+        for (int i = 0; i < 32; ++i)
+            out[(i / 8) * 8 + (i % 8)] = ((bits >> i) & 1) ? 8 : 0;
         return;
     }
     // Checkerboard: stored pixels where (x + y) is even, two bits each; the
@@ -90,11 +91,15 @@ void blockModulation(const Block& block, bool twoBit, int* out /* [4][8] stride 
     int interpolation = kFromFour;
     if (bits & 1) {
         interpolation = (bits & (1u << 20)) ? kFromVertical : kFromHorizontal;
-        if (bits & (1u << 21)) bits |= 1u << 20;
-        else bits &= ~(1u << 20);
+        if (bits & (1u << 21))
+            bits |= 1u << 20;
+        else
+            bits &= ~(1u << 20);
     }
-    if (bits & 2) bits |= 1;
-    else bits &= ~1u;
+    if (bits & 2)
+        bits |= 1;
+    else
+        bits &= ~1u;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
             if (((x + y) & 1) == 0) {
@@ -129,8 +134,8 @@ void pvrtcDecompress(const uint8_t* compressed, uint32_t width, uint32_t height,
         by = (by % blocksY + blocksY) % blocksY;
         // Grids that are not powers of two (not valid PVRTC) could twiddle past
         // the data; keep every index inside it.
-        const size_t index = twiddle(uint32_t(blocksX), uint32_t(blocksY), uint32_t(bx), uint32_t(by)) %
-                             (size_t(blocksX) * blocksY);
+        const size_t index =
+            twiddle(uint32_t(blocksX), uint32_t(blocksY), uint32_t(bx), uint32_t(by)) % (size_t(blocksX) * blocksY);
         const uint8_t* p = compressed + index * 8;
         Block b;
         b.modulation = p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -174,7 +179,7 @@ void pvrtcDecompress(const uint8_t* compressed, uint32_t width, uint32_t height,
 
     // Each 2 x 2 group of blocks colours the pixels between the four block
     // centres, weighting the corner colours bilinearly.
-    const int scaleShift = twoBitMode ? 5 : 4;  // log2(blockW * 4)
+    const int scaleShift = twoBitMode ? 5 : 4; // log2(blockW * 4)
     for (int by = 0; by < blocksY; ++by) {
         for (int bx = 0; bx < blocksX; ++bx) {
             const uint32_t colourWords[4] = {blockAt(bx, by).colour, blockAt(bx + 1, by).colour,
@@ -198,15 +203,16 @@ void pvrtcDecompress(const uint8_t* compressed, uint32_t width, uint32_t height,
                     // 2^scaleShift; widen them to 8 bits by repeating the top bits.
                     auto to8 = [&](int s) { return (s >> (scaleShift - 3)) + (s >> (scaleShift + 2)); };
                     auto alpha8 = [&](int s) { return (s >> (scaleShift - 4)) + (s >> scaleShift); };
-                    const int ca[4] = {to8(mix(a, &Channels::r)), to8(mix(a, &Channels::g)),
-                                       to8(mix(a, &Channels::b)), alpha8(mix(a, &Channels::a))};
-                    const int cb[4] = {to8(mix(b, &Channels::r)), to8(mix(b, &Channels::g)),
-                                       to8(mix(b, &Channels::b)), alpha8(mix(b, &Channels::a))};
+                    const int ca[4] = {to8(mix(a, &Channels::r)), to8(mix(a, &Channels::g)), to8(mix(a, &Channels::b)),
+                                       alpha8(mix(a, &Channels::a))};
+                    const int cb[4] = {to8(mix(b, &Channels::r)), to8(mix(b, &Channels::g)), to8(mix(b, &Channels::b)),
+                                       alpha8(mix(b, &Channels::a))};
                     int weight = weights[size_t(py) * gridW + px];
                     const bool punch = weight == kPunchThrough;
                     if (punch) weight = 4;
                     uint8_t* out = rgba + (size_t(py) * width + px) * 4;
-                    for (int c = 0; c < 4; ++c) out[c] = uint8_t((ca[c] * (8 - weight) + cb[c] * weight) / 8);
+                    for (int c = 0; c < 4; ++c)
+                        out[c] = uint8_t((ca[c] * (8 - weight) + cb[c] * weight) / 8);
                     if (punch) out[3] = 0;
                 }
             }

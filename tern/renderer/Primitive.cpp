@@ -8,8 +8,7 @@ namespace tern {
 
 namespace {
 
-template <typename T, typename Init>
-T* createRef(Init init)
+template <typename T, typename Init> T* createRef(Init init)
 {
     T* object = new (std::nothrow) T();
     if (object && init(object)) {
@@ -101,7 +100,8 @@ VertexData* VertexData::create()
 
 VertexData::~VertexData()
 {
-    for (auto& entry : _streams) safeRelease(entry.second.buffer);
+    for (auto& entry : _streams)
+        safeRelease(entry.second.buffer);
 }
 
 bool VertexData::setStream(VertexBuffer* buffer, const VertexStreamAttribute& stream)
@@ -126,7 +126,8 @@ void VertexData::removeStream(int semantic)
 void VertexData::use()
 {
     uint32_t flags = 0;
-    for (const auto& entry : _streams) flags |= 1u << entry.second.attribute.semantic;
+    for (const auto& entry : _streams)
+        flags |= 1u << entry.second.attribute.semantic;
     GL::enableVertexAttribs(flags);
 
     GLuint lastVBO = 0;

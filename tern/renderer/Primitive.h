@@ -71,13 +71,12 @@ struct VertexStreamAttribute {
     VertexStreamAttribute() = default;
     VertexStreamAttribute(int offset, int semantic, GLenum type, int size, bool normalize = false)
         : normalize(normalize), offset(offset), semantic(semantic), type(type), size(size)
-    {
-    }
+    {}
     bool normalize = false;
-    int offset = 0;     // bytes from the start of the vertex
-    int semantic = 0;   // the attribute index
+    int offset = 0;   // bytes from the start of the vertex
+    int semantic = 0; // the attribute index
     GLenum type = GL_FLOAT;
-    int size = 0;       // components
+    int size = 0; // components
 };
 
 // The attribute streams of a primitive, ordered by semantic.

@@ -14,7 +14,8 @@ QuadCommand::QuadCommand() = default;
 
 QuadCommand::~QuadCommand()
 {
-    for (unsigned short* indices : _ownedIndices) delete[] indices;
+    for (unsigned short* indices : _ownedIndices)
+        delete[] indices;
 }
 
 void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,

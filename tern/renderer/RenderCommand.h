@@ -19,7 +19,7 @@ class RenderCommand {
 public:
     enum class Type {
         UNKNOWN_COMMAND = 0,
-        QUAD_COMMAND = 1,      // a run of quads the renderer took straight from the visit
+        QUAD_COMMAND = 1, // a run of quads the renderer took straight from the visit
         CUSTOM_COMMAND = 2,
         BATCH_COMMAND = 3,
         GROUP_COMMAND = 4,

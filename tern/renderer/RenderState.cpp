@@ -25,10 +25,7 @@ void StateBlock::initialize()
     }
 }
 
-void StateBlock::finalize()
-{
-    safeReleaseNull(_defaultState);
-}
+void StateBlock::finalize() { safeReleaseNull(_defaultState); }
 
 void StateBlock::bind()
 {
@@ -42,7 +39,10 @@ void StateBlock::bindNoRestore()
     if (!d) return;
 
     if ((_bits & RS_BLEND) && _blendEnabled != d->_blendEnabled) {
-        if (_blendEnabled) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+        if (_blendEnabled)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         d->_blendEnabled = _blendEnabled;
     }
     if ((_bits & RS_BLEND_FUNC) && (_blendSrc != d->_blendSrc || _blendDst != d->_blendDst)) {
@@ -51,7 +51,10 @@ void StateBlock::bindNoRestore()
         d->_blendDst = _blendDst;
     }
     if ((_bits & RS_CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
-        if (_cullFaceEnabled) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+        if (_cullFaceEnabled)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         d->_cullFaceEnabled = _cullFaceEnabled;
     }
     if ((_bits & RS_CULL_FACE_SIDE) && _cullFaceSide != d->_cullFaceSide) {
@@ -63,7 +66,10 @@ void StateBlock::bindNoRestore()
         d->_frontFace = _frontFace;
     }
     if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
-        if (_depthTestEnabled) Renderer::enableDepthTest(); else glDisable(GL_DEPTH_TEST);
+        if (_depthTestEnabled)
+            Renderer::enableDepthTest();
+        else
+            glDisable(GL_DEPTH_TEST);
         d->_depthTestEnabled = _depthTestEnabled;
     }
     if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {
@@ -132,12 +138,18 @@ void StateBlock::restore(long overrideBits)
 void StateBlock::setBlend(bool enabled)
 {
     _blendEnabled = enabled;
-    if (!enabled) _bits |= RS_BLEND; else _bits &= ~RS_BLEND;
+    if (!enabled)
+        _bits |= RS_BLEND;
+    else
+        _bits &= ~RS_BLEND;
 }
 
 void StateBlock::updateBlendFuncBit()
 {
-    if (_blendSrc == GL_ONE && _blendDst == GL_ZERO) _bits &= ~RS_BLEND_FUNC; else _bits |= RS_BLEND_FUNC;
+    if (_blendSrc == GL_ONE && _blendDst == GL_ZERO)
+        _bits &= ~RS_BLEND_FUNC;
+    else
+        _bits |= RS_BLEND_FUNC;
 }
 
 void StateBlock::setBlendSrc(GLenum src)
@@ -155,25 +167,37 @@ void StateBlock::setBlendDst(GLenum dst)
 void StateBlock::setCullFace(bool enabled)
 {
     _cullFaceEnabled = enabled;
-    if (enabled) _bits |= RS_CULL_FACE; else _bits &= ~RS_CULL_FACE;
+    if (enabled)
+        _bits |= RS_CULL_FACE;
+    else
+        _bits &= ~RS_CULL_FACE;
 }
 
 void StateBlock::setDepthTest(bool enabled)
 {
     _depthTestEnabled = enabled;
-    if (!enabled) _bits |= RS_DEPTH_TEST; else _bits &= ~RS_DEPTH_TEST;
+    if (!enabled)
+        _bits |= RS_DEPTH_TEST;
+    else
+        _bits &= ~RS_DEPTH_TEST;
 }
 
 void StateBlock::setDepthWrite(bool enabled)
 {
     _depthWriteEnabled = enabled;
-    if (enabled) _bits |= RS_DEPTH_WRITE; else _bits &= ~RS_DEPTH_WRITE;
+    if (enabled)
+        _bits |= RS_DEPTH_WRITE;
+    else
+        _bits &= ~RS_DEPTH_WRITE;
 }
 
 void StateBlock::setDepthFunction(GLenum func)
 {
     _depthFunction = func;
-    if (func != GL_LESS) _bits |= RS_DEPTH_FUNC; else _bits &= ~RS_DEPTH_FUNC;
+    if (func != GL_LESS)
+        _bits |= RS_DEPTH_FUNC;
+    else
+        _bits &= ~RS_DEPTH_FUNC;
 }
 
 RenderState::~RenderState()

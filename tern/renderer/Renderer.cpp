@@ -40,21 +40,15 @@ constexpr unsigned short kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 bool isQuad(const TrianglesCommand& command)
 {
     return command.getVertexCount() == 4 && command.getIndexCount() == 6 &&
-           std::memcmp(command.getIndices(), kQuadIndices, sizeof(kQuadIndices)) == 0;
+        std::memcmp(command.getIndices(), kQuadIndices, sizeof(kQuadIndices)) == 0;
 }
 
-RenderState::StateBlock* defaultBlock()
-{
-    return RenderState::StateBlock::_defaultState;
-}
+RenderState::StateBlock* defaultBlock() { return RenderState::StateBlock::_defaultState; }
 
 // Shareable vertex-array objects: the Configuration decides (a driver may
 // export the entry points without the extension), and the state cache, which
 // binds them, follows the same answer.
-bool useVAO()
-{
-    return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects();
-}
+bool useVAO() { return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects(); }
 
 // Vertex-array objects and buffer mapping together.
 bool useVAOAndMapping()
@@ -121,8 +115,7 @@ std::vector<RenderCommand*>& RenderQueue::listFor(const RenderCommand& command)
 {
     const float z = command.getGlobalOrder();
     // A 3D command keeps to the 3D lists unless its order is non-zero.
-    if (command.is3D() && !(z < 0) && !(z > 0))
-        return _commands[command.isTransparent() ? TRANSPARENT_3D : OPAQUE_3D];
+    if (command.is3D() && !(z < 0) && !(z > 0)) return _commands[command.isTransparent() ? TRANSPARENT_3D : OPAQUE_3D];
     return listFor2D(z);
 }
 
@@ -137,7 +130,8 @@ std::vector<RenderCommand*>& RenderQueue::listFor2D(float globalOrder)
 ssize_t RenderQueue::size() const
 {
     ssize_t result = 0;
-    for (const auto& list : _commands) result += static_cast<ssize_t>(list.size());
+    for (const auto& list : _commands)
+        result += static_cast<ssize_t>(list.size());
     return result;
 }
 
@@ -165,12 +159,14 @@ RenderCommand* RenderQueue::operator[](ssize_t index) const
 
 void RenderQueue::clear()
 {
-    for (auto& list : _commands) list.clear();
+    for (auto& list : _commands)
+        list.clear();
 }
 
 void RenderQueue::realClear()
 {
-    for (auto& list : _commands) std::vector<RenderCommand*>().swap(list);
+    for (auto& list : _commands)
+        std::vector<RenderCommand*>().swap(list);
 }
 
 void RenderQueue::saveRenderState()
@@ -223,7 +219,8 @@ Renderer::Renderer()
 Renderer::~Renderer()
 {
     if (s_deferredDepthOwner == this) s_deferredDepthOwner = nullptr;
-    for (auto& queue : _renderGroups) queue.realClear();
+    for (auto& queue : _renderGroups)
+        queue.realClear();
     _renderGroups.clear();
     _currentQueue = nullptr;
     safeRelease(_groupCommandManager);
@@ -331,7 +328,8 @@ void Renderer::render()
     _isRendering = true;
     if (_glViewAssigned) {
         // Queues that only group commands reach are sorted too.
-        for (auto& queue : _renderGroups) queue.sort();
+        for (auto& queue : _renderGroups)
+            queue.sort();
         visitRenderQueue(_renderGroups[0]);
     }
     clean();
@@ -340,7 +338,8 @@ void Renderer::render()
 
 void Renderer::clean()
 {
-    for (auto& queue : _renderGroups) queue.clear();
+    for (auto& queue : _renderGroups)
+        queue.clear();
     _queuedTriangleCount = 0;
     _filledVertex = 0;
     _filledIndex = 0;
@@ -415,8 +414,10 @@ void Renderer::runDeferredDepthClear()
 
     glDepthMask(depthWrite);
     glClearDepthf(depth);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     if (framebuffer != asked.framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
@@ -476,8 +477,7 @@ void Renderer::prefetchCommands(const std::vector<RenderCommand*>& list, size_t 
     // vertices once the command itself has arrived.
     constexpr size_t commandAhead = 8;
     constexpr size_t geometryAhead = 4;
-    if (index + commandAhead < list.size())
-        prefetchBytes(list[index + commandAhead], sizeof(TrianglesCommand));
+    if (index + commandAhead < list.size()) prefetchBytes(list[index + commandAhead], sizeof(TrianglesCommand));
     if (index + geometryAhead < list.size()) {
         const RenderCommand* next = list[index + geometryAhead];
         if (next->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
@@ -580,8 +580,8 @@ inline void transformVertices(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const La
 {
     const int n = Fixed > 0 ? Fixed : count;
     for (int i = 0; i < n; ++i) {
-        const Lanes p = column[0] * src[i].vertices.x + column[1] * src[i].vertices.y +
-                        column[2] * src[i].vertices.z + column[3];
+        const Lanes p =
+            column[0] * src[i].vertices.x + column[1] * src[i].vertices.y + column[2] * src[i].vertices.z + column[3];
         // Sixteen bytes: the fourth lane lands on the colour, written next.
         std::memcpy(static_cast<void*>(&dst[i]), &p, sizeof(p));
         dst[i].colors = src[i].colors;
@@ -589,11 +589,11 @@ inline void transformVertices(V3F_C4B_T2F* dst, const V3F_C4B_T2F* src, const La
     }
 }
 
-template <int Fixed>
-inline void offsetIndices(GLushort* dst, const unsigned short* src, int count, int base)
+template <int Fixed> inline void offsetIndices(GLushort* dst, const unsigned short* src, int count, int base)
 {
     const int n = Fixed > 0 ? Fixed : count;
-    for (int i = 0; i < n; ++i) dst[i] = static_cast<GLushort>(src[i] + base);
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<GLushort>(src[i] + base);
 }
 
 } // namespace
@@ -655,8 +655,7 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
     ++_queuedTriangleCount;
 }
 
-void Renderer::recordBatchPiece(TrianglesCommand* cmd, uint32_t materialID, bool batchable, int indexCount,
-                                bool first)
+void Renderer::recordBatchPiece(TrianglesCommand* cmd, uint32_t materialID, bool batchable, int indexCount, bool first)
 {
     int& batch = _lastBatch;
     if (batchable && (first || (_lastJoinable && materialID == _lastMaterialID))) {
@@ -693,7 +692,7 @@ bool Renderer::stagesQuad(const TrianglesCommand& command) const
     const float z = command.getGlobalOrder();
     // A NaN order never equals a run's, so it would open a run per quad.
     return _currentQueue != nullptr && !_isRendering && !command.is3D() && !command.isSkipBatching() && z == z &&
-           isQuad(command);
+        isQuad(command);
 }
 
 void Renderer::transformQuad(V3F_C4B_T2F* dst, const TrianglesCommand& command)
@@ -759,7 +758,8 @@ void Renderer::growStagedQuads(int needed)
 {
     // Only between renders: no drawn piece points into the old arrays.
     int capacity = std::max(1024, _stagedCapacity * 2);
-    while (capacity < needed) capacity *= 2;
+    while (capacity < needed)
+        capacity *= 2;
     auto* verts =
         static_cast<V3F_C4B_T2F*>(std::realloc(_stagedVerts, sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(capacity)));
     if (verts == nullptr) throw std::bad_alloc();
@@ -799,7 +799,8 @@ void Renderer::queueQuadRun(const QuadRunCommand* run)
         }
         if (!_indicesFollowPattern) {
             GLushort* indices = _indices + _filledIndex;
-            for (int i = 0; i < count; ++i) offsetIndices<6>(indices + 6 * i, kQuadIndices, 6, _filledVertex + 4 * i);
+            for (int i = 0; i < count; ++i)
+                offsetIndices<6>(indices + 6 * i, kQuadIndices, 6, _filledVertex + 4 * i);
         }
 
         // The piece's last quad supplies the material, as the last command would.

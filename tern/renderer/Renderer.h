@@ -224,7 +224,7 @@ protected:
 
     Color4F _clearColor = {0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<int> _commandGroupStack;
-    std::deque<RenderQueue> _renderGroups;  // a deque: references stay valid when a queue is added mid-render
+    std::deque<RenderQueue> _renderGroups; // a deque: references stay valid when a queue is added mid-render
     // The queue addCommand files into (null when the top names no queue yet).
     RenderQueue* _currentQueue = nullptr;
 

@@ -33,13 +33,12 @@ void decodeColourBlock(const uint8_t* block, bool dxt1, Colour out[16])
         c[2] = {(c[0].r + c[1].r) >> 1, (c[0].g + c[1].g) >> 1, (c[0].b + c[1].b) >> 1, 255};
         c[3] = {0, 0, 0, 0};
     } else {
-        c[2] = {(2 * c[0].r + c[1].r) * 21 >> 6, (2 * c[0].g + c[1].g) * 21 >> 6,
-                (2 * c[0].b + c[1].b) * 21 >> 6, 255};
-        c[3] = {(c[0].r + 2 * c[1].r) * 21 >> 6, (c[0].g + 2 * c[1].g) * 21 >> 6,
-                (c[0].b + 2 * c[1].b) * 21 >> 6, 255};
+        c[2] = {(2 * c[0].r + c[1].r) * 21 >> 6, (2 * c[0].g + c[1].g) * 21 >> 6, (2 * c[0].b + c[1].b) * 21 >> 6, 255};
+        c[3] = {(c[0].r + 2 * c[1].r) * 21 >> 6, (c[0].g + 2 * c[1].g) * 21 >> 6, (c[0].b + 2 * c[1].b) * 21 >> 6, 255};
     }
     const uint32_t indices = readLE32(block + 4);
-    for (int i = 0; i < 16; ++i) out[i] = c[(indices >> (2 * i)) & 3];
+    for (int i = 0; i < 16; ++i)
+        out[i] = c[(indices >> (2 * i)) & 3];
 }
 
 } // namespace
@@ -56,8 +55,10 @@ void s3tcDecode(const uint8_t* encodeData, uint8_t* decodeData, int pixelsWidth,
         for (int bx = 0; bx < blocksWide; ++bx, block += blockBytes) {
             uint8_t alpha[16];
             Colour colours[16];
-            if (decodeFlag == S3TCDecodeFlag::DXT3) decodeExplicitAlpha(block, alpha);
-            else if (decodeFlag == S3TCDecodeFlag::DXT5) decodeInterpolatedAlpha(block, alpha);
+            if (decodeFlag == S3TCDecodeFlag::DXT3)
+                decodeExplicitAlpha(block, alpha);
+            else if (decodeFlag == S3TCDecodeFlag::DXT5)
+                decodeInterpolatedAlpha(block, alpha);
             decodeColourBlock(dxt1 ? block : block + 8, dxt1, colours);
             for (int y = 0; y < 4; ++y) {
                 uint8_t* row = decodeData + ((size_t(by) * 4 + y) * pixelsWidth + size_t(bx) * 4) * 4;

@@ -16,12 +16,14 @@ size_t pixelBytes(const tImageTGA* info) { return info->pixelDepth / 8; }
 // Where the pixels start (a record not filled by tgaLoadHeader: after the header).
 ssize_t pixelStart(const tImageTGA* info) { return info->dataOffset > kHeaderSize ? info->dataOffset : kHeaderSize; }
 
-size_t imageBytes(const tImageTGA* info)
-{
-    return size_t(info->width) * size_t(info->height) * pixelBytes(info);
-}
+size_t imageBytes(const tImageTGA* info) { return size_t(info->width) * size_t(info->height) * pixelBytes(info); }
 
-void swapRedBlue(unsigned char* pixel) { unsigned char t = pixel[0]; pixel[0] = pixel[2]; pixel[2] = t; }
+void swapRedBlue(unsigned char* pixel)
+{
+    unsigned char t = pixel[0];
+    pixel[0] = pixel[2];
+    pixel[2] = t;
+}
 } // namespace
 
 bool tgaLoadHeader(const unsigned char* buffer, ssize_t bufSize, tImageTGA* info)
@@ -68,7 +70,8 @@ bool tgaLoadImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA* i
     memcpy(info->imageData, buffer + start, total);
     const size_t step = pixelBytes(info);
     if (info->pixelDepth > 23 && step >= 3)
-        for (size_t i = 0; i + step <= total; i += step) swapRedBlue(info->imageData + i);
+        for (size_t i = 0; i + step <= total; i += step)
+            swapRedBlue(info->imageData + i);
     return true;
 }
 
@@ -77,7 +80,7 @@ bool tgaLoadRLEImageData(const unsigned char* buffer, ssize_t bufSize, tImageTGA
     const size_t step = pixelBytes(info);
     const size_t pixels = size_t(info->width) * size_t(info->height);
     ssize_t pos = pixelStart(info);
-    unsigned char value[256 / 8] = {};  // the widest pixel an 8-bit depth field can declare
+    unsigned char value[256 / 8] = {}; // the widest pixel an 8-bit depth field can declare
     unsigned pending = 0;
     bool run = false;
     unsigned char* out = info->imageData;
@@ -158,8 +161,7 @@ tImageTGA* tgaLoadBuffer(const unsigned char* buffer, ssize_t size)
         info->status = TGA_ERROR_MEMORY;
         return info;
     }
-    const bool ok = info->type == 10 ? tgaLoadRLEImageData(buffer, size, info)
-                                     : tgaLoadImageData(buffer, size, info);
+    const bool ok = info->type == 10 ? tgaLoadRLEImageData(buffer, size, info) : tgaLoadImageData(buffer, size, info);
     if (!ok) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
@@ -176,11 +178,11 @@ void tgaConvert16BitPixels(tImageTGA* info)
     const bool alpha = info->attributeBits > 0;
     for (size_t i = 0; i < pixels; ++i) {
         unsigned char* p = info->imageData + i * 2;
-        const unsigned word = p[0] | (p[1] << 8);  // little-endian A1R5G5B5
+        const unsigned word = p[0] | (p[1] << 8); // little-endian A1R5G5B5
         const unsigned r = (word >> 10) & 0x1F, g = (word >> 5) & 0x1F, b = word & 0x1F;
         const unsigned a = alpha ? (word >> 15) & 1 : 1;
         const uint16_t out = static_cast<uint16_t>(r << 11 | g << 6 | b << 1 | a);
-        memcpy(p, &out, 2);  // GL reads the words in the machine's order
+        memcpy(p, &out, 2); // GL reads the words in the machine's order
     }
 }
 

@@ -28,8 +28,8 @@ struct tImageTGA {
     unsigned char pixelDepth;
     int16_t width;
     int16_t height;
-    unsigned char* imageData;  // malloc'd
-    int flipped;  // rows stored bottom up (origin at the bottom left): reversed after loading
+    unsigned char* imageData; // malloc'd
+    int flipped;              // rows stored bottom up (origin at the bottom left): reversed after loading
     // Where the pixels start: after the header, the identification field and
     // any colour map.
     ssize_t dataOffset;

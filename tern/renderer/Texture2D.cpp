@@ -30,8 +30,7 @@ Texture2D::Texture2D()
       _antialiasEnabled(true),
       _ninePatchInfo(nullptr),
       _alphaTexture(nullptr)
-{
-}
+{}
 
 Texture2D::~Texture2D()
 {
@@ -41,8 +40,8 @@ Texture2D::~Texture2D()
     if (_name) GL::deleteTexture(_name);
 }
 
-bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat format, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/)
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size& /*contentSize*/)
 {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -50,8 +49,7 @@ bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat form
     return initWithMipmaps(&level, 1, format, pixelsWide, pixelsHigh);
 }
 
-bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide,
-                                int pixelsHigh)
+bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide, int pixelsHigh)
 {
     if (count < 1 || !mipmaps || pixelsWide <= 0 || pixelsHigh <= 0) return false;
     const auto& table = getPixelFormatInfoMap();
@@ -106,8 +104,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int count, PixelFormat form
     for (int i = 0; i < count; ++i) {
         const MipmapInfo& level = mipmaps[i];
         if (info.compressed) {
-            glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, level.len,
-                                   level.address);
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, level.len, level.address);
         } else {
             glTexImage2D(GL_TEXTURE_2D, i, GLint(info.internalFormat), width, height, 0, info.format, info.type,
                          level.address);
@@ -129,10 +126,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int count, PixelFormat form
     return true;
 }
 
-bool Texture2D::initWithImage(Image* image)
-{
-    return initWithImage(image, s_defaultAlphaPixelFormat);
-}
+bool Texture2D::initWithImage(Image* image) { return initWithImage(image, s_defaultAlphaPixelFormat); }
 
 bool Texture2D::initWithImage(Image* image, PixelFormat format)
 {
@@ -140,16 +134,16 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     _filePath = image->getFilePath();
     const int maxSize = Configuration::getInstance()->getMaxTextureSize();
     if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
-        log("Texture2D: image (%d x %d) is bigger than the supported %d x %d", image->getWidth(),
-            image->getHeight(), maxSize, maxSize);
+        log("Texture2D: image (%d x %d) is bigger than the supported %d x %d", image->getWidth(), image->getHeight(),
+            maxSize, maxSize);
         return false;
     }
 
     bool uploaded;
     const PixelFormat imageFormat = image->getRenderFormat();
     if (image->getNumberOfMipmaps() > 1) {
-        uploaded = initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat,
-                                   image->getWidth(), image->getHeight());
+        uploaded = initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
+                                   image->getHeight());
     } else if (image->isCompressed()) {
         uploaded = initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(),
                                 image->getHeight(), Size());
@@ -157,8 +151,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         const PixelFormat target = (format == PixelFormat::NONE || format == PixelFormat::AUTO) ? imageFormat : format;
         unsigned char* converted = nullptr;
         ssize_t convertedLen = 0;
-        const PixelFormat result = convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, target,
-                                                       &converted, &convertedLen);
+        const PixelFormat result =
+            convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, target, &converted, &convertedLen);
         uploaded = initWithData(converted, convertedLen, result, image->getWidth(), image->getHeight(), Size());
         if (converted != image->getData()) free(converted);
     }
@@ -175,13 +169,22 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     // The device's alignment byte: high nibble vertical, low nibble horizontal.
     int align = 0;
     switch (definition._vertAlignment) {
-    case TextVAlignment::TOP: align = 0x13; break;
-    case TextVAlignment::CENTER: align = 0x33; break;
-    case TextVAlignment::BOTTOM: align = 0x23; break;
-    default: return false;
+    case TextVAlignment::TOP:
+        align = 0x13;
+        break;
+    case TextVAlignment::CENTER:
+        align = 0x33;
+        break;
+    case TextVAlignment::BOTTOM:
+        align = 0x23;
+        break;
+    default:
+        return false;
     }
-    if (definition._alignment == TextHAlignment::LEFT) align -= 2;
-    else if (definition._alignment != TextHAlignment::CENTER) align -= 1;
+    if (definition._alignment == TextHAlignment::LEFT)
+        align -= 2;
+    else if (definition._alignment != TextHAlignment::CENTER)
+        align -= 1;
 
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition scaled = definition;
@@ -262,10 +265,7 @@ void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
     _hasPremultipliedAlpha = true;
 }
 
-GLuint Texture2D::getAlphaTextureName() const
-{
-    return _alphaTexture ? _alphaTexture->getName() : 0;
-}
+GLuint Texture2D::getAlphaTextureName() const { return _alphaTexture ? _alphaTexture->getName() : 0; }
 
 Size Texture2D::getContentSize() const
 {
@@ -280,16 +280,15 @@ void Texture2D::setGLProgram(GLProgram* program)
     _shaderProgram = program;
 }
 
-unsigned int Texture2D::getBitsPerPixelForFormat() const
-{
-    return getBitsPerPixelForFormat(_pixelFormat);
-}
+unsigned int Texture2D::getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
 
 void Texture2D::addSpriteFrameCapInset(SpriteFrame* frame, const Rect& capInsets)
 {
     if (!_ninePatchInfo) _ninePatchInfo = new NinePatchInfo();
-    if (!frame) _ninePatchInfo->capInsetSize = capInsets;
-    else _ninePatchInfo->capInsetMap[frame] = capInsets;
+    if (!frame)
+        _ninePatchInfo->capInsetSize = capInsets;
+    else
+        _ninePatchInfo->capInsetMap[frame] = capInsets;
 }
 
 Rect Texture2D::getSpriteFrameCapInset(SpriteFrame* frame) const
@@ -304,8 +303,8 @@ Rect Texture2D::getSpriteFrameCapInset(SpriteFrame* frame) const
 
 std::string Texture2D::getDescription() const
 {
-    return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-                               _name, long(_pixelsWide), long(_pixelsHigh), double(_maxS), double(_maxT));
+    return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
+                               long(_pixelsWide), long(_pixelsHigh), double(_maxS), double(_maxT));
 }
 
 } // namespace tern

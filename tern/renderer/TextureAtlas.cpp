@@ -17,10 +17,7 @@ namespace tern {
 
 namespace {
 
-bool useVAO()
-{
-    return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects();
-}
+bool useVAO() { return Configuration::getInstance()->supportsShareableVAO() && glext::hasVertexArrayObjects(); }
 
 constexpr size_t QUAD_BYTES = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t INDEX_BYTES = 6 * sizeof(GLushort);
@@ -33,8 +30,7 @@ TextureAtlas::~TextureAtlas()
 {
     std::free(_quads);
     std::free(_indices);
-    if (_buffersVBO[0] || _buffersVBO[1])
-        glDeleteBuffers(2, _buffersVBO);
+    if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
     if (_VAOname && useVAO()) {
         glext::deleteVertexArraysOES(1, &_VAOname);
         GL::bindVAO(0);
@@ -139,8 +135,7 @@ void TextureAtlas::uploadBuffersWithoutVAO()
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(QUAD_BYTES * _capacity), _quads, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(INDEX_BYTES * _capacity), _indices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(INDEX_BYTES * _capacity), _indices, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -165,16 +160,14 @@ void TextureAtlas::insertQuad(V3F_C4B_T2F_Quad* quad, ssize_t index)
 void TextureAtlas::removeQuadAtIndex(ssize_t index)
 {
     const ssize_t after = _totalQuads - index - 1;
-    if (after > 0)
-        std::memmove(_quads + index, _quads + index + 1, static_cast<size_t>(after) * QUAD_BYTES);
+    if (after > 0) std::memmove(_quads + index, _quads + index + 1, static_cast<size_t>(after) * QUAD_BYTES);
     _totalQuads -= 1;
     _dirty = true;
 }
 
 bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
 {
-    if (newCapacity == _capacity)
-        return true;
+    if (newCapacity == _capacity) return true;
     const ssize_t oldCapacity = _capacity;
     _totalQuads = std::min(_totalQuads, newCapacity);
     _capacity = newCapacity;
@@ -182,11 +175,9 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
     const size_t quadBytes = QUAD_BYTES * static_cast<size_t>(std::max<ssize_t>(newCapacity, 1));
     const size_t indexBytes = INDEX_BYTES * static_cast<size_t>(std::max<ssize_t>(newCapacity, 1));
     auto* quads = static_cast<V3F_C4B_T2F_Quad*>(_quads ? std::realloc(_quads, quadBytes) : std::calloc(1, quadBytes));
-    if (quads)
-        _quads = quads;
+    if (quads) _quads = quads;
     auto* indices = static_cast<GLushort*>(_indices ? std::realloc(_indices, indexBytes) : std::calloc(1, indexBytes));
-    if (indices)
-        _indices = indices;
+    if (indices) _indices = indices;
 
     if (!quads || !indices) {
         std::free(_quads);
@@ -206,15 +197,11 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
     return true;
 }
 
-void TextureAtlas::drawQuads()
-{
-    drawNumberOfQuads(_totalQuads, 0);
-}
+void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 void TextureAtlas::uploadQuadsIfDirty(bool useMapping)
 {
-    if (!_dirty)
-        return;
+    if (!_dirty) return;
     if (useMapping) {
         // The buffer holds the whole capacity since creation or the last resize;
         // orphaning it only helps on GPUs (see Configuration).
@@ -235,11 +222,9 @@ void TextureAtlas::uploadQuadsIfDirty(bool useMapping)
 
 void TextureAtlas::drawNumberOfQuads(ssize_t n, ssize_t start)
 {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     if (_texture) {
-        if (_texture->getAlphaTextureName())
-            GL::bindTexture2DN(1, _texture->getAlphaTextureName());
+        if (_texture->getAlphaTextureName()) GL::bindTexture2DN(1, _texture->getAlphaTextureName());
         GL::bindTexture2D(_texture->getName());
     }
 

@@ -22,8 +22,7 @@ TextureCache::AsyncStruct::AsyncStruct(const std::string& path, std::function<vo
       imageAlpha(new Image()),
       pixelFormat(Texture2D::getDefaultAlphaPixelFormat()),
       loadSuccess(false)
-{
-}
+{}
 
 TextureCache::AsyncStruct::~AsyncStruct()
 {
@@ -41,13 +40,15 @@ TextureCache::TextureCache(Scheduler* scheduler)
 
 TextureCache::~TextureCache()
 {
-    for (auto& entry : _textures) entry.second->release();
+    for (auto& entry : _textures)
+        entry.second->release();
     if (_asyncRefCount > 0 && _scheduler)
         _scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
     if (_loadingThread && _loadingThread->joinable()) waitForQuit();
     delete _loadingThread;
     // Requests the loader never finished; the loader has stopped.
-    for (AsyncStruct* request : _asyncStructQueue) delete request;
+    for (AsyncStruct* request : _asyncStructQueue)
+        delete request;
 }
 
 Scheduler* TextureCache::scheduler()
@@ -75,7 +76,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (image->initWithImageFile(fullpath)) {
         texture = new Texture2D();
         if (texture->initWithImage(image)) {
-            _textures.emplace(fullpath, texture);  // the map keeps the first reference
+            _textures.emplace(fullpath, texture); // the map keeps the first reference
 
             const std::string alphaPath = path + ETC1_ALPHA_FILE_SUFFIX;
             if (image->getFileType() == Image::Format::ETC && FileUtils::getInstance()->isFileExist(alphaPath)) {
@@ -131,12 +132,11 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     }
 
     if (!_loadingThread) {
-        _needQuit = false;  // no loader runs yet
+        _needQuit = false; // no loader runs yet
         _loadingThread = new std::thread(&TextureCache::loadImage, this);
     }
     if (_asyncRefCount == 0) {
-        scheduler()->schedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this, 0.0f,
-                              false);
+        scheduler()->schedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this, 0.0f, false);
     }
     ++_asyncRefCount;
 
@@ -198,7 +198,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
             if (texture->initWithImage(request->image, request->pixelFormat)) {
                 parseNinePatchImage(request->image, texture, request->filename);
                 _textures.emplace(request->filename, texture);
-                texture->retain();  // for the map
+                texture->retain(); // for the map
                 texture->autorelease();
                 if (request->imageAlpha->getFileType() == Image::Format::ETC) {
                     Texture2D* alphaTexture = new Texture2D();
@@ -230,7 +230,8 @@ void TextureCache::unbindImageAsync(const std::string& callbackKey)
 
 void TextureCache::unbindAllImageAsync()
 {
-    for (AsyncStruct* request : _asyncStructQueue) request->callback = nullptr;
+    for (AsyncStruct* request : _asyncStructQueue)
+        request->callback = nullptr;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const
@@ -251,7 +252,8 @@ void TextureCache::removeTextureForKey(const std::string& key)
 
 void TextureCache::removeAllTextures()
 {
-    for (auto& entry : _textures) entry.second->release();
+    for (auto& entry : _textures)
+        entry.second->release();
     _textures.clear();
 }
 

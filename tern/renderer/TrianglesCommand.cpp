@@ -9,17 +9,11 @@
 
 namespace tern {
 
-TrianglesCommand::TrianglesCommand()
-{
-    _type = Type::TRIANGLES_COMMAND;
-}
+TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
 
 TrianglesCommand::~TrianglesCommand() = default;
 
-TrianglesCommand::TrianglesCommand(const TrianglesCommand& other) : RenderCommand(other)
-{
-    *this = other;
-}
+TrianglesCommand::TrianglesCommand(const TrianglesCommand& other) : RenderCommand(other) { *this = other; }
 
 TrianglesCommand& TrianglesCommand::operator=(const TrianglesCommand& other)
 {
@@ -32,8 +26,10 @@ TrianglesCommand& TrianglesCommand::operator=(const TrianglesCommand& other)
     _triangles = other._triangles;
     _alphaTextureID = other._alphaTextureID;
     // A copied matrix is copied again; a shared one stays shared.
-    if (other._mv == other._ownModelView.get()) copyModelView(*other._mv);
-    else _mv = other._mv;
+    if (other._mv == other._ownModelView.get())
+        copyModelView(*other._mv);
+    else
+        _mv = other._mv;
     return *this;
 }
 
@@ -90,7 +86,8 @@ void TrianglesCommand::generateMaterialID()
     // 24 little-endian bytes: program-state pointer, texture, blend source, blend destination, zero.
     unsigned char bytes[24] = {};
     const auto put = [&bytes](int offset, uint64_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+        for (int i = 0; i < size; ++i)
+            bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
     };
     put(0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(_glProgramState)), 8);
     put(8, _textureID, 4);

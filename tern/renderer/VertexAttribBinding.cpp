@@ -76,7 +76,8 @@ bool VertexAttribBinding::init(GLuint vertexBuffer, GLuint indexBuffer, GLProgra
         for (int i = 0; _vertexAttribsFlags >> i; ++i) {
             if (_vertexAttribsFlags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
         }
-        for (VertexAttribValue& value : _attributes) value.apply();
+        for (VertexAttribValue& value : _attributes)
+            value.apply();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -94,7 +95,8 @@ void VertexAttribBinding::bind()
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     GL::enableVertexAttribs(_vertexAttribsFlags);
-    for (VertexAttribValue& value : _attributes) value.apply();
+    for (VertexAttribValue& value : _attributes)
+        value.apply();
 }
 
 void VertexAttribBinding::unbind()

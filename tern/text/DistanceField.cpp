@@ -20,9 +20,9 @@ void computegradient(const std::vector<double>& img, int w, int h, std::vector<d
             const int k = i * w + j;
             if (img[k] > 0.0 && img[k] < 1.0) {
                 gx[k] = -img[k - w - 1] - kSqrt2 * img[k - 1] - img[k + w - 1] + img[k - w + 1] + kSqrt2 * img[k + 1] +
-                        img[k + w + 1];
+                    img[k + w + 1];
                 gy[k] = -img[k - w - 1] - kSqrt2 * img[k - w] - img[k - w + 1] + img[k + w - 1] + kSqrt2 * img[k + w] +
-                        img[k + w + 1];
+                    img[k + w + 1];
                 const double len = std::sqrt(gx[k] * gx[k] + gy[k] * gy[k]);
                 if (len > 0.0) {
                     gx[k] /= len;
@@ -79,9 +79,12 @@ void edtaa3(const std::vector<double>& img, const std::vector<double>& gx, const
     for (int i = 0; i < n; ++i) {
         distx[i] = 0;
         disty[i] = 0;
-        if (img[i] <= 0.0) dist[i] = kFar;
-        else if (img[i] < 1.0) dist[i] = edgedf(gx[i], gy[i], img[i]);
-        else dist[i] = 0.0;
+        if (img[i] <= 0.0)
+            dist[i] = kFar;
+        else if (img[i] < 1.0)
+            dist[i] = edgedf(gx[i], gy[i], img[i]);
+        else
+            dist[i] = 0.0;
     }
 
     // Tries neighbour c for pixel i; the offset grows by (stepX, stepY).
@@ -157,7 +160,8 @@ unsigned char* makeDistanceMap(const unsigned char* img, long width, long height
     for (double& d : outside)
         if (d < 0.0) d = 0.0;
 
-    for (double& v : data) v = 1.0 - v;
+    for (double& v : data)
+        v = 1.0 - v;
     std::fill(gx.begin(), gx.end(), 0.0);
     std::fill(gy.begin(), gy.end(), 0.0);
     computegradient(data, w, h, gx, gy);

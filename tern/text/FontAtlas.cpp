@@ -52,7 +52,8 @@ void FontAtlas::reset()
 
 void FontAtlas::releaseTextures()
 {
-    for (auto& page : _atlasTextures) page.second->release();
+    for (auto& page : _atlasTextures)
+        page.second->release();
     _atlasTextures.clear();
 }
 
@@ -163,8 +164,10 @@ void FontAtlas::conversionU32TOGB2312(const std::u32string& u32Text,
             iconv(_iconv, nullptr, nullptr, nullptr, nullptr);
             const size_t result = iconv(_iconv, &inPtr, &inLeft, &outPtr, &outLeft);
             const size_t produced = sizeof(out) - outLeft;
-            if (result != static_cast<size_t>(-1) && produced == 2) code = (out[0] << 8) | out[1];
-            else if (result != static_cast<size_t>(-1) && produced == 1) code = out[0];
+            if (result != static_cast<size_t>(-1) && produced == 2)
+                code = (out[0] << 8) | out[1];
+            else if (result != static_cast<size_t>(-1) && produced == 1)
+                code = out[0];
         }
         charCodeMap[c] = code;
     }
@@ -185,7 +188,8 @@ void FontAtlas::findNewCharacters(const std::u32string& u32Text,
 
     switch (_fontFreeType->getEncoding()) {
     case FT_ENCODING_UNICODE:
-        for (char32_t c : newChars) charCodeMap[c] = c;
+        for (char32_t c : newChars)
+            charCodeMap[c] = c;
         break;
     case FT_ENCODING_GB2312:
         conversionU32TOGB2312(newChars, charCodeMap);
@@ -213,8 +217,10 @@ bool FontAtlas::openNextPage(int& startY)
     std::memset(_currentPageData, 0, static_cast<size_t>(_currentPageDataSize));
     ++_currentPage;
     auto* texture = new Texture2D();
-    if (_antialiasEnabled) texture->setAntiAliasTexParameters();
-    else texture->setAliasTexParameters();
+    if (_antialiasEnabled)
+        texture->setAntiAliasTexParameters();
+    else
+        texture->setAliasTexParameters();
     const bool outlined = _currentPageDataSize > CacheTextureWidth * CacheTextureHeight;
     texture->initWithData(_currentPageData, _currentPageDataSize,
                           outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8, CacheTextureWidth,

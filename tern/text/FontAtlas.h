@@ -70,7 +70,10 @@ public:
     // Multiplies sizes, offsets and advances of every definition.
     void scaleFontLetterDefinition(float scale);
 
-    const std::unordered_map<char32_t, FontLetterDefinition>& getLetterDefinitions() const { return _letterDefinitions; }
+    const std::unordered_map<char32_t, FontLetterDefinition>& getLetterDefinitions() const
+    {
+        return _letterDefinitions;
+    }
     void setLetterDefinitions(const std::unordered_map<char32_t, FontLetterDefinition>& definitions)
     {
         _letterDefinitions = definitions;
@@ -86,7 +89,8 @@ protected:
     // Characters of the text without a definition, each with its glyph code.
     void findNewCharacters(const std::u32string& u32Text, std::unordered_map<unsigned int, unsigned int>& charCodeMap);
     // The GBK code of each character (one entry per character).
-    void conversionU32TOGB2312(const std::u32string& u32Text, std::unordered_map<unsigned int, unsigned int>& charCodeMap);
+    void conversionU32TOGB2312(const std::u32string& u32Text,
+                               std::unordered_map<unsigned int, unsigned int>& charCodeMap);
     // Opens a fresh page after the current one; false when no more pages may be opened.
     bool openNextPage(int& startY);
     void uploadRows(int startY, int height);

@@ -59,11 +59,14 @@ FontAtlas* getFontAtlasTTF(const TTFConfig* config)
         const TTFConfig* config;
         bool distanceField;
     } request{&realFontFilename, config, useDistanceField};
-    return lookUp(std::string(prefix) + realFontFilename, [](const void* r) -> Font* {
-        const auto* req = static_cast<const Request*>(r);
-        return FontFreeType::create(*req->file, req->config->fontSize, req->config->glyphs, req->config->customGlyphs,
-                                    req->distanceField, req->config->outlineSize);
-    }, &request);
+    return lookUp(
+        std::string(prefix) + realFontFilename,
+        [](const void* r) -> Font* {
+            const auto* req = static_cast<const Request*>(r);
+            return FontFreeType::create(*req->file, req->config->fontSize, req->config->glyphs,
+                                        req->config->customGlyphs, req->distanceField, req->config->outlineSize);
+        },
+        &request);
 }
 
 FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
@@ -73,19 +76,20 @@ FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOff
         const std::string* file;
         Vec2 offset;
     } request{&realFontFilename, imageOffset};
-    return lookUp(formatPrefix("%.2f %.2f ", imageOffset.x, imageOffset.y) + realFontFilename,
-                  [](const void* r) -> Font* {
-                      const auto* req = static_cast<const Request*>(r);
-                      return FontFNT::create(*req->file, req->offset);
-                  },
-                  &request);
+    return lookUp(
+        formatPrefix("%.2f %.2f ", imageOffset.x, imageOffset.y) + realFontFilename,
+        [](const void* r) -> Font* {
+            const auto* req = static_cast<const Request*>(r);
+            return FontFNT::create(*req->file, req->offset);
+        },
+        &request);
 }
 
 FontAtlas* getFontAtlasCharMap(const std::string& plistFile)
 {
-    return lookUp(plistFile, [](const void* r) -> Font* {
-        return FontCharMap::create(*static_cast<const std::string*>(r));
-    }, &plistFile);
+    return lookUp(
+        plistFile, [](const void* r) -> Font* { return FontCharMap::create(*static_cast<const std::string*>(r)); },
+        &plistFile);
 }
 
 FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
@@ -97,10 +101,13 @@ FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight
         Texture2D* texture;
         int w, h, first;
     } request{texture, itemWidth, itemHeight, startCharMap};
-    return lookUp(key, [](const void* r) -> Font* {
-        const auto* req = static_cast<const Request*>(r);
-        return FontCharMap::create(req->texture, req->w, req->h, req->first);
-    }, &request);
+    return lookUp(
+        key,
+        [](const void* r) -> Font* {
+            const auto* req = static_cast<const Request*>(r);
+            return FontCharMap::create(req->texture, req->w, req->h, req->first);
+        },
+        &request);
 }
 
 FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
@@ -111,10 +118,13 @@ FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, in
         const std::string* file;
         int w, h, first;
     } request{&charMapFile, itemWidth, itemHeight, startCharMap};
-    return lookUp(std::string(prefix) + charMapFile, [](const void* r) -> Font* {
-        const auto* req = static_cast<const Request*>(r);
-        return FontCharMap::create(*req->file, req->w, req->h, req->first);
-    }, &request);
+    return lookUp(
+        std::string(prefix) + charMapFile,
+        [](const void* r) -> Font* {
+            const auto* req = static_cast<const Request*>(r);
+            return FontCharMap::create(*req->file, req->w, req->h, req->first);
+        },
+        &request);
 }
 
 bool releaseFontAtlas(FontAtlas* atlas)

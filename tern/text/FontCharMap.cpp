@@ -23,11 +23,14 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
     const std::string fullPath = files->fullPathForFilename(plistFile);
     const std::string directory = fullPath.substr(0, fullPath.rfind('/')) + "/";
     ValueMap dict = files->getValueMapFromFile(plistFile);
-    auto text = [&](const char* key) { auto it = dict.find(key); return it == dict.end() ? Value() : it->second; };
+    auto text = [&](const char* key) {
+        auto it = dict.find(key);
+        return it == dict.end() ? Value() : it->second;
+    };
     Texture2D* texture = loadTexture(directory + text("textureFilename").asString());
     if (!texture) return nullptr;
-    auto* font = new FontCharMap(texture, text("itemWidth").asInt(), text("itemHeight").asInt(),
-                                 text("firstChar").asInt());
+    auto* font =
+        new FontCharMap(texture, text("itemWidth").asInt(), text("itemHeight").asInt(), text("firstChar").asInt());
     font->_itemSizeInPoints = true;
     font->autorelease();
     return font;

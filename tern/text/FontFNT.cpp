@@ -39,7 +39,7 @@ int16_t readS16(const unsigned char* p) { return static_cast<int16_t>(readU16(p)
 uint32_t readU32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+        (static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::set<unsigned int>* BMFontConfiguration::parseConfigFile(const std::string& 
     size_t start = 0;
     while (true) {
         const size_t end = contents.find('\n', start);
-        if (end == std::string::npos) break;  // text after the last line feed is not parsed
+        if (end == std::string::npos) break; // text after the last line feed is not parsed
         // Long lines are cut to what the buffer holds.
         const size_t length = std::min(end - start, sizeof(line) - 1);
         std::memcpy(line, contents.data() + start, length);
@@ -260,7 +260,8 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
 }
 
 FontFNT::FontFNT(BMFontConfiguration* config, const Vec2& imageOffset)
-    : _configuration(config), _imageOffset(imageOffset / Director::getInstance()->getContentScaleFactor()),
+    : _configuration(config),
+      _imageOffset(imageOffset / Director::getInstance()->getContentScaleFactor()),
       _fontSize(static_cast<float>(config->_fontSize))
 {
     _configuration->retain();
@@ -272,7 +273,8 @@ void FontFNT::purgeCachedData()
 {
     auto*& map = configurations();
     if (!map) return;
-    for (auto& entry : *map) entry.second->release();
+    for (auto& entry : *map)
+        entry.second->release();
     delete map;
     map = nullptr;
 }
@@ -352,7 +354,8 @@ FontAtlas* FontFNT::createFontAtlas()
         def.xAdvance = fontDef.xAdvance;
         atlas->addLetterDefinition(code, def);
     }
-    for (const auto& [pageId, texture] : textures) atlas->addTexture(texture, pageId);
+    for (const auto& [pageId, texture] : textures)
+        atlas->addTexture(texture, pageId);
     return atlas;
 }
 

@@ -25,7 +25,7 @@ struct BMFontDef {
     short xOffset = 0;
     short yOffset = 0;
     short xAdvance = 0;
-    int page = 0;  // the page image the rectangle is cut from
+    int page = 0; // the page image the rectangle is cut from
 };
 
 struct BMFontPadding {
@@ -47,8 +47,8 @@ public:
     std::map<unsigned int, BMFontDef> _fontDefDictionary;
     int _commonHeight = 0;
     BMFontPadding _padding;
-    std::string _atlasName;                  // the first page's image
-    std::map<int, std::string> _pageFiles;   // page id -> full path of its image
+    std::string _atlasName;                // the first page's image
+    std::map<int, std::string> _pageFiles; // page id -> full path of its image
     std::map<uint64_t, int> _kerningDictionary;
     std::set<unsigned int>* _characterSet = nullptr;
     int _fontSize = 0;

@@ -218,10 +218,14 @@ FontAtlas* FontFreeType::createFontAtlas()
 const char* FontFreeType::getGlyphCollection() const
 {
     switch (_usedGlyphs) {
-    case GlyphCollection::NEHE: return neheGlyphs().c_str();
-    case GlyphCollection::ASCII: return asciiGlyphs().c_str();
-    case GlyphCollection::CUSTOM: return _customGlyphs.c_str();
-    default: return nullptr;
+    case GlyphCollection::NEHE:
+        return neheGlyphs().c_str();
+    case GlyphCollection::ASCII:
+        return asciiGlyphs().c_str();
+    case GlyphCollection::CUSTOM:
+        return _customGlyphs.c_str();
+    default:
+        return nullptr;
     }
 }
 
@@ -233,7 +237,8 @@ int* FontFreeType::getHorizontalKerningForTextUTF32(const std::u32string& text, 
     auto* sizes = new (std::nothrow) int[outNumLetters]();
     if (!sizes) return nullptr;
     if (FT_HAS_KERNING(_fontRef) && outNumLetters > 1) {
-        for (int i = 1; i < outNumLetters; ++i) sizes[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+        for (int i = 1; i < outNumLetters; ++i)
+            sizes[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
     }
     return sizes;
 }
@@ -244,7 +249,8 @@ bool FontFreeType::fillHorizontalKerning(const std::u32string& text, std::vector
     if (!_fontRef || text.empty()) return false;
     out.resize(text.size(), 0);
     if (FT_HAS_KERNING(_fontRef))
-        for (size_t i = 1; i < text.size(); ++i) out[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+        for (size_t i = 1; i < text.size(); ++i)
+            out[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
     return true;
 }
 
@@ -296,7 +302,7 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     outHeight = static_cast<long>(slot->bitmap.rows);
     unsigned char* bitmap = slot->bitmap.buffer;
     const bool plainGrey = slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && slot->bitmap.num_grays == 256 &&
-                           slot->bitmap.pitch == static_cast<int>(outWidth);
+        slot->bitmap.pitch == static_cast<int>(outWidth);
     if (!plainGrey && outWidth > 0 && outHeight > 0) {
         // Bitmap strikes (1-, 2-, 4-bit, colour) and padded rows become one
         // byte of coverage a pixel, width bytes a row, as the pages expect.
@@ -424,7 +430,8 @@ void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigne
         delete[] bitmap;
     } else {
         for (long y = 0; y < bitmapHeight; ++y)
-            std::memcpy(dest + posX + (posY + y) * pageWidth, bitmap + y * bitmapWidth, static_cast<size_t>(bitmapWidth));
+            std::memcpy(dest + posX + (posY + y) * pageWidth, bitmap + y * bitmapWidth,
+                        static_cast<size_t>(bitmapWidth));
     }
 }
 

@@ -19,7 +19,7 @@ constexpr FT_ULong kTagFTFH = FT_MAKE_TAG('F', 'T', 'F', 'H');
 constexpr FT_ULong kTagFTFG = FT_MAKE_TAG('F', 'T', 'F', 'G');
 constexpr FT_UShort kFormatCompact = 0x4654;
 constexpr FT_Long kCompactFaceFlag = static_cast<FT_Long>(1UL << 31);
-constexpr FT_Error kStreamError = 0x55;   // FreeType's Invalid_Stream_Operation
+constexpr FT_Error kStreamError = 0x55; // FreeType's Invalid_Stream_Operation
 constexpr FT_Error kInvalidTable = 0x08;
 constexpr FT_Error kArrayTooLarge = 0x0A;
 constexpr FT_Error kOutOfMemory = 0x40;
@@ -67,9 +67,9 @@ Transform combine(const Transform& t, const Transform& l)
 struct Part {
     int anchors = 0;
     int drawn = 0;
-    std::vector<FT_Vector> points;     // anchors + drawn
-    std::vector<FT_Byte> flags;        // anchors + drawn
-    std::vector<FT_Byte> anchorIndex;  // one per drawn point, when there are anchors
+    std::vector<FT_Vector> points;    // anchors + drawn
+    std::vector<FT_Byte> flags;       // anchors + drawn
+    std::vector<FT_Byte> anchorIndex; // one per drawn point, when there are anchors
     Transform transform;
     bool reverse = false;
 };
@@ -151,12 +151,12 @@ struct GlyphLoader {
     FT_GlyphSlot slot = nullptr;
     FT_Int32 loadFlags = 0;
     FT_UInt glyphIndex = 0;
-    const FT_Byte* glyphTable = nullptr;  // set by the glyph-load hook
+    const FT_Byte* glyphTable = nullptr; // set by the glyph-load hook
     FT_ULong glyphTableLength = 0;
     FT_Short contours = 0;
     FT_BBox bbox{};
     FT_Pos originY = 0;
-    std::vector<FT_Vector> points;  // 26.6 pixels, y measured down from the origin
+    std::vector<FT_Vector> points; // 26.6 pixels, y measured down from the origin
     std::vector<char> tags;
     std::vector<short> contourEnds;
     FT_Vector phantoms[4]{};
@@ -265,16 +265,27 @@ FT_Error applyEdits(Reader& r, const FaceState& st, std::vector<Part>& parts, De
         };
         bool ok = true;
         switch (transformOp) {
-        case 2: ok = read(e.xx, st.transformSize); break;
-        case 3: ok = read(e.yy, st.transformSize); break;
-        case 4: ok = read(e.dx, st.coordSize), e.dx *= 64; break;
-        case 5: ok = read(e.dy, st.coordSize), e.dy *= 64; break;
-        case 6: ok = read(e.s, st.transformSize); break;
+        case 2:
+            ok = read(e.xx, st.transformSize);
+            break;
+        case 3:
+            ok = read(e.yy, st.transformSize);
+            break;
+        case 4:
+            ok = read(e.dx, st.coordSize), e.dx *= 64;
+            break;
+        case 5:
+            ok = read(e.dy, st.coordSize), e.dy *= 64;
+            break;
+        case 6:
+            ok = read(e.s, st.transformSize);
+            break;
         case 7:
             ok = r.has(1);
             if (ok) ok = readTransform(r, st, r.byte() & 0x7F, e);
             break;
-        default: break;
+        default:
+            break;
         }
         if (!ok) return ErrInvalidComposite;
         if (part) {
@@ -294,18 +305,24 @@ FT_Error applyEdits(Reader& r, const FaceState& st, std::vector<Part>& parts, De
             }
             FT_Long x = 0, y = 0;
             int values = 0;
-            if (code >= 0xC0 || (code >= 0x80 && code <= 0x8F)) values = 2;
-            else if (code >= 0x90 && code <= 0xAF) values = 1;
-            else if (code >= 0xB0 && code <= 0xBF) values = 1;
+            if (code >= 0xC0 || (code >= 0x80 && code <= 0x8F))
+                values = 2;
+            else if (code >= 0x90 && code <= 0xAF)
+                values = 1;
+            else if (code >= 0xB0 && code <= 0xBF)
+                values = 1;
             if (!r.has(static_cast<size_t>(values * st.coordSize))) return ErrInvalidComposite;
             if (values == 2) {
                 x = r.value(st.coordSize);
                 y = r.value(st.coordSize);
             } else if (values == 1) {
                 const FT_Long v = r.value(st.coordSize);
-                if (code <= 0x9F) x = v;
-                else if (code <= 0xAF) y = v;
-                else x = y = v;
+                if (code <= 0x9F)
+                    x = v;
+                else if (code <= 0xAF)
+                    y = v;
+                else
+                    x = y = v;
             }
             if ((code >> 6) == 3) {
                 if (++budget.points > kMaxPoints) return kArrayTooLarge;
@@ -362,7 +379,8 @@ FT_Error ftf_decode_glyph(FaceState& st, const GlyphLoader& loader, std::vector<
             const int k = header & 7;
             if (!r.has(static_cast<size_t>(k) + 1)) return ErrInvalidComposite;
             uint64_t index = 0;
-            for (int i = 0; i < k; ++i) index = index << 8 | r.byte();
+            for (int i = 0; i < k; ++i)
+                index = index << 8 | r.byte();
             const FT_Byte mask = r.byte();
             Transform l;
             if (!readTransform(r, st, mask, l)) return ErrInvalidComposite;
@@ -376,11 +394,13 @@ FT_Error ftf_decode_glyph(FaceState& st, const GlyphLoader& loader, std::vector<
                 error = applyEdits(r, st, referenced, budget);
                 if (error) return error;
             }
-            for (auto& part : referenced) decoded.push_back(std::move(part));
+            for (auto& part : referenced)
+                decoded.push_back(std::move(part));
         }
         if (!(header & 0x40)) break;
     }
-    for (auto& part : decoded) parts.push_back(std::move(part));
+    for (auto& part : decoded)
+        parts.push_back(std::move(part));
     return 0;
 }
 
@@ -432,7 +452,8 @@ FT_Error ftf_read_glyph_header(GlyphLoader* loader)
     const FaceState* st = stateOf(loader->face);
     loader->contours = -2;
     const FT_Pos descender = loader->face->descender;
-    loader->bbox = FT_BBox{0, descender, static_cast<FT_Pos>(st->unitsPerEm), descender + static_cast<FT_Pos>(st->unitsPerEm)};
+    loader->bbox =
+        FT_BBox{0, descender, static_cast<FT_Pos>(st->unitsPerEm), descender + static_cast<FT_Pos>(st->unitsPerEm)};
     return 0;
 }
 
@@ -678,7 +699,8 @@ FT_Error fillSlot(FaceState& st, GlyphLoader& loader)
         glyphOutline.points[i].y = loader.originY - loader.points[i].y;
         glyphOutline.tags[i] = loader.tags[i];
     }
-    for (FT_UInt i = 0; i < contourCount; ++i) glyphOutline.contours[i] = loader.contourEnds[i];
+    for (FT_UInt i = 0; i < contourCount; ++i)
+        glyphOutline.contours[i] = loader.contourEnds[i];
 
     FT_GlyphSlot slot = loader.slot;
     slot->format = FT_GLYPH_FORMAT_OUTLINE;

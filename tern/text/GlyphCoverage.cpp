@@ -22,17 +22,25 @@ bool glyphCoverage(const FT_Bitmap& bitmap, std::vector<unsigned char>& out)
     // Bits per pixel of the packed grey modes (most significant bits first).
     int bits = 0;
     switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_MONO: bits = 1; break;
-    case FT_PIXEL_MODE_GRAY2: bits = 2; break;
-    case FT_PIXEL_MODE_GRAY4: bits = 4; break;
+    case FT_PIXEL_MODE_MONO:
+        bits = 1;
+        break;
+    case FT_PIXEL_MODE_GRAY2:
+        bits = 2;
+        break;
+    case FT_PIXEL_MODE_GRAY4:
+        bits = 4;
+        break;
     case FT_PIXEL_MODE_GRAY:
-    case FT_PIXEL_MODE_BGRA: break;
-    default: return false;
+    case FT_PIXEL_MODE_BGRA:
+        break;
+    default:
+        return false;
     }
     // A row must fit in the pitch FreeType reports, or the bitmap is not what it claims.
     const size_t rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA ? width * 4
-                            : bits ? (width * static_cast<size_t>(bits) + 7) / 8
-                                   : width;
+        : bits                                                      ? (width * static_cast<size_t>(bits) + 7) / 8
+                                                                    : width;
     if (stride < rowBytes) return false;
 
     out.resize(width * rows);
@@ -42,10 +50,10 @@ bool glyphCoverage(const FT_Bitmap& bitmap, std::vector<unsigned char>& out)
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             const unsigned levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1u : 255u;
             for (size_t x = 0; x < width; ++x)
-                dst[x] = levels == 255u ? src[x]
-                                        : static_cast<unsigned char>(std::min(255u, src[x] * 255u / levels));
+                dst[x] = levels == 255u ? src[x] : static_cast<unsigned char>(std::min(255u, src[x] * 255u / levels));
         } else if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
-            for (size_t x = 0; x < width; ++x) dst[x] = src[x * 4 + 3];
+            for (size_t x = 0; x < width; ++x)
+                dst[x] = src[x * 4 + 3];
         } else {
             const unsigned mask = (1u << bits) - 1u;
             const unsigned scale = 255u / mask;

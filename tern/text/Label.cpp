@@ -144,7 +144,8 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
 
     _purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
         if (_fontAtlas && _currentLabelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
-            for (auto& letter : _letters) letter.second->setTexture(nullptr);
+            for (auto& letter : _letters)
+                letter.second->setTexture(nullptr);
             dropBatchNodes();
             // The label keeps the pointer: the reset event names the same atlas.
             giveAtlasBack(false);
@@ -158,7 +159,8 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
             const float lineHeight = _lineHeight;
             setTTFConfig(_fontConfig);
             if (_currentLabelType != LabelType::STRING_TEXTURE) setLineHeight(lineHeight);
-            for (auto& letter : _letters) getLetter(letter.first);
+            for (auto& letter : _letters)
+                getLetter(letter.first);
         }
     });
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
@@ -193,10 +195,7 @@ void Label::giveAtlasBack(bool forget)
     if (forget) _fontAtlas = nullptr;
 }
 
-void Label::dropBatchNodes()
-{
-    _batchNodes.clear();
-}
+void Label::dropBatchNodes() { _batchNodes.clear(); }
 
 void Label::reset()
 {
@@ -332,8 +331,8 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     }
     if (std::fabs(fontSize) < FLT_EPSILON) {
         if (auto* font = dynamic_cast<FontFNT*>(atlas->getFont()))
-            _bmFontSize = static_cast<float>(font->getOriginalFontSize()) /
-                          Director::getInstance()->getContentScaleFactor();
+            _bmFontSize =
+                static_cast<float>(font->getOriginalFontSize()) / Director::getInstance()->getContentScaleFactor();
     }
     if (fontSize > 0.0f) _bmFontSize = fontSize;
     _bmFontPath = bmfontFilePath;
@@ -534,10 +533,7 @@ void Label::setLineHeight(float height)
     _contentDirty = true;
 }
 
-float Label::getLineHeight() const
-{
-    return _textSprite ? 0.0f : _lineHeight * _bmfontScale;
-}
+float Label::getLineHeight() const { return _textSprite ? 0.0f : _lineHeight * _bmfontScale; }
 
 void Label::setLineSpacing(float height)
 {
@@ -597,9 +593,9 @@ FontDefinition Label::getFontDefinition() const
     if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
         def._stroke._strokeEnabled = true;
         def._stroke._strokeSize = _outlineSize;
-        def._stroke._strokeColor = Color3B(static_cast<uint8_t>(_effectColorF.r * 255),
-                                           static_cast<uint8_t>(_effectColorF.g * 255),
-                                           static_cast<uint8_t>(_effectColorF.b * 255));
+        def._stroke._strokeColor =
+            Color3B(static_cast<uint8_t>(_effectColorF.r * 255), static_cast<uint8_t>(_effectColorF.g * 255),
+                    static_cast<uint8_t>(_effectColorF.b * 255));
         def._stroke._strokeAlpha = static_cast<uint8_t>(_effectColorF.a * 255);
     } else {
         def._stroke._strokeEnabled = false;
@@ -770,10 +766,14 @@ void Label::updateShaderProgram()
     if (_fontAtlas && !_fontAtlas->getTextures().empty()) firstPage = _fontAtlas->getTextures().begin()->second;
     switch (_currLabelEffect) {
     case LabelEffect::NORMAL:
-        if (_useDistanceField) setGLProgramState(programState("ShaderLabelDFNormal"));
-        else if (_useA8Shader) setGLProgramState(programState("ShaderLabelNormal"));
-        else if (_shadowEnabled) setGLProgramState(programState("ShaderPositionTextureColor", firstPage));
-        else setGLProgramState(programState("ShaderPositionTextureColor_noMVP", firstPage));
+        if (_useDistanceField)
+            setGLProgramState(programState("ShaderLabelDFNormal"));
+        else if (_useA8Shader)
+            setGLProgramState(programState("ShaderLabelNormal"));
+        else if (_shadowEnabled)
+            setGLProgramState(programState("ShaderPositionTextureColor", firstPage));
+        else
+            setGLProgramState(programState("ShaderPositionTextureColor_noMVP", firstPage));
         break;
     case LabelEffect::OUTLINE:
         setGLProgramState(programState("ShaderLabelOutline"));
@@ -851,7 +851,8 @@ void Label::updateDisplayedColor(const Color3B& parentColor)
     if (_textSprite) _textSprite->updateDisplayedColor(_displayedColor);
     if (_shadowNode) _shadowNode->updateDisplayedColor(_displayedColor);
     if (_underlineNode) _contentDirty = true;
-    for (auto& letter : _letters) letter.second->updateDisplayedColor(_displayedColor);
+    for (auto& letter : _letters)
+        letter.second->updateDisplayedColor(_displayedColor);
 }
 
 void Label::updateDisplayedOpacity(uint8_t parentOpacity)
@@ -861,7 +862,8 @@ void Label::updateDisplayedOpacity(uint8_t parentOpacity)
         _textSprite->updateDisplayedOpacity(_displayedOpacity);
         if (_shadowNode) _shadowNode->updateDisplayedOpacity(_displayedOpacity);
     }
-    for (auto& letter : _letters) letter.second->updateDisplayedOpacity(_displayedOpacity);
+    for (auto& letter : _letters)
+        letter.second->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Label::setOpacityModifyRGB(bool isOpacityModifyRGB)

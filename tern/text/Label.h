@@ -300,7 +300,7 @@ protected:
     LabelType _currentLabelType = LabelType::STRING_TEXTURE;
     bool _contentDirty = false;
     std::u32string _utf32Text;
-    std::u32string _utf32Scratch;  // conversion target, swapped in when valid
+    std::u32string _utf32Scratch; // conversion target, swapped in when valid
     std::string _utf8Text;
     int _numberOfLines = 0;
     std::string _bmFontPath;

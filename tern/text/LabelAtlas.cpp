@@ -15,8 +15,8 @@ LabelAtlas* LabelAtlas::create()
     return label;
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startCharMap)
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap)
 {
     auto* label = new LabelAtlas();
     if (label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap)) {
@@ -38,8 +38,7 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& ch
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                                 int startCharMap)
 {
-    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<ssize_t>(string.size())))
-        return false;
+    if (!AtlasNode::initWithTexture(texture, itemWidth, itemHeight, static_cast<ssize_t>(string.size()))) return false;
     _mapStartChar = startCharMap;
     setString(string);
     return true;

@@ -19,11 +19,10 @@ public:
     // An uninitialised label; initWithString makes it usable.
     static LabelAtlas* create();
     // A label over the cells of an image file; null when it does not load.
-    static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startCharMap);
+    static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              int startCharMap);
 
-    bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
                         int startCharMap);
 

@@ -63,8 +63,9 @@ void Label::updateContent()
             const Size spriteSize = _textSprite->getContentSize();
             _underlineNode->setLineWidth(spriteSize.height / 6);
             const float y = _strikethroughEnabled ? spriteSize.height / 2 : 0.0f;
-            _underlineNode->drawLine(Vec2(0, y), Vec2(spriteSize.width, y),
-                                     Color4F(_textSprite->getDisplayedColor(), _textSprite->getDisplayedOpacity() / 255.0f));
+            _underlineNode->drawLine(
+                Vec2(0, y), Vec2(spriteSize.width, y),
+                Color4F(_textSprite->getDisplayedColor(), _textSprite->getDisplayedOpacity() / 255.0f));
         }
     }
     if (updateFinished) _contentDirty = false;
@@ -149,7 +150,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
             child->visit(renderer, _modelViewTransform, flags);
         }
         drawSelf(visibleByCamera, renderer, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i)
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
     } else {
         drawSelf(visibleByCamera, renderer, flags);
     }
@@ -185,7 +187,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     // Bitmap and char-map letters go out as quad commands, one per page: their
     // program leaves the model-view to the renderer, which moves the quads.
     if (!_shadowEnabled && (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
-        for (auto& letter : _letters) letter.second->updateTransform();
+        for (auto& letter : _letters)
+            letter.second->updateTransform();
         while (_pageQuadCommands.size() + 1 < _batchNodes.size())
             _pageQuadCommands.push_back(std::make_unique<QuadCommand>());
         for (size_t page = 0; page < _batchNodes.size(); ++page) {
@@ -206,12 +209,14 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 void Label::drawAllBatches()
 {
-    for (auto* batch : _batchNodes) batch->getTextureAtlas()->drawQuads();
+    for (auto* batch : _batchNodes)
+        batch->getTextureAtlas()->drawQuads();
 }
 
 void Label::updateLetterTransforms()
 {
-    for (auto& letter : _letters) letter.second->updateTransform();
+    for (auto& letter : _letters)
+        letter.second->updateTransform();
 }
 
 void Label::onDraw(const Mat4& transform, bool)
@@ -385,7 +390,9 @@ void LabelLetter::updateTransform()
         const float y2 = y1 + _rect.size.height;
         const float* m = _transformToBatch.m;
         const float z = _positionZ;
-        auto corner = [&](float x, float y) { return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], z); };
+        auto corner = [&](float x, float y) {
+            return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], z);
+        };
         _quad.bl.vertices = corner(x1, y1);
         _quad.br.vertices = corner(x2, y1);
         _quad.tl.vertices = corner(x1, y2);
@@ -412,7 +419,8 @@ void LabelLetter::updateColor()
     _quad.br.colors = color4;
     _quad.tl.colors = color4;
     _quad.tr.colors = color4;
-    if (_atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads()) _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    if (_atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads())
+        _textureAtlas->updateQuad(&_quad, _atlasIndex);
 }
 
 } // namespace tern

@@ -44,8 +44,10 @@ bool Label::alignText()
     _lengthOfString = 0;
     _textDesiredHeight = 0.f;
     _linesWidth.clear();
-    if (_maxLineWidth > 0 && !_lineBreakWithoutSpaces) multilineTextWrapByWord();
-    else multilineTextWrapByChar();
+    if (_maxLineWidth > 0 && !_lineBreakWithoutSpaces)
+        multilineTextWrapByWord();
+    else
+        multilineTextWrapByChar();
     computeAlignmentOffset();
 
     if (_overflow == Overflow::SHRINK && getRenderingFontSize() > 0 && isVerticalClamp())
@@ -77,7 +79,7 @@ int Label::getFirstWordLen(const std::u32string& utf32Text, int startIndex, int 
         const char32_t character = utf32Text[index];
         if (character == u'\n') break;
         const bool joins = StringUtils::isUnicodeNonBreaking(character) ||
-                           (!StringUtils::isUnicodeSpace(character) && !StringUtils::isCJKUnicode(character));
+            (!StringUtils::isUnicodeSpace(character) && !StringUtils::isCJKUnicode(character));
         if (!joins) break;
         const char32_t lookUp = character == 0x00A0 ? u' ' : character;
         if (!_fontAtlas->getLetterDefinitionForChar(lookUp, def)) break;
@@ -105,16 +107,14 @@ void Label::updateBMFontScale()
 
 bool Label::multilineTextWrapByWord()
 {
-    return multilineTextWrap([this](const std::u32string& text, int start, int length) {
-        return getFirstWordLen(text, start, length);
-    });
+    return multilineTextWrap(
+        [this](const std::u32string& text, int start, int length) { return getFirstWordLen(text, start, length); });
 }
 
 bool Label::multilineTextWrapByChar()
 {
-    return multilineTextWrap([this](const std::u32string& text, int start, int length) {
-        return getFirstCharLen(text, start, length);
-    });
+    return multilineTextWrap(
+        [this](const std::u32string& text, int start, int length) { return getFirstCharLen(text, start, length); });
 }
 
 bool Label::multilineTextWrap(const std::function<int(const std::u32string&, int, int)>& nextTokenLen)
@@ -201,8 +201,10 @@ bool Label::multilineTextWrap(const std::function<int(const std::u32string&, int
                     advance += _horizontalKernings[letterIndex + 1];
                 nextLetterX += advance;
                 tokenRight = nextLetterX / contentScaleFactor;
-                if (StringUtils::isUnicodeSpace(character)) tokenWhitespace += advance / contentScaleFactor;
-                else tokenWhitespace = 0.f;
+                if (StringUtils::isUnicodeSpace(character))
+                    tokenWhitespace += advance / contentScaleFactor;
+                else
+                    tokenWhitespace = 0.f;
             }
             nextChangeSize = true;
 
@@ -224,7 +226,8 @@ bool Label::multilineTextWrap(const std::function<int(const std::u32string&, int
         longestLine = letterRight;
     } else {
         _linesWidth.push_back(letterRight - nextWhitespaceWidth);
-        for (float width : _linesWidth) longestLine = std::max(longestLine, width);
+        for (float width : _linesWidth)
+            longestLine = std::max(longestLine, width);
     }
 
     _numberOfLines = lineIndex + 1;
@@ -271,10 +274,12 @@ void Label::computeAlignmentOffset()
         _linesOffsetX.assign(_numberOfLines, 0);
         break;
     case TextHAlignment::CENTER:
-        for (float lineWidth : _linesWidth) _linesOffsetX.push_back((_contentSize.width - lineWidth) / 2.f);
+        for (float lineWidth : _linesWidth)
+            _linesOffsetX.push_back((_contentSize.width - lineWidth) / 2.f);
         break;
     case TextHAlignment::RIGHT:
-        for (float lineWidth : _linesWidth) _linesOffsetX.push_back(_contentSize.width - lineWidth);
+        for (float lineWidth : _linesWidth)
+            _linesOffsetX.push_back(_contentSize.width - lineWidth);
         break;
     }
     // Every line has an offset, whatever the alignment produced.
@@ -303,7 +308,8 @@ bool Label::isHorizontalClamped(float letterPositionX, int lineIndex)
 
 bool Label::updateQuads()
 {
-    for (auto* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+    for (auto* batch : _batchNodes)
+        batch->getTextureAtlas()->removeAllQuads();
 
     FontLetterDefinition letterDef;
     for (int ctr = 0; ctr < _lengthOfString; ++ctr) {
@@ -431,10 +437,14 @@ bool Label::isHorizontalClamp()
 float Label::getRenderingFontSize()
 {
     switch (_currentLabelType) {
-    case LabelType::TTF: return _fontConfig.fontSize;
-    case LabelType::STRING_TEXTURE: return _systemFontSize;
-    case LabelType::BMFONT: return _bmFontSize;
-    case LabelType::CHARMAP: return getLineHeight();
+    case LabelType::TTF:
+        return _fontConfig.fontSize;
+    case LabelType::STRING_TEXTURE:
+        return _systemFontSize;
+    case LabelType::BMFONT:
+        return _bmFontSize;
+    case LabelType::CHARMAP:
+        return getLineHeight();
     }
     return 0;
 }
@@ -456,8 +466,10 @@ void Label::shrinkLabelToContentSize(const std::function<bool(void)>& lambda)
         std::swap(_fontAtlas->letterDefinitions(), tempLetterDefinitions);
         _fontAtlas->scaleFontLetterDefinition(scale);
         setLineHeight(originalLineHeight * scale);
-        if (_maxLineWidth > 0.f && !_lineBreakWithoutSpaces) multilineTextWrapByWord();
-        else multilineTextWrapByChar();
+        if (_maxLineWidth > 0.f && !_lineBreakWithoutSpaces)
+            multilineTextWrapByWord();
+        else
+            multilineTextWrapByChar();
         computeAlignmentOffset();
         tempLetterDefinitions = letterDefinitions;
     }

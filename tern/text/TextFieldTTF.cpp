@@ -15,20 +15,15 @@ size_t countCharacters(const char* text, size_t length)
 {
     size_t count = 0;
     for (size_t i = 0; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            ++count;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
     return count;
 }
 
-size_t countCharacters(const std::string& text)
-{
-    return countCharacters(text.data(), text.size());
-}
+size_t countCharacters(const std::string& text) { return countCharacters(text.data(), text.size()); }
 
 void setKeyboardOpen(bool open)
 {
-    if (GLView* view = Director::getInstance()->getOpenGLView())
-        view->setIMEKeyboardState(open);
+    if (GLView* view = Director::getInstance()->getOpenGLView()) view->setIMEKeyboardState(open);
 }
 
 } // namespace
@@ -39,8 +34,7 @@ TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placehol
     auto* field = new TextFieldTTF();
     field->initWithPlaceHolder("", fontName, fontSize);
     field->autorelease();
-    if (!placeholder.empty())
-        field->setPlaceHolder(placeholder);
+    if (!placeholder.empty()) field->setPlaceHolder(placeholder);
     return field;
 }
 
@@ -76,33 +70,24 @@ void TextFieldTTF::setTextColorInternally(const Color4B& color)
 bool TextFieldTTF::attachWithIME()
 {
     const bool attached = IMEDelegate::attachWithIME();
-    if (attached)
-        setKeyboardOpen(true);
+    if (attached) setKeyboardOpen(true);
     return attached;
 }
 
 bool TextFieldTTF::detachWithIME()
 {
     const bool detached = IMEDelegate::detachWithIME();
-    if (detached)
-        setKeyboardOpen(false);
+    if (detached) setKeyboardOpen(false);
     return detached;
 }
 
-bool TextFieldTTF::canAttachWithIME()
-{
-    return _delegate ? !_delegate->onTextFieldAttachWithIME(this) : true;
-}
+bool TextFieldTTF::canAttachWithIME() { return _delegate ? !_delegate->onTextFieldAttachWithIME(this) : true; }
 
-bool TextFieldTTF::canDetachWithIME()
-{
-    return _delegate ? !_delegate->onTextFieldDetachWithIME(this) : true;
-}
+bool TextFieldTTF::canDetachWithIME() { return _delegate ? !_delegate->onTextFieldDetachWithIME(this) : true; }
 
 void TextFieldTTF::didAttachWithIME()
 {
-    if (_isAttachWithIME)
-        return;
+    if (_isAttachWithIME) return;
     _isAttachWithIME = true;
     if (_cursorEnabled) {
         _cursorPosition = _charCount;
@@ -113,8 +98,7 @@ void TextFieldTTF::didAttachWithIME()
 
 void TextFieldTTF::didDetachWithIME()
 {
-    if (!_isAttachWithIME)
-        return;
+    if (!_isAttachWithIME) return;
     _isAttachWithIME = false;
     setString(_inputText);
 }
@@ -127,21 +111,16 @@ void TextFieldTTF::setColorSpaceHolder(const Color3B& color)
 void TextFieldTTF::setColorSpaceHolder(const Color4B& color)
 {
     _colorSpaceHolder = color;
-    if (_inputText.empty())
-        setTextColorInternally(_colorSpaceHolder);
+    if (_inputText.empty()) setTextColorInternally(_colorSpaceHolder);
 }
 
 void TextFieldTTF::setTextColor(const Color4B& color)
 {
     _colorText = color;
-    if (!_inputText.empty())
-        setTextColorInternally(_colorText);
+    if (!_inputText.empty()) setTextColorInternally(_colorText);
 }
 
-void TextFieldTTF::appendString(const std::string& text)
-{
-    insertText(text.data(), text.size());
-}
+void TextFieldTTF::appendString(const std::string& text) { insertText(text.data(), text.size()); }
 
 void TextFieldTTF::setPlaceHolder(const std::string& text)
 {
@@ -154,16 +133,14 @@ void TextFieldTTF::setPlaceHolder(const std::string& text)
 
 void TextFieldTTF::setSecureTextEntry(bool value)
 {
-    if (_secureTextEntry == value)
-        return;
+    if (_secureTextEntry == value) return;
     _secureTextEntry = value;
     setString(_inputText);
 }
 
 void TextFieldTTF::setPasswordTextStyle(const std::string& text)
 {
-    if (text.empty() || text == _passwordStyleText)
-        return;
+    if (text.empty() || text == _passwordStyleText) return;
     _passwordStyleText = text;
     setString(_inputText);
 }
@@ -178,8 +155,7 @@ void TextFieldTTF::setCursorPosition(size_t position)
 
 void TextFieldTTF::makeStringSupportCursor(std::string& displayText)
 {
-    if (!_cursorEnabled || !_isAttachWithIME)
-        return;
+    if (!_cursorEnabled || !_isAttachWithIME) return;
     // U+0008 takes no width in the label, so the cursor sits between characters.
     std::string cursor = "\b";
     cursor.push_back(_cursorChar);
@@ -211,7 +187,7 @@ void TextFieldTTF::setString(const std::string& text)
     }
     if (_cursorEnabled && count != _charCount) {
         _cursorPosition = count;
-        removeAllChildrenWithCleanup(false);  // the letters are made again
+        removeAllChildrenWithCleanup(false); // the letters are made again
     }
     if (_inputText.empty() && !(_cursorEnabled && _isAttachWithIME)) {
         setTextColorInternally(_colorSpaceHolder);
@@ -228,12 +204,10 @@ void TextFieldTTF::insertText(const char* text, size_t length)
 {
     std::string part(text, length);
     const size_t lineFeed = part.find('\n');
-    if (lineFeed != std::string::npos)
-        part.resize(lineFeed);
+    if (lineFeed != std::string::npos) part.resize(lineFeed);
 
     if (!part.empty()) {
-        if (_delegate && _delegate->onTextFieldInsertText(this, part.data(), part.size()))
-            return;
+        if (_delegate && _delegate->onTextFieldInsertText(this, part.data(), part.size())) return;
         const size_t n = countCharacters(part);
         _charCount += n;
         if (_cursorEnabled) {
@@ -245,23 +219,19 @@ void TextFieldTTF::insertText(const char* text, size_t length)
             setString(_inputText + part);
         }
     }
-    if (lineFeed == std::string::npos)
-        return;
+    if (lineFeed == std::string::npos) return;
     // A line feed ends the input unless the delegate keeps it.
-    if (_delegate && _delegate->onTextFieldInsertText(this, "\n", 1))
-        return;
+    if (_delegate && _delegate->onTextFieldInsertText(this, "\n", 1)) return;
     detachWithIME();
 }
 
 void TextFieldTTF::deleteBackward()
 {
-    if (_inputText.empty())
-        return;
+    if (_inputText.empty()) return;
     size_t d = 1;
     while (d < _inputText.size() && (static_cast<unsigned char>(_inputText[_inputText.size() - d]) & 0xC0) == 0x80)
         ++d;
-    if (_delegate && _delegate->onTextFieldDeleteBackward(this, _inputText.data() + _inputText.size() - d, d))
-        return;
+    if (_delegate && _delegate->onTextFieldDeleteBackward(this, _inputText.data() + _inputText.size() - d, d)) return;
     if (d == _inputText.size()) {
         _inputText.clear();
         _charCount = 0;
@@ -273,8 +243,7 @@ void TextFieldTTF::deleteBackward()
         setString(_inputText.substr(0, _inputText.size() - d));
         return;
     }
-    if (_cursorPosition == 0)
-        return;
+    if (_cursorPosition == 0) return;
     setCursorPosition(_cursorPosition - 1);
     StringUtils::StringUTF8 characters(_inputText);
     characters.deleteChar(_cursorPosition);
@@ -284,8 +253,7 @@ void TextFieldTTF::deleteBackward()
 
 void TextFieldTTF::controlKey(EventKeyboard::KeyCode keyCode)
 {
-    if (!_cursorEnabled)
-        return;
+    if (!_cursorEnabled) return;
     switch (static_cast<int>(keyCode)) {
     case 6:
         detachWithIME();
@@ -330,21 +298,17 @@ void TextFieldTTF::controlKey(EventKeyboard::KeyCode keyCode)
 
 void TextFieldTTF::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    if (_delegate && _delegate->onVisit(this, renderer, parentTransform, parentFlags))
-        return;
+    if (_delegate && _delegate->onVisit(this, renderer, parentTransform, parentFlags)) return;
     Label::visit(renderer, parentTransform, parentFlags);
 }
 
 void TextFieldTTF::update(float delta)
 {
-    if (!_cursorEnabled || !_isAttachWithIME)
-        return;
+    if (!_cursorEnabled || !_isAttachWithIME) return;
     _cursorShowingTime -= delta;
-    if (_cursorShowingTime < -0.5f)
-        _cursorShowingTime = 0.5f;
+    if (_cursorShowingTime < -0.5f) _cursorShowingTime = 0.5f;
     if (Sprite* letter = getLetter(static_cast<int>(_cursorPosition) + 1)) {
-        if (getLabelType() == LabelType::BMFONT)
-            letter->setColor(getColor());
+        if (getLabelType() == LabelType::BMFONT) letter->setColor(getColor());
         letter->setOpacity(_cursorShowingTime >= 0.0f ? 255 : 0);
         letter->setDirty(true);
     }

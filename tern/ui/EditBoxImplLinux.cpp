@@ -11,7 +11,8 @@ namespace {
 size_t characterCount(const std::string& text)
 {
     size_t count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
     return count;
 }
 
@@ -47,8 +48,8 @@ bool EditBoxImplLinux::initWithSize(const Size& size, float fontSize)
     ignoreContentAdaptWithSize(false);
     setContentSize(size);
     _fontSize = fontSize;
-    _label = Label::createWithSystemFont("", _fontName, fontSize, Size::ZERO, TextHAlignment::LEFT,
-                                         TextVAlignment::CENTER);
+    _label =
+        Label::createWithSystemFont("", _fontName, fontSize, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::CENTER);
     if (!_label) return false;
     addProtectedChild(_label);
     placeLabel();
@@ -116,12 +117,22 @@ void EditBoxImplLinux::setInputMode(InputMode mode)
 void EditBoxImplLinux::setKeyboardType(InputMode mode)
 {
     switch (mode) {
-    case InputMode::EMAIL_ADDRESS: _keyboardType = KeyboardType::EMAIL_ADDRESS; break;
+    case InputMode::EMAIL_ADDRESS:
+        _keyboardType = KeyboardType::EMAIL_ADDRESS;
+        break;
     case InputMode::NUMERIC:
-    case InputMode::DECIMAL: _keyboardType = KeyboardType::DECIMAL_PAD; break;
-    case InputMode::PHONE_NUMBER: _keyboardType = KeyboardType::PHONE_PAD; break;
-    case InputMode::URL: _keyboardType = KeyboardType::URL; break;
-    default: _keyboardType = KeyboardType::DEFAULT; break;
+    case InputMode::DECIMAL:
+        _keyboardType = KeyboardType::DECIMAL_PAD;
+        break;
+    case InputMode::PHONE_NUMBER:
+        _keyboardType = KeyboardType::PHONE_PAD;
+        break;
+    case InputMode::URL:
+        _keyboardType = KeyboardType::URL;
+        break;
+    default:
+        _keyboardType = KeyboardType::DEFAULT;
+        break;
     }
 }
 
@@ -174,7 +185,8 @@ void EditBoxImplLinux::refreshLabel()
     _label->setSystemFontSize(_fontSize);
     if (_inputFlag == InputFlag::PASSWORD) {
         std::string masked;
-        for (size_t i = characterCount(_text); i > 0; --i) masked += kMaskCharacter;
+        for (size_t i = characterCount(_text); i > 0; --i)
+            masked += kMaskCharacter;
         _label->setString(masked);
     } else {
         _label->setString(_text);
@@ -225,11 +237,14 @@ EditBoxImplLinux::EndAction EditBoxImplLinux::getEndAction() const
 {
     if (!_returnPressed) return EndAction::UNKNOWN;
     switch (_returnType) {
-    case KeyboardReturnType::NEXT: return EndAction::TAB_TO_NEXT;
+    case KeyboardReturnType::NEXT:
+        return EndAction::TAB_TO_NEXT;
     case KeyboardReturnType::SEND:
     case KeyboardReturnType::SEARCH:
-    case KeyboardReturnType::GO: return EndAction::RETURN;
-    default: return EndAction::UNKNOWN;
+    case KeyboardReturnType::GO:
+        return EndAction::RETURN;
+    default:
+        return EndAction::UNKNOWN;
     }
 }
 
@@ -254,7 +269,8 @@ void EditBoxImplLinux::deleteBackward()
 {
     if (_text.empty()) return;
     size_t cut = _text.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(_text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(_text[cut]) & 0xC0) == 0x80)
+        --cut;
     _text.erase(cut);
     textDidChange();
 }

@@ -126,7 +126,7 @@ private:
     Color3B _placeholderColor{192, 192, 192};
     std::string _fontName = "DejaVu Sans";
     float _fontSize = 0.0f;
-    std::string _placeholderFontName;  // empty: the text's font
+    std::string _placeholderFontName; // empty: the text's font
     float _placeholderFontSize = 0.0f;
     TextHAlignment _alignment = TextHAlignment::LEFT;
     KeyboardType _keyboardType = KeyboardType::DEFAULT;

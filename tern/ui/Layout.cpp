@@ -97,7 +97,8 @@ void Layout::supplyTheLayoutParameterLackToChild(Widget* child)
 {
     if (!child) return;
     switch (_layoutType) {
-    case Type::ABSOLUTE: break;
+    case Type::ABSOLUTE:
+        break;
     case Type::VERTICAL:
     case Type::HORIZONTAL:
         if (!dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter()))
@@ -114,7 +115,8 @@ void Layout::setGlobalZOrder(float globalZOrder)
 {
     Widget::setGlobalZOrder(globalZOrder);
     if (_clippingStencil) _clippingStencil->setGlobalZOrder(globalZOrder);
-    for (Node* child : _children) child->setGlobalZOrder(globalZOrder);
+    for (Node* child : _children)
+        child->setGlobalZOrder(globalZOrder);
 }
 
 void Layout::setCameraMask(unsigned short mask, bool applyChildren)
@@ -159,10 +161,14 @@ void Layout::requestDoLayout() { _doLayoutDirty = true; }
 LayoutManager* Layout::createLayoutManager()
 {
     switch (_layoutType) {
-    case Type::VERTICAL: return LinearVerticalLayoutManager::create();
-    case Type::HORIZONTAL: return LinearHorizontalLayoutManager::create();
-    case Type::RELATIVE: return RelativeLayoutManager::create();
-    default: return nullptr;
+    case Type::VERTICAL:
+        return LinearVerticalLayoutManager::create();
+    case Type::HORIZONTAL:
+        return LinearHorizontalLayoutManager::create();
+    case Type::RELATIVE:
+        return RelativeLayoutManager::create();
+    default:
+        return nullptr;
     }
 }
 
@@ -270,13 +276,16 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
         child->release();
     };
     size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i) visitChild(_children.at(i));
+    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
+        visitChild(_children.at(i));
     size_t j = 0;
     for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j)
         visitChild(_protectedChildren.at(j));
     draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) visitChild(_protectedChildren.at(j));
-    for (; i < _children.size(); ++i) visitChild(_children.at(i));
+    for (; j < _protectedChildren.size(); ++j)
+        visitChild(_protectedChildren.at(j));
+    for (; i < _children.size(); ++i)
+        visitChild(_children.at(i));
 
     _afterVisitCmdStencil.init(_globalZOrder);
     _afterVisitCmdStencil.func = [this] { _stencilStateManager->onAfterVisit(); };
@@ -407,7 +416,8 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
         _gradientRender->setVector(_alongVector);
         addProtectedChild(_gradientRender, kBackGroundColorZ, kBackGroundTag);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

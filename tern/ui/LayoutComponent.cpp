@@ -83,7 +83,7 @@ namespace {
 // One axis of the refresh; the horizontal and vertical rules are the same
 // with the near edge (left/bottom) and far edge (right/top) exchanged.
 struct Axis {
-    int edge;  // 0 none, 1 near, 2 far, 3 centre
+    int edge; // 0 none, 1 near, 2 far, 3 centre
     float parent, anchor, nearMargin, farMargin;
     bool usingPositionPercent;
     float positionPercent;
@@ -119,7 +119,8 @@ void refreshAxis(const Axis& x, bool percentOnly, float& size, float& pos)
             pos = x.parent * x.positionPercent;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -148,7 +149,8 @@ void LayoutComponent::refreshLayout()
     if (auto* pageView = dynamic_cast<PageView*>(_owner); pageView && typeid(*_owner) == typeid(PageView)) {
         pageView->forceDoLayout();
         Vector<Widget*> pages = pageView->getItems();
-        for (Widget* page : pages) Helper::doLayout(page);
+        for (Widget* page : pages)
+            Helper::doLayout(page);
     } else {
         Helper::doLayout(_owner);
     }

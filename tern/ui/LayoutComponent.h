@@ -23,7 +23,7 @@ public:
     enum class VerticalEdge : int32_t { None = 0, Bottom = 1, Top = 2, Center = 3 };
 
     // The name a widget keeps its component under.
-    static const char* const COMPONENT_NAME;  // "__ui_layout"
+    static const char* const COMPONENT_NAME; // "__ui_layout"
 
     // A new component, autoreleased; null on failure.
     static LayoutComponent* create();

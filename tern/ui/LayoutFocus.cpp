@@ -35,9 +35,9 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     }
     if (current->isFocused() || isLayout(current)) {
         const bool previous = (_layoutType == Type::HORIZONTAL && direction == FocusDirection::LEFT) ||
-                              (_layoutType == Type::VERTICAL && direction == FocusDirection::UP);
+            (_layoutType == Type::VERTICAL && direction == FocusDirection::UP);
         const bool next = (_layoutType == Type::HORIZONTAL && direction == FocusDirection::RIGHT) ||
-                          (_layoutType == Type::VERTICAL && direction == FocusDirection::DOWN);
+            (_layoutType == Type::VERTICAL && direction == FocusDirection::DOWN);
         if (_layoutType != Type::HORIZONTAL && _layoutType != Type::VERTICAL) return current;
         if (previous) return getPreviousFocusedWidget(direction, current);
         if (next) return getNextFocusedWidget(direction, current);
@@ -78,7 +78,7 @@ Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current)
 {
     // Not-focusable children are skipped by walking on from them.
     for (;;) {
-        const ssize_t index = _children.getIndex(current) + 1;  // -1 + 1: from the start
+        const ssize_t index = _children.getIndex(current) + 1; // -1 + 1: from the start
         if (index < static_cast<ssize_t>(_children.size())) {
             Widget* w = getChildWidgetByIndex(index);
             if (!w) return current;
@@ -89,7 +89,8 @@ Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current)
         if (_loopFocus) {
             if (checkFocusEnabledChild()) {
                 Widget* w = getChildWidgetByIndex(0);
-                while (w && !w->isFocusEnabled()) w = getChildWidgetByIndex(_children.getIndex(w) + 1);
+                while (w && !w->isFocusEnabled())
+                    w = getChildWidgetByIndex(_children.getIndex(w) + 1);
                 if (w) return focusThrough(w, direction, current);
             }
             return isLayout(current) ? current : _focusedWidget;
@@ -178,10 +179,18 @@ void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* baseWi
         const Vec2 b = getWorldCenterPoint(baseWidget);
         const Vec2 f = getWorldCenterPoint(first);
         switch (direction) {
-        case FocusDirection::LEFT: nearest = b.x > f.x; break;
-        case FocusDirection::RIGHT: nearest = !(b.x > f.x); break;
-        case FocusDirection::UP: nearest = b.y < f.y; break;
-        case FocusDirection::DOWN: nearest = b.y > f.y; break;
+        case FocusDirection::LEFT:
+            nearest = b.x > f.x;
+            break;
+        case FocusDirection::RIGHT:
+            nearest = !(b.x > f.x);
+            break;
+        case FocusDirection::UP:
+            nearest = b.y < f.y;
+            break;
+        case FocusDirection::DOWN:
+            nearest = b.y > f.y;
+            break;
         }
     }
     if (nearest)
@@ -240,7 +249,8 @@ float Layout::calculateNearestDistance(Widget* baseWidget)
         if (auto* layout = dynamic_cast<Layout*>(child))
             distance = std::trunc(layout->calculateNearestDistance(baseWidget));
         else if (isFocusEnabledWidget(child))
-            distance = std::trunc((getWorldCenterPoint(static_cast<Widget*>(child)) - getWorldCenterPoint(baseWidget)).length());
+            distance = std::trunc(
+                (getWorldCenterPoint(static_cast<Widget*>(child)) - getWorldCenterPoint(baseWidget)).length());
         else
             continue;
         if (distance < best) best = distance;
@@ -256,7 +266,8 @@ float Layout::calculateFarthestDistance(Widget* baseWidget)
         if (auto* layout = dynamic_cast<Layout*>(child))
             distance = std::trunc(layout->calculateFarthestDistance(baseWidget));
         else if (isFocusEnabledWidget(child))
-            distance = std::trunc((getWorldCenterPoint(static_cast<Widget*>(child)) - getWorldCenterPoint(baseWidget)).length());
+            distance = std::trunc(
+                (getWorldCenterPoint(static_cast<Widget*>(child)) - getWorldCenterPoint(baseWidget)).length());
         else
             continue;
         if (distance > best) best = distance;
@@ -321,7 +332,8 @@ bool Layout::isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection dir
     case Type::VERTICAL:
         if (direction == FocusDirection::UP || direction == FocusDirection::DOWN) return true;
         return isWidgetAncestorSupportLoopFocus(parent, direction);
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -6,8 +6,7 @@
 namespace tern::ui {
 
 namespace {
-template <class T>
-T* makeAutoreleased()
+template <class T> T* makeAutoreleased()
 {
     auto* object = new (std::nothrow) T();
     if (object) object->autorelease();
@@ -59,7 +58,9 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout)
         case LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL:
             x = size.width / 2.0f - cs.width * (0.5f - ap.x) + margin.left;
             break;
-        default: x = ap.x * cs.width + margin.left; break;
+        default:
+            x = ap.x * cs.width + margin.left;
+            break;
         }
         const float y = top - (1.0f - ap.y) * cs.height - margin.top;
         child->Node::setPosition(x, y);
@@ -83,11 +84,15 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
         const Margin& margin = parameter->getMargin();
         float y;
         switch (parameter->getGravity()) {
-        case LinearLayoutParameter::LinearGravity::BOTTOM: y = ap.y * cs.height + margin.bottom; break;
+        case LinearLayoutParameter::LinearGravity::BOTTOM:
+            y = ap.y * cs.height + margin.bottom;
+            break;
         case LinearLayoutParameter::LinearGravity::CENTER_VERTICAL:
             y = size.height / 2.0f - cs.height * (0.5f - ap.y) - margin.top;
             break;
-        default: y = size.height - (1.0f - ap.y) * cs.height - margin.top; break;
+        default:
+            y = size.height - (1.0f - ap.y) * cs.height - margin.top;
+            break;
         }
         const float x = left + ap.x * cs.width + margin.left;
         widget->setPosition(Vec2(x, y));
@@ -161,8 +166,8 @@ bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProto
 
     const int value = static_cast<int>(align);
     if (value <= static_cast<int>(Align::PARENT_RIGHT_BOTTOM)) {
-        static const int kColumn[] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2};  // 0 left, 1 centre, 2 right
-        static const int kRow[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2};     // 0 top, 1 centre, 2 bottom
+        static const int kColumn[] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2}; // 0 left, 1 centre, 2 right
+        static const int kRow[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2};    // 0 top, 1 centre, 2 bottom
         const float xs[] = {left, centreX, right};
         const float ys[] = {top, centreY, bottom};
         _finalPositionX = xs[kColumn[value]];
@@ -190,19 +195,44 @@ bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProto
     const float rightAlignX = rr - (1.0f - ap.x) * cs.width;
 
     switch (align) {
-    case Align::LOCATION_ABOVE_LEFTALIGN: _finalPositionX = leftAlignX, _finalPositionY = aboveY; break;
-    case Align::LOCATION_ABOVE_CENTER: _finalPositionX = centredX, _finalPositionY = aboveY; break;
-    case Align::LOCATION_ABOVE_RIGHTALIGN: _finalPositionX = rightAlignX, _finalPositionY = aboveY; break;
-    case Align::LOCATION_LEFT_OF_TOPALIGN: _finalPositionX = leftOfX, _finalPositionY = topAlignY; break;
-    case Align::LOCATION_LEFT_OF_CENTER: _finalPositionX = leftOfX, _finalPositionY = centredY; break;
-    case Align::LOCATION_LEFT_OF_BOTTOMALIGN: _finalPositionX = leftOfX, _finalPositionY = bottomAlignY; break;
-    case Align::LOCATION_RIGHT_OF_TOPALIGN: _finalPositionX = rightOfX, _finalPositionY = topAlignY; break;
-    case Align::LOCATION_RIGHT_OF_CENTER: _finalPositionX = rightOfX, _finalPositionY = centredY; break;
-    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN: _finalPositionX = rightOfX, _finalPositionY = bottomAlignY; break;
-    case Align::LOCATION_BELOW_LEFTALIGN: _finalPositionX = leftAlignX, _finalPositionY = belowY; break;
-    case Align::LOCATION_BELOW_CENTER: _finalPositionX = centredX, _finalPositionY = belowY; break;
-    case Align::LOCATION_BELOW_RIGHTALIGN: _finalPositionX = rightAlignX, _finalPositionY = belowY; break;
-    default: break;
+    case Align::LOCATION_ABOVE_LEFTALIGN:
+        _finalPositionX = leftAlignX, _finalPositionY = aboveY;
+        break;
+    case Align::LOCATION_ABOVE_CENTER:
+        _finalPositionX = centredX, _finalPositionY = aboveY;
+        break;
+    case Align::LOCATION_ABOVE_RIGHTALIGN:
+        _finalPositionX = rightAlignX, _finalPositionY = aboveY;
+        break;
+    case Align::LOCATION_LEFT_OF_TOPALIGN:
+        _finalPositionX = leftOfX, _finalPositionY = topAlignY;
+        break;
+    case Align::LOCATION_LEFT_OF_CENTER:
+        _finalPositionX = leftOfX, _finalPositionY = centredY;
+        break;
+    case Align::LOCATION_LEFT_OF_BOTTOMALIGN:
+        _finalPositionX = leftOfX, _finalPositionY = bottomAlignY;
+        break;
+    case Align::LOCATION_RIGHT_OF_TOPALIGN:
+        _finalPositionX = rightOfX, _finalPositionY = topAlignY;
+        break;
+    case Align::LOCATION_RIGHT_OF_CENTER:
+        _finalPositionX = rightOfX, _finalPositionY = centredY;
+        break;
+    case Align::LOCATION_RIGHT_OF_BOTTOMALIGN:
+        _finalPositionX = rightOfX, _finalPositionY = bottomAlignY;
+        break;
+    case Align::LOCATION_BELOW_LEFTALIGN:
+        _finalPositionX = leftAlignX, _finalPositionY = belowY;
+        break;
+    case Align::LOCATION_BELOW_CENTER:
+        _finalPositionX = centredX, _finalPositionY = belowY;
+        break;
+    case Align::LOCATION_BELOW_RIGHTALIGN:
+        _finalPositionX = rightAlignX, _finalPositionY = belowY;
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -211,15 +241,45 @@ void RelativeLayoutManager::calculateFinalPositionWithRelativeAlign()
 {
     const Margin m = relativeParameterOf(_widget)->getMargin();
     switch (static_cast<int>(relativeParameterOf(_widget)->getAlign())) {
-    case 0: case 1: case 16: case 19: _finalPositionX += m.left, _finalPositionY -= m.top; break;
-    case 2: case 20: _finalPositionY -= m.top; break;
-    case 3: case 13: case 21: _finalPositionX -= m.right, _finalPositionY -= m.top; break;
-    case 4: case 17: _finalPositionX += m.left; break;
-    case 6: case 14: _finalPositionX -= m.right; break;
-    case 7: case 10: case 18: _finalPositionX += m.left, _finalPositionY += m.bottom; break;
-    case 8: case 11: _finalPositionY += m.bottom; break;
-    case 9: case 12: case 15: _finalPositionX -= m.right, _finalPositionY += m.bottom; break;
-    default: break;
+    case 0:
+    case 1:
+    case 16:
+    case 19:
+        _finalPositionX += m.left, _finalPositionY -= m.top;
+        break;
+    case 2:
+    case 20:
+        _finalPositionY -= m.top;
+        break;
+    case 3:
+    case 13:
+    case 21:
+        _finalPositionX -= m.right, _finalPositionY -= m.top;
+        break;
+    case 4:
+    case 17:
+        _finalPositionX += m.left;
+        break;
+    case 6:
+    case 14:
+        _finalPositionX -= m.right;
+        break;
+    case 7:
+    case 10:
+    case 18:
+        _finalPositionX += m.left, _finalPositionY += m.bottom;
+        break;
+    case 8:
+    case 11:
+        _finalPositionY += m.bottom;
+        break;
+    case 9:
+    case 12:
+    case 15:
+        _finalPositionX -= m.right, _finalPositionY += m.bottom;
+        break;
+    default:
+        break;
     }
 }
 

@@ -5,8 +5,7 @@ namespace tern::ui {
 const Margin Margin::ZERO{};
 
 namespace {
-template <class T>
-T* makeAutoreleased()
+template <class T> T* makeAutoreleased()
 {
     auto* object = new (std::nothrow) T();
     if (object) object->autorelease();

@@ -154,11 +154,17 @@ void ListView::setPadding(float left, float top, float right, float bottom)
 void ListView::setDirection(Direction dir)
 {
     switch (dir) {
-    case Direction::VERTICAL: setLayoutType(Type::VERTICAL); break;
-    case Direction::HORIZONTAL: setLayoutType(Type::HORIZONTAL); break;
+    case Direction::VERTICAL:
+        setLayoutType(Type::VERTICAL);
+        break;
+    case Direction::HORIZONTAL:
+        setLayoutType(Type::HORIZONTAL);
+        break;
     case Direction::NONE:
-    case Direction::BOTH: break;
-    default: return;
+    case Direction::BOTH:
+        break;
+    default:
+        return;
     }
     ScrollView::setDirection(dir);
 }
@@ -193,14 +199,16 @@ void ListView::updateInnerContainerSize()
         float height = 0.0f;
         if (n > 0) {
             height = (n - 1) * _itemsMargin + _topPadding + _bottomPadding;
-            for (Widget* item : _items) height += item->getContentSize().height;
+            for (Widget* item : _items)
+                height += item->getContentSize().height;
         }
         setInnerContainerSize(Size(_contentSize.width, height));
     } else if (_direction == Direction::HORIZONTAL) {
         float width = 0.0f;
         if (n > 0) {
             width = (n - 1) * _itemsMargin + _leftPadding + _rightPadding;
-            for (Widget* item : _items) width += item->getContentSize().width;
+            for (Widget* item : _items)
+                width += item->getContentSize().width;
         }
         setInnerContainerSize(Size(width, _contentSize.height));
     }
@@ -221,10 +229,17 @@ void ListView::remedyVerticalLayoutParameter(LinearLayoutParameter* p, ssize_t i
 {
     using G = LinearLayoutParameter::LinearGravity;
     switch (_gravity) {
-    case Gravity::LEFT: p->setGravity(G::LEFT); break;
-    case Gravity::RIGHT: p->setGravity(G::RIGHT); break;
-    case Gravity::CENTER_HORIZONTAL: p->setGravity(G::CENTER_HORIZONTAL); break;
-    default: break;
+    case Gravity::LEFT:
+        p->setGravity(G::LEFT);
+        break;
+    case Gravity::RIGHT:
+        p->setGravity(G::RIGHT);
+        break;
+    case Gravity::CENTER_HORIZONTAL:
+        p->setGravity(G::CENTER_HORIZONTAL);
+        break;
+    default:
+        break;
     }
     const ssize_t last = static_cast<ssize_t>(_items.size()) - 1;
     if (index == 0)
@@ -239,10 +254,17 @@ void ListView::remedyHorizontalLayoutParameter(LinearLayoutParameter* p, ssize_t
 {
     using G = LinearLayoutParameter::LinearGravity;
     switch (_gravity) {
-    case Gravity::TOP: p->setGravity(G::TOP); break;
-    case Gravity::BOTTOM: p->setGravity(G::BOTTOM); break;
-    case Gravity::CENTER_VERTICAL: p->setGravity(G::CENTER_VERTICAL); break;
-    default: break;
+    case Gravity::TOP:
+        p->setGravity(G::TOP);
+        break;
+    case Gravity::BOTTOM:
+        p->setGravity(G::BOTTOM);
+        break;
+    case Gravity::CENTER_VERTICAL:
+        p->setGravity(G::CENTER_VERTICAL);
+        break;
+    default:
+        break;
     }
     const ssize_t last = static_cast<ssize_t>(_items.size()) - 1;
     if (index == 0)
@@ -274,13 +296,20 @@ void ListView::jumpToPercentBothDirection(const Vec2& percent)
 Vec2 ListView::anchorOf(MagneticType type)
 {
     switch (type) {
-    case MagneticType::CENTER: return Vec2(0.5f, 0.5f);
-    case MagneticType::BOTH_END: return Vec2(0.0f, 1.0f);
-    case MagneticType::LEFT: return Vec2(0.0f, 0.5f);
-    case MagneticType::RIGHT: return Vec2(1.0f, 0.5f);
-    case MagneticType::TOP: return Vec2(0.5f, 1.0f);
-    case MagneticType::BOTTOM: return Vec2(0.5f, 0.0f);
-    default: return Vec2::ZERO;
+    case MagneticType::CENTER:
+        return Vec2(0.5f, 0.5f);
+    case MagneticType::BOTH_END:
+        return Vec2(0.0f, 1.0f);
+    case MagneticType::LEFT:
+        return Vec2(0.0f, 0.5f);
+    case MagneticType::RIGHT:
+        return Vec2(1.0f, 0.5f);
+    case MagneticType::TOP:
+        return Vec2(0.5f, 1.0f);
+    case MagneticType::BOTTOM:
+        return Vec2(0.5f, 0.0f);
+    default:
+        return Vec2::ZERO;
     }
 }
 
@@ -323,7 +352,7 @@ Widget* ListView::getClosestItemToPosition(const Vec2& target, const Vec2& a)
         return vertical ? -p.y : p.x;
     };
     const float key = vertical ? -target.y : target.x;
-    ssize_t lo = 0, hi = count;  // first index whose position is at or past the key
+    ssize_t lo = 0, hi = count; // first index whose position is at or past the key
     while (lo < hi) {
         const ssize_t mid = (lo + hi) / 2;
         if (along(mid) < key)
@@ -336,7 +365,8 @@ Widget* ListView::getClosestItemToPosition(const Vec2& target, const Vec2& a)
 
 Widget* ListView::getClosestItemToPositionInCurrentView(const Vec2& ratio, const Vec2& a)
 {
-    const Vec2 target = -_innerContainer->getPosition() + Vec2(_contentSize.width * ratio.x, _contentSize.height * ratio.y);
+    const Vec2 target =
+        -_innerContainer->getPosition() + Vec2(_contentSize.width * ratio.x, _contentSize.height * ratio.y);
     return getClosestItemToPosition(target, a);
 }
 
@@ -345,11 +375,14 @@ Widget* ListView::getCenterItemInCurrentView()
     return getClosestItemToPositionInCurrentView(Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
 }
 
-void ListView::scrollToItem(ssize_t index, const Vec2& ratio, const Vec2& a) { scrollToItem(index, ratio, a, _scrollTime); }
+void ListView::scrollToItem(ssize_t index, const Vec2& ratio, const Vec2& a)
+{
+    scrollToItem(index, ratio, a, _scrollTime);
+}
 
 void ListView::scrollToItem(ssize_t index, const Vec2& ratio, const Vec2& a, float timeInSec)
 {
-    doLayout();  // items added since the last visit have no place yet
+    doLayout(); // items added since the last visit have no place yet
     Widget* item = getItem(index);
     if (!item) return;
     startAutoScrollToDestination(calculateItemDestination(ratio, item, a), timeInSec, true);
@@ -422,10 +455,15 @@ Vec2 ListView::getHowMuchOutOfBoundary(const Vec2& addition)
         lastAdj = (S - L) / 2.0f;
         break;
     case MagneticType::LEFT:
-    case MagneticType::TOP: lastAdj = S - L; break;
+    case MagneticType::TOP:
+        lastAdj = S - L;
+        break;
     case MagneticType::RIGHT:
-    case MagneticType::BOTTOM: firstAdj = S - F; break;
-    default: break;
+    case MagneticType::BOTTOM:
+        firstAdj = S - F;
+        break;
+    default:
+        break;
     }
     const float leftEdge = _leftBoundary + firstAdj.x;
     const float rightEdge = _rightBoundary - lastAdj.x;
@@ -488,7 +526,8 @@ void ListView::copyClonedWidgetChildren(Widget* model)
 {
     auto* list = dynamic_cast<ListView*>(model);
     if (!list) return;
-    for (Widget* item : list->getItems()) pushBackCustomItem(item->clone());
+    for (Widget* item : list->getItems())
+        pushBackCustomItem(item->clone());
 }
 
 void ListView::copySpecialProperties(Widget* widget)

@@ -110,8 +110,7 @@ public:
     // Scrolls (over the scroll duration, or timeInSec) until the item's anchor point meets the
     // view's point at positionRatioInView; nothing for an index out of range.
     void scrollToItem(ssize_t itemIndex, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
-    void scrollToItem(ssize_t itemIndex, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint,
-                      float timeInSec);
+    void scrollToItem(ssize_t itemIndex, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint, float timeInSec);
 
 protected:
     virtual void onItemListChanged();

@@ -221,8 +221,10 @@ void PageViewIndicator::rearrange()
 
 void PageViewIndicator::reset(ssize_t numberOfTotalPages)
 {
-    while (static_cast<ssize_t>(_indexNodes.size()) < numberOfTotalPages) increaseNumberOfPages();
-    while (static_cast<ssize_t>(_indexNodes.size()) > numberOfTotalPages) decreaseNumberOfPages();
+    while (static_cast<ssize_t>(_indexNodes.size()) < numberOfTotalPages)
+        increaseNumberOfPages();
+    while (static_cast<ssize_t>(_indexNodes.size()) > numberOfTotalPages)
+        decreaseNumberOfPages();
     rearrange();
     _currentIndexNode->setVisible(!_indexNodes.empty());
 }

@@ -92,7 +92,10 @@ bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, const Rect& capInsets)
 namespace {
 // Points to texture pixels (sprite frames are made in pixels).
 float pixels(float points) { return points * Director::getInstance()->getContentScaleFactor(); }
-Rect pixels(const Rect& r) { return Rect(pixels(r.origin.x), pixels(r.origin.y), pixels(r.size.width), pixels(r.size.height)); }
+Rect pixels(const Rect& r)
+{
+    return Rect(pixels(r.origin.x), pixels(r.origin.y), pixels(r.size.width), pixels(r.size.height));
+}
 } // namespace
 
 bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize,
@@ -119,8 +122,7 @@ bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Ve
     return ok;
 }
 
-bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated,
-                                     const Rect& capInsets)
+bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated, const Rect& capInsets)
 {
     Sprite* sprite = Sprite::createWithTexture(batchNode->getTexture());
     return init(sprite, rect, rotated, capInsets);
@@ -139,10 +141,9 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotat
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                                     const Size& originalSize, const Rect& capInsets)
 {
-    SpriteFrame* frame =
-        SpriteFrame::createWithTexture(sprite->getTexture(), pixels(rect), rotated,
-                                       Vec2(pixels(offset.x), pixels(offset.y)),
-                                       Size(pixels(originalSize.width), pixels(originalSize.height)));
+    SpriteFrame* frame = SpriteFrame::createWithTexture(sprite->getTexture(), pixels(rect), rotated,
+                                                        Vec2(pixels(offset.x), pixels(offset.y)),
+                                                        Size(pixels(originalSize.width), pixels(originalSize.height)));
     Sprite::setSpriteFrame(frame);
     setCapInsets(capInsets);
     return true;

@@ -172,8 +172,7 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
         if (isOutOfBoundary(MoveDirection::TOP)) dispatchEvent(SelectorEventType::BOUNCE_TOP, EventType::BOUNCE_TOP);
         if (isOutOfBoundary(MoveDirection::BOTTOM))
             dispatchEvent(SelectorEventType::BOUNCE_BOTTOM, EventType::BOUNCE_BOTTOM);
-        if (isOutOfBoundary(MoveDirection::LEFT))
-            dispatchEvent(SelectorEventType::BOUNCE_LEFT, EventType::BOUNCE_LEFT);
+        if (isOutOfBoundary(MoveDirection::LEFT)) dispatchEvent(SelectorEventType::BOUNCE_LEFT, EventType::BOUNCE_LEFT);
         if (isOutOfBoundary(MoveDirection::RIGHT))
             dispatchEvent(SelectorEventType::BOUNCE_RIGHT, EventType::BOUNCE_RIGHT);
     }
@@ -210,10 +209,14 @@ bool ScrollView::isOutOfBoundary(MoveDirection dir)
 {
     const Vec2 out = getHowMuchOutOfBoundary();
     switch (dir) {
-    case MoveDirection::TOP: return out.y > 0.0f;
-    case MoveDirection::BOTTOM: return out.y < 0.0f;
-    case MoveDirection::LEFT: return out.x < 0.0f;
-    case MoveDirection::RIGHT: return out.x > 0.0f;
+    case MoveDirection::TOP:
+        return out.y > 0.0f;
+    case MoveDirection::BOTTOM:
+        return out.y < 0.0f;
+    case MoveDirection::LEFT:
+        return out.x < 0.0f;
+    case MoveDirection::RIGHT:
+        return out.x > 0.0f;
     }
     return false;
 }
@@ -517,7 +520,7 @@ bool ScrollView::calculateCurrAndPrevTouchPoints(Touch* touch, Vec3* currPt, Vec
 {
     if (!_hittedByCamera) return false;
     return hitTest(touch->getLocation(), _hittedByCamera, currPt) &&
-           hitTest(touch->getPreviousLocation(), _hittedByCamera, prevPt);
+        hitTest(touch->getPreviousLocation(), _hittedByCamera, prevPt);
 }
 
 void ScrollView::gatherTouchMove(const Vec2& delta)
@@ -535,10 +538,12 @@ void ScrollView::gatherTouchMove(const Vec2& delta)
 Vec2 ScrollView::calculateTouchMoveVelocity() const
 {
     float total = 0.0f;
-    for (float t : _touchMoveTimeDeltas) total += t;
+    for (float t : _touchMoveTimeDeltas)
+        total += t;
     if (total == 0.0f || total >= _touchTotalTimeThreshold) return Vec2::ZERO;
     Vec2 distance;
-    for (const Vec2& d : _touchMoveDisplacements) distance += d;
+    for (const Vec2& d : _touchMoveDisplacements)
+        distance += d;
     return distance / total;
 }
 

@@ -127,7 +127,7 @@ void VideoPlayerLinux::layoutPicture()
 void VideoPlayerLinux::send(Event event)
 {
     if (!onEvent) return;
-    retain();  // the owner may drop the player from its callback
+    retain(); // the owner may drop the player from its callback
     onEvent(event);
     release();
 }
@@ -252,14 +252,14 @@ void VideoPlayerLinux::pullFrame()
     GstVideoInfo info;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
-    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
-        gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         const int width = GST_VIDEO_INFO_WIDTH(&info);
         const int height = GST_VIDEO_INFO_HEIGHT(&info);
         const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
         std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
         for (int row = 0; row < height; ++row)
-            std::copy_n(map.data + static_cast<size_t>(row) * stride, width * 4, &pixels[static_cast<size_t>(row) * width * 4]);
+            std::copy_n(map.data + static_cast<size_t>(row) * stride, width * 4,
+                        &pixels[static_cast<size_t>(row) * width * 4]);
         gst_buffer_unmap(buffer, &map);
         auto* texture = new Texture2D();
         if (texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
@@ -283,7 +283,8 @@ void VideoPlayerLinux::pollBus()
 {
 #ifdef TERN_HAVE_GSTREAMER
     GstBus* bus = gst_element_get_bus(_pipeline->pipeline);
-    while (GstMessage* message = gst_bus_pop_filtered(bus, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+    while (GstMessage* message =
+               gst_bus_pop_filtered(bus, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
         const bool ended = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
         gst_message_unref(message);
         // The end after a stop is no completion.

@@ -42,7 +42,8 @@ std::string WebViewLinux::fixedBaseAddress(const std::string& base, const std::s
     std::string text = absolute ? base : joined.string();
     if (!absolute && !base.empty() && base.back() == '/' && text.back() != '/') text += '/';
     std::string escaped;
-    for (char c : text) escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+    for (char c : text)
+        escaped += c == ' ' ? std::string("%20") : std::string(1, c);
     if (escaped.empty() || escaped.back() != '/') escaped += '/';
     return escaped;
 }
@@ -72,7 +73,8 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitURIRequest* request = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    WebKitURIRequest* request =
+        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
     const char* uri = webkit_uri_request_get_uri(request);
     const char* current = webkit_web_view_get_uri(view);
     auto* owner = static_cast<WebViewLinux*>(data);
@@ -120,8 +122,7 @@ bool WebViewLinux::isAvailable()
 void WebViewLinux::pumpEvents()
 {
     if (!toolkitReady()) return;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 bool WebViewLinux::setupWebView()

@@ -61,7 +61,8 @@ void Widget::cleanupWidget()
     _tnEventCallback = nullptr;
     onFocusChanged = nullptr;
     onNextFocusedWidget = nullptr;
-    for (auto& entry : _layoutParameterDictionary) entry.second->release();
+    for (auto& entry : _layoutParameterDictionary)
+        entry.second->release();
     _layoutParameterDictionary.clear();
 }
 
@@ -183,10 +184,7 @@ void Widget::ignoreContentAdaptWithSize(bool ignore)
     setContentSize(ignore ? getVirtualRendererSize() : _customSize);
 }
 
-void Widget::updateSizeAndPosition()
-{
-    updateSizeAndPosition(parentSizeForPercent());
-}
+void Widget::updateSizeAndPosition() { updateSizeAndPosition(parentSizeForPercent()); }
 
 void Widget::updateSizeAndPosition(const Size& parentSize)
 {
@@ -205,7 +203,9 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
     }
     Vec2 position = getPosition();
     switch (_positionType) {
-    case PositionType::ABSOLUTE: _positionPercent = percentOf(position, parentSize); break;
+    case PositionType::ABSOLUTE:
+        _positionPercent = percentOf(position, parentSize);
+        break;
     case PositionType::PERCENT:
         position = Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y);
         break;
@@ -230,8 +230,7 @@ float Widget::getTopBoundary() const { return getBottomBoundary() + getBoundingB
 
 LayoutComponent* Widget::getOrCreateLayoutComponent()
 {
-    if (auto* existing = dynamic_cast<LayoutComponent*>(getComponent(LayoutComponent::COMPONENT_NAME)))
-        return existing;
+    if (auto* existing = dynamic_cast<LayoutComponent*>(getComponent(LayoutComponent::COMPONENT_NAME))) return existing;
     LayoutComponent* component = LayoutComponent::create();
     addComponent(component);
     return component;
@@ -297,9 +296,14 @@ void Widget::setBrightStyle(BrightStyle style)
     if (_brightStyle == style) return;
     _brightStyle = style;
     switch (_brightStyle) {
-    case BrightStyle::NORMAL: onPressStateChangedToNormal(); break;
-    case BrightStyle::HIGHLIGHT: onPressStateChangedToPressed(); break;
-    default: break;
+    case BrightStyle::NORMAL:
+        onPressStateChangedToNormal();
+        break;
+    case BrightStyle::HIGHLIGHT:
+        onPressStateChangedToPressed();
+        break;
+    default:
+        break;
     }
 }
 
@@ -376,8 +380,10 @@ bool Widget::onTouchBegan(Touch* touch, Event* event)
 {
     _hitted = false;
     bool reachable = isVisible() && isEnabled();
-    for (Widget* w = getAncestorWidget(this); reachable && w; w = getAncestorWidget(w)) reachable = w->isEnabled();
-    for (Node* n = getParent(); reachable && n; n = n->getParent()) reachable = n->isVisible();
+    for (Widget* w = getAncestorWidget(this); reachable && w; w = getAncestorWidget(w))
+        reachable = w->isEnabled();
+    for (Node* n = getParent(); reachable && n; n = n->getParent())
+        reachable = n->isVisible();
     if (reachable) {
         _touchBeganPosition = touch->getLocation();
         const Camera* camera = Camera::getVisitingCamera();
@@ -507,7 +513,8 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
 {
     if (widgetLoseFocus && !widgetLoseFocus->isFocused()) widgetLoseFocus = _focusedWidget;
     if (widgetGetFocus == widgetLoseFocus) return;
-    if (widgetGetFocus && widgetGetFocus->onFocusChanged) widgetGetFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
+    if (widgetGetFocus && widgetGetFocus->onFocusChanged)
+        widgetGetFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     if (widgetLoseFocus && widgetLoseFocus->onFocusChanged)
         widgetLoseFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     EventFocus event(widgetLoseFocus, widgetGetFocus);
@@ -586,7 +593,8 @@ void Widget::copyProperties(Widget* model)
     _focusEnabled = model->_focusEnabled;
     _propagateTouchEvents = model->_propagateTouchEvents;
     copySpecialProperties(model);
-    for (auto& entry : model->_layoutParameterDictionary) setLayoutParameter(entry.second->clone());
+    for (auto& entry : model->_layoutParameterDictionary)
+        setLayoutParameter(entry.second->clone());
 }
 
 } // namespace tern::ui

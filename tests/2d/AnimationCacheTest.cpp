@@ -20,7 +20,7 @@ TEST_F(AnimationCacheTest, LookupsMissAndResetGivesAFreshCache)
     cache->clear();
 
     AnimationCache::destroyInstance();
-    AnimationCache::destroyInstance();  // nothing left: nothing happens
+    AnimationCache::destroyInstance(); // nothing left: nothing happens
     EXPECT_EQ(AnimationCache::getInstance()->getAnimation("walk"), nullptr);
 
     // The Director's reset tears the cache and the primitive helpers down.

@@ -47,7 +47,8 @@ private:
         const Color3B& c = getDisplayedColor();
         const GLubyte rgba[] = {c.r, c.g, c.b, 255};
         GLubyte colors[16];
-        for (int i = 0; i < 16; ++i) colors[i] = rgba[i % 4];
+        for (int i = 0; i < 16; ++i)
+            colors[i] = rgba[i % 4];
 
         GL::blendFunc(GL_ONE, GL_ZERO);
         GL::bindVAO(0);

@@ -22,9 +22,15 @@ namespace tern::test {
 namespace {
 
 const char* const kEvents[] = {
-    Director::EVENT_BEFORE_UPDATE,         Director::EVENT_AFTER_UPDATE,         Director::EVENT_BEFORE_DRAW,
-    Director::EVENT_BEFORE_SET_NEXT_SCENE, Director::EVENT_AFTER_SET_NEXT_SCENE, Director::EVENT_AFTER_VISIT,
-    Director::EVENT_AFTER_DRAW,            Director::EVENT_PROJECTION_CHANGED,   Director::EVENT_RESET,
+    Director::EVENT_BEFORE_UPDATE,
+    Director::EVENT_AFTER_UPDATE,
+    Director::EVENT_BEFORE_DRAW,
+    Director::EVENT_BEFORE_SET_NEXT_SCENE,
+    Director::EVENT_AFTER_SET_NEXT_SCENE,
+    Director::EVENT_AFTER_VISIT,
+    Director::EVENT_AFTER_DRAW,
+    Director::EVENT_PROJECTION_CHANGED,
+    Director::EVENT_RESET,
 };
 
 class DirectorFrameTest : public DirectorTest {
@@ -45,9 +51,8 @@ protected:
 };
 
 const std::vector<std::string> kFullFrame = {
-    "director_before_update",         "director_after_update", "director_before_draw",
-    "director_before_set_next_scene", "director_after_set_next_scene", "director_after_visit",
-    "director_after_draw",
+    "director_before_update",        "director_after_update", "director_before_draw", "director_before_set_next_scene",
+    "director_after_set_next_scene", "director_after_visit",  "director_after_draw",
 };
 
 TEST_F(DirectorFrameTest, CustomEventsFollowTheFrameOrder)
@@ -56,21 +61,22 @@ TEST_F(DirectorFrameTest, CustomEventsFollowTheFrameOrder)
     director->runWithScene(Scene::create());
     director->mainLoop(1 / 60.0f);
     EXPECT_EQ(events, kFullFrame);
-    for (void* data : userData) EXPECT_EQ(data, director);
+    for (void* data : userData)
+        EXPECT_EQ(data, director);
 
     // A plain frame: no scene switch.
     events.clear();
     director->mainLoop(1 / 60.0f);
-    EXPECT_EQ(events, (std::vector<std::string>{"director_before_update", "director_after_update",
-                                                "director_before_draw", "director_after_visit",
-                                                "director_after_draw"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"director_before_update", "director_after_update", "director_before_draw",
+                                        "director_after_visit", "director_after_draw"}));
 
     // Paused: drawn, but nothing is updated.
     events.clear();
     director->pause();
     director->mainLoop(1 / 60.0f);
-    EXPECT_EQ(events, (std::vector<std::string>{"director_before_draw", "director_after_visit",
-                                                "director_after_draw"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"director_before_draw", "director_after_visit", "director_after_draw"}));
 
     // A scene switch in a normal frame.
     events.clear();
@@ -131,7 +137,7 @@ TEST_F(DirectorFrameTest, SceneStackAndReplacement)
     LoggedScene* a = LoggedScene::make(&log, "A");
     director->runWithScene(a);
     EXPECT_EQ(director->getSceneStack().size(), 1u);
-    EXPECT_EQ(director->getRunningScene(), nullptr);  // switched in the next frame
+    EXPECT_EQ(director->getRunningScene(), nullptr); // switched in the next frame
     director->mainLoop(0.0f);
     EXPECT_EQ(director->getRunningScene(), a);
     EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "A:enterDone"}));
@@ -142,7 +148,7 @@ TEST_F(DirectorFrameTest, SceneStackAndReplacement)
     LoggedScene* c = LoggedScene::make(&log, "C");
     log.clear();
     director->replaceScene(b);
-    director->replaceScene(b);  // already pending: nothing
+    director->replaceScene(b); // already pending: nothing
     EXPECT_TRUE(log.empty());
     director->replaceScene(c);
     EXPECT_EQ(log, (std::vector<std::string>{"B:cleanup"}));
@@ -259,8 +265,8 @@ TEST_F(DirectorFrameTest, APurgeWaitsForTheTextureLoaderBeforeTheFilesGo)
     // thread reads them through the file utilities, which the purge destroys.
     const char* root = std::getenv("TERN_TEST_DATA");
     const std::string images = std::string(root ? root : "tests/data") + "/images/";
-    const char* names[] = {"rgb.png", "rgba.png", "grey.png", "grey2.png", "grey_alpha.png", "palette_trns.png",
-                           "rgb16.png", "rgb.webp", "rgba.webp", "colour.jpg", "grey.jpg", "rgba.tif"};
+    const char* names[] = {"rgb.png",   "rgba.png", "grey.png",  "grey2.png",  "grey_alpha.png", "palette_trns.png",
+                           "rgb16.png", "rgb.webp", "rgba.webp", "colour.jpg", "grey.jpg",       "rgba.tif"};
     for (int round = 0; round < 3; ++round) {
         for (const char* name : names)
             director->getTextureCache()->addImageAsync(images + name, [](Texture2D*) {});
@@ -277,7 +283,7 @@ TEST_F(DirectorFrameTest, ProjectionsAndConvertToGL)
         Vec2 expected;
     };
     const Case cases[] = {
-        {Director::Projection::_3D, {0, 0}, {0, 720}},      {Director::Projection::_3D, {1080, 720}, {1080, 0}},
+        {Director::Projection::_3D, {0, 0}, {0, 720}},       {Director::Projection::_3D, {1080, 720}, {1080, 0}},
         {Director::Projection::_3D, {540, 360}, {540, 360}}, {Director::Projection::_2D, {0, 0}, {0, 720}},
         {Director::Projection::_2D, {100, 200}, {100, 520}},
     };
@@ -394,7 +400,7 @@ TEST_F(DirectorFrameTest, RestartMakesANewTextureCache)
     Sprite* sprite = Sprite::create(picture);
     ASSERT_NE(sprite, nullptr);
     EXPECT_GT(sprite->getContentSize().width, 0);
-    EXPECT_TRUE(director->isValid());  // animating again
+    EXPECT_TRUE(director->isValid()); // animating again
 }
 
 } // namespace

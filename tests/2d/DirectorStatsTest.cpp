@@ -34,12 +34,12 @@ protected:
 
 TEST_F(DirectorStatsTest, FrameRateChangesOnlyAfterMoreThanHalfASecond)
 {
-    director->mainLoop(0.0f);   // the first frame after a start measures no time
+    director->mainLoop(0.0f); // the first frame after a start measures no time
     ASSERT_NE(fps(), nullptr);
     director->mainLoop(0.25f);
-    director->mainLoop(0.25f);   // exactly 0.5 s: not yet
+    director->mainLoop(0.25f); // exactly 0.5 s: not yet
     EXPECT_EQ(fps()->getString(), "00.0");
-    director->mainLoop(0.25f);   // four frames in 0.75 s
+    director->mainLoop(0.25f); // four frames in 0.75 s
     EXPECT_EQ(fps()->getString().rfind("5.3 / 0.", 0), 0u) << fps()->getString();
 }
 
@@ -94,15 +94,17 @@ TEST_F(DirectorStatsTest, RebuildingKeepsTheTextsAndThePixelFormat)
 
 TEST_F(DirectorStatsTest, GlyphsAreDrawnInTheLowerLeftCornerOnly)
 {
-    std::vector<uint8_t> frame = renderFrame(scene);   // top row first
-    const int corner = 2 * 22 + 32;   // the top line's base and its glyph height
+    std::vector<uint8_t> frame = renderFrame(scene); // top row first
+    const int corner = 2 * 22 + 32;                  // the top line's base and its glyph height
     int inCorner = 0, elsewhere = 0;
     for (int y = 0; y < kGLContextHeight; ++y)
         for (int x = 0; x < kGLContextWidth; ++x) {
             const uint8_t* p = &frame[(static_cast<size_t>(y) * kGLContextWidth + x) * 4];
             if (p[0] < 128) continue;
-            if (y >= kGLContextHeight - corner && x < 15 * 12) ++inCorner;
-            else ++elsewhere;
+            if (y >= kGLContextHeight - corner && x < 15 * 12)
+                ++inCorner;
+            else
+                ++elsewhere;
         }
     EXPECT_GT(inCorner, 200);
     EXPECT_EQ(elsewhere, 0);

@@ -86,7 +86,8 @@ EventListenerTouchAllAtOnce* allAtOnce(Trace* trace)
     const auto record = [trace](const char* phase) {
         return [trace, phase](const std::vector<Touch*>& touches, Event*) {
             std::string entry = std::string("all:") + phase;
-            for (Touch* t : touches) entry += std::to_string(t->getId());
+            for (Touch* t : touches)
+                entry += std::to_string(t->getId());
             trace->push_back(entry);
         };
     };
@@ -180,15 +181,26 @@ TEST_F(EventDispatcherTest, TouchesAreClaimedAndSwallowed)
         Trace expected;
     };
     const std::vector<Case> cases = {
-        {"a swallowed touch is hidden from later listeners; the other goes on", {1}, true, {1, 2},
-         {"front:began1", "front:began2", "back:began2", "all:began2", "front:moved1", "all:moved2",
-          "front:ended1", "all:ended2"}},
-        {"every touch swallowed: all-at-once is not called", {1}, true, {1},
+        {"a swallowed touch is hidden from later listeners; the other goes on",
+         {1},
+         true,
+         {1, 2},
+         {"front:began1", "front:began2", "back:began2", "all:began2", "front:moved1", "all:moved2", "front:ended1",
+          "all:ended2"}},
+        {"every touch swallowed: all-at-once is not called",
+         {1},
+         true,
+         {1},
          {"front:began1", "front:moved1", "front:ended1"}},
-        {"a non-swallowing claimer lets the touch through", {1}, false, {1},
-         {"front:began1", "back:began1", "all:began1", "front:moved1", "all:moved1", "front:ended1",
-          "all:ended1"}},
-        {"a refused touch never reaches moved or ended", {}, true, {1},
+        {"a non-swallowing claimer lets the touch through",
+         {1},
+         false,
+         {1},
+         {"front:began1", "back:began1", "all:began1", "front:moved1", "all:moved1", "front:ended1", "all:ended1"}},
+        {"a refused touch never reaches moved or ended",
+         {},
+         true,
+         {1},
          {"front:began1", "back:began1", "all:began1", "all:moved1", "all:ended1"}},
     };
     for (const Case& c : cases) {

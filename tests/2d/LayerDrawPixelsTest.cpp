@@ -34,7 +34,7 @@ protected:
         director->setProjection(Director::Projection::_3D);
         Camera::setDefaultViewport(experimental::Viewport(0, 0, W, H));
         glViewport(0, 0, W, H);
-        director->getRenderer()->initGLView();  // no GL view: draw into the test's context
+        director->getRenderer()->initGLView(); // no GL view: draw into the test's context
     }
 
     // Renders a scene holding the node, after clearing to black.
@@ -47,7 +47,7 @@ protected:
         director->getRenderer()->clearDrawStats();
         scene->render(director->getRenderer(), Mat4::IDENTITY);
         scene->onExit();
-        scene->removeChild(node, false);  // free to be rendered again (the pool still holds it)
+        scene->removeChild(node, false); // free to be rendered again (the pool still holds it)
     }
 
     static Color4B pixel(int x, int y)
@@ -62,9 +62,9 @@ protected:
 {
     auto off = [&](int a, int e) { return a - e > tolerance || e - a > tolerance; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
-        return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                             << int(actual.b) << ") want (" << int(expected.r) << ", "
-                                             << int(expected.g) << ", " << int(expected.b) << ")";
+        return ::testing::AssertionFailure()
+            << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ") want ("
+            << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -105,7 +105,7 @@ TEST_F(LayerDrawPixelsTest, TouchWiringFollowsModeAndSwallowing)
     layer->setTouchEnabled(true);
     EventListener* first = layer->getTouchListener();
     ASSERT_NE(dynamic_cast<EventListenerTouchAllAtOnce*>(first), nullptr);
-    layer->setTouchEnabled(true);  // unchanged: still the one listener
+    layer->setTouchEnabled(true); // unchanged: still the one listener
     EXPECT_EQ(layer->getTouchListener(), first);
 
     layer->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
@@ -116,7 +116,7 @@ TEST_F(LayerDrawPixelsTest, TouchWiringFollowsModeAndSwallowing)
     oneByOne = dynamic_cast<EventListenerTouchOneByOne*>(layer->getTouchListener());
     ASSERT_NE(oneByOne, nullptr);
     EXPECT_FALSE(oneByOne->isSwallowTouches());
-    EXPECT_TRUE(oneByOne->onTouchBegan(nullptr, nullptr));  // bound to the layer's onTouchBegan
+    EXPECT_TRUE(oneByOne->onTouchBegan(nullptr, nullptr)); // bound to the layer's onTouchBegan
 
     layer->setTouchEnabled(false);
     EXPECT_EQ(layer->getTouchListener(), nullptr);
@@ -134,9 +134,9 @@ TEST_F(LayerDrawPixelsTest, GradientCornersFollowTheVector)
     };
     const Color3B red = Color3B::RED, blue = Color3B::BLUE;
     const Case cases[] = {
-        {Vec2(1, 0), red, blue, red, blue},   // start on the left
-        {Vec2(0, -1), blue, blue, red, red},  // the default: start on top
-        {Vec2(0, 0), red, red, red, red},     // no direction: the start colour only
+        {Vec2(1, 0), red, blue, red, blue},  // start on the left
+        {Vec2(0, -1), blue, blue, red, red}, // the default: start on top
+        {Vec2(0, 0), red, red, red, red},    // no direction: the start colour only
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "vector (" << c.vector.x << ", " << c.vector.y << ")");
@@ -167,7 +167,7 @@ TEST_F(LayerDrawPixelsTest, DrawNodeFillsAPolygonWithItsOutline)
 {
     auto* draw = DrawNode::create(2.0f);
     renderWith(draw);
-    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0u);  // empty: no command
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0u); // empty: no command
 
     const Vec2 square[] = {{64, 64}, {192, 64}, {192, 192}, {64, 192}};
     draw->drawPolygon(square, 4, Color4F(0, 0, 1, 1), 0.0f, Color4F(1, 0, 0, 1));
@@ -179,10 +179,10 @@ TEST_F(LayerDrawPixelsTest, DrawNodeFillsAPolygonWithItsOutline)
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 30u);
 
-    EXPECT_TRUE(near(pixel(128, 128), Color3B::BLUE));   // fill
-    EXPECT_TRUE(near(pixel(64, 128), Color3B::RED));     // outline straddles the edge
+    EXPECT_TRUE(near(pixel(128, 128), Color3B::BLUE)); // fill
+    EXPECT_TRUE(near(pixel(64, 128), Color3B::RED));   // outline straddles the edge
     EXPECT_TRUE(near(pixel(128, 193), Color3B::RED));
-    EXPECT_TRUE(near(pixel(40, 128), Color3B::BLACK));   // outside
+    EXPECT_TRUE(near(pixel(40, 128), Color3B::BLACK)); // outside
     EXPECT_TRUE(near(pixel(200, 200), Color3B::BLACK));
 
     // Opacity scales the premultiplied colours.
@@ -211,7 +211,7 @@ TEST_F(LayerDrawPixelsTest, DrawNodeLinesGrowTheirBufferAndDrawAlone)
 
     draw->drawLine(Vec2(0, 128), Vec2(256, 128), Color4F(0, 1, 0, 1));
     renderWith(draw);
-    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);  // only the line command
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u); // only the line command
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 2u);
     EXPECT_TRUE(near(pixel(100, 128), Color3B::GREEN));
     EXPECT_TRUE(near(pixel(100, 140), Color3B::BLACK));
@@ -253,15 +253,15 @@ TEST_F(LayerDrawPixelsTest, NestedStencilClippersIntersectAndGiveTheirBitsBack)
         inner.setInverted(innerInverted);
         outer.onBeforeVisit();
         EXPECT_EQ(StencilStateManager::getCurrentLayer(), 0);
-        drawClipRect(-1, -1, 0, 1, Color4F(1, 1, 1, 1));  // stencil: left half
+        drawClipRect(-1, -1, 0, 1, Color4F(1, 1, 1, 1)); // stencil: left half
         outer.onAfterDrawStencil();
-        drawClipRect(-1, -1, 1, 1, Color4F(0, 0, 0.5f, 1));  // the outer clipper's content
+        drawClipRect(-1, -1, 1, 1, Color4F(0, 0, 0.5f, 1)); // the outer clipper's content
 
         inner.onBeforeVisit();
         EXPECT_EQ(StencilStateManager::getCurrentLayer(), 1);
-        drawClipRect(-1, 0, 1, 1, Color4F(1, 1, 1, 1));  // stencil: top half
+        drawClipRect(-1, 0, 1, 1, Color4F(1, 1, 1, 1)); // stencil: top half
         inner.onAfterDrawStencil();
-        drawClipRect(-1, -1, 1, 1, Color4F(1, 0, 0, 1));  // the clipped content
+        drawClipRect(-1, -1, 1, 1, Color4F(1, 0, 0, 1)); // the clipped content
         inner.onAfterVisit();
         EXPECT_EQ(StencilStateManager::getCurrentLayer(), 0);
 
@@ -287,12 +287,15 @@ TEST_F(LayerDrawPixelsTest, PrimitiveCommandDrawsIndexedAndPlainPrimitives)
         Color4B color;
     };
     const Vertex quad[] = {
-        {-1, -1, Color4B::RED}, {0, -1, Color4B::RED}, {-1, 1, Color4B::RED}, {0, 1, Color4B::RED},
+        {-1, -1, Color4B::RED},
+        {0, -1, Color4B::RED},
+        {-1, 1, Color4B::RED},
+        {0, 1, Color4B::RED},
     };
     auto* buffer = VertexBuffer::create(sizeof(Vertex), 4);
     ASSERT_NE(buffer, nullptr);
     EXPECT_TRUE(buffer->updateVertices(quad, 4, 0));
-    EXPECT_FALSE(buffer->updateVertices(quad, 4, 1));  // would run past the end
+    EXPECT_FALSE(buffer->updateVertices(quad, 4, 1)); // would run past the end
     auto* data = VertexData::create();
     data->setStream(buffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 2));
     data->setStream(buffer, VertexStreamAttribute(8, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
@@ -305,8 +308,8 @@ TEST_F(LayerDrawPixelsTest, PrimitiveCommandDrawsIndexedAndPlainPrimitives)
     director->loadIdentityMatrix(Director::MatrixStackType::PROJECTION);
     for (bool indexed : {true, false}) {
         SCOPED_TRACE(indexed ? "indexed" : "plain");
-        auto* primitive = Primitive::create(data, indexed ? indexBuffer : nullptr,
-                                            indexed ? GL_TRIANGLES : GL_TRIANGLE_STRIP);
+        auto* primitive =
+            Primitive::create(data, indexed ? indexBuffer : nullptr, indexed ? GL_TRIANGLES : GL_TRIANGLE_STRIP);
         primitive->setCount(indexed ? 6 : 4);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -330,7 +333,10 @@ TEST_F(LayerDrawPixelsTest, MeshCommandsThroughTheRendererDrawTheirIndexedBuffer
     };
     // A red quad over the lower-left quarter of clip space.
     const Vertex quad[] = {
-        {-1, -1, Color4B::RED}, {0, -1, Color4B::RED}, {-1, 0, Color4B::RED}, {0, 0, Color4B::RED},
+        {-1, -1, Color4B::RED},
+        {0, -1, Color4B::RED},
+        {-1, 0, Color4B::RED},
+        {0, 0, Color4B::RED},
     };
     const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
     auto* vertices = VertexBuffer::create(sizeof(Vertex), 4);
@@ -354,10 +360,10 @@ TEST_F(LayerDrawPixelsTest, MeshCommandsThroughTheRendererDrawTheirIndexedBuffer
     for (bool skipBatching : {false, true}) {
         SCOPED_TRACE(skipBatching ? "each on its own" : "one batch");
         MeshCommand first, second;
-        first.init(0, 0, state, block, vertices->getVBO(), indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT,
-                   6, Mat4::IDENTITY, 0);
-        second.init(0, 0, state, block, vertices->getVBO(), indexBuffer->getVBO(), GL_TRIANGLES,
-                    GL_UNSIGNED_SHORT, 6, moved, 0);
+        first.init(0, 0, state, block, vertices->getVBO(), indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
+                   Mat4::IDENTITY, 0);
+        second.init(0, 0, state, block, vertices->getVBO(), indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT, 6,
+                    moved, 0);
         first.setSkipBatching(skipBatching);
         second.setSkipBatching(skipBatching);
         glClearColor(0, 0, 0, 1);

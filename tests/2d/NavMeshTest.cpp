@@ -66,7 +66,7 @@ TEST_F(NavMeshTest, PathsAgentsAndObstaclesOnOneTile)
     ASSERT_EQ(path.size(), 2u);
     EXPECT_NEAR(path.back().x, 9.0f, 0.01f);
     EXPECT_NEAR(path.back().z, 9.0f, 0.01f);
-    EXPECT_TRUE(mesh->findPath(Vec3(1, 0, 1), Vec3(50, 0, 50)).empty());  // off the mesh
+    EXPECT_TRUE(mesh->findPath(Vec3(1, 0, 1), Vec3(50, 0, 50)).empty()); // off the mesh
 
     Scene* scene = Scene::create();
     Node* walker = Node::create();
@@ -87,11 +87,12 @@ TEST_F(NavMeshTest, PathsAgentsAndObstaclesOnOneTile)
     scene->setNavMesh(mesh);
     int callbacks = 0;
     agent->move(Vec3(8, 0, 1), [&](NavMeshAgent*, float) { ++callbacks; });
-    for (int i = 0; i < 120; ++i) scene->stepPhysicsAndNavigation(1.0f / 30);
+    for (int i = 0; i < 120; ++i)
+        scene->stepPhysicsAndNavigation(1.0f / 30);
     EXPECT_NEAR(walker->getPositionX(), 8.0f, 0.3f);
     EXPECT_NEAR(walker->getPositionZ(), 1.0f, 0.3f);
     EXPECT_GT(callbacks, 0);
-    EXPECT_FLOAT_EQ(rock->getPositionX(), 5.0f);  // obstacles only follow their node here
+    EXPECT_FLOAT_EQ(rock->getPositionX(), 5.0f); // obstacles only follow their node here
 
     // Debug drawing follows the debug camera's visit and counts its draw calls.
     director->getRenderer()->initGLView();
@@ -99,14 +100,14 @@ TEST_F(NavMeshTest, PathsAgentsAndObstaclesOnOneTile)
     scene->onEnter();
     director->getRenderer()->clearDrawStats();
     scene->render(director->getRenderer(), Mat4::IDENTITY);
-    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0u);  // off by default
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0u); // off by default
     mesh->setDebugDrawEnable(true);
     scene->render(director->getRenderer(), Mat4::IDENTITY);
     EXPECT_GT(director->getRenderer()->getDrawnBatches(), 0u);
     scene->onExit();
 
     scene->setNavMesh(nullptr);
-    scene->stepPhysicsAndNavigation(1.0f / 30);  // nothing attached: nothing moves
+    scene->stepPhysicsAndNavigation(1.0f / 30); // nothing attached: nothing moves
     EXPECT_NEAR(walker->getPositionX(), 8.0f, 0.3f);
 }
 

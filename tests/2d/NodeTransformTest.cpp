@@ -41,29 +41,85 @@ TEST_F(NodeTransformTest, LocalMatrixMapsPointsAsComputedByHand)
 {
     const float c30 = std::cos(30.0f * 3.14159265f / 180.0f);
     const TransformCase cases[] = {
-        {"anchor centre lands on the position", {10, 20}, {0.5f, 0.5f}, {100, 50}, false, 0, 0, 0, {1, 1}, {0, 0},
-         {50, 25}, {10, 20}},
-        {"origin sits half the size down-left", {10, 20}, {0.5f, 0.5f}, {100, 50}, false, 0, 0, 0, {1, 1}, {0, 0},
-         {0, 0}, {-40, -5}},
-        {"ignored anchor places the origin", {10, 20}, {0.5f, 0.5f}, {100, 50}, true, 0, 0, 0, {1, 1}, {0, 0},
-         {0, 0}, {10, 20}},
-        {"positive rotation turns clockwise", {0, 0}, {0, 0}, {0, 0}, false, 90, 0, 0, {1, 1}, {0, 0}, {1, 0},
-         {0, -1}},
-        {"rotation about the anchor", {100, 100}, {0.5f, 0.5f}, {10, 10}, false, 90, 0, 0, {1, 1}, {0, 0},
-         {10, 5}, {100, 95}},
+        {"anchor centre lands on the position",
+         {10, 20},
+         {0.5f, 0.5f},
+         {100, 50},
+         false,
+         0,
+         0,
+         0,
+         {1, 1},
+         {0, 0},
+         {50, 25},
+         {10, 20}},
+        {"origin sits half the size down-left",
+         {10, 20},
+         {0.5f, 0.5f},
+         {100, 50},
+         false,
+         0,
+         0,
+         0,
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {-40, -5}},
+        {"ignored anchor places the origin",
+         {10, 20},
+         {0.5f, 0.5f},
+         {100, 50},
+         true,
+         0,
+         0,
+         0,
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {10, 20}},
+        {"positive rotation turns clockwise", {0, 0}, {0, 0}, {0, 0}, false, 90, 0, 0, {1, 1}, {0, 0}, {1, 0}, {0, -1}},
+        {"rotation about the anchor",
+         {100, 100},
+         {0.5f, 0.5f},
+         {10, 10},
+         false,
+         90,
+         0,
+         0,
+         {1, 1},
+         {0, 0},
+         {10, 5},
+         {100, 95}},
         {"scale then translate", {5, 5}, {0, 0}, {0, 0}, false, 0, 0, 0, {2, 3}, {0, 0}, {1, 1}, {7, 8}},
-        {"scale about the anchor", {0, 0}, {0.5f, 0.5f}, {10, 10}, false, 0, 0, 0, {2, 2}, {0, 0}, {10, 10},
-         {10, 10}},
+        {"scale about the anchor", {0, 0}, {0.5f, 0.5f}, {10, 10}, false, 0, 0, 0, {2, 2}, {0, 0}, {10, 10}, {10, 10}},
         {"skew x shears x by y", {0, 0}, {0, 0}, {0, 0}, false, 0, 0, 0, {1, 1}, {45, 0}, {0, 1}, {1, 1}},
         {"skew y shears y by x", {0, 0}, {0, 0}, {0, 0}, false, 0, 0, 0, {1, 1}, {0, 45}, {1, 0}, {1, 1}},
-        {"rotation skew x leans the y axis", {0, 0}, {0, 0}, {0, 0}, false, 0, 30, 0, {1, 1}, {0, 0}, {0, 1},
+        {"rotation skew x leans the y axis",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         false,
+         0,
+         30,
+         0,
+         {1, 1},
+         {0, 0},
+         {0, 1},
          {0.5f, c30}},
-        {"rotation skew x keeps the x axis", {0, 0}, {0, 0}, {0, 0}, false, 0, 30, 0, {1, 1}, {0, 0}, {1, 0},
-         {1, 0}},
-        {"rotation skew y turns the x axis", {0, 0}, {0, 0}, {0, 0}, false, 0, 0, 30, {1, 1}, {0, 0}, {1, 0},
+        {"rotation skew x keeps the x axis", {0, 0}, {0, 0}, {0, 0}, false, 0, 30, 0, {1, 1}, {0, 0}, {1, 0}, {1, 0}},
+        {"rotation skew y turns the x axis",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         false,
+         0,
+         0,
+         30,
+         {1, 1},
+         {0, 0},
+         {1, 0},
          {c30, -0.5f}},
-        {"rotation skew y keeps the y axis", {0, 0}, {0, 0}, {0, 0}, false, 0, 0, 30, {1, 1}, {0, 0}, {0, 1},
-         {0, 1}},
+        {"rotation skew y keeps the y axis", {0, 0}, {0, 0}, {0, 0}, false, 0, 0, 30, {1, 1}, {0, 0}, {0, 1}, {0, 1}},
     };
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +151,7 @@ struct CombinedCase {
     Vec2 anchor;
     bool ignoreAnchor;
     Vec3 rotation3D;
-    Vec2 rotationSkew;  // used instead of rotation3D when not zero
+    Vec2 rotationSkew; // used instead of rotation3D when not zero
     Vec3 scale;
     Vec2 skew;
 };
@@ -128,12 +184,30 @@ TEST_F(NodeTransformTest, CombinedPropertiesMatchTheProductOfTheirMatrices)
 {
     const CombinedCase cases[] = {
         {"everything 2D at once", {40, -25, 0}, {0.25f, 0.75f}, false, {0, 0, 33}, {0, 0}, {1.5f, -0.5f, 1}, {10, -20}},
-        {"ignored anchor with rotation and scale", {7, 9, 0}, {0.5f, 0.5f}, true, {0, 0, -120}, {0, 0}, {2, 3, 1},
+        {"ignored anchor with rotation and scale",
+         {7, 9, 0},
+         {0.5f, 0.5f},
+         true,
+         {0, 0, -120},
+         {0, 0},
+         {2, 3, 1},
          {0, 0}},
-        {"3D rotation with depth and z scale", {1, 2, 3}, {0.5f, 0.5f}, false, {20, -35, 50}, {0, 0}, {1, 2, 4},
+        {"3D rotation with depth and z scale",
+         {1, 2, 3},
+         {0.5f, 0.5f},
+         false,
+         {20, -35, 50},
+         {0, 0},
+         {1, 2, 4},
          {0, 0}},
-        {"rotational skew with scale, skew and anchor", {-8, 4, 0}, {1, 0}, false, {0, 0, 0}, {15, -40},
-         {0.5f, 2, 1}, {5, 0}},
+        {"rotational skew with scale, skew and anchor",
+         {-8, 4, 0},
+         {1, 0},
+         false,
+         {0, 0, 0},
+         {15, -40},
+         {0.5f, 2, 1},
+         {5, 0}},
         {"negative scale mirrors", {3, 3, 0}, {0.5f, 0.5f}, false, {0, 0, 90}, {0, 0}, {-1, 1, 1}, {0, 0}},
     };
     for (const CombinedCase& c : cases) {
@@ -158,7 +232,8 @@ TEST_F(NodeTransformTest, CombinedPropertiesMatchTheProductOfTheirMatrices)
         const Mat4 expected = composedLocalMatrix(node, c);
         const Mat4& actual = node->getNodeToParentTransform();
         for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4f * std::max(1.0f, std::fabs(expected.m[i]))) << "m[" << i << "]";
+            EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4f * std::max(1.0f, std::fabs(expected.m[i])))
+                << "m[" << i << "]";
     }
 }
 
@@ -248,7 +323,8 @@ TEST_F(NodeTransformTest, VisitComposesModelViewsAndFollowsChanges)
     EXPECT_EQ(apply(child->lastDrawTransform, 0, 0), Vec2(250, 60));
 
     // The model-view stack is balanced after a visit.
-    EXPECT_EQ(std::memcmp(director->getMatrix(Director::MatrixStackType::MODELVIEW).m, Mat4::IDENTITY.m, sizeof(Mat4)), 0);
+    EXPECT_EQ(std::memcmp(director->getMatrix(Director::MatrixStackType::MODELVIEW).m, Mat4::IDENTITY.m, sizeof(Mat4)),
+              0);
 }
 
 TEST_F(NodeTransformTest, NormalizedPositionFollowsTheParentSize)
@@ -324,7 +400,7 @@ TEST_F(NodeTransformTest, OpacityAndColourCascade)
     parent->setCascadeOpacityEnabled(true);
     parent->setOpacity(128);
     EXPECT_EQ(full->getDisplayedOpacity(), 128);
-    EXPECT_EQ(faint->getDisplayedOpacity(), 50);  // 100 x 128 / 255, truncated
+    EXPECT_EQ(faint->getDisplayedOpacity(), 50); // 100 x 128 / 255, truncated
 
     parent->setCascadeOpacityEnabled(false);
     EXPECT_EQ(full->getDisplayedOpacity(), 255);

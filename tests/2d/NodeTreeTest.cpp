@@ -20,7 +20,8 @@ using NodeTreeTest = DirectorTest;
 std::vector<std::string> names(const Node* parent)
 {
     std::vector<std::string> out;
-    for (Node* child : parent->getChildren()) out.push_back(child->getName());
+    for (Node* child : parent->getChildren())
+        out.push_back(child->getName());
     return out;
 }
 
@@ -150,9 +151,9 @@ TEST_F(NodeTreeTest, AddingANodeWithAParentOrBelowItselfIsRefused)
     child->addChild(grandchild);
 
     Node* elsewhere = Node::create();
-    elsewhere->addChild(grandchild);  // already has a parent
-    grandchild->addChild(root);       // root is an ancestor
-    child->addChild(child);           // itself
+    elsewhere->addChild(grandchild); // already has a parent
+    grandchild->addChild(root);      // root is an ancestor
+    child->addChild(child);          // itself
     elsewhere->addChild(nullptr);
 
     EXPECT_EQ(grandchild->getParent(), child);
@@ -182,8 +183,8 @@ TEST_F(NodeTreeTest, LifecycleCascadesRunInOrder)
 
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
-    EXPECT_EQ(log, (std::vector<std::string>{"P:enter", "C:enter", "G:enter", "P:enterDone", "C:enterDone",
-                                             "G:enterDone"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"P:enter", "C:enter", "G:enter", "P:enterDone", "C:enterDone", "G:enterDone"}));
     EXPECT_FALSE(parentRunningWhenChildEntered);
     EXPECT_TRUE(grandchild->isRunning());
 
@@ -201,8 +202,8 @@ TEST_F(NodeTreeTest, LifecycleCascadesRunInOrder)
     log.clear();
     scene->onExitTransitionDidStart();
     scene->onExit();
-    EXPECT_EQ(log, (std::vector<std::string>{"P:exitStart", "C:exitStart", "G:exitStart", "P:exit", "C:exit",
-                                             "G:exit"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"P:exitStart", "C:exitStart", "G:exitStart", "P:exit", "C:exit", "G:exit"}));
     EXPECT_FALSE(parentRunningWhenChildExited);
     EXPECT_FALSE(grandchild->isRunning());
 
@@ -219,7 +220,7 @@ TEST_F(NodeTreeTest, ChildAddedDuringTransitionGetsOnlyOnEnter)
 {
     std::vector<std::string> log;
     Scene* scene = Scene::create();
-    scene->onEnter();  // the transition has not finished
+    scene->onEnter(); // the transition has not finished
     scene->addChild(Probe::make(&log, "X"));
     EXPECT_EQ(log, (std::vector<std::string>{"X:enter"}));
     scene->onEnterTransitionDidFinish();
@@ -309,7 +310,7 @@ TEST_F(NodeTreeTest, ThingsStartedOffStageStartPausedUntilEnter)
     Scene* scene = Scene::create();
     scene->addChild(node);
     scene->onEnter();
-    scheduler->update(0.1f);  // the timer's first step only arms it
+    scheduler->update(0.1f); // the timer's first step only arms it
     scheduler->update(0.1f);
     EXPECT_EQ(node->updates, 2);
     EXPECT_EQ(node->ticks, 1);

@@ -17,8 +17,7 @@ namespace {
 using Trace = std::vector<std::string>;
 
 // A node that records its draws and lifecycle calls.
-template <typename Base>
-class Probe : public Base {
+template <typename Base> class Probe : public Base {
 public:
     static Probe* create(const std::string& name, Trace* trace)
     {
@@ -104,7 +103,7 @@ TEST_F(ProtectedParallaxTest, ProtectedChildrenFollowTheLifecycleAndTheGlobalZ)
     EXPECT_EQ(part->getDisplayedOpacity(), 128);
     EXPECT_EQ(ordinary->getDisplayedOpacity(), 255);
 
-    widget->removeProtectedChild(Node::create());  // not one: nothing
+    widget->removeProtectedChild(Node::create()); // not one: nothing
     widget->removeProtectedChildByTag(7, true);
     EXPECT_EQ(trace, (Trace{"part:enter", "part:exit", "part:cleanup"}));
     EXPECT_EQ(part->getParent(), nullptr);
@@ -118,9 +117,9 @@ TEST_F(ProtectedParallaxTest, ParallaxChildrenSitAtRatioTimesAbsolutePositionPlu
         Vec2 parent, node, ratio, offset, expected;
     };
     const Case cases[] = {
-        {{50, 0}, {100, 0}, {0.5f, 1}, {10, 20}, {-65, 20}},  // shown at 150 x 0.5 + 10 = 85
-        {{0, 0}, {-200, 40}, {1, 1}, {0, 0}, {0, 0}},          // follows the node
-        {{0, 0}, {-200, 40}, {0, 0}, {5, 6}, {205, -34}},      // stays where the offset puts it
+        {{50, 0}, {100, 0}, {0.5f, 1}, {10, 20}, {-65, 20}}, // shown at 150 x 0.5 + 10 = 85
+        {{0, 0}, {-200, 40}, {1, 1}, {0, 0}, {0, 0}},        // follows the node
+        {{0, 0}, {-200, 40}, {0, 0}, {5, 6}, {205, -34}},    // stays where the offset puts it
         {{10, 10}, {30, -50}, {0.25f, 2}, {0, 0}, {-30, -40}},
     };
     for (const Case& c : cases) {
@@ -143,7 +142,7 @@ TEST_F(ProtectedParallaxTest, ParallaxRepositionsOnlyWhenMovedAndForgetsRemovedC
     parallax->retain();
     auto* child = Node::create();
     parallax->addChild(child, 0, Vec2(0.5f, 0.5f), Vec2::ZERO);
-    parallax->addChild(Node::create(), 0, 1);  // the plain forms add nothing
+    parallax->addChild(Node::create(), 0, 1); // the plain forms add nothing
     parallax->addChild(Node::create());
     EXPECT_EQ(parallax->getChildrenCount(), 1);
 
@@ -151,7 +150,7 @@ TEST_F(ProtectedParallaxTest, ParallaxRepositionsOnlyWhenMovedAndForgetsRemovedC
     visitRoot(parallax);
     EXPECT_FLOAT_EQ(child->getPositionX(), -50.0f);
     child->setPositionX(3.0f);
-    visitRoot(parallax);  // not moved: left alone
+    visitRoot(parallax); // not moved: left alone
     EXPECT_FLOAT_EQ(child->getPositionX(), 3.0f);
 
     child->retain();
@@ -196,10 +195,10 @@ TEST_F(ProtectedParallaxTest, ChildrenOfAnotherParentAreRefusedBeforeAnyRecord)
         EXPECT_EQ(parallax->getParallaxArray()->count, 0);
         EXPECT_EQ(parallax->getChildrenCount(), 0);
         EXPECT_TRUE(widget->getProtectedChildren().empty());
-        parallax->addChild(parallax, 0, Vec2(1, 1), Vec2::ZERO);  // itself
+        parallax->addChild(parallax, 0, Vec2(1, 1), Vec2::ZERO); // itself
         EXPECT_EQ(parallax->getParallaxArray()->count, 0);
     }
-    PoolManager::getInstance()->getCurrentPool()->clear();  // owner and child die
+    PoolManager::getInstance()->getCurrentPool()->clear(); // owner and child die
     parallax->setPosition(50, 0);
     visitRoot(parallax);
     visitRoot(widget);

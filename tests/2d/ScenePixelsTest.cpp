@@ -43,7 +43,7 @@ TEST_F(ScenePixelsTest, TheFrameLoopDrawsThroughTheViewAndEndsThroughIt)
     bool ended = false;
     auto* view = new HeadlessView(&ended);
     director->setOpenGLView(view);
-    view->release();  // the Director holds it now
+    view->release(); // the Director holds it now
     view->setFrameSize(kGLContextWidth, kGLContextHeight);
     view->setDesignResolutionSize(kGLContextWidth, kGLContextHeight, ResolutionPolicy::EXACT_FIT);
     EXPECT_EQ(director->getWinSize(), Size(kGLContextWidth, kGLContextHeight));
@@ -52,10 +52,10 @@ TEST_F(ScenePixelsTest, TheFrameLoopDrawsThroughTheViewAndEndsThroughIt)
     director->mainLoop(1 / 60.0f);
     EXPECT_EQ(view->swaps, 1);
     EXPECT_EQ(director->getTotalFrames(), 1u);
-    EXPECT_EQ(pixel(8, 8), Color3B::BLACK);      // nothing there
-    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);     // the child under, outside the parent
-    EXPECT_EQ(pixel(40, 40), Color3B::RED);      // the parent covers the child under it
-    EXPECT_EQ(pixel(112, 112), Color3B::GREEN);  // the child over the parent
+    EXPECT_EQ(pixel(8, 8), Color3B::BLACK);     // nothing there
+    EXPECT_EQ(pixel(20, 20), Color3B::BLUE);    // the child under, outside the parent
+    EXPECT_EQ(pixel(40, 40), Color3B::RED);     // the parent covers the child under it
+    EXPECT_EQ(pixel(112, 112), Color3B::GREEN); // the child over the parent
     EXPECT_EQ(pixel(150, 150), Color3B::RED);
     EXPECT_EQ(pixel(200, 200), Color3B::BLACK);
 

@@ -103,12 +103,12 @@ TEST_F(SpriteBatchTest, ZOrderDecidesAtlasOrder)
     Texture2D* texture = makeTexture(32, 32, true);
     struct Case {
         int firstZ, secondZ;
-        std::vector<int> expected;  // atlas index of parent, first, second
+        std::vector<int> expected; // atlas index of parent, first, second
     } cases[] = {
-        {-2, -1, {2, 0, 1}},  // only negative children: the parent after them
-        {0, 1, {0, 1, 2}},    // first child at 0: the parent before them
-        {-1, 1, {1, 0, 2}},   // the parent between
-        {1, -1, {1, 2, 0}},   // reordered by z, not by insertion
+        {-2, -1, {2, 0, 1}}, // only negative children: the parent after them
+        {0, 1, {0, 1, 2}},   // first child at 0: the parent before them
+        {-1, 1, {1, 0, 2}},  // the parent between
+        {1, -1, {1, 2, 0}},  // reordered by z, not by insertion
     };
     for (const auto& c : cases) {
         SpriteBatchNode* batch = SpriteBatchNode::create(texture);
@@ -119,9 +119,9 @@ TEST_F(SpriteBatchTest, ZOrderDecidesAtlasOrder)
         parent->addChild(first, c.firstZ);
         parent->addChild(second, c.secondZ);
         batch->sortAllChildren();
-        EXPECT_EQ((std::vector<int>{int(parent->getAtlasIndex()), int(first->getAtlasIndex()),
-                                    int(second->getAtlasIndex())}),
-                  c.expected)
+        EXPECT_EQ(
+            (std::vector<int>{int(parent->getAtlasIndex()), int(first->getAtlasIndex()), int(second->getAtlasIndex())}),
+            c.expected)
             << c.firstZ << " " << c.secondZ;
         // The descendants follow the atlas.
         const auto& d = batch->getDescendants();

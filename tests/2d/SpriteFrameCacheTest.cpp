@@ -37,7 +37,7 @@ TEST_F(SpriteFrameCacheTest, SheetFileWithRotatedAndTrimmedFrames)
     SpriteFrame* arrow = cache->getSpriteFrameByName("arrow.png");
     ASSERT_NE(arrow, nullptr);
     EXPECT_TRUE(arrow->isRotated());
-    EXPECT_TRUE(arrow->getRect().equals(Rect(28, 0, 40, 24)));  // size in sprite orientation
+    EXPECT_TRUE(arrow->getRect().equals(Rect(28, 0, 40, 24))); // size in sprite orientation
     ASSERT_NE(arrow->getTexture(), nullptr);
     EXPECT_EQ(arrow->getTexture()->getPixelsWide(), 128);
 
@@ -83,7 +83,7 @@ TEST_F(SpriteFrameCacheTest, RefusedSheetsAreNotMarkedLoaded)
     ValueMap frame{{"spriteSize", Value("{4,4}")},
                    {"vertices", Value("0 0 4 0 4 4")},
                    {"verticesUV", Value("0 0 4 0 4 4")},
-                   {"triangles", Value("0 1 7")}};  // index 7 of 3 vertices
+                   {"triangles", Value("0 1 7")}}; // index 7 of 3 vertices
     ValueMap sheet{{"frames", Value(ValueMap{{"bad", Value(frame)}, {"good", Value(ValueMap{})}})},
                    {"metadata", Value(ValueMap{{"format", Value(3)}, {"size", Value("{16,16}")}})}};
     cache->addSpriteFramesWithDictionary(sheet, texture, "bad.plist");

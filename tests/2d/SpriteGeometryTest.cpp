@@ -23,7 +23,7 @@ TEST_F(SpriteGeometryTest, TextureCoordinatesOfRotatedAndFlippedFrames)
     Texture2D* texture = makeTexture(64, 32, true);
     struct Case {
         bool rotated, flipX, flipY;
-        const char* bl;  // sprite corner -> texture corner, e.g. "LB" = (left, bottom)
+        const char* bl; // sprite corner -> texture corner, e.g. "LB" = (left, bottom)
         const char* br;
         const char* tl;
         const char* tr;
@@ -33,8 +33,8 @@ TEST_F(SpriteGeometryTest, TextureCoordinatesOfRotatedAndFlippedFrames)
         {false, false, true, "LT", "RT", "LB", "RB"},
         {false, true, true, "RT", "LT", "RB", "LB"},
         {true, false, false, "LT", "LB", "RT", "RB"},
-        {true, true, false, "LB", "LT", "RB", "RT"},  // flipped X exchanges top and bottom
-        {true, false, true, "RT", "RB", "LT", "LB"},  // flipped Y exchanges left and right
+        {true, true, false, "LB", "LT", "RB", "RT"}, // flipped X exchanges top and bottom
+        {true, false, true, "RT", "RB", "LT", "LB"}, // flipped Y exchanges left and right
         {true, true, true, "RB", "RT", "LB", "LT"},
     };
     for (const auto& c : cases) {
@@ -45,8 +45,8 @@ TEST_F(SpriteGeometryTest, TextureCoordinatesOfRotatedAndFlippedFrames)
         ASSERT_NE(sprite, nullptr);
         sprite->setFlippedX(c.flipX);
         sprite->setFlippedY(c.flipY);
-        const std::string what = std::string(c.rotated ? "rotated" : "upright") + (c.flipX ? " flipX" : "") +
-                                 (c.flipY ? " flipY" : "");
+        const std::string what =
+            std::string(c.rotated ? "rotated" : "upright") + (c.flipX ? " flipX" : "") + (c.flipY ? " flipY" : "");
         const auto& q = sprite->getQuad();
         expectTex(q.bl.texCoords, corner(c.bl).u, corner(c.bl).v, (what + " bl").c_str());
         expectTex(q.br.texCoords, corner(c.br).u, corner(c.br).v, (what + " br").c_str());
@@ -73,10 +73,10 @@ TEST_F(SpriteGeometryTest, TrimOffsetsFlipsAndStretch)
         Size content;
         float x1, y1, x2, y2;
     } cases[] = {
-        {false, false, Size(32, 32), 4, 10, 24, 28},  // (-2 + 6, 3 + 7)
-        {true, false, Size(32, 32), 8, 10, 28, 28},   // x offset mirrored: 2 + 6
-        {false, true, Size(32, 32), 4, 4, 24, 22},    // y offset mirrored: -3 + 7
-        {false, false, Size(64, 64), 8, 20, 48, 56},  // twice the size doubles everything
+        {false, false, Size(32, 32), 4, 10, 24, 28}, // (-2 + 6, 3 + 7)
+        {true, false, Size(32, 32), 8, 10, 28, 28},  // x offset mirrored: 2 + 6
+        {false, true, Size(32, 32), 4, 4, 24, 22},   // y offset mirrored: -3 + 7
+        {false, false, Size(64, 64), 8, 20, 48, 56}, // twice the size doubles everything
     };
     for (const auto& c : cases) {
         sprite->setFlippedX(c.flipX);
@@ -96,22 +96,46 @@ TEST_F(SpriteGeometryTest, NineSliceGrid)
     struct Case {
         Size content;
         bool flipX, flipY;
-        float xs[4];  // grid column positions, left to right
-        float us[4];  // texture u of each column
-        float ys[4];  // grid row positions, bottom to top
-        float vs[4];  // texture v of each row
+        float xs[4]; // grid column positions, left to right
+        float us[4]; // texture u of each column
+        float ys[4]; // grid row positions, bottom to top
+        float vs[4]; // texture v of each row
         float stretchX;
     } cases[] = {
-        {Size(96, 64), false, false, {0, 12, 84, 96}, {0, 12 * px, 36 * px, 48 * px},
-         {0, 12, 52, 64}, {48 * px, 36 * px, 12 * px, 0}, 3.0f},
+        {Size(96, 64),
+         false,
+         false,
+         {0, 12, 84, 96},
+         {0, 12 * px, 36 * px, 48 * px},
+         {0, 12, 52, 64},
+         {48 * px, 36 * px, 12 * px, 0},
+         3.0f},
         // Mirrored: the left column shows the texture's right border, mirrored.
-        {Size(96, 64), true, false, {0, 12, 84, 96}, {48 * px, 36 * px, 12 * px, 0},
-         {0, 12, 52, 64}, {48 * px, 36 * px, 12 * px, 0}, 3.0f},
-        {Size(96, 64), false, true, {0, 12, 84, 96}, {0, 12 * px, 36 * px, 48 * px},
-         {0, 12, 52, 64}, {0, 12 * px, 36 * px, 48 * px}, 3.0f},
+        {Size(96, 64),
+         true,
+         false,
+         {0, 12, 84, 96},
+         {48 * px, 36 * px, 12 * px, 0},
+         {0, 12, 52, 64},
+         {48 * px, 36 * px, 12 * px, 0},
+         3.0f},
+        {Size(96, 64),
+         false,
+         true,
+         {0, 12, 84, 96},
+         {0, 12 * px, 36 * px, 48 * px},
+         {0, 12, 52, 64},
+         {0, 12 * px, 36 * px, 48 * px},
+         3.0f},
         // Narrower than both side borders: each border takes half, the centre nothing.
-        {Size(20, 64), false, false, {0, 10, 10, 20}, {0, 12 * px, 36 * px, 48 * px},
-         {0, 12, 52, 64}, {48 * px, 36 * px, 12 * px, 0}, 0.0f},
+        {Size(20, 64),
+         false,
+         false,
+         {0, 10, 10, 20},
+         {0, 12 * px, 36 * px, 48 * px},
+         {0, 12, 52, 64},
+         {48 * px, 36 * px, 12 * px, 0},
+         0.0f},
     };
     for (const auto& c : cases) {
         Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 48, 48));
@@ -127,7 +151,7 @@ TEST_F(SpriteGeometryTest, NineSliceGrid)
         for (int v = 0; v < 16; ++v) {
             const int row = v / 4, col = v % 4;
             const std::string what = "vertex " + std::to_string(v) + (c.flipX ? " flipX" : "") +
-                                     (c.flipY ? " flipY" : "") + " w" + std::to_string(int(c.content.width));
+                (c.flipY ? " flipY" : "") + " w" + std::to_string(int(c.content.width));
             expectXY(tris.verts[v].vertices, c.xs[col], c.ys[row], what.c_str());
             expectTex(tris.verts[v].texCoords, c.us[col], c.vs[row], what.c_str());
         }
@@ -135,7 +159,7 @@ TEST_F(SpriteGeometryTest, NineSliceGrid)
         const unsigned short cell0[6] = {4, 0, 5, 1, 5, 0};
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(tris.indices[i], cell0[i]);
-        EXPECT_EQ(tris.indices[53], 10);  // cell 8 ends at its bottom-left, vertex 10
+        EXPECT_EQ(tris.indices[53], 10); // cell 8 ends at its bottom-left, vertex 10
     }
 }
 
@@ -234,7 +258,8 @@ TEST_F(SpriteGeometryTest, FactoriesFailWithoutWhatTheyNeed)
 TEST_F(SpriteGeometryTest, SpritesFromBase64Text)
 {
     // A 3x2 red PNG.
-    const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAAE0lEQVR4nGP8z8DwnwEKmBiQAAAvHwICobBLewAAAABJRU5ErkJggg==";
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAAE0lEQVR4nGP8z8DwnwEKmBiQAAAvHwICobBLewAAAABJRU5ErkJggg==";
     Sprite* cached = utils::createSpriteFromBase64Cached(png, "/base64/red");
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->getContentSize(), Size(3, 2));
@@ -248,7 +273,7 @@ TEST_F(SpriteGeometryTest, SpritesFromBase64Text)
     EXPECT_FALSE(single->getTexture()->isAntialiased());
     EXPECT_EQ(single->getTexture()->getReferenceCount(), 1u);
 
-    EXPECT_EQ(utils::createSpriteFromBase64("bm90IGFuIGltYWdl"), nullptr);  // "not an image"
+    EXPECT_EQ(utils::createSpriteFromBase64("bm90IGFuIGltYWdl"), nullptr); // "not an image"
     EXPECT_EQ(utils::createSpriteFromBase64Cached("bm90IGFuIGltYWdl", "/base64/none"), nullptr);
 }
 

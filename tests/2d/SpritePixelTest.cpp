@@ -34,8 +34,8 @@ struct SheetPixels {
 // Where one sprite's picture lands on screen and which texel each pixel shows.
 struct Placement {
     const char* frame;
-    int x0, y0;          // screen position of the picture's bottom-left pixel
-    int w, h;            // picture size on screen
+    int x0, y0; // screen position of the picture's bottom-left pixel
+    int w, h;   // picture size on screen
     bool flipX, flipY;
     // Maps a column or row of a stretched picture to one of the frame (identity when unstretched).
     int (*mapX)(int) = nullptr;
@@ -65,7 +65,7 @@ TEST_F(SpriteTest, ASheetSceneMatchesItsPicturesInOneDrawCall)
     cache->addSpriteFramesWithFile(dataPath("sheet.plist"));
     SpriteFrame* hero = cache->getSpriteFrameByName("hero.png");
     ASSERT_NE(hero, nullptr);
-    hero->getTexture()->setAliasTexParameters();  // exact texels for the comparison
+    hero->getTexture()->setAliasTexParameters(); // exact texels for the comparison
 
     Image image;
     ASSERT_TRUE(image.initWithImageFile(dataPath("sheet.png")));
@@ -78,10 +78,10 @@ TEST_F(SpriteTest, ASheetSceneMatchesItsPicturesInOneDrawCall)
     const Placement placements[] = {
         {"hero.png", 10, 10, 26, 37, false, false},
         {"hero.png", 40, 10, 26, 37, true, true},
-        {"arrow.png", 80, 10, 40, 24, false, false},   // stored rotated
+        {"arrow.png", 80, 10, 40, 24, false, false}, // stored rotated
         {"arrow.png", 80, 50, 40, 24, true, false},
         {"arrow.png", 130, 50, 40, 24, false, true},
-        {"star.png", 134, 20, 20, 18, false, false},   // trimmed: drawn at (4, 10) inside its 32x32
+        {"star.png", 134, 20, 20, 18, false, false}, // trimmed: drawn at (4, 10) inside its 32x32
         {"panel.png", 10, 120, 96, 64, false, false, panelX, panelY},
     };
 
@@ -119,7 +119,7 @@ TEST_F(SpriteTest, ASheetSceneMatchesItsPicturesInOneDrawCall)
         for (int j = 0; j < p.h; ++j) {
             for (int i = 0; i < p.w; ++i) {
                 int sx = p.mapX ? p.mapX(i) : i;
-                int sy = p.mapY ? p.mapY(p.h - 1 - j) : p.h - 1 - j;  // from the picture's top
+                int sy = p.mapY ? p.mapY(p.h - 1 - j) : p.h - 1 - j; // from the picture's top
                 if (p.flipX) sx = fw - 1 - sx;
                 if (p.flipY) sy = fh - 1 - sy;
                 // A frame stored rotated lies turned 90 degrees clockwise.
@@ -136,8 +136,8 @@ TEST_F(SpriteTest, ASheetSceneMatchesItsPicturesInOneDrawCall)
         for (int x = 0; x < kGLContextWidth; ++x) {
             const size_t i = static_cast<size_t>(y) * kGLContextWidth + x;
             const Color3B& e = expected[i];
-            const int d = std::max({std::abs(pixels[i * 4] - e.r), std::abs(pixels[i * 4 + 1] - e.g),
-                                    std::abs(pixels[i * 4 + 2] - e.b)});
+            const int d = std::max(
+                {std::abs(pixels[i * 4] - e.r), std::abs(pixels[i * 4 + 1] - e.g), std::abs(pixels[i * 4 + 2] - e.b)});
             worst = std::max(worst, d);
             if (d > 3 && wrong++ == 0) {
                 firstX = x;

@@ -184,8 +184,8 @@ TEST_F(SpriteRunTest, ARunFollowsChangesToTheChildrenBetweenFrames)
              child->setPosition(3, 3);
              sprites[2000]->addChild(child);
          }},
-        {"a sprite leaves", [](Scene*, std::vector<Sprite*>& sprites, const Make&,
-                               Texture2D*) { sprites[3000]->removeFromParent(); }},
+        {"a sprite leaves",
+         [](Scene*, std::vector<Sprite*>& sprites, const Make&, Texture2D*) { sprites[3000]->removeFromParent(); }},
         {"a sprite leaves the run under the parent",
          [](Scene*, std::vector<Sprite*>& sprites, const Make&, Texture2D*) { sprites[10]->setLocalZOrder(0); }},
         {"a sprite joins the run under the parent",
@@ -210,10 +210,9 @@ TEST_F(SpriteRunTest, ARunFollowsChangesToTheChildrenBetweenFrames)
 TEST_F(SpriteRunTest, ABatchOfPlainSpritesFillsItsAtlasAsOneByOne)
 {
     std::vector<V3F_C4B_T2F_Quad> sharedQuads, oneByOneQuads;
-    const Frame shared =
-        drawBatch([](Texture2D* texture) { return Sprite::createWithTexture(texture); }, sharedQuads);
-    const Frame oneByOne = drawBatch(
-        [](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); }, oneByOneQuads);
+    const Frame shared = drawBatch([](Texture2D* texture) { return Sprite::createWithTexture(texture); }, sharedQuads);
+    const Frame oneByOne =
+        drawBatch([](Texture2D* texture) -> Sprite* { return OneByOneSprite::create(texture); }, oneByOneQuads);
     ASSERT_EQ(sharedQuads.size(), oneByOneQuads.size());
     EXPECT_GT(sharedQuads.size(), static_cast<size_t>(kCount));
     EXPECT_EQ(std::memcmp(sharedQuads.data(), oneByOneQuads.data(), sharedQuads.size() * sizeof(V3F_C4B_T2F_Quad)), 0);

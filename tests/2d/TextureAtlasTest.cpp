@@ -65,15 +65,44 @@ TEST_F(TextureAtlasTest, InsertRemoveAndResize)
         std::vector<float> expected;
         ssize_t capacity;
     } steps[] = {
-        {"insert 1 at 0", [](TextureAtlas* a) { auto q = marked(1); a->insertQuad(&q, 0); }, {1}, 4},
-        {"insert 2 at 0", [](TextureAtlas* a) { auto q = marked(2); a->insertQuad(&q, 0); }, {2, 1}, 4},
-        {"insert 3 at 1", [](TextureAtlas* a) { auto q = marked(3); a->insertQuad(&q, 1); }, {2, 3, 1}, 4},
-        {"update 1 with 4", [](TextureAtlas* a) { auto q = marked(4); a->updateQuad(&q, 1); }, {2, 4, 1}, 4},
+        {"insert 1 at 0",
+         [](TextureAtlas* a) {
+             auto q = marked(1);
+             a->insertQuad(&q, 0);
+         },
+         {1},
+         4},
+        {"insert 2 at 0",
+         [](TextureAtlas* a) {
+             auto q = marked(2);
+             a->insertQuad(&q, 0);
+         },
+         {2, 1},
+         4},
+        {"insert 3 at 1",
+         [](TextureAtlas* a) {
+             auto q = marked(3);
+             a->insertQuad(&q, 1);
+         },
+         {2, 3, 1},
+         4},
+        {"update 1 with 4",
+         [](TextureAtlas* a) {
+             auto q = marked(4);
+             a->updateQuad(&q, 1);
+         },
+         {2, 4, 1},
+         4},
         {"remove first", [](TextureAtlas* a) { a->removeQuadAtIndex(0); }, {4, 1}, 4},
         {"remove last", [](TextureAtlas* a) { a->removeQuadAtIndex(1); }, {4}, 4},
         {"grow to 8", [](TextureAtlas* a) { a->resizeCapacity(8); }, {4}, 8},
-        {"update 5 past the end", [](TextureAtlas* a) { auto q = marked(5); a->updateQuad(&q, 5); },
-         {4, -1, -1, -1, -1, 5}, 8},  // the quads between are left as they were
+        {"update 5 past the end",
+         [](TextureAtlas* a) {
+             auto q = marked(5);
+             a->updateQuad(&q, 5);
+         },
+         {4, -1, -1, -1, -1, 5},
+         8}, // the quads between are left as they were
         {"shrink to 2", [](TextureAtlas* a) { a->resizeCapacity(2); }, {4, -1}, 2},
         {"remove all", [](TextureAtlas* a) { a->removeAllQuads(); }, {}, 2},
     };
@@ -106,9 +135,9 @@ TEST_F(TextureAtlasTest, QuadsPastTheSixteenBitIndexRangeDrawWhereTheyAre)
     constexpr ssize_t count = 16390;
     auto* atlas = new TextureAtlas();
     ASSERT_TRUE(atlas->initWithTexture(makeTexture(2, 2, true), count));
-    atlas->increaseTotalQuadsWith(count);  // all zero-area quads...
+    atlas->increaseTotalQuadsWith(count); // all zero-area quads...
     V3F_C4B_T2F_Quad quad{};
-    const float l = 0.0f, r = 0.5f, b = 0.0f, t = 0.5f;  // ...but this one: the upper-right quarter's corner
+    const float l = 0.0f, r = 0.5f, b = 0.0f, t = 0.5f; // ...but this one: the upper-right quarter's corner
     quad.tl.vertices = Vec3(l, t, 0);
     quad.bl.vertices = Vec3(l, b, 0);
     quad.tr.vertices = Vec3(r, t, 0);
@@ -163,7 +192,7 @@ TEST_F(TextureAtlasTest, ChangedQuadsReachTheNextDrawWhetherOrphanedOrRefilledIn
         EXPECT_EQ(redAt(upperRight[0], upperRight[1]), 0);
         EXPECT_EQ(redAt(lowerLeft[0], lowerLeft[1]), 255);
 
-        draw();  // unchanged quads are drawn from what was uploaded
+        draw(); // unchanged quads are drawn from what was uploaded
         EXPECT_EQ(redAt(lowerLeft[0], lowerLeft[1]), 255);
         atlas->release();
     }
@@ -185,7 +214,7 @@ TEST_F(TextureAtlasTest, AtlasNodeTilesAndColour)
 {
     director->setContentScaleFactor(2.0f);
     TileNode* node = TileNode::make(makeTexture(100, 50, true));
-    EXPECT_EQ(node->getItemsPerRow(), 5);   // 50 points wide
+    EXPECT_EQ(node->getItemsPerRow(), 5); // 50 points wide
     EXPECT_EQ(node->getItemsPerColumn(), 2);
     node->setIgnoreContentScaleFactor(true);
     node->calculateMaxItems();

@@ -22,8 +22,8 @@ inline Texture2D* makeTexture(int width, int height, bool premultiplied, Color4B
         pixels[i + 3] = fill.a;
     }
     auto* image = new Image();
-    EXPECT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8,
-                                       premultiplied));
+    EXPECT_TRUE(
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, premultiplied));
     auto* texture = new Texture2D();
     EXPECT_TRUE(texture->initWithImage(image, Texture2D::PixelFormat::RGBA8888));
     image->release();

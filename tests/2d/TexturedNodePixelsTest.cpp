@@ -43,7 +43,8 @@ protected:
         if (!_buffersMade) renderer->initGLView();
         _buffersMade = true;
         Scene* scene = Scene::create();
-        for (Node* node : nodes) scene->addChild(node);
+        for (Node* node : nodes)
+            scene->addChild(node);
         scene->onEnter();
         renderer->clear();
         scene->render(renderer, Mat4::IDENTITY);
@@ -68,7 +69,8 @@ Texture2D* redWithHalfAlpha()
     std::vector<unsigned char> alpha(8 * 8 * 4, 255);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x)
-            for (int c = 0; c < 3; ++c) alpha[(y * 8 + x) * 4 + c] = 0;
+            for (int c = 0; c < 3; ++c)
+                alpha[(y * 8 + x) * 4 + c] = 0;
     auto* image = new Image();
     EXPECT_TRUE(image->initWithRawData(alpha.data(), static_cast<ssize_t>(alpha.size()), 8, 8, 8, false));
     auto* companion = new Texture2D();

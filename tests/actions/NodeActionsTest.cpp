@@ -33,7 +33,8 @@ void begin(Action* action, Node* node)
 // Steps until the action is done (at most 1000 steps of dt).
 void finish(Action* action, float dt)
 {
-    for (int i = 0; i < 1000 && !action->isDone(); ++i) action->step(dt);
+    for (int i = 0; i < 1000 && !action->isDone(); ++i)
+        action->step(dt);
 }
 
 class NodeActionsTest : public test::FreshDirectorTest {
@@ -83,10 +84,10 @@ TEST_F(NodeActionsTest, RotateToTakesTheShortWayWithOneCorrection)
         float start, dst, half, end;
     };
     const Case cases[] = {
-        {350.0f, 90.0f, 400.0f, 450.0f},    // forward through 360
-        {-190.0f, 0.0f, -275.0f, -360.0f},  // diff 190 becomes -170
-        {0.0f, 720.0f, 180.0f, 360.0f},     // one correction only: a full turn
-        {730.0f, 20.0f, 15.0f, 20.0f},      // start wrapped into [0, 360)
+        {350.0f, 90.0f, 400.0f, 450.0f},   // forward through 360
+        {-190.0f, 0.0f, -275.0f, -360.0f}, // diff 190 becomes -170
+        {0.0f, 720.0f, 180.0f, 360.0f},    // one correction only: a full turn
+        {730.0f, 20.0f, 15.0f, 20.0f},     // start wrapped into [0, 360)
         {-30.0f, 30.0f, 0.0f, 30.0f},
     };
     for (const Case& c : cases) {
@@ -131,7 +132,7 @@ TEST_F(NodeActionsTest, ScaleToAndScaleBy)
     EXPECT_FLOAT_EQ(node->getScaleX(), 1.5f);
     EXPECT_FLOAT_EQ(node->getScaleY(), 2.5f);
     to->update(1.0f);
-    EXPECT_FLOAT_EQ(node->getScaleZ(), 1.0f);  // the two-factor form takes Z to 1
+    EXPECT_FLOAT_EQ(node->getScaleZ(), 1.0f); // the two-factor form takes Z to 1
 
     auto* by = ScaleBy::create(1.0f, 2.0f);
     begin(by, node);
@@ -154,11 +155,10 @@ TEST_F(NodeActionsTest, FadesAndTintsTruncateToBytes)
         uint8_t expected;
     };
     const Case cases[] = {
-        {0, 255, 0.5f, 127},    // 127.5
-        {255, 0, 0.5f, 127},    // 127.5
-        {0, 255, 0.999f, 254},  // 254.745
-        {40, 255, 1.0f, 255},
-        {200, 100, 0.25f, 175},
+        {0, 255, 0.5f, 127},   // 127.5
+        {255, 0, 0.5f, 127},   // 127.5
+        {0, 255, 0.999f, 254}, // 254.745
+        {40, 255, 1.0f, 255},  {200, 100, 0.25f, 175},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.from) << " -> " << int(c.to) << " at " << c.t);
@@ -185,9 +185,9 @@ TEST_F(NodeActionsTest, ReversedFadeReturnsToTheOpacityItsLinkFound)
     auto* sequence = Sequence::create(in, in->reverse(), nullptr);
     begin(sequence, node);
     sequence->step(0.5f);
-    EXPECT_EQ(node->getOpacity(), 147);  // 40 + 215 * 0.5, truncated
+    EXPECT_EQ(node->getOpacity(), 147); // 40 + 215 * 0.5, truncated
     sequence->step(0.5f);
-    EXPECT_GE(node->getOpacity(), 254);  // the fade-out has just begun
+    EXPECT_GE(node->getOpacity(), 254); // the fade-out has just begun
     finish(sequence, 0.25f);
     EXPECT_EQ(node->getOpacity(), 40);
 
@@ -246,7 +246,7 @@ TEST_F(NodeActionsTest, EasesBendTimeAtFixedSteps)
     EXPECT_FLOAT_EQ(back->getRate(), 0.5f);
     begin(back, node);
     back->step(0.25f);
-    EXPECT_NEAR(node->getPositionX(), 50.0f, 1e-3f);  // 100 - 100 * 0.25^0.5
+    EXPECT_NEAR(node->getPositionX(), 50.0f, 1e-3f); // 100 - 100 * 0.25^0.5
 
     EXPECT_EQ(EaseIn::create(nullptr, 2.0f), nullptr);
     EXPECT_EQ(EaseIn::create(MoveTo::create(1.0f, Vec2(1, 1)), 2.0f)->reverse(), nullptr);

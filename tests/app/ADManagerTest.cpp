@@ -93,7 +93,7 @@ TEST_F(ADManagerTest, OnlyTheFirstNetworkGetsTheIdentifiersAndStartOrderIsFixed)
 TEST_F(ADManagerTest, IdentifierSlotsPerFirstNetwork)
 {
     const std::vector<std::pair<int, std::string>> cases = {
-        {0, "0 setId a,b,c,,"}, {3, "0 setId a,b,c,,"}, {1, "1 setId c,d,,a,b"},
+        {0, "0 setId a,b,c,,"},  {3, "0 setId a,b,c,,"},  {1, "1 setId c,d,,a,b"},
         {2, "2 setId b,c,d,,a"}, {4, "4 setId b,c,d,,a"}, {5, "5 setId ,,,b,a"},
     };
     for (const auto& [order, expected] : cases) {
@@ -153,8 +153,9 @@ TEST_F(ADManagerTest, BannerHidesEverywhereThenShowsOnTheFirstThatCan)
     ads()->setPara(245, "", "", "", "", 0, 0);
     journal.lines.clear();
     ads()->showBanner(true, 1);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"2 banner off 1", "4 banner off 1", "5 banner off 1",
-                                                       "2 banner on 1", "4 banner on 1"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"2 banner off 1", "4 banner off 1", "5 banner off 1", "2 banner on 1",
+                                        "4 banner on 1"}));
 }
 
 } // namespace

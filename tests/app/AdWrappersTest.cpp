@@ -32,8 +32,7 @@ protected:
         logLines().clear();
         tern::setLogSink([](const char* line) {
             std::string text(line);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
+            if (!text.empty() && text.back() == '\n') text.pop_back();
             logLines().push_back(text);
         });
         houseads::Service::instance().setClock([this] { return now; });
@@ -46,8 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        if (director->isPaused())
-            director->resume();
+        if (director->isPaused()) director->resume();
         ADManager::destroyInstance();
         ADManager::setWrapperFactory(nullptr);
         ADManager::setClock(nullptr);
@@ -85,7 +83,6 @@ TEST_F(AdWrappersTest, BannerAndAdGeometry)
 
     EXPECT_EQ(TTWrapper::interstitialSize(tern::Size(1280, 720)), tern::Size(864, 576));
     EXPECT_EQ(TTWrapper::interstitialSize(tern::Size(720, 1280)), tern::Size(576, 864));
-
 }
 
 // Our ad service serves a banner no larger than the middle of the window's

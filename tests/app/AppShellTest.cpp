@@ -40,14 +40,14 @@ TEST(AppDelegateTest, TheFrameHeightChoosesTheResourceFolder)
         const char* directory;
         float scale;
     };
-    const Case cases[] = {{200, "iphone", 0.5f}, {360, "iphone", 0.5f}, {361, "ipad", 1.0f},
-                          {720, "ipad", 1.0f},   {1536, "ipad", 1.0f}};
+    const Case cases[] = {
+        {200, "iphone", 0.5f}, {360, "iphone", 0.5f}, {361, "ipad", 1.0f}, {720, "ipad", 1.0f}, {1536, "ipad", 1.0f}};
     for (const Case& c : cases) {
         const ResourceSet& set = AppDelegate::resourceSetForFrameHeight(c.height);
         EXPECT_STREQ(set.directory, c.directory) << c.height;
-        EXPECT_FLOAT_EQ(std::min(set.size.height / designResolutionSize.height,
-                                 set.size.width / designResolutionSize.width),
-                        c.scale)
+        EXPECT_FLOAT_EQ(
+            std::min(set.size.height / designResolutionSize.height, set.size.width / designResolutionSize.width),
+            c.scale)
             << c.height;
     }
 }
@@ -162,9 +162,9 @@ TEST_F(AppShellTest, AFullScreenAdClosesByItsButtonOrTheBackKeyAfterAResize)
         tern::Node* button = overlay->getChildByName("shade")->getChildByName("close");
         ASSERT_NE(button, nullptr);
         const tern::Vec2 drawnAt = button->getParent()->convertToWorldSpace(button->getPosition());
-        EXPECT_GT(drawnAt.x, 1080);  // at the new right edge
+        EXPECT_GT(drawnAt.x, 1080); // at the new right edge
 
-        tap(tern::Vec2(5, 5));  // elsewhere: swallowed, still showing
+        tap(tern::Vec2(5, 5)); // elsewhere: swallowed, still showing
         EXPECT_FALSE(dismissed);
         if (byKey)
             key(tern::EventKeyboard::KeyCode::KEY_BACK);
@@ -225,7 +225,7 @@ TEST(AppShutDownTest, QuittingClosesTheSoundDeviceFirst)
         ASSERT_NE(alcGetCurrentContext(), nullptr) << "no sound device opened";
         std::printf("sound device open\n");
         AppController::shutDown();
-        return;  // the test program ends, and the libraries' clean-up runs
+        return; // the test program ends, and the libraries' clean-up runs
     }
 
     std::vector<std::string> environment;

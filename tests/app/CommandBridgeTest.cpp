@@ -94,8 +94,7 @@ TEST_F(CommandBridgeTest, StartingCommandsResetTheirStatusAndPassTheirArguments)
     EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 0); // written after the start
     platformCommand(PlatformCode::RESTORE_GAME_INFO);
     EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 0);
-    EXPECT_EQ(backend.calls,
-              (std::vector<std::string>{"beat 3 812", "download 4 900", "upload 5 700", "restore"}));
+    EXPECT_EQ(backend.calls, (std::vector<std::string>{"beat 3 812", "download 4 900", "upload 5 700", "restore"}));
 }
 
 TEST_F(CommandBridgeTest, PollsReadTheStatusVariables)
@@ -205,7 +204,10 @@ TEST(OfflineBackendTest, TheAdOrderFallsBackByLanguage)
     const char* kept = std::getenv("LANGUAGE");
     const std::string previous = kept ? kept : "";
     setBackendClient(nullptr);
-    const struct { const char* language; int order; } cases[] = {{"zh_CN", 1}, {"en_US", 0}, {"de", 0}};
+    const struct {
+        const char* language;
+        int order;
+    } cases[] = {{"zh_CN", 1}, {"en_US", 0}, {"de", 0}};
     for (const auto& each : cases) {
         ADManager::destroyInstance();
         setenv("LANGUAGE", each.language, 1);

@@ -18,7 +18,10 @@ struct Decoded {
     ~Decoded() { std::free(data); }
 };
 
-void load(const std::string& path, Decoded& out) { out.data = TSLoadPCMData(path, &out.size, &out.format, &out.frequency); }
+void load(const std::string& path, Decoded& out)
+{
+    out.data = TSLoadPCMData(path, &out.size, &out.format, &out.frequency);
+}
 
 std::string writeBytes(const std::string& name, const std::string& bytes)
 {
@@ -38,7 +41,9 @@ TEST(AudioDecoding, Mp3DecodesGaplessToItsSynthesisedLength)
     EXPECT_EQ(click.format, kFormatMono16);
     EXPECT_EQ(click.frequency, 44100);
     EXPECT_EQ(click.size, 882 * 2);
-    EXPECT_GT(ta::peak(std::vector<int16_t>(static_cast<int16_t*>(click.data), static_cast<int16_t*>(click.data) + 882), 0, 882), 8000);
+    EXPECT_GT(ta::peak(std::vector<int16_t>(static_cast<int16_t*>(click.data), static_cast<int16_t*>(click.data) + 882),
+                       0, 882),
+              8000);
 
     // The music tracks are 32-second stereo loops: long enough not to be heard repeating.
     for (const char* track : {"audio/menubgaudio.mp3", "audio/menubgaudio2.mp3", "audio/bgaudio.mp3"}) {
@@ -61,7 +66,7 @@ TEST(AudioDecoding, WaveReaderAcceptsPcmAndRefusesTheRest)
     EXPECT_EQ(static_cast<int16_t*>(mono.data)[3], -4);
 
     Decoded stereo;
-    load(ta::writeWave("STEREO.WAV", {1, 2, 3, 4}, 2, 22050), stereo);  // upper-case extension: still a wave
+    load(ta::writeWave("STEREO.WAV", {1, 2, 3, 4}, 2, 22050), stereo); // upper-case extension: still a wave
     ASSERT_NE(stereo.data, nullptr);
     EXPECT_EQ(stereo.format, kFormatStereo16);
     EXPECT_EQ(stereo.frequency, 22050);
@@ -105,7 +110,8 @@ TEST(AudioDecoding, StreamReadsInChunksAndSeeks)
     ASSERT_EQ(stream.read(first.data(), 1000), 1000);
     total += 1000;
     std::vector<int16_t> rest(4096);
-    while ((n = stream.read(rest.data(), 4096)) > 0) total += n;
+    while ((n = stream.read(rest.data(), 4096)) > 0)
+        total += n;
     EXPECT_EQ(total, 44100);
     ASSERT_TRUE(stream.seek(0));
     ASSERT_EQ(stream.read(again.data(), 1000), 1000);
@@ -138,7 +144,8 @@ std::vector<int16_t> readAll(SoundStream& stream)
 {
     std::vector<int16_t> all, chunk(300 * static_cast<size_t>(stream.channels()));
     long n;
-    while ((n = stream.read(chunk.data(), 300)) > 0) all.insert(all.end(), chunk.begin(), chunk.begin() + n * stream.channels());
+    while ((n = stream.read(chunk.data(), 300)) > 0)
+        all.insert(all.end(), chunk.begin(), chunk.begin() + n * stream.channels());
     return all;
 }
 
@@ -150,13 +157,17 @@ std::vector<int16_t> readAll(SoundStream& stream)
 TEST(AudioDecoding, StreamsReadWhatTheEffectsLoad)
 {
     std::vector<uint8_t> bytes8(2000);
-    for (size_t i = 0; i < bytes8.size(); ++i) bytes8[i] = static_cast<uint8_t>(i * 37);
+    for (size_t i = 0; i < bytes8.size(); ++i)
+        bytes8[i] = static_cast<uint8_t>(i * 37);
     // Near silence whose bytes hold MPEG frame syncs: libmpg123 takes it for an MP3 of its own.
     std::vector<int16_t> hiss(4410);
-    for (size_t i = 0; i < hiss.size(); ++i) hiss[i] = static_cast<int16_t>(-static_cast<int>(i % 2));
-    const std::string files[] = {ta::writeWave("tone.wav", ta::squareWave(5000, 9000)), ta::writeWave("hiss.wav", hiss),
+    for (size_t i = 0; i < hiss.size(); ++i)
+        hiss[i] = static_cast<int16_t>(-static_cast<int>(i % 2));
+    const std::string files[] = {ta::writeWave("tone.wav", ta::squareWave(5000, 9000)),
+                                 ta::writeWave("hiss.wav", hiss),
                                  ta::writeWave("STEREO2.WAV", ta::squareWave(6000, -7000), 2, 22050),
-                                 writeWave8("eight.wav", bytes8, 2), writeWave8("no-extension", bytes8, 1),
+                                 writeWave8("eight.wav", bytes8, 2),
+                                 writeWave8("no-extension", bytes8, 1),
                                  ta::resourcesDirectory() + "audio/engine.mp3"};
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
@@ -165,7 +176,8 @@ TEST(AudioDecoding, StreamsReadWhatTheEffectsLoad)
         ASSERT_NE(whole.data, nullptr);
         std::vector<int16_t> expected;
         if (whole.format == kFormatMono8 || whole.format == kFormatStereo8) {
-            for (int i = 0; i < whole.size; ++i) expected.push_back(int16_t((static_cast<uint8_t*>(whole.data)[i] - 128) * 256));
+            for (int i = 0; i < whole.size; ++i)
+                expected.push_back(int16_t((static_cast<uint8_t*>(whole.data)[i] - 128) * 256));
         } else {
             const auto* pcm = static_cast<int16_t*>(whole.data);
             expected.assign(pcm, pcm + whole.size / 2);
@@ -189,12 +201,10 @@ TEST(AudioDecoding, StreamsReadWhatTheEffectsLoad)
     // Headers that promise more samples than the file holds: 2 GB, or a file cut short.
     std::string promising = wave;
     promising.replace(40, 4, std::string("\0\0\0\x80", 4));
-    for (const std::string& path : {writeBytes("loud.mp3", wave), ta::writeWave("hiss.mp3", hiss),
-                                    writeBytes("cut.wav", wave.substr(0, 44)),
-                                    writeBytes("promises-2gb.wav", promising),
-                                    writeBytes("cut-short.wav", wave.substr(0, wave.size() - 2)),
-                                    ta::writeWave("three-channels.wav", {1, 2, 3}, 3),
-                                    ta::scratchDirectory() + "absent.wav"}) {
+    for (const std::string& path :
+         {writeBytes("loud.mp3", wave), ta::writeWave("hiss.mp3", hiss), writeBytes("cut.wav", wave.substr(0, 44)),
+          writeBytes("promises-2gb.wav", promising), writeBytes("cut-short.wav", wave.substr(0, wave.size() - 2)),
+          ta::writeWave("three-channels.wav", {1, 2, 3}, 3), ta::scratchDirectory() + "absent.wav"}) {
         Decoded refused;
         load(path, refused);
         EXPECT_EQ(refused.data, nullptr) << path;

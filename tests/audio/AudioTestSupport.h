@@ -89,7 +89,8 @@ inline std::string writeWave(const std::string& name, const std::vector<int16_t>
 inline std::vector<int16_t> squareWave(size_t frames, int16_t amplitude, size_t period = 100)
 {
     std::vector<int16_t> samples(frames);
-    for (size_t i = 0; i < frames; ++i) samples[i] = (i % period) < period / 2 ? amplitude : static_cast<int16_t>(-amplitude);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = (i % period) < period / 2 ? amplitude : static_cast<int16_t>(-amplitude);
     return samples;
 }
 
@@ -137,7 +138,8 @@ inline long findOnset(const StereoMix& mix, size_t from, int threshold = 50)
 inline int peak(const std::vector<int16_t>& samples, size_t from, size_t count)
 {
     int best = 0;
-    for (size_t i = from; i < from + count && i < samples.size(); ++i) best = std::max(best, std::abs(int(samples[i])));
+    for (size_t i = from; i < from + count && i < samples.size(); ++i)
+        best = std::max(best, std::abs(int(samples[i])));
     return best;
 }
 

@@ -23,7 +23,7 @@ namespace ta = tern::test::audio;
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kToneFrames = 4410;    // 0.1 s
+constexpr int kToneFrames = 4410; // 0.1 s
 constexpr int kAmplitude = 10000;
 // A sound started between two mixes lands at the start of the next one: a
 // few mixer periods after the frame the device clock named at the start.
@@ -33,7 +33,7 @@ struct Play {
     int buffer;
     float pan;
     float gain;
-    long from = 0, to = 0;  // the frames the device had mixed just before and just after it was started
+    long from = 0, to = 0; // the frames the device had mixed just before and just after it was started
 };
 
 } // namespace
@@ -81,7 +81,7 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
     }
     const long end = mixedFrames() + kToneFrames + kPlaceTolerance;
     ASSERT_TRUE(waitForMix(end));
-    engine->release();  // closes the device, which completes the file
+    engine->release(); // closes the device, which completes the file
 
     const ta::StereoMix mix = ta::readMix(ta::waveOutputPath());
     ASSERT_GE(mix.frames(), static_cast<size_t>(end));
@@ -114,7 +114,8 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
 
     // The tone is there sample for sample: 50 high, 50 low.
     const long t = onsets[0];
-    for (int i = 0; i < kToneFrames; i += 37) EXPECT_NEAR(mix.left[t + i], (i % 100) < 50 ? kAmplitude : -kAmplitude, 200) << i;
+    for (int i = 0; i < kToneFrames; i += 37)
+        EXPECT_NEAR(mix.left[t + i], (i % 100) < 50 ? kAmplitude : -kAmplitude, 200) << i;
 
     // The decoded click on the left: find its alignment near the onset, then compare every sample.
     const long c = onsets[4];
@@ -130,7 +131,8 @@ TEST(EffectMix, EffectsLandAtTheirTimeWithTheirGainAndPan)
         if (error < bestError) bestError = error, bestShift = shift;
     }
     int worst = 0;
-    for (size_t i = 0; i < click.size(); ++i) worst = std::max(worst, std::abs(mix.left[c + bestShift + long(i)] - click[i]));
+    for (size_t i = 0; i < click.size(); ++i)
+        worst = std::max(worst, std::abs(mix.left[c + bestShift + long(i)] - click[i]));
     EXPECT_LE(worst, 3);
     EXPECT_LT(ta::peak(mix.right, static_cast<size_t>(c), click.size()), 100);
 }

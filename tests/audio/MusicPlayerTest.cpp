@@ -32,8 +32,7 @@ protected:
 
     // Runs the main loop's scheduler until pred holds. The limit only keeps a
     // failing test from waiting forever: durations are measured in frames.
-    template <class Pred>
-    bool updateUntil(Pred pred, double limitSeconds = 60.0)
+    template <class Pred> bool updateUntil(Pred pred, double limitSeconds = 60.0)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
         while (!pred()) {
@@ -47,8 +46,8 @@ protected:
     static int64_t framesOf(const std::string& path) { return openSoundStream(path)->lengthInFrames(); }
 
     tern::Scheduler scheduler;
-    const std::string click = ta::resourcesDirectory() + "audio/click.mp3";      // 20 ms
-    const std::string music = ta::resourcesDirectory() + "audio/menubgaudio.mp3";  // 32 s
+    const std::string click = ta::resourcesDirectory() + "audio/click.mp3";       // 20 ms
+    const std::string music = ta::resourcesDirectory() + "audio/menubgaudio.mp3"; // 32 s
 };
 
 } // namespace
@@ -65,7 +64,7 @@ TEST_F(MusicPlayerTest, LoopsTheRequestedNumberOfTimesThenFinishesOnTheMainThrea
         ++finished;
         onMain = std::this_thread::get_id() == mainThread;
     });
-    player->setNumberOfLoops(2);  // three times through
+    player->setNumberOfLoops(2); // three times through
     player->play();
     EXPECT_TRUE(player->isPlaying());
     ASSERT_TRUE(updateUntil([&] { return finished > 0; }));
@@ -106,7 +105,7 @@ TEST_F(MusicPlayerTest, PauseStopAndSeekKeepTheRightPosition)
     EXPECT_GT(pausedAt, 0.1);
     EXPECT_LT(pausedAt, 31.0);
     ta::sleepFor(0.15);
-    EXPECT_DOUBLE_EQ(player->currentTime(), pausedAt);  // a pause holds the position
+    EXPECT_DOUBLE_EQ(player->currentTime(), pausedAt); // a pause holds the position
 
     player->setCurrentTime(2.5);
     EXPECT_NEAR(player->currentTime(), 2.5, 0.01);
@@ -117,7 +116,7 @@ TEST_F(MusicPlayerTest, PauseStopAndSeekKeepTheRightPosition)
     const double stoppedAt = player->currentTime();
     EXPECT_GT(stoppedAt, 2.6);
     EXPECT_FALSE(player->isPlaying());
-    player->play();  // plays on from where it stopped
+    player->play(); // plays on from where it stopped
     EXPECT_GE(player->currentTime(), stoppedAt - 0.01);
     player->setVolume(0.3f);
     EXPECT_FLOAT_EQ(player->volume(), 0.3f);
@@ -128,7 +127,7 @@ TEST_F(MusicPlayerTest, WaveFilesPlayToTheirEnd)
 {
     auto player = MusicPlayer::open(ta::writeWave("music.wav", ta::squareWave(4410, 9000), 2, 22050));
     ASSERT_TRUE(player);
-    EXPECT_NEAR(player->duration(), 0.1, 1e-9);  // 4410 samples in two channels at 22,050 Hz
+    EXPECT_NEAR(player->duration(), 0.1, 1e-9); // 4410 samples in two channels at 22,050 Hz
     bool finished = false;
     player->setFinishHandler([&] { finished = true; });
     player->play();
@@ -144,6 +143,6 @@ TEST_F(MusicPlayerTest, OpeningFailsWithoutAFileOrADevice)
     EXPECT_FALSE(MusicPlayer::open(ta::writeWave("not-mp3.mp3", ta::squareWave(1000, 100))));
     ALCcontext* current = alcGetCurrentContext();
     alcMakeContextCurrent(nullptr);
-    EXPECT_FALSE(MusicPlayer::open(music));  // no device
+    EXPECT_FALSE(MusicPlayer::open(music)); // no device
     alcMakeContextCurrent(current);
 }

@@ -69,9 +69,9 @@ TEST(SimpleAudioEngineGate, CallsBeforeTheFirstSoundAreIgnored)
             audio->setEffectsVolume(0.5f);
             audio->stopAllEffects();
             const bool ignored = !audio->isBackgroundMusicPlaying() && !audio->willPlayBackgroundMusic() &&
-                                 audio->getEffectsVolume() == 0.0f && audio->getBackgroundMusicVolume() == 0.0f &&
-                                 !SimpleAudioEngine::isAudioUsed() && !platform::SimpleAudioEngine::exists() &&
-                                 TSAudioManager::sharedManagerState() == TSAudioManager::kAMStateUninitialised;
+                audio->getEffectsVolume() == 0.0f && audio->getBackgroundMusicVolume() == 0.0f &&
+                !SimpleAudioEngine::isAudioUsed() && !platform::SimpleAudioEngine::exists() &&
+                TSAudioManager::sharedManagerState() == TSAudioManager::kAMStateUninitialised;
             std::exit(ignored ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -95,9 +95,10 @@ TEST(SimpleAudioEngineNoDevice, EverythingStaysSilentWithOneLogLine)
             audio->resumeBackgroundMusic();
             audio->stopEffect(id);
             size_t deviceLines = 0;
-            for (const std::string& line : g_logLines) deviceLines += line.find("no audio device") != std::string::npos;
+            for (const std::string& line : g_logLines)
+                deviceLines += line.find("no audio device") != std::string::npos;
             const bool silent = id == kSoundNotPlayed && !audio->isBackgroundMusicPlaying() &&
-                                audio->getEffectsVolume() == 0.5f && deviceLines == 1;
+                audio->getEffectsVolume() == 0.5f && deviceLines == 1;
             tern::setLogSink(nullptr);
             SimpleAudioEngine::end();
             std::exit(silent ? 0 : 1);
@@ -107,7 +108,9 @@ TEST(SimpleAudioEngineNoDevice, EverythingStaysSilentWithOneLogLine)
 
 TEST_F(SimpleAudioEngineTest, VolumesAreClampedToZeroToOne)
 {
-    struct Case { float in, stored; } cases[] = {{1.7f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}, {NAN, 1.0f}};
+    struct Case {
+        float in, stored;
+    } cases[] = {{1.7f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}, {NAN, 1.0f}};
     for (const Case& c : cases) {
         audio->setEffectsVolume(c.in);
         EXPECT_FLOAT_EQ(audio->getEffectsVolume(), c.stored) << c.in;
@@ -145,7 +148,8 @@ TEST_F(SimpleAudioEngineTest, EffectPlaysAnswerASourceOrACode)
     // No source free: 0xFEEDFAC (267313068).
     TSSoundEngine* engine = platformEngine->soundEngine();
     engine->setSourceGroupNonInterruptible(0, true);
-    for (int i = 0; i < 32; ++i) EXPECT_FALSE(isCode(audio->playEffect(click.c_str(), true)));
+    for (int i = 0; i < 32; ++i)
+        EXPECT_FALSE(isCode(audio->playEffect(click.c_str(), true)));
     EXPECT_EQ(audio->playEffect(click.c_str(), true), 267313068u);
     audio->stopAllEffects();
     engine->setSourceGroupNonInterruptible(0, false);
@@ -167,7 +171,7 @@ TEST_F(SimpleAudioEngineTest, MusicPlaysPausesResumesStopsAndRewinds)
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     audio->stopBackgroundMusic();
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    audio->resumeBackgroundMusic();  // never after a stop
+    audio->resumeBackgroundMusic(); // never after a stop
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     audio->rewindBackgroundMusic();
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
@@ -193,8 +197,9 @@ TEST_F(SimpleAudioEngineTest, MusicPlaysWaveFilesAndReportsWhatItCannotRead)
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_TRUE(g_logLines.empty());
 
-    std::vector<int16_t> hiss(4410);  // bytes that libmpg123 would take for MPEG frames
-    for (size_t i = 0; i < hiss.size(); ++i) hiss[i] = static_cast<int16_t>(-static_cast<int>(i % 2));
+    std::vector<int16_t> hiss(4410); // bytes that libmpg123 would take for MPEG frames
+    for (size_t i = 0; i < hiss.size(); ++i)
+        hiss[i] = static_cast<int16_t>(-static_cast<int>(i % 2));
     const std::string misnamed = ta::writeWave("hiss.mp3", hiss);
     EXPECT_EQ(audio->playEffect(misnamed.c_str()), kSoundNotPlayed);
     audio->playBackgroundMusic(misnamed.c_str(), true);

@@ -55,16 +55,19 @@ protected:
 
 TEST(FloatInterpolator, CurvesFollowTheirFormulas)
 {
-    struct Case { int type; float start, end, t, expected; } cases[] = {
+    struct Case {
+        int type;
+        float start, end, t, expected;
+    } cases[] = {
         {TSFloatInterpolator::kLinear, 1.0f, 0.0f, 0.5f, 0.5f},
         {TSFloatInterpolator::kLinear, 1.0f, 0.0f, 1.2f, 0.0f},
-        {TSFloatInterpolator::kSmooth, 0.0f, 1.0f, 0.5f, 0.5f},   // exactly halfway
+        {TSFloatInterpolator::kSmooth, 0.0f, 1.0f, 0.5f, 0.5f}, // exactly halfway
         {TSFloatInterpolator::kSmooth, 0.0f, 1.0f, 0.25f, 0.15625f},
         {TSFloatInterpolator::kExponential, 0.0f, 1.0f, 0.0f, 0.0f},
         {TSFloatInterpolator::kExponential, 0.0f, 1.0f, 0.9999f, 0.99831f},
         {TSFloatInterpolator::kExponential, 0.0f, 1.0f, 1.0f, 1.0f},
-        {TSFloatInterpolator::kExponential, 1.0f, 0.0f, 0.1f, 0.5f},   // falls fast at first
-        {7, 0.2f, 0.9f, 0.5f, 0.0f},                                       // unknown curve
+        {TSFloatInterpolator::kExponential, 1.0f, 0.0f, 0.1f, 0.5f}, // falls fast at first
+        {7, 0.2f, 0.9f, 0.5f, 0.0f},                                 // unknown curve
     };
     for (const Case& c : cases) {
         TSFloatInterpolator curve;
@@ -91,7 +94,7 @@ TEST_F(SoundControlTest, FaderMovesTheGainAndStopsTheSourceAtTheEnd)
     fader->setEndValue(0.3f);
     EXPECT_FLOAT_EQ(fader->endValue(), 0.3f);
     fader->modify(0.9999f);
-    EXPECT_NEAR(source->gain(), 0.3f, 1e-3);  // the curve now ends at 0.3
+    EXPECT_NEAR(source->gain(), 0.3f, 1e-3); // the curve now ends at 0.3
 
     auto* panner = TSSoundSourcePanner::create(source, TSFloatInterpolator::kLinear, -1.0f, 1.0f);
     panner->modify(0.75f);
@@ -114,10 +117,10 @@ TEST_F(SoundControlTest, GroupSwitchesReachEveryChild)
     group->addAudioInterruptTarget(a);
     group->setMute(true);
     group->setMute(true);
-    group->addAudioInterruptTarget(b);  // joins muted
+    group->addAudioInterruptTarget(b); // joins muted
     EXPECT_TRUE(a->mute());
     EXPECT_TRUE(b->mute());
-    group->setMute(false);  // once is enough
+    group->setMute(false); // once is enough
     EXPECT_FALSE(a->mute());
     EXPECT_FALSE(b->mute());
     EXPECT_FLOAT_EQ(a->gain(), 0.7f);
@@ -126,7 +129,7 @@ TEST_F(SoundControlTest, GroupSwitchesReachEveryChild)
     EXPECT_FALSE(a->play());
     group->removeAudioInterruptTarget(a);
     group->setEnabled(true);
-    EXPECT_FALSE(a->enabled());  // no longer in the group
+    EXPECT_FALSE(a->enabled()); // no longer in the group
     EXPECT_TRUE(b->enabled());
     a->release();
     b->release();
@@ -164,7 +167,7 @@ TEST_F(SoundControlTest, AsynchronousLoadCompletesOnTheMainThread)
     EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
     EXPECT_TRUE(engine->validateBufferId(1));
     EXPECT_TRUE(engine->validateBufferId(2));
-    EXPECT_FALSE(engine->validateBufferId(3));  // failed; the others went on
+    EXPECT_FALSE(engine->validateBufferId(3)); // failed; the others went on
     EXPECT_TRUE(engine->validateBufferId(70));
     EXPECT_EQ(engine->bufferTotal(), 80);
 }
@@ -173,20 +176,23 @@ TEST(NSTimerWrapper, FiresOnceAfterItsInterval)
 {
     tern::Scheduler scheduler;
     int calls = 0;
-    NSTimerWrapper::create(0.5, [&] { ++calls; }, &scheduler);
-    drainPool();  // the scheduled timer keeps the wrapper alive
-    scheduler.update(0.0f);  // a timer's first step starts its clock
+    NSTimerWrapper::create(
+        0.5, [&] { ++calls; }, &scheduler);
+    drainPool();            // the scheduled timer keeps the wrapper alive
+    scheduler.update(0.0f); // a timer's first step starts its clock
     scheduler.update(0.3f);
     EXPECT_EQ(calls, 0);
     scheduler.update(0.3f);
     EXPECT_EQ(calls, 1);
-    for (int i = 0; i < 5; ++i) scheduler.update(0.6f);
+    for (int i = 0; i < 5; ++i)
+        scheduler.update(0.6f);
     EXPECT_EQ(calls, 1);
 
-    auto* kept = NSTimerWrapper::create(0.1, [&] { ++calls; }, &scheduler);
+    auto* kept = NSTimerWrapper::create(
+        0.1, [&] { ++calls; }, &scheduler);
     kept->retain();
     kept->onTimeoutCallback(0.0f);
-    kept->onTimeoutCallback(0.0f);  // a second call does nothing
+    kept->onTimeoutCallback(0.0f); // a second call does nothing
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(kept->hasCallback());
     scheduler.update(0.2f);
@@ -207,7 +213,7 @@ TEST(GCControllerConnectionEventHandler, SdlControllerEventsReachTheBlocks)
     postControllerDeviceEvent(removed);
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
-    postControllerDeviceEvent(key);  // not a controller event
+    postControllerDeviceEvent(key); // not a controller event
     // A virtual controller plugged in: SDL announces it as an added device.
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
     ASSERT_GE(index, 0);
@@ -223,7 +229,7 @@ TEST(GCControllerConnectionEventHandler, SdlControllerEventsReachTheBlocks)
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
     SDL_JoystickDetachVirtual(index);
     GCControllerConnectionEventHandler::destroyInstance();
-    postControllerDeviceEvent(removed);  // nobody observes any more
+    postControllerDeviceEvent(removed); // nobody observes any more
 
     ASSERT_EQ(added, 1);
     ASSERT_EQ(seen.size(), 2u);
@@ -233,11 +239,18 @@ TEST(GCControllerConnectionEventHandler, SdlControllerEventsReachTheBlocks)
 
 TEST(AudioEngineSessionHandler, InterruptionsAndActivationFollowTheApplicationState)
 {
-    SimpleAudioEngine::end();  // no audio manager reacts to these interruptions
+    SimpleAudioEngine::end(); // no audio manager reacts to these interruptions
     bool paused = false;
     int pauses = 0, resumes = 0;
-    AudioEngineSessionHandler::setDirectorControl({[&] { return paused; }, [&] { paused = true; ++pauses; },
-                                                   [&] { paused = false; ++resumes; }});
+    AudioEngineSessionHandler::setDirectorControl({[&] { return paused; },
+                                                   [&] {
+                                                       paused = true;
+                                                       ++pauses;
+                                                   },
+                                                   [&] {
+                                                       paused = false;
+                                                       ++resumes;
+                                                   }});
     AudioEngineSessionHandler::resetState();
     auto* handler = AudioEngineSessionHandler::create();
     handler->retain();

@@ -42,7 +42,10 @@ bool isCode(unsigned int id) { return id == kSoundNotPlayed || id == kSoundNoSou
 TEST_F(SoundEngineTest, BufferTableGrowsInStepsOf16)
 {
     const int16_t pcm[4] = {};
-    struct Case { int load; int totalAfter; } cases[] = {{64, 80}, {80, 96}, {10, 96}, {130, 144}};
+    struct Case {
+        int load;
+        int totalAfter;
+    } cases[] = {{64, 80}, {80, 96}, {10, 96}, {130, 144}};
     for (const Case& c : cases) {
         EXPECT_TRUE(engine->loadBufferFromData(c.load, pcm, kFormatMono16, sizeof pcm, 44100)) << c.load;
         EXPECT_EQ(engine->bufferTotal(), c.totalAfter) << c.load;
@@ -65,7 +68,7 @@ TEST_F(SoundEngineTest, BufferDurationFollowsTheFormat)
     ASSERT_TRUE(engine->loadBufferFromData(1, second.data(), kFormatStereo16, 88200, 44100));
     EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(1), 0.5f);
     EXPECT_EQ(engine->bufferSizeInBytes(1), 88200);
-    EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(5), -1.0f);  // never loaded
+    EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(5), -1.0f); // never loaded
     EXPECT_EQ(engine->bufferFrequencyInHertz(500), -1);
 }
 
@@ -73,9 +76,11 @@ TEST_F(SoundEngineTest, PlaysGoRoundRobinAndThe33rdInterruptsTheFirst)
 {
     EXPECT_EQ(engine->sourceTotal(), 32);
     std::vector<unsigned int> ids;
-    for (int i = 0; i < 33; ++i) ids.push_back(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true));
+    for (int i = 0; i < 33; ++i)
+        ids.push_back(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true));
     EXPECT_EQ(std::set<unsigned int>(ids.begin(), ids.begin() + 32).size(), 32u);
-    for (unsigned int id : ids) EXPECT_FALSE(isCode(id));
+    for (unsigned int id : ids)
+        EXPECT_FALSE(isCode(id));
     EXPECT_EQ(ids[32], ids[0]);
     EXPECT_EQ(stateOf(ids[0]), AL_PLAYING);
     engine->stopAllSounds();
@@ -84,11 +89,11 @@ TEST_F(SoundEngineTest, PlaysGoRoundRobinAndThe33rdInterruptsTheFirst)
 
 TEST_F(SoundEngineTest, PlaysAnswerTheTwoCodes)
 {
-    EXPECT_EQ(engine->playSound(7, 0, 1, 0, 1, false), kSoundNotPlayed);   // nothing loaded there
+    EXPECT_EQ(engine->playSound(7, 0, 1, 0, 1, false), kSoundNotPlayed); // nothing loaded there
     EXPECT_EQ(engine->playSound(-1, 0, 1, 0, 1, false), kSoundNotPlayed);
-    EXPECT_EQ(engine->playSound(0, 3, 1, 0, 1, false), kSoundNoSource);    // no such group
+    EXPECT_EQ(engine->playSound(0, 3, 1, 0, 1, false), kSoundNoSource); // no such group
 
-    engine->setSourceGroupEnabled(0, true);  // blocks the group
+    engine->setSourceGroupEnabled(0, true); // blocks the group
     EXPECT_TRUE(engine->sourceGroupEnabled(0));
     EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), kSoundNotPlayed);
     engine->setSourceGroupEnabled(0, false);
@@ -103,7 +108,7 @@ TEST_F(SoundEngineTest, PlaysAnswerTheTwoCodes)
     EXPECT_FALSE(isCode(engine->playSound(0, 0, 1, 0, 1, true)));
     EXPECT_FALSE(isCode(engine->playSound(0, 0, 1, 0, 1, true)));
     EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, true), kSoundNoSource);
-    EXPECT_FALSE(isCode(engine->playSound(0, 1, 1, 0, 1, true)));  // the other group still plays
+    EXPECT_FALSE(isCode(engine->playSound(0, 1, 1, 0, 1, true))); // the other group still plays
 }
 
 // Groups address the table of 32 sources: a set that needs more is refused
@@ -121,9 +126,11 @@ TEST_F(SoundEngineTest, SourceGroupsThatDoNotFitAreRefused)
     }
     EXPECT_FALSE(engine->defineSourceGroups(std::vector<int>{24, 16}));
     std::set<unsigned int> sources;
-    for (int i = 0; i < 40; ++i) sources.insert(engine->playSound(0, 1, 1, 0, 1, false));
+    for (int i = 0; i < 40; ++i)
+        sources.insert(engine->playSound(0, 1, 1, 0, 1, false));
     EXPECT_EQ(sources.size(), 32u) << "group 1 of the kept set covers the table once";
-    for (unsigned int id : sources) EXPECT_FALSE(isCode(id));
+    for (unsigned int id : sources)
+        EXPECT_FALSE(isCode(id));
 }
 
 TEST_F(SoundEngineTest, UnloadingAPlayingBufferStopsItsSource)
@@ -143,7 +150,7 @@ TEST_F(SoundEngineTest, MuteKeepsTheMasterGain)
     engine->setMasterGain(0.5f);
     engine->setMute(true);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
-    engine->setMasterGain(0.25f);  // set while muted: applied on unmute
+    engine->setMasterGain(0.25f); // set while muted: applied on unmute
     ALfloat listener = 1.0f;
     alGetListenerf(AL_GAIN, &listener);
     EXPECT_EQ(listener, 0.0f);
@@ -157,11 +164,12 @@ TEST_F(SoundEngineTest, HeldSourceIsSkippedUntilReleased)
     ASSERT_NE(held, nullptr);
     held->retain();
     const unsigned int heldName = held->sourceId();
-    for (int i = 0; i < 40; ++i) EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), heldName);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_NE(engine->playSound(0, 0, 1, 0, 1, false), heldName);
 
     held->setGain(0.8f);
     held->setMute(true);
-    held->setGain(0.3f);  // kept while muted
+    held->setGain(0.3f); // kept while muted
     EXPECT_FLOAT_EQ(held->gain(), 0.3f);
     held->setMute(false);
     EXPECT_FLOAT_EQ(held->gain(), 0.3f);
@@ -172,9 +180,10 @@ TEST_F(SoundEngineTest, HeldSourceIsSkippedUntilReleased)
     EXPECT_FALSE(held->play());
 
     held->release();
-    tern::PoolManager::getInstance()->getCurrentPool()->clear();  // the autoreleased reference
+    tern::PoolManager::getInstance()->getCurrentPool()->clear(); // the autoreleased reference
     std::set<unsigned int> names;
-    for (int i = 0; i < 32; ++i) names.insert(engine->playSound(0, 0, 1, 0, 1, false));
+    for (int i = 0; i < 32; ++i)
+        names.insert(engine->playSound(0, 0, 1, 0, 1, false));
     EXPECT_TRUE(names.count(heldName));
 }
 
@@ -188,10 +197,10 @@ TEST_F(SoundEngineTest, BufferManagerReusesFreedIdsMostRecentFirst)
     EXPECT_EQ(buffers->bufferForFile(a, true), 0);
     EXPECT_EQ(buffers->bufferForFile(a, true), 0);
     EXPECT_EQ(buffers->bufferForFile(b, true), 1);
-    EXPECT_EQ(buffers->bufferForFile(ta::scratchDirectory() + "missing.wav", true), -1);  // id 2 goes back
+    EXPECT_EQ(buffers->bufferForFile(ta::scratchDirectory() + "missing.wav", true), -1); // id 2 goes back
     buffers->releaseBufferForFile(a);
     EXPECT_FALSE(engine->validateBufferId(0));
-    EXPECT_EQ(buffers->bufferForFile(a, true), 0);  // most recently freed first
+    EXPECT_EQ(buffers->bufferForFile(a, true), 0); // most recently freed first
     EXPECT_EQ(buffers->bufferForFile(tone, true), 2);
     buffers->release();
 }

@@ -24,8 +24,7 @@ class ServerEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        if (!gServer)
-            return;
+        if (!gServer) return;
         std::system(("\"" + repo() + "/scripts/backend.sh\" stop \"" + gServer->folder + "\"").c_str());
         std::system(("rm -rf \"" + gServer->folder + "\"").c_str());
         delete gServer;
@@ -44,14 +43,11 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 
 const Server& server()
 {
-    if (gServer)
-        return *gServer;
+    if (gServer) return *gServer;
     char folder[] = "/tmp/tern-backend-XXXXXX";
-    if (!mkdtemp(folder))
-        throw std::runtime_error("no temporary folder");
+    if (!mkdtemp(folder)) throw std::runtime_error("no temporary folder");
     const std::string command = "\"" + repo() + "/scripts/backend.sh\" start \"" + folder + "\" > /dev/null";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("the backend did not start");
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("the backend did not start");
     auto* started = new Server;
     started->folder = folder;
     std::ifstream env(std::string(folder) + "/env");
@@ -67,10 +63,7 @@ const Server& server()
     return *gServer;
 }
 
-void pauseServer()
-{
-    std::system(("\"" + repo() + "/scripts/backend.sh\" pause \"" + server().folder + "\"").c_str());
-}
+void pauseServer() { std::system(("\"" + repo() + "/scripts/backend.sh\" pause \"" + server().folder + "\"").c_str()); }
 
 void resumeServer()
 {
@@ -89,8 +82,7 @@ std::string postgresCommand(const std::string& arguments)
 void signalServer(const char* signal)
 {
     const std::string pid = serverPid();
-    if (!pid.empty())
-        std::system(("kill -" + std::string(signal) + " " + pid).c_str());
+    if (!pid.empty()) std::system(("kill -" + std::string(signal) + " " + pid).c_str());
 }
 
 } // namespace
@@ -107,7 +99,8 @@ void startDatabase()
     std::string quoted;
     for (char c : options)
         quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
-    std::system(postgresCommand("-w -l \"" + server().folder + "/pg/log\" -o \"" + quoted + "\" start > /dev/null").c_str());
+    std::system(
+        postgresCommand("-w -l \"" + server().folder + "/pg/log\" -o \"" + quoted + "\" start > /dev/null").c_str());
 }
 
 std::string serverPid()
@@ -149,10 +142,8 @@ bool Loop::runUntil(const std::function<bool()>& done, double seconds)
             item();
             ++_delivered;
         }
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -169,23 +160,20 @@ nlohmann::json call(const std::string& method, const std::string& path, const nl
     headers = curl_slist_append(headers, app.c_str());
     headers = curl_slist_append(headers, key.c_str());
     headers = curl_slist_append(headers, "Content-Type: application/json");
-    if (!sessionToken.empty())
-        headers = curl_slist_append(headers, token.c_str());
+    if (!sessionToken.empty()) headers = curl_slist_append(headers, token.c_str());
     const std::string url = path.rfind("http", 0) == 0 ? path : s.url + path;
     const std::string text = body.is_null() ? std::string() : body.dump();
     std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (method != "GET")
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, text.c_str());
+    if (method != "GET") curl_easy_setopt(curl, CURLOPT_POSTFIELDS, text.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     curl_easy_perform(curl);
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    if (status)
-        *status = code;
+    if (status) *status = code;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return nlohmann::json::parse(answer, nullptr, false);

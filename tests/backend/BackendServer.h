@@ -50,7 +50,7 @@ private:
 };
 
 // One blocking REST call; master uses the master key, else the session token (may be "").
-nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body,
-                    bool master, const std::string& sessionToken = "", long* status = nullptr);
+nlohmann::json call(const std::string& method, const std::string& path, const nlohmann::json& body, bool master,
+                    const std::string& sessionToken = "", long* status = nullptr);
 
 } // namespace backendtest

@@ -55,15 +55,13 @@ struct Device {
     // The same installation started again: a new client on the same folder.
     void restart(Loop& loop)
     {
-        if (backendClient() == client.get())
-            setBackendClient(nullptr);
+        if (backendClient() == client.get()) setBackendClient(nullptr);
         client.reset();
         client = std::make_unique<ParseBackend>(options, loop.poster());
     }
     ~Device()
     {
-        if (backendClient() == client.get())
-            setBackendClient(nullptr);
+        if (backendClient() == client.get()) setBackendClient(nullptr);
         client.reset();
         std::system(("rm -rf " + folder).c_str());
     }
@@ -107,9 +105,8 @@ protected:
         installCommandBridge();
         resetBridgeState();
         alerts().clear();
-        setAlertPresenter([](const std::string& title, const std::string& message) {
-            alerts().emplace_back(title, message);
-        });
+        setAlertPresenter(
+            [](const std::string& title, const std::string& message) { alerts().emplace_back(title, message); });
     }
     void TearDown() override
     {
@@ -228,8 +225,9 @@ TEST_F(ParseBackendTest, SignUpLogInAndLogOut)
     accountCall(3, name.c_str(), "pw-secret-1");
     ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_LOGIN_STATUS) != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_LOGIN_STATUS), 2);
-    EXPECT_EQ(alerts().back(), std::make_pair(std::string("Warning!"),
-                                              std::string("You just log in the same account with multiple devices!")));
+    EXPECT_EQ(alerts().back(),
+              std::make_pair(std::string("Warning!"),
+                             std::string("You just log in the same account with multiple devices!")));
     EXPECT_EQ(second.client->userId(), firstId);
 
     // Logging out leaves a fresh automatic user, ready once its identifier is stored.
@@ -252,11 +250,13 @@ TEST_F(ParseBackendTest, BackupsBelongToTheirOwnerAndConfigurationIsReadOnly)
     platformCommand(PlatformCode::BACKUP_GAME_INFO);
     nlohmann::json rows;
     ASSERT_TRUE(loop.runUntil([&] {
-        rows = call("GET", "/classes/GHGameInfo2?where=" +
-                               nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"},
-                                                         {"objectId", owner.client->userId()}}}})
-                                   .dump(),
-                    nullptr, true)["results"];
+        rows = call(
+            "GET",
+            "/classes/GHGameInfo2?where=" +
+                nlohmann::json(
+                    {{"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", owner.client->userId()}}}})
+                    .dump(),
+            nullptr, true)["results"];
         return rows.size() == 1;
     }));
     EXPECT_EQ(rows[0]["Coins"], 123456);
@@ -275,8 +275,9 @@ TEST_F(ParseBackendTest, BackupsBelongToTheirOwnerAndConfigurationIsReadOnly)
     call("POST", "/classes/SystemConfig2", {{"GameName", "Gravelhoppers"}}, false, token, &status);
     EXPECT_GE(status, 400);
     call("POST", "/classes/GHTruckInfo3",
-         {{"Level", 1}, {"Score", 1}, {"User", {{"__type", "Pointer"}, {"className", "_User"},
-                                                {"objectId", owner.client->userId()}}}},
+         {{"Level", 1},
+          {"Score", 1},
+          {"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", owner.client->userId()}}}},
          false, token, &status);
     EXPECT_GE(status, 400);
     call("POST", "/classes/NewClass", {{"a", 1}}, false, token, &status);
@@ -286,7 +287,8 @@ TEST_F(ParseBackendTest, BackupsBelongToTheirOwnerAndConfigurationIsReadOnly)
     owner.use();
     platformCall(PlatformCode::SET_BACKUP_VALUE, 68, 777);
     platformCommand(PlatformCode::BACKUP_GAME_INFO);
-    ASSERT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + rowId, nullptr, true)["Scores"][0] == 777; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + rowId, nullptr, true)["Scores"][0] == 777; }));
     platformCommand(PlatformCode::RESTORE_GAME_INFO);
     ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 1);
@@ -294,11 +296,15 @@ TEST_F(ParseBackendTest, BackupsBelongToTheirOwnerAndConfigurationIsReadOnly)
     EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66), 12);
     EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67), 3456);
     EXPECT_EQ(platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 68), 777);
-    EXPECT_EQ(call("GET", "/classes/GHGameInfo2?where=" +
-                              nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"},
-                                                        {"objectId", owner.client->userId()}}}}).dump(),
-                   nullptr, true)["results"].size(),
-              1u);
+    EXPECT_EQ(
+        call("GET",
+             "/classes/GHGameInfo2?where=" +
+                 nlohmann::json(
+                     {{"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", owner.client->userId()}}}})
+                     .dump(),
+             nullptr, true)["results"]
+            .size(),
+        1u);
 }
 
 TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
@@ -314,7 +320,11 @@ TEST_F(ParseBackendTest, GhostChoiceRecordsAndPercentile)
     EXPECT_EQ(platformCall(PlatformCode::HAS_MY_RECORD, level, 0), 1);
 
     ASSERT_TRUE(me.start(loop));
-    const struct { int myTime; int truck; int ghost; } cases[] = {{800, 2, 700}, {400, 3, 500}, {1000, 1, 900}};
+    const struct {
+        int myTime;
+        int truck;
+        int ghost;
+    } cases[] = {{800, 2, 700}, {400, 3, 500}, {1000, 1, 900}};
     for (const auto& each : cases) {
         ASSERT_EQ(download(me, level, each.myTime), 1) << each.myTime;
         EXPECT_EQ(platformCommand(PlatformCode::GET_GHOST_INFO), each.truck * 100 + each.truck % 14) << each.myTime;
@@ -356,8 +366,9 @@ TEST_F(ParseBackendTest, AnUploadWithoutAReadyUserIsLostAndLeavesTheStatusPendin
     ASSERT_TRUE(loop.runUntil([] { return bridgeState().userReady; }));
     loop.runUntil([] { return false; }, 0.5);
     EXPECT_EQ(platformCommand(PlatformCode::GET_UPLOAD_STATUS), 0);
-    EXPECT_TRUE(call("GET", "/classes/GHTruckInfo3?where=" + nlohmann::json({{"Level", 4}}).dump(), nullptr,
-                     true)["results"].empty());
+    EXPECT_TRUE(
+        call("GET", "/classes/GHTruckInfo3?where=" + nlohmann::json({{"Level", 4}}).dump(), nullptr, true)["results"]
+            .empty());
 }
 
 // An upload whose row was stored although its answer never came: sent again,
@@ -410,16 +421,24 @@ TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
     const nlohmann::json user = {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}};
     auto backup = [&](int coins) {
         const nlohmann::json acl = {{device.client->userId(), {{"read", true}, {"write", true}}}};
-        return call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"}, {"ACL", acl},
-            {"GetProducts", std::vector<int>(64, 0)}, {"WheelIndex", 0}, {"TruckIndex", 0}, {"Coins", coins},
-            {"Scores", std::vector<int>(70, 0)}}, true).value("objectId", "");
+        return call("POST", "/classes/GHGameInfo2",
+                    {{"User", user},
+                     {"DeviceType", "iPad"},
+                     {"ACL", acl},
+                     {"GetProducts", std::vector<int>(64, 0)},
+                     {"WheelIndex", 0},
+                     {"TruckIndex", 0},
+                     {"Coins", coins},
+                     {"Scores", std::vector<int>(70, 0)}},
+                    true)
+            .value("objectId", "");
     };
     auto restoredCoins = [&] {
         platformCommand(PlatformCode::RESTORE_GAME_INFO);
         EXPECT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
         EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), 1);
         return platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 66) * 10000 +
-               platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67);
+            platformCall(PlatformCode::GET_RESTORED_VALUE, 0, 67);
     };
     const std::string older = backup(10001);
     ASSERT_FALSE(older.empty());
@@ -431,10 +450,10 @@ TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
         std::string& newer;
         ~RestoreIndex()
         {
-            if (!newer.empty())
-                call("DELETE", "/classes/GHGameInfo2/" + newer, nullptr, true);
-            EXPECT_EQ(backendtest::psql(
-                          R"(CREATE UNIQUE INDEX "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType"))"), "");
+            if (!newer.empty()) call("DELETE", "/classes/GHGameInfo2/" + newer, nullptr, true);
+            EXPECT_EQ(
+                backendtest::psql(R"(CREATE UNIQUE INDEX "GHGameInfo2_owner" ON "GHGameInfo2" ("User", "DeviceType"))"),
+                "");
         }
     } restoreIndex{newer};
     newer = backup(20002);
@@ -446,7 +465,8 @@ TEST_F(ParseBackendTest, ARestoreReadsTheNewestBackup)
     platformCall(PlatformCode::SET_BACKUP_VALUE, 66, 4);
     platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 4);
     platformCommand(PlatformCode::BACKUP_GAME_INFO);
-    ASSERT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + older, nullptr, true)["Coins"] == 40004; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + older, nullptr, true)["Coins"] == 40004; }));
     EXPECT_EQ(restoredCoins(), 40004);
 }
 
@@ -456,7 +476,9 @@ TEST_F(ParseBackendTest, BackupsAtOnceLeaveOneRowWithTheLastValues)
     Device device(loop);
     ASSERT_TRUE(device.start(loop));
     const std::string mine = "/classes/GHGameInfo2?where=" +
-        nlohmann::json({{"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}}}}).dump();
+        nlohmann::json(
+            {{"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", device.client->userId()}}}})
+            .dump();
     for (int coins : {1, 2, 3}) {
         platformCall(PlatformCode::SET_BACKUP_VALUE, 67, coins);
         platformCommand(PlatformCode::BACKUP_GAME_INFO);
@@ -484,21 +506,38 @@ TEST_F(ParseBackendTest, ABackupRowMadeMeanwhileIsUpdated)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(loop.pending(), 1u);
     const nlohmann::json acl = {{device.client->userId(), {{"read", true}, {"write", true}}}};
-    const std::string elsewhere = call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"},
-        {"ACL", acl}, {"GetProducts", std::vector<int>(64, 0)}, {"WheelIndex", 0}, {"TruckIndex", 0}, {"Coins", 5},
-        {"Scores", std::vector<int>(70, 0)}}, true).value("objectId", "");
+    const std::string elsewhere = call("POST", "/classes/GHGameInfo2",
+                                       {{"User", user},
+                                        {"DeviceType", "iPad"},
+                                        {"ACL", acl},
+                                        {"GetProducts", std::vector<int>(64, 0)},
+                                        {"WheelIndex", 0},
+                                        {"TruckIndex", 0},
+                                        {"Coins", 5},
+                                        {"Scores", std::vector<int>(70, 0)}},
+                                       true)
+                                      .value("objectId", "");
     ASSERT_FALSE(elsewhere.empty());
-    EXPECT_TRUE(loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + elsewhere, nullptr, true)["Coins"] == 7; }));
-    EXPECT_EQ(call("GET", "/classes/GHGameInfo2?where=" + nlohmann::json({{"User", user}}).dump(), nullptr,
-                   true)["results"].size(), 1u);
+    EXPECT_TRUE(
+        loop.runUntil([&] { return call("GET", "/classes/GHGameInfo2/" + elsewhere, nullptr, true)["Coins"] == 7; }));
+    EXPECT_EQ(
+        call("GET", "/classes/GHGameInfo2?where=" + nlohmann::json({{"User", user}}).dump(), nullptr, true)["results"]
+            .size(),
+        1u);
 }
 
 // Versions are numbers: "1.10" is 1.1 and "1.8.2" is 1.8, as the rows keep them.
 TEST_F(ParseBackendTest, RemoteConfigurationReadsVersionsAsNumbers)
 {
-    const nlohmann::json base = {{"GameName", "Gravelhoppers"}, {"FunId", 1}, {"ParaInt1", 2},
-                                 {"ParaInt3", 45}, {"ParaInt4", 0}, {"ParaStr1", "p1"}, {"ParaStr2", "p2"},
-                                 {"ParaStr3", "p3"}, {"ParaStr4", "p4"}};
+    const nlohmann::json base = {{"GameName", "Gravelhoppers"},
+                                 {"FunId", 1},
+                                 {"ParaInt1", 2},
+                                 {"ParaInt3", 45},
+                                 {"ParaInt4", 0},
+                                 {"ParaStr1", "p1"},
+                                 {"ParaStr2", "p2"},
+                                 {"ParaStr3", "p3"},
+                                 {"ParaStr4", "p4"}};
     auto row = [&](double low, double high, const nlohmann::json& order) {
         nlohmann::json r = base;
         r["MinVer"] = low;
@@ -508,12 +547,16 @@ TEST_F(ParseBackendTest, RemoteConfigurationReadsVersionsAsNumbers)
     };
     row(1.1, 1.1, 7);
     row(1.8, 1.9, 9);
-    row(1.0, 2.0, "45");  // hostile: the order is text
+    row(1.0, 2.0, "45"); // hostile: the order is text
     row(1.0, 1.05, 24);
-    const struct { const char* version; bool chinese; int order; } cases[] = {
-        {"1.10", false, 7}, {"1.1", false, 7}, {"1.8.2", false, 9}, {"1.9", false, 9}, {"1.0", false, 24},
-        {"0.5", false, 0},  // no row: the built-in order
-        {"1.10", true, 1},  // no row for Chinese: no ads
+    const struct {
+        const char* version;
+        bool chinese;
+        int order;
+    } cases[] = {
+        {"1.10", false, 7}, {"1.1", false, 7},  {"1.8.2", false, 9},
+        {"1.9", false, 9},  {"1.0", false, 24}, {"0.5", false, 0}, // no row: the built-in order
+        {"1.10", true, 1},                                         // no row for Chinese: no ads
     };
     for (const auto& each : cases) {
         ADManager::destroyInstance();
@@ -538,7 +581,11 @@ TEST_F(ParseBackendTest, HostileRowsChangeNothing)
     const backendtest::Reply file = backendtest::uploadFile(backendtest::anonymousPlayer(), backendtest::runFile(300));
     ASSERT_EQ(file.status, 201);
     const nlohmann::json hostile[] = {
-        {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1000000000}, {"WheelIndex", 1}, {"DeviceType", "iPad"},
+        {{"Level", 9},
+         {"Score", 100},
+         {"TruckIndex", 1000000000},
+         {"WheelIndex", 1},
+         {"DeviceType", "iPad"},
          {"File", {{"__type", "File"}, {"name", file.body.value("name", "")}, {"url", file.body.value("url", "")}}}},
         {{"Level", 9}, {"Score", 100}, {"TruckIndex", 1}, {"WheelIndex", 1}, {"DeviceType", "iPad"}}};
     for (const auto& row : hostile)
@@ -549,9 +596,15 @@ TEST_F(ParseBackendTest, HostileRowsChangeNothing)
 
     // A backup too large for the game's arrays is refused and nothing is restored.
     bridgeState().restoredValues[0] = 42;
-    call("POST", "/classes/GHGameInfo2", {{"User", user}, {"DeviceType", "iPad"}, {"GetProducts", std::vector<int>(64, 1)},
-                                         {"WheelIndex", 1}, {"TruckIndex", 1}, {"Coins", 5},
-                                         {"Scores", std::vector<int>(2000, 1)}}, true);
+    call("POST", "/classes/GHGameInfo2",
+         {{"User", user},
+          {"DeviceType", "iPad"},
+          {"GetProducts", std::vector<int>(64, 1)},
+          {"WheelIndex", 1},
+          {"TruckIndex", 1},
+          {"Coins", 5},
+          {"Scores", std::vector<int>(2000, 1)}},
+         true);
     platformCommand(PlatformCode::RESTORE_GAME_INFO);
     ASSERT_TRUE(loop.runUntil([] { return bridgeState().restoreStatus != 0; }));
     EXPECT_EQ(platformCommand(PlatformCode::GET_RESTORE_STATUS), -1);
@@ -589,17 +642,19 @@ TEST_F(ParseBackendTest, AnotherClientReadsAndWritesTheSameRecords)
     platformCall(PlatformCode::SET_BACKUP_VALUE, 66, 3);
     platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 42);
     platformCommand(PlatformCode::BACKUP_GAME_INFO);
-    ASSERT_TRUE(loop.runUntil([&] { return !call("GET", "/classes/GHGameInfo2?where=" +
-        nlohmann::json({{"Coins", 30042}}).dump(), nullptr, true)["results"].empty(); }));
+    ASSERT_TRUE(loop.runUntil([&] {
+        return !call("GET", "/classes/GHGameInfo2?where=" + nlohmann::json({{"Coins", 30042}}).dump(), nullptr,
+                     true)["results"]
+                    .empty();
+    }));
     const std::string mine = runFileFor(321), theirs = runFileFor(432);
     upload(device, 11, 321, 5, mine);
     std::ofstream(device.folder + "/expected.bin", std::ios::binary) << mine;
     std::ofstream(device.folder + "/theirs.bin", std::ios::binary) << theirs;
 
     const std::string command = "node \"" + std::string(TERN_SOURCE_DIR) + "/tests/backend/interop.js\" \"" +
-                                server().url + "\" " + server().appId + " " + server().clientKey + " " + name +
-                                " interop-pw 30042 11 \"" + device.folder + "/expected.bin\" 12 \"" + device.folder +
-                                "/theirs.bin\" 432";
+        server().url + "\" " + server().appId + " " + server().clientKey + " " + name + " interop-pw 30042 11 \"" +
+        device.folder + "/expected.bin\" 12 \"" + device.folder + "/theirs.bin\" 432";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     EXPECT_EQ(download(device, 12, 1000), 1);

@@ -35,8 +35,7 @@ public:
         _thread = std::thread([this] {
             for (;;) {
                 const int client = ::accept(_socket, nullptr, nullptr);
-                if (client < 0 || _stopping)
-                    break;
+                if (client < 0 || _stopping) break;
                 _clients.push_back(client);
                 ++accepted;
             }
@@ -91,7 +90,8 @@ TEST(ParseRestTest, FilesComeFromTheServerOrTheConfiguredFileHost)
     backendtest::Loop loop;
     std::string stored;
     {
-        const auto user = backendtest::call("POST", "/users", {{"authData", {{"anonymous", {{"id", "file-host-probe"}}}}}}, false);
+        const auto user =
+            backendtest::call("POST", "/users", {{"authData", {{"anonymous", {{"id", "file-host-probe"}}}}}}, false);
         ParseRest rest({server.url, server.appId, server.clientKey, 10, ""}, loop.poster());
         rest.setSessionToken(user.value("sessionToken", ""));
         bool done = false;
@@ -107,8 +107,10 @@ TEST(ParseRestTest, FilesComeFromTheServerOrTheConfiguredFileHost)
     other.replace(other.find("127.0.0.1"), 9, "localhost");
     const std::string fileHost = server.url.substr(0, server.url.find("/parse"));
 
-    const struct { std::string fileHost; bool accepted; } cases[] = {
-        {"", false}, {fileHost, true}, {"http://127.0.0.2:1", false}};
+    const struct {
+        std::string fileHost;
+        bool accepted;
+    } cases[] = {{"", false}, {fileHost, true}, {"http://127.0.0.2:1", false}};
     for (const auto& each : cases) {
         ParseRest rest({other, server.appId, server.clientKey, 10, each.fileHost}, loop.poster());
         ParseReply reply;

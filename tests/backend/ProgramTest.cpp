@@ -39,11 +39,16 @@ void seedGhost(int samples)
     rest.setSessionToken(token);
     nlohmann::json file;
     const std::vector<uint8_t> bytes = backendtest::runFile(samples);
-    rest.uploadFile("truckinfo.bin", std::string(bytes.begin(), bytes.end()), [&](const ParseReply& r) { file = r.body; });
+    rest.uploadFile("truckinfo.bin", std::string(bytes.begin(), bytes.end()),
+                    [&](const ParseReply& r) { file = r.body; });
     ASSERT_TRUE(loop.runUntil([&] { return !file.is_null(); }));
     const nlohmann::json row = {
-        {"Level", 1}, {"Score", backendtest::timeValueOf(samples)}, {"TruckIndex", 2}, {"WheelIndex", 1},
-        {"DeviceType", "iPad"}, {"User", pointer(id)},
+        {"Level", 1},
+        {"Score", backendtest::timeValueOf(samples)},
+        {"TruckIndex", 2},
+        {"WheelIndex", 1},
+        {"DeviceType", "iPad"},
+        {"User", pointer(id)},
         {"File", {{"__type", "File"}, {"name", file.value("name", "")}, {"url", file.value("url", "")}}},
         {"ACL", {{"*", {{"read", true}}}, {id, {{"read", true}, {"write", true}}}}}};
     long status = 0;
@@ -58,12 +63,14 @@ TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
     const std::string folder = mkdtemp(path);
     std::system(("mkdir -p \"" + folder + "/home/.config/tern\"").c_str());
     std::ofstream(folder + "/home/.config/tern/settings.json")
-        << nlohmann::json({{"backend.server", server().url}, {"backend.app_id", server().appId},
-                           {"backend.client_key", server().clientKey}}).dump();
+        << nlohmann::json({{"backend.server", server().url},
+                           {"backend.app_id", server().appId},
+                           {"backend.client_key", server().clientKey}})
+               .dump();
 
     // No sound device (the program plays on silently): its sound is not what is tested here.
     const std::string command = "cd \"" + folder + "\" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=\"" + folder +
-                                "/home\" ALSOFT_DRIVERS=none \"" TERN_APP_PATH "\" --headless --challenge > out.txt 2>&1";
+        "/home\" ALSOFT_DRIVERS=none \"" TERN_APP_PATH "\" --headless --challenge > out.txt 2>&1";
     const int status = std::system(command.c_str());
     const std::string out = readText(folder + "/out.txt");
     EXPECT_EQ(status, 0) << out;
@@ -73,13 +80,14 @@ TEST(ProgramTest, WithThePlayersSettingsTheGameUsesTheServer)
 
     // Its automatic user, the only user with a device identifier on this
     // server (the ghost's owner has none), owns the uploaded run.
-    const auto users = call("GET", "/users?where=" + nlohmann::json({{"UUID", {{"$exists", true}}}}).dump(), nullptr,
-                            true)["results"];
+    const auto users =
+        call("GET", "/users?where=" + nlohmann::json({{"UUID", {{"$exists", true}}}}).dump(), nullptr, true)["results"];
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].value("UUID", "").size(), 36u);
     EXPECT_TRUE(users[0]["authData"].contains("anonymous"));
-    const auto runs = call("GET", "/classes/GHTruckInfo3?where=" +
-                                      nlohmann::json({{"Level", 1}, {"User", pointer(users[0]["objectId"])}}).dump(),
+    const auto runs = call("GET",
+                           "/classes/GHTruckInfo3?where=" +
+                               nlohmann::json({{"Level", 1}, {"User", pointer(users[0]["objectId"])}}).dump(),
                            nullptr, true)["results"];
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_LT(runs[0]["Score"].get<int>(), backendtest::timeValueOf(1900));

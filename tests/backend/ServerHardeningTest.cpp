@@ -45,10 +45,7 @@ Reply post(const std::string& path, const json& body, const Player& player, cons
     return sendAs(player, "POST", path, body, forwardedFor);
 }
 
-Reply put(const std::string& path, const json& body, const Player& player)
-{
-    return sendAs(player, "PUT", path, body);
-}
+Reply put(const std::string& path, const json& body, const Player& player) { return sendAs(player, "PUT", path, body); }
 
 int countRows(const std::string& className, const json& where)
 {
@@ -59,7 +56,10 @@ int countRows(const std::string& className, const json& where)
     return reply.body.is_object() ? reply.body.value("count", -1) : -1;
 }
 
-json pointerTo(const Player& player) { return {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", player.id}}; }
+json pointerTo(const Player& player)
+{
+    return {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", player.id}};
+}
 
 std::string healthUrl()
 {
@@ -74,14 +74,12 @@ bool healthy()
     return send(request).status == 200;
 }
 
-
 long logBytes()
 {
     long total = 0;
     for (const char* suffix : {"", ".1", ".2", ".3", ".4"}) {
         struct stat info {};
-        if (stat((serverFolder() + "/server.log" + suffix).c_str(), &info) == 0)
-            total += info.st_size;
+        if (stat((serverFolder() + "/server.log" + suffix).c_str(), &info) == 0) total += info.st_size;
     }
     return total;
 }
@@ -106,14 +104,16 @@ TEST(ServerHardening, RequestsWithUnsavedReferencesAreRefusedAndTheServerKeepsRu
         {"run owner", "POST", "/classes/GHTruckInfo3", {{"User", unsaved}}},
         {"backup owner", "POST", "/classes/GHGameInfo2", {{"User", unsaved}, {"DeviceType", "iPad"}}},
         {"inside Scores", "POST", "/classes/GHGameInfo2", scores},
-        {"in a batch", "POST", "/batch",
-         {{"requests", {{{"method", "POST"}, {"path", "/parse/classes/GHTruckInfo3"}, {"body", {{"User", unsaved}}}}}}}},
+        {"in a batch",
+         "POST",
+         "/batch",
+         {{"requests",
+           {{{"method", "POST"}, {"path", "/parse/classes/GHTruckInfo3"}, {"body", {{"User", unsaved}}}}}}}},
         {"update of the own backup", "PUT", backupPath, {{"User", unsaved}}},
-        {"added to the own backup", "PUT", backupPath,
-         {{"Scores", {{"__op", "Add"}, {"objects", {unsaved}}}}}},
-        {"a whole object", "POST", "/classes/GHTruckInfo3",
-         {{"User", {{"__type", "Object"}, {"className", "_User"}}}}},
-        {"a query", "GET", "/classes/GHTruckInfo3?where=%7B%22User%22%3A%7B%22__type%22%3A%22Pointer%22%7D%7D", nullptr},
+        {"added to the own backup", "PUT", backupPath, {{"Scores", {{"__op", "Add"}, {"objects", {unsaved}}}}}},
+        {"a whole object", "POST", "/classes/GHTruckInfo3", {{"User", {{"__type", "Object"}, {"className", "_User"}}}}},
+        {"a query", "GET", "/classes/GHTruckInfo3?where=%7B%22User%22%3A%7B%22__type%22%3A%22Pointer%22%7D%7D",
+         nullptr},
     };
     for (const auto& c : cases) {
         const Reply reply = sendAs(player, c.method, c.path, c.body);
@@ -158,8 +158,7 @@ TEST(ServerHardening, TheSupervisorStartsAStoppedServerAgain)
 TEST(ServerHardening, AFullDiskRefusesUploadsAndKeepsTheServerUp)
 {
     const std::string files = serverFolder() + "/files";
-    const std::string mounted =
-        shell("mount -t tmpfs -o size=64k tern-full-disk '" + files + "' 2>&1 && echo mounted");
+    const std::string mounted = shell("mount -t tmpfs -o size=64k tern-full-disk '" + files + "' 2>&1 && echo mounted");
     if (mounted.find("mounted") == std::string::npos)
         GTEST_SKIP() << "no small file system can be mounted here (root is needed): " << mounted;
     struct Unmount {
@@ -218,16 +217,17 @@ TEST(ServerHardening, SetUpKeepsTheNewestOfBackupsStoredTwiceBefore)
 {
     // A database from before the one-backup rule, with a player's backup stored twice.
     ASSERT_EQ(psql(R"(DROP INDEX "GHGameInfo2_owner")"), "");
-    const char* rows = R"(INSERT INTO "GHGameInfo2" ("objectId", "createdAt", "updatedAt", "User", "DeviceType", "Coins") VALUES )"
-                       R"(($$twiceOld$$, now(), now() - interval $$1 hour$$, $$twiceUser$$, $$iPad$$, 1), )"
-                       R"(($$twiceNew$$, now(), now(), $$twiceUser$$, $$iPad$$, 2), )"
-                       R"(($$twicePhone$$, now(), now() - interval $$2 hours$$, $$twiceUser$$, $$iPhone$$, 3))";
+    const char* rows =
+        R"(INSERT INTO "GHGameInfo2" ("objectId", "createdAt", "updatedAt", "User", "DeviceType", "Coins") VALUES )"
+        R"(($$twiceOld$$, now(), now() - interval $$1 hour$$, $$twiceUser$$, $$iPad$$, 1), )"
+        R"(($$twiceNew$$, now(), now(), $$twiceUser$$, $$iPad$$, 2), )"
+        R"(($$twicePhone$$, now(), now() - interval $$2 hours$$, $$twiceUser$$, $$iPhone$$, 3))";
     ASSERT_EQ(psql(rows), "");
     const Server& s = server();
     const std::string setup = "cd " + std::string(TERN_SOURCE_DIR) + "/server && TERN_SERVER_URL=" + s.url +
-                              " TERN_APP_ID=" + s.appId + " TERN_MASTER_KEY=" + s.masterKey +
-                              " TERN_DATABASE_URI=postgres://postgres:$(cat " + serverFolder() +
-                              "/dbpass)@127.0.0.1:$(cat " + serverFolder() + "/pgport)/tern node setup.js 2>&1";
+        " TERN_APP_ID=" + s.appId + " TERN_MASTER_KEY=" + s.masterKey +
+        " TERN_DATABASE_URI=postgres://postgres:$(cat " + serverFolder() + "/dbpass)@127.0.0.1:$(cat " +
+        serverFolder() + "/pgport)/tern node setup.js 2>&1";
     EXPECT_EQ(shell(setup), "setup: classes ready\n");
     EXPECT_EQ(psql(R"(SELECT "objectId" FROM "GHGameInfo2" WHERE "User" = $$twiceUser$$ ORDER BY "objectId")"),
               "twiceNew\ntwicePhone\n");
@@ -357,8 +357,8 @@ TEST(ServerHardening, ARunIsADriveOfItsLevel)
         {"too few samples for any level", runFile(minSamples - 10)},
         {"beyond the run clock", runFile(2000)},
         {"a wheel 9e6 px off", withFloat(base, 17, 1, 0, 9.0e6f)},
-        {"a wheel on the chassis", withFloat(withFloat(base, 40, 2, 0, floatAt(base, 40, 0, 0)), 40, 2, 1,
-                                             floatAt(base, 40, 0, 1))},
+        {"a wheel on the chassis",
+         withFloat(withFloat(base, 40, 2, 0, floatAt(base, 40, 0, 0)), 40, 2, 1, floatAt(base, 40, 0, 1))},
         {"a wheel stretched away", withFloat(base, 41, 2, 1, floatAt(base, 41, 2, 1) - 60.0f)},
         {"a jump of a thousand pixels", shifted(base, 200, 1000.0f)},
         {"a step past the top speed", shifted(base, 100, maxStep)},
@@ -392,9 +392,9 @@ TEST(ServerHardening, ARunIsADriveOfItsLevel)
     // The honest drive is taken, from the first to the last sample the run clock allows.
     for (const int n : {minSamples + 2, 1999}) {
         const json file = stored(runFile(n));
-        EXPECT_EQ(post("/classes/GHTruckInfo3", runRow(player, file, n == 1999 ? 21 : 22, timeValueOf(n)), player)
-                      .status,
-                  201)
+        EXPECT_EQ(
+            post("/classes/GHTruckInfo3", runRow(player, file, n == 1999 ? 21 : 22, timeValueOf(n)), player).status,
+            201)
             << n;
     }
 }
@@ -491,7 +491,10 @@ TEST(ServerHardening, BackupsHoldOnlyWhatTheGameBacksUp)
         {"truck 14", [](json& row) { row["TruckIndex"] = 14; }},
         {"unknown device type", [](json& row) { row["DeviceType"] = "Android"; }},
         {"a field of its own", [](json& row) { row["Cheat"] = true; }},
-        {"public access", [&](json& row) { row["ACL"]["*"] = {{"read", true}}; }},
+        {"public access",
+         [&](json& row) {
+             row["ACL"]["*"] = {{"read", true}};
+         }},
     };
     for (const auto& c : cases) {
         json row = valid;
@@ -547,7 +550,10 @@ TEST(ServerHardening, PasswordsAreGuardedAndOfTheGamesLength)
     const struct {
         const char* password;
         bool accepted;
-    } cases[] = {{"a", false}, {"12345", false}, {"123456", true}, {"12345678901234567890", true},
+    } cases[] = {{"a", false},
+                 {"12345", false},
+                 {"123456", true},
+                 {"12345678901234567890", true},
                  {"123456789012345678901", false}};
     int n = 0;
     for (const auto& c : cases) {
@@ -557,9 +563,10 @@ TEST(ServerHardening, PasswordsAreGuardedAndOfTheGamesLength)
     }
     // The game's own sign-up names its automatic user.
     const Player player = anonymousPlayer();
-    EXPECT_GE(put("/users/" + player.id, {{"username", "pwshort" + std::to_string(::getpid())}, {"password", "a"}},
-                  player).status,
-              400);
+    EXPECT_GE(
+        put("/users/" + player.id, {{"username", "pwshort" + std::to_string(::getpid())}, {"password", "a"}}, player)
+            .status,
+        400);
 
     // Guessing: after ten wrong passwords the guesser's address gets every
     // answer refused, the right password's too; the player, elsewhere, logs in.
@@ -571,7 +578,8 @@ TEST(ServerHardening, PasswordsAreGuardedAndOfTheGamesLength)
     for (int i = 0; i < 12; ++i) {
         int k = 0;
         for (const std::string& who : {name, unknown}) {
-            const Reply reply = post("/login", {{"username", who}, {"password", "wrong-" + std::to_string(i)}}, guesser);
+            const Reply reply =
+                post("/login", {{"username", who}, {"password", "wrong-" + std::to_string(i)}}, guesser);
             answers[k++].push_back(std::to_string(reply.status) + " " + reply.body.dump());
         }
     }
@@ -637,9 +645,13 @@ TEST(ServerHardening, TheBeatenShareCountsPlayersNotRuns)
     // Runs the server never checked (stored with the master key, or by an
     // older server) count for nobody.
     for (const int score : {1, 1000}) {
-        const json forged = {{"Level", level}, {"Score", score}, {"TruckIndex", 1}, {"WheelIndex", 1},
-                             {"DeviceType", "iPhone"},
-                             {"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", "f" + std::to_string(score)}}}};
+        const json forged = {
+            {"Level", level},
+            {"Score", score},
+            {"TruckIndex", 1},
+            {"WheelIndex", 1},
+            {"DeviceType", "iPhone"},
+            {"User", {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", "f" + std::to_string(score)}}}};
         Request request;
         request.method = "POST";
         request.path = "/classes/GHTruckInfo3";

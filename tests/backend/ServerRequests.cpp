@@ -10,7 +10,6 @@
 
 #include "gameplay/TruckInfo.h"
 
-
 namespace backendtest {
 namespace {
 
@@ -55,18 +54,14 @@ Reply send(const Request& request)
                                       request.master ? "X-Parse-Master-Key: " + s.masterKey
                                                      : "X-Parse-Client-Key: " + s.clientKey,
                                       "Content-Type: " + request.contentType, "Expect:"};
-    if (!request.sessionToken.empty())
-        lines.push_back("X-Parse-Session-Token: " + request.sessionToken);
-    if (!request.forwardedFor.empty())
-        lines.push_back("X-Forwarded-For: " + request.forwardedFor);
+    if (!request.sessionToken.empty()) lines.push_back("X-Parse-Session-Token: " + request.sessionToken);
+    if (!request.forwardedFor.empty()) lines.push_back("X-Forwarded-For: " + request.forwardedFor);
     const std::string source = "host!" + request.source;
-    if (!request.source.empty())
-        curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
+    if (!request.source.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
     curl_slist* headers = nullptr;
     for (const auto& line : lines)
         headers = curl_slist_append(headers, line.c_str());
-    const std::string url = request.path.rfind("http", 0) == 0 ? request.path
-                                                                : s.url + request.path;
+    const std::string url = request.path.rfind("http", 0) == 0 ? request.path : s.url + request.path;
     std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -127,8 +122,7 @@ const nlohmann::json& runLimits()
 std::vector<uint8_t> runFile(int samples, int variant)
 {
     static std::atomic<int> made{0};
-    if (variant < 0)
-        variant = ++made;
+    if (variant < 0) variant = ++made;
     // A drive of level 1 (every level starts and finishes alike): from the
     // start to just past the finish line at an even pace, the wheels hanging
     // at their anchors, each variant a little higher than the last.
@@ -141,8 +135,8 @@ std::vector<uint8_t> runFile(int samples, int variant)
     putWord(out, 1);
     putWord(out, 0);
     for (int i = 0; i < samples; ++i) {
-        const float x = samples > 1 ? startX + (endX - startX) * static_cast<float>(i) / static_cast<float>(samples - 1)
-                                    : startX;
+        const float x =
+            samples > 1 ? startX + (endX - startX) * static_cast<float>(i) / static_cast<float>(samples - 1) : startX;
         const float spin = -50.0f * static_cast<float>(i);
         const float parts[3][3] = {{x, y, -3.0f}, {x - 80.0f, y - 32.0f, spin}, {x + 80.0f, y - 32.0f, spin}};
         for (const auto& part : parts) {
@@ -166,8 +160,8 @@ std::string runFileFor(int score, int variant)
     return "";
 }
 
-Reply uploadFile(const Player& player, const std::vector<uint8_t>& bytes, const std::string& name,
-                 const Server* target, const std::string& forwardedFor)
+Reply uploadFile(const Player& player, const std::vector<uint8_t>& bytes, const std::string& name, const Server* target,
+                 const std::string& forwardedFor)
 {
     Request request;
     request.method = "POST";
@@ -229,8 +223,7 @@ std::string shell(const std::string& command)
 {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
+    if (!pipe) return out;
     char buffer[4096];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)

@@ -15,19 +15,19 @@ namespace backendtest {
 
 struct Reply {
     long status = 0;
-    nlohmann::json body;  // discarded when the answer is no JSON
+    nlohmann::json body; // discarded when the answer is no JSON
 };
 
 struct Request {
     std::string method = "GET";
-    std::string path;          // below the server's URL, or a whole http:// address
-    std::string body;          // sent as is
-    std::string sessionToken;  // "" for none
-    std::string forwardedFor;  // X-Forwarded-For, "" for none
-    std::string source;        // the local address to send from (127.x.y.z), "" for the usual one
+    std::string path;         // below the server's URL, or a whole http:// address
+    std::string body;         // sent as is
+    std::string sessionToken; // "" for none
+    std::string forwardedFor; // X-Forwarded-For, "" for none
+    std::string source;       // the local address to send from (127.x.y.z), "" for the usual one
     std::string contentType = "application/json";
     bool master = false;
-    const Server* target = nullptr;  // another backend than the test server (several instances)
+    const Server* target = nullptr; // another backend than the test server (several instances)
 };
 Reply send(const Request& request);
 

@@ -146,8 +146,7 @@ int connectTo(int port, const std::string& from)
 bool closedByPeer(int fd)
 {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0)
-        return false;
+    if (::poll(&p, 1, 0) <= 0) return false;
     char buffer[512];
     return ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0 || (p.revents & (POLLHUP | POLLERR));
 }
@@ -213,8 +212,7 @@ TEST_F(SeveralInstances, SlowClientsAndManyUploadersDoNotStarveThePlayers)
     bool allClosed = false;
     for (int i = 0; i < 300 && !allClosed; ++i) {
         allClosed = std::all_of(slow.begin(), slow.end(), closedByPeer);
-        if (!allClosed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!allClosed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     trickling = false;
     trickle.join();
@@ -276,7 +274,6 @@ TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesThe
     EXPECT_FALSE(anonymousPlayer(cluster).token.empty());
 }
 
-
 // Instances on several machines keep uploads in an S3-compatible store: two
 // more instances on the test backend's database share one bucket of a real
 // S3-compatible server on loopback (s3rver, signed requests with its test
@@ -305,8 +302,7 @@ protected:
     static bool answers(const std::string& url)
     {
         for (int i = 0; i < 600; ++i) {
-            if (shell("curl -sf -o /dev/null -w '%{http_code}' " + url) == "200")
-                return true;
+            if (shell("curl -sf -o /dev/null -w '%{http_code}' " + url) == "200") return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -327,9 +323,9 @@ TEST_F(ObjectStore, AFileUploadedThroughOneInstanceIsServedByAnotherAndByTheFile
                " " + folder + " runs");
     ASSERT_TRUE(answers(store + "/runs")) << "the object store did not start";
     const std::string env = "TERN_DATABASE_URI=postgres://postgres:$(cat " + main.folder + "/dbpass)@127.0.0.1:$(cat " +
-                            main.folder + "/pgport)/tern TERN_APP_ID=" + main.appId + " TERN_CLIENT_KEY=" +
-                            main.clientKey + " TERN_MASTER_KEY=" + main.masterKey + " TERN_S3_BUCKET=runs" +
-                            " TERN_S3_ENDPOINT=" + store + " AWS_ACCESS_KEY_ID=S3RVER AWS_SECRET_ACCESS_KEY=S3RVER";
+        main.folder + "/pgport)/tern TERN_APP_ID=" + main.appId + " TERN_CLIENT_KEY=" + main.clientKey +
+        " TERN_MASTER_KEY=" + main.masterKey + " TERN_S3_BUCKET=runs" + " TERN_S3_ENDPOINT=" + store +
+        " AWS_ACCESS_KEY_ID=S3RVER AWS_SECRET_ACCESS_KEY=S3RVER";
     const std::string server = " node " + std::string(TERN_SOURCE_DIR) + "/server/index.js";
     Server instances[2] = {main, main};
     for (int i = 0; i < 2; ++i) {
@@ -359,7 +355,10 @@ TEST_F(ObjectStore, AFileUploadedThroughOneInstanceIsServedByAnotherAndByTheFile
 
     // The game fetches it from the store only when its settings name that file host.
     Loop loop;
-    const struct { std::string fileHost; bool accepted; } cases[] = {{store, true}, {"", false}};
+    const struct {
+        std::string fileHost;
+        bool accepted;
+    } cases[] = {{store, true}, {"", false}};
     for (const auto& each : cases) {
         ParseRest rest({instances[1].url, main.appId, main.clientKey, 10, each.fileHost}, loop.poster());
         ParseReply reply;

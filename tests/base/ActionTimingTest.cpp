@@ -97,7 +97,8 @@ void captureLine(const char* line)
 {
     if (!capturedLines) return;
     std::string text(line);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
     capturedLines->push_back(text);
 }
 
@@ -118,7 +119,10 @@ TEST_F(ActionTiming, IntervalStepsIgnoreTheFirstDtAndClampToOne)
         std::vector<bool> doneAfter;
     };
     const std::vector<Case> cases = {
-        {1.0f, {0.5f, 0.5f, 0.5f}, {"a:update 0.000001", "a:update 0.500001", "a:update 1.000000"}, {false, false, true}},
+        {1.0f,
+         {0.5f, 0.5f, 0.5f},
+         {"a:update 0.000001", "a:update 0.500001", "a:update 1.000000"},
+         {false, false, true}},
         // A zero duration becomes the floor value and finishes on its first step.
         {0.0f, {0.3f}, {"a:update 1.000000"}, {true}},
         // A clearly negative duration gives update(0) once and is done at once.
@@ -156,8 +160,9 @@ TEST_F(ActionTiming, SequenceEndingInInstantRunsItOnceWhenTimeReachesOne)
     EXPECT_FALSE(seq->isDone());
     seq->step(0.6f);
     EXPECT_TRUE(seq->isDone());
-    EXPECT_EQ(trace, (Trace{"a:start", "a:update 0.000001", "a:update 0.500001", "a:update 1.000000", "a:stop",
-                            "i:start", "i:update 1.000000"}));
+    EXPECT_EQ(trace,
+              (Trace{"a:start", "a:update 0.000001", "a:update 0.500001", "a:update 1.000000", "a:stop", "i:start",
+                     "i:update 1.000000"}));
     // Stepping on (as a repeat would) does not run the instant action again.
     seq->update(1.0f);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "i:update 1.000000"), 1);
@@ -165,8 +170,8 @@ TEST_F(ActionTiming, SequenceEndingInInstantRunsItOnceWhenTimeReachesOne)
 
 TEST_F(ActionTiming, SequenceCrossesItsSplitInOneLongStep)
 {
-    auto* seq = Sequence::create(IntervalProbe::create("a", 1.0f, &trace), IntervalProbe::create("b", 1.0f, &trace),
-                                 nullptr);
+    auto* seq =
+        Sequence::create(IntervalProbe::create("a", 1.0f, &trace), IntervalProbe::create("b", 1.0f, &trace), nullptr);
     seq->startWithTarget(kTarget);
     EXPECT_FLOAT_EQ(seq->getDuration(), 2.0f);
     seq->step(0.0f);
@@ -194,8 +199,8 @@ TEST_F(ActionTiming, SequenceAndSpawnCreationRules)
     EXPECT_EQ(Sequence::create(nullptr), nullptr);
 
     // Spawn pads the shorter action with a delay and lasts as long as the longer.
-    auto* spawn = Spawn::create(IntervalProbe::create("a", 1.0f, &trace), IntervalProbe::create("b", 3.0f, &trace),
-                                nullptr);
+    auto* spawn =
+        Spawn::create(IntervalProbe::create("a", 1.0f, &trace), IntervalProbe::create("b", 3.0f, &trace), nullptr);
     EXPECT_FLOAT_EQ(spawn->getDuration(), 3.0f);
     spawn->startWithTarget(kTarget);
     trace.clear();
@@ -224,13 +229,14 @@ TEST_F(ActionTiming, FailuresLogOneLineAndGiveNull)
 
     setLogSink(nullptr);
     capturedLines = nullptr;
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Sequence::initWithTwoActions error: action is nullptr!!",
-                         "Spawn::initWithTwoActions error: action is nullptr!",
-                         "RepeatForever::initWithAction error:action is nullptr!",
-                         "Speed::initWithAction error: action is nullptr!",
-                         "Sequence::initWithTwoActions error: action is nullptr!!",
-                     }));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "Sequence::initWithTwoActions error: action is nullptr!!",
+                  "Spawn::initWithTwoActions error: action is nullptr!",
+                  "RepeatForever::initWithAction error:action is nullptr!",
+                  "Speed::initWithAction error: action is nullptr!",
+                  "Sequence::initWithTwoActions error: action is nullptr!!",
+              }));
 
     // A reversible sequence reverses in reverse order.
     auto* rev = Sequence::create(DelayTime::create(1.0f), DelayTime::create(2.0f), nullptr)->reverse();
@@ -244,8 +250,8 @@ TEST_F(ActionTiming, RepeatForeverCarriesTheOvershootIntoTheNextRun)
         auto* inner = DelayTime::create(1.0f);
         auto* repeat = RepeatForever::create(inner);
         repeat->startWithTarget(kTarget);
-        repeat->step(0.0f);  // first tick: 0.000001
-        repeat->step(0.2f);  // 0.200001
+        repeat->step(0.0f); // first tick: 0.000001
+        repeat->step(0.2f); // 0.200001
         repeat->step(bigStep);
         EXPECT_NEAR(inner->getElapsed(), 0.700001f, 1e-5f) << "step " << bigStep;
         EXPECT_FALSE(repeat->isDone());

@@ -26,8 +26,7 @@ protected:
     }
 
     // Updates until pred holds (each update runs the callbacks queued so far).
-    template <class Pred>
-    void updateUntil(Pred pred)
+    template <class Pred> void updateUntil(Pred pred)
     {
         while (!pred()) {
             scheduler.update(0.016f);
@@ -43,7 +42,7 @@ protected:
 TEST_F(AsyncTaskPoolTest, TasksRunInOrderAndCallbacksComeBackOnTheMainThread)
 {
     const std::thread::id mainThread = std::this_thread::get_id();
-    std::vector<std::string> workerLog;  // written by the worker only, read after its callbacks
+    std::vector<std::string> workerLog; // written by the worker only, read after its callbacks
     std::vector<std::string> callbacks;
     std::vector<bool> onMainThread;
     std::atomic<int> finished{0};
@@ -51,7 +50,8 @@ TEST_F(AsyncTaskPoolTest, TasksRunInOrderAndCallbacksComeBackOnTheMainThread)
 
     auto* pool = AsyncTaskPool::getInstance();
     for (int i = 0; i < 2; ++i) {
-        pool->enqueue(Type::TASK_IO,
+        pool->enqueue(
+            Type::TASK_IO,
             [&](void* param) {
                 callbacks.push_back("callback " + std::to_string(*static_cast<int*>(param)));
                 onMainThread.push_back(std::this_thread::get_id() == mainThread);
@@ -64,7 +64,8 @@ TEST_F(AsyncTaskPoolTest, TasksRunInOrderAndCallbacksComeBackOnTheMainThread)
     }
 
     // Finished tasks wait in the scheduler's queue until an update runs.
-    while (finished.load() < 2) std::this_thread::yield();
+    while (finished.load() < 2)
+        std::this_thread::yield();
     EXPECT_TRUE(callbacks.empty());
     updateUntil([&] { return callbacks.size() == 2; });
 
@@ -80,14 +81,16 @@ TEST_F(AsyncTaskPoolTest, TypesHaveTheirOwnWorkers)
     std::atomic<int> done{0};
     auto* pool = AsyncTaskPool::getInstance();
     pool->enqueue(Type::TASK_IO, nullptr, nullptr, [&] {
-        while (!release.load()) std::this_thread::yield();
+        while (!release.load())
+            std::this_thread::yield();
     });
     pool->enqueue(Type::TASK_NETWORK, nullptr, nullptr, [&] { done.fetch_add(1); });
     pool->enqueue(Type::TASK_OTHER, nullptr, nullptr, [&] { done.fetch_add(1); });
-    while (done.load() < 2) std::this_thread::yield();
+    while (done.load() < 2)
+        std::this_thread::yield();
     release = true;
-    AsyncTaskPool::destroyInstance();  // joins: every callback is queued now
-    scheduler.update(0.016f);          // empty callbacks are skipped, not called
+    AsyncTaskPool::destroyInstance(); // joins: every callback is queued now
+    scheduler.update(0.016f);         // empty callbacks are skipped, not called
 }
 
 TEST_F(AsyncTaskPoolTest, DestructionWaitsForTheRunningTaskAndDropsTheRest)
@@ -99,17 +102,21 @@ TEST_F(AsyncTaskPoolTest, DestructionWaitsForTheRunningTaskAndDropsTheRest)
     std::vector<std::string> callbacks;
 
     auto* pool = AsyncTaskPool::getInstance();
-    pool->enqueue(Type::TASK_IO, [&](void*) { callbacks.push_back("first"); }, nullptr, [&] {
-        started = true;
-        while (!go.load()) std::this_thread::yield();
-        // Queued while the pool is being destroyed: dropped silently.
-        pool->enqueue(Type::TASK_IO, [&](void*) { callbacks.push_back("late"); }, nullptr,
-                      [&] { laterRan = true; });
-        firstDone = true;
-    });
-    pool->enqueue(Type::TASK_IO, [&](void*) { callbacks.push_back("queued"); }, nullptr,
-                  [&] { laterRan = true; });
-    while (!started.load()) std::this_thread::yield();
+    pool->enqueue(
+        Type::TASK_IO, [&](void*) { callbacks.push_back("first"); }, nullptr,
+        [&] {
+            started = true;
+            while (!go.load())
+                std::this_thread::yield();
+            // Queued while the pool is being destroyed: dropped silently.
+            pool->enqueue(
+                Type::TASK_IO, [&](void*) { callbacks.push_back("late"); }, nullptr, [&] { laterRan = true; });
+            firstDone = true;
+        });
+    pool->enqueue(
+        Type::TASK_IO, [&](void*) { callbacks.push_back("queued"); }, nullptr, [&] { laterRan = true; });
+    while (!started.load())
+        std::this_thread::yield();
 
     // Let the running task finish only once destruction has begun.
     std::thread releaser([&] {

@@ -16,8 +16,7 @@ namespace {
 pid_t endedProcess()
 {
     const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    if (child == 0) _exit(0);
     int status = 0;
     waitpid(child, &status, 0);
     return child;
@@ -33,8 +32,8 @@ TEST(AtomicFileWriterTest, OnlyTemporaryFilesOfEndedWritersAreRemoved)
         bool removed;
     } cases[] = {
         {".profiledata." + dead + ".3.tmp", true},
-        {".save.plist." + dead + ".0.tmp", true},  // a target name with dots
-        {".profiledata." + live + ".4.tmp", false},  // a save under way
+        {".save.plist." + dead + ".0.tmp", true},   // a target name with dots
+        {".profiledata." + live + ".4.tmp", false}, // a save under way
         {"profiledata", false},
         {".profiledata.tmp", false},
         {".profiledata." + dead + ".x.tmp", false},

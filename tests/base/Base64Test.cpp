@@ -23,7 +23,8 @@ std::string encode(const std::string& bytes, size_t lineLength = 0)
         out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
     }
     if (lineLength > 0) {
-        for (size_t at = lineLength; at < out.size(); at += lineLength + 1) out.insert(at, "\n");
+        for (size_t at = lineLength; at < out.size(); at += lineLength + 1)
+            out.insert(at, "\n");
     }
     return out;
 }
@@ -49,13 +50,13 @@ TEST(Base64, DecodesGroupsAndEndings)
     const std::pair<const char*, const char*> cases[] = {
         {"TWFu", "Man"},
         {"TWFuTWFu", "ManMan"},
-        {"TWE=", "Ma"},        // three characters before "=": two bytes
-        {"TQ==", "M"},         // two characters before "=": one byte
-        {"TWFuTWE", "Man"},    // a final group without "=" is dropped
+        {"TWE=", "Ma"},     // three characters before "=": two bytes
+        {"TQ==", "M"},      // two characters before "=": one byte
+        {"TWFuTWE", "Man"}, // a final group without "=" is dropped
         {"TQ", ""},
-        {"TW\r\nFu", "Man"},   // line breaks and spaces are skipped
+        {"TW\r\nFu", "Man"}, // line breaks and spaces are skipped
         {" T W F u ", "Man"},
-        {"TWFu=junk", "Man"},  // "=" ends the data
+        {"TWFu=junk", "Man"}, // "=" ends the data
         {"", ""},
         {"!!!", ""},
     };
@@ -84,10 +85,11 @@ TEST(Base64, IncompleteGroupFails)
 TEST(Base64, RoundTripsEveryByte)
 {
     std::mt19937 random(7);
-    for (size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{255}, size_t{256},
-                        size_t{100001}}) {
+    for (size_t size :
+         {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{255}, size_t{256}, size_t{100001}}) {
         std::string bytes(size, '\0');
-        for (char& b : bytes) b = static_cast<char>(random());
+        for (char& b : bytes)
+            b = static_cast<char>(random());
         for (size_t lineLength : {size_t{0}, size_t{76}}) {
             Decoded d = decode(encode(bytes, lineLength));
             ASSERT_NE(d.bytes, nullptr);

@@ -28,8 +28,7 @@ struct Recorder : Component {
     void onAdd() override { log->push_back(getName() + " added count=" + count()); }
     void onRemove() override
     {
-        log->push_back(getName() + " removed held=" + (container->get(getName()) ? "yes" : "no") +
-                       " count=" + count());
+        log->push_back(getName() + " removed held=" + (container->get(getName()) ? "yes" : "no") + " count=" + count());
     }
     void onEnter() override { log->push_back(getName() + " enter"); }
     void onExit() override { log->push_back(getName() + " exit"); }
@@ -95,7 +94,7 @@ TEST(ComponentContainer, RemoveTakesOutFirstAndReleasesLast)
     ComponentContainer container(kOwner);
     auto* c = new Recorder(&log, &container, "c");
     container.add(c);
-    c->release();  // only the container holds it now
+    c->release(); // only the container holds it now
     log.clear();
 
     EXPECT_FALSE(container.remove("missing"));

@@ -45,7 +45,8 @@ struct SocketPair {
         std::string all;
         char buffer[4096];
         ssize_t n;
-        while ((n = ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) all.append(buffer, n);
+        while ((n = ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0)
+            all.append(buffer, n);
         return all;
     }
     void send(const std::string& text) { ASSERT_EQ(::send(peer, text.data(), text.size(), 0), ssize_t(text.size())); }
@@ -59,7 +60,7 @@ protected:
     {
         Director::setExitHandler([](int) {});
         director = Director::getInstance();
-        director->setWinSize(Size(480, 320));  // a projection needs a window size
+        director->setWinSize(Size(480, 320)); // a projection needs a window size
         console = director->getConsole();
         ASSERT_NE(console, nullptr);
     }
@@ -119,7 +120,8 @@ TEST_F(ConsoleTest, RegistersTheFifteenCommands)
     const std::vector<std::tuple<std::string, std::string, std::string>> subs = {
         {"debugmsg", "on", "enable debug logging"},
         {"director", "pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption"},
-        {"director", "start", "Restart the animation again, Call this function only if [director stop] was called earlier"},
+        {"director", "start",
+         "Restart the animation again, Call this function only if [director stop] was called earlier"},
         {"director", "end", "exit this app."},
         {"fileutils", "flush", "Purges the file searching cache."},
         {"fps", "off", "Hide the FPS on the bottom-left corner."},
@@ -171,7 +173,7 @@ TEST_F(ConsoleTest, ForwardsLogLinesOnlyWhenSwitchedOn)
 
 TEST_F(ConsoleTest, SendsInChunksAndRefusesThePrompt)
 {
-    SocketPair packets(SOCK_SEQPACKET);  // keeps each send's boundary
+    SocketPair packets(SOCK_SEQPACKET); // keeps each send's boundary
     EXPECT_EQ(Console::sendToConsole(packets.client, "> ", 2), 0);
     EXPECT_EQ(Console::sendToConsole(packets.client, "", 0), 0);
     const std::string big(1300, 'x');
@@ -179,7 +181,8 @@ TEST_F(ConsoleTest, SendsInChunksAndRefusesThePrompt)
     std::vector<ssize_t> chunks;
     char buffer[2048];
     ssize_t n;
-    while ((n = ::recv(packets.peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) chunks.push_back(n);
+    while ((n = ::recv(packets.peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0)
+        chunks.push_back(n);
     EXPECT_EQ(chunks, (std::vector<ssize_t>{512, 512, 276}));
 
     // printToConsole cuts its text at 16,385 characters.
@@ -202,8 +205,10 @@ TEST_F(ConsoleTest, HelpColumnsAndTextRoutines)
     EXPECT_NE(help.find("\ttwenty_four_bytes_name_xL\n"), std::string::npos);
     EXPECT_EQ(help.find("silent"), std::string::npos);
 
-    for (const char* yes : {"12.5", "-3", "1e3"}) EXPECT_TRUE(Console::isFloat(yes)) << yes;
-    for (const char* no : {"12.5x", " 1", "", "abc"}) EXPECT_FALSE(Console::isFloat(no)) << no;
+    for (const char* yes : {"12.5", "-3", "1e3"})
+        EXPECT_TRUE(Console::isFloat(yes)) << yes;
+    for (const char* no : {"12.5x", " 1", "", "abc"})
+        EXPECT_FALSE(Console::isFloat(no)) << no;
     using Pieces = std::vector<std::string>;
     EXPECT_EQ(Console::splitText("tap 10 20", ' '), (Pieces{"tap", "10", "20"}));
     EXPECT_EQ(Console::splitText("a b  c", ' '), (Pieces{"a", "b", "", "c"}));
@@ -281,13 +286,12 @@ TEST_F(ConsoleTest, PostedWorkRepliesFromTheMainThread)
     runPosted();
     const std::string files = pair.drain();
     EXPECT_EQ(files.rfind("\nSearch Paths:\n", 0), 0u);
-    EXPECT_NE(files.find("\nWritable Path:\n" + FileUtils::getInstance()->getWritablePath() + "\n"),
-              std::string::npos);
+    EXPECT_NE(files.find("\nWritable Path:\n" + FileUtils::getInstance()->getWritablePath() + "\n"), std::string::npos);
     EXPECT_NE(files.find("\nFull Path Cache:\n"), std::string::npos);
     EXPECT_EQ(files.substr(files.size() - 2), "> ");
 
     run("texture");
-    run("scenegraph");  // no running scene
+    run("scenegraph"); // no running scene
     runPosted();
     const std::string rest = pair.drain();
     EXPECT_NE(rest.find("\nTotal Nodes: 0\n> "), std::string::npos);
@@ -304,8 +308,7 @@ TEST_F(ConsoleTest, PostedWorkRepliesFromTheMainThread)
 TEST_F(ConsoleTest, AClientThatDoesNotReadNeverBlocksTheMainThread)
 {
     const std::string filler(4096, 'x');
-    while (::send(pair.client, filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
-    }
+    while (::send(pair.client, filler.data(), filler.size(), MSG_DONTWAIT) > 0) {}
     for (int i = 0; i < 50; ++i) {
         run("config");
         run("fileutils");
@@ -314,9 +317,10 @@ TEST_F(ConsoleTest, AClientThatDoesNotReadNeverBlocksTheMainThread)
     auto posted = std::async(std::launch::async, [this] { runPosted(); });
     const bool done = posted.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     EXPECT_TRUE(done) << "the main thread waits for a client that does not read";
-    while (posted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) pair.drain();
+    while (posted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        pair.drain();
     pair.drain();
-    run("version");  // an immediate reply fits again once the client has read
+    run("version"); // an immediate reply fits again once the client has read
     EXPECT_EQ(pair.drain(), std::string(engineVersion()) + "\n");
 }
 
@@ -330,12 +334,11 @@ TEST_F(ConsoleTest, UploadWritesOnlyInsideTheWritableFolder)
         const char* reply;
     };
     // A refused upload takes its whole line: the next line is left for the next command.
-    for (const Case& c : {Case{"a/b aGk=\n", "upload: invalid file name!\n"},
-                          Case{".. aGk=\n", "upload: invalid file name!\n"},
-                          Case{"..evil aGk=\n", "upload: invalid file name!\n"},
-                          Case{"tab\tname aGk=\n", "upload: invalid file name!\n"},
-                          Case{"a:b director end\n", "upload: invalid file name!\n"},
-                          Case{"name\n", "upload: invalid file name!\n"}}) {
+    for (const Case& c :
+         {Case{"a/b aGk=\n", "upload: invalid file name!\n"}, Case{".. aGk=\n", "upload: invalid file name!\n"},
+          Case{"..evil aGk=\n", "upload: invalid file name!\n"},
+          Case{"tab\tname aGk=\n", "upload: invalid file name!\n"},
+          Case{"a:b director end\n", "upload: invalid file name!\n"}, Case{"name\n", "upload: invalid file name!\n"}}) {
         SocketPair upload;
         upload.send(std::string(c.sent) + "version\n");
         console->getCommand("upload")->getCallback()(upload.client, "");
@@ -347,7 +350,7 @@ TEST_F(ConsoleTest, UploadWritesOnlyInsideTheWritableFolder)
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(dir.path() + "b"));
 
     SocketPair upload;
-    upload.send("notes.txt aGk=\n");  // "hi"
+    upload.send("notes.txt aGk=\n"); // "hi"
     console->getCommand("upload")->getCallback()(upload.client, "");
     EXPECT_EQ(upload.drain(), "") << "nothing is sent on success";
     std::ifstream written(dir.path() + "notes.txt", std::ios::binary);
@@ -362,7 +365,7 @@ TEST_F(ConsoleTest, ExitClosesTheClient)
     EXPECT_TRUE(console->getClients().empty());
     char c;
     EXPECT_EQ(::recv(pair.peer, &c, 1, 0), 0) << "the peer sees the end of the stream";
-    pair.client = -1;  // closed by the command
+    pair.client = -1; // closed by the command
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(ContainersTest, VectorHoldsOneReferencePerStoredPointer)
         EXPECT_EQ(a->getReferenceCount(), 1u);
         EXPECT_TRUE(v.empty());
         v.pushBack(a);
-    }  // destruction releases
+    } // destruction releases
     EXPECT_EQ(a->getReferenceCount(), 1u);
     a->release();
     EXPECT_EQ(deaths, Names{"a"});
@@ -54,7 +54,7 @@ TEST_F(ContainersTest, VectorClearReleasesFirstToLast)
     for (const char* name : {"x", "y", "z"}) {
         Item* item = make(name);
         v.pushBack(item);
-        item->release();  // the vector holds the only reference
+        item->release(); // the vector holds the only reference
     }
     v.clear();
     EXPECT_EQ(deaths, (Names{"x", "y", "z"}));
@@ -66,9 +66,9 @@ TEST_F(ContainersTest, VectorReplaceRetainsNewBeforeReleasingOld)
     Item* b = make("b");
     Vector<Item*> v;
     v.pushBack(a);
-    a->release();  // only the vector holds a
+    a->release(); // only the vector holds a
 
-    v.replace(0, a);  // by itself: must not be deleted in between
+    v.replace(0, a); // by itself: must not be deleted in between
     EXPECT_TRUE(deaths.empty());
     EXPECT_EQ(a->getReferenceCount(), 1u);
 
@@ -87,32 +87,33 @@ TEST_F(ContainersTest, VectorEditingKeepsCountsBalanced)
     Item* c = make("c");
     {
         Vector<Item*> v{a, b, a};
-        v.insert(1, c);  // a c b a
+        v.insert(1, c); // a c b a
         EXPECT_EQ(v.getIndex(c), 1);
         EXPECT_EQ(c->getReferenceCount(), 2u);
 
-        v.erase(std::size_t{0});  // c b a
+        v.erase(std::size_t{0}); // c b a
         EXPECT_EQ(v.front(), c);
         EXPECT_EQ(a->getReferenceCount(), 2u);
 
-        v.eraseObject(b);  // c a
+        v.eraseObject(b); // c a
         EXPECT_EQ(b->getReferenceCount(), 1u);
         EXPECT_FALSE(v.contains(b));
-        v.eraseObject(b);  // absent: nothing happens
+        v.eraseObject(b); // absent: nothing happens
         EXPECT_EQ(b->getReferenceCount(), 1u);
 
-        v.pushBack(a);  // c a a
+        v.pushBack(a); // c a a
         v.eraseObject(a, true);
         EXPECT_EQ(a->getReferenceCount(), 1u);
         EXPECT_EQ(v.size(), 1u);
 
-        v.pushBack(b);  // c b
+        v.pushBack(b); // c b
         v.popBack();
         EXPECT_EQ(b->getReferenceCount(), 1u);
         EXPECT_EQ(v.back(), c);
         EXPECT_EQ(v.getIndex(b), -1);
     }
-    for (Item* item : {a, b, c}) EXPECT_EQ(item->getReferenceCount(), 1u) << item->name;
+    for (Item* item : {a, b, c})
+        EXPECT_EQ(item->getReferenceCount(), 1u) << item->name;
     a->release();
     b->release();
     c->release();
@@ -139,11 +140,11 @@ TEST_F(ContainersTest, VectorCopyRetainsAndMoveTransfers)
         EXPECT_TRUE(copy.empty());
         EXPECT_EQ(b->getReferenceCount(), 3u);
 
-        v = std::move(moved);  // v's old references are released
+        v = std::move(moved); // v's old references are released
         EXPECT_EQ(a->getReferenceCount(), 1u);
         EXPECT_EQ(b->getReferenceCount(), 2u);
 
-        v.pushBack(v);  // appending itself doubles the elements
+        v.pushBack(v); // appending itself doubles the elements
         EXPECT_EQ(v.size(), 4u);
         EXPECT_EQ(b->getReferenceCount(), 3u);
     }
@@ -159,8 +160,8 @@ TEST_F(ContainersTest, MapInsertEraseAndLookup)
     {
         Map<std::string, Item*> m;
         m.insert("k", a);
-        a->release();  // only the map holds a
-        m.insert("k", a);  // same object, same key: never deleted
+        a->release();     // only the map holds a
+        m.insert("k", a); // same object, same key: never deleted
         EXPECT_TRUE(deaths.empty());
         EXPECT_EQ(a->getReferenceCount(), 1u);
 
@@ -169,7 +170,7 @@ TEST_F(ContainersTest, MapInsertEraseAndLookup)
         EXPECT_EQ(m.at("missing"), nullptr);
         EXPECT_EQ(m.at("k"), a);
 
-        m.insert("k", b);  // replacement releases the old value
+        m.insert("k", b); // replacement releases the old value
         EXPECT_EQ(deaths, Names{"a"});
         EXPECT_EQ(b->getReferenceCount(), 2u);
 
@@ -195,7 +196,7 @@ TEST_F(ContainersTest, MapAssignmentKeepsSharedValuesAlive)
     m.insert(1, a);
     Map<int, Item*> other;
     other.insert(2, a);
-    a->release();  // two references, one per map
+    a->release(); // two references, one per map
     m = other;
     EXPECT_TRUE(deaths.empty());
     EXPECT_EQ(m.keys(), std::vector<int>{2});

@@ -14,7 +14,7 @@ using Bytes = std::vector<unsigned char>;
 struct Decoded {
     ConversionResult result;
     std::u32string out;
-    std::ptrdiff_t consumed;  // bytes the source cursor moved
+    std::ptrdiff_t consumed; // bytes the source cursor moved
 };
 
 Decoded decode(const Bytes& in, std::size_t room, ConversionFlags flags = ConversionFlags::Strict)
@@ -31,9 +31,12 @@ Decoded decode(const Bytes& in, std::size_t room, ConversionFlags flags = Conver
 
 TEST(ConvertUTF, SequenceLengthByLeadByte)
 {
-    const struct { unsigned lead; int bytes; } cases[] = {
-        {0x00, 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3},
-        {0xF0, 4}, {0xF7, 4}, {0xF8, 5}, {0xFB, 5}, {0xFC, 6}, {0xFF, 6},
+    const struct {
+        unsigned lead;
+        int bytes;
+    } cases[] = {
+        {0x00, 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3},
+        {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 5}, {0xFB, 5}, {0xFC, 6}, {0xFF, 6},
     };
     for (const auto& c : cases)
         EXPECT_EQ(getNumBytesForUTF8(static_cast<unsigned char>(c.lead)), c.bytes) << std::hex << c.lead;
@@ -41,24 +44,27 @@ TEST(ConvertUTF, SequenceLengthByLeadByte)
 
 TEST(ConvertUTF, SequenceLegality)
 {
-    const struct { Bytes bytes; bool legal; } cases[] = {
+    const struct {
+        Bytes bytes;
+        bool legal;
+    } cases[] = {
         {{0x41}, true},
-        {{0x80}, false},                    // bare trailing byte
-        {{0xC1, 0xBF}, false},              // overlong two-byte form
+        {{0x80}, false},       // bare trailing byte
+        {{0xC1, 0xBF}, false}, // overlong two-byte form
         {{0xC2, 0x80}, true},
-        {{0xC3, 0x28}, false},              // second byte not a trailing byte
-        {{0xE0, 0x9F, 0xBF}, false},        // overlong three-byte form
+        {{0xC3, 0x28}, false},       // second byte not a trailing byte
+        {{0xE0, 0x9F, 0xBF}, false}, // overlong three-byte form
         {{0xE0, 0xA0, 0x80}, true},
-        {{0xE2, 0x82, 0xAC}, true},         // euro sign
-        {{0xED, 0x9F, 0xBF}, true},         // U+D7FF
-        {{0xED, 0xA0, 0x80}, false},        // encoded surrogate
-        {{0xEF, 0xBF, 0xC0}, false},        // third byte out of range
-        {{0xF0, 0x8F, 0xBF, 0xBF}, false},  // overlong four-byte form
+        {{0xE2, 0x82, 0xAC}, true},        // euro sign
+        {{0xED, 0x9F, 0xBF}, true},        // U+D7FF
+        {{0xED, 0xA0, 0x80}, false},       // encoded surrogate
+        {{0xEF, 0xBF, 0xC0}, false},       // third byte out of range
+        {{0xF0, 0x8F, 0xBF, 0xBF}, false}, // overlong four-byte form
         {{0xF0, 0x9F, 0x98, 0x80}, true},
-        {{0xF4, 0x8F, 0xBF, 0xBF}, true},   // U+10FFFF
-        {{0xF4, 0x90, 0x80, 0x80}, false},  // above U+10FFFF
+        {{0xF4, 0x8F, 0xBF, 0xBF}, true},  // U+10FFFF
+        {{0xF4, 0x90, 0x80, 0x80}, false}, // above U+10FFFF
         {{0xF5, 0x80, 0x80, 0x80}, false},
-        {{0xF0, 0x9F, 0x98, 0x7F}, false},  // fourth byte out of range
+        {{0xF0, 0x9F, 0x98, 0x7F}, false}, // fourth byte out of range
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isLegalUTF8Sequence(c.bytes.data(), static_cast<int>(c.bytes.size())), c.legal)
@@ -71,17 +77,21 @@ TEST(ConvertUTF, SequenceLegality)
 
 TEST(ConvertUTF, StringLegalityCountsCodePoints)
 {
-    const struct { const char* text; std::size_t count; } cases[] = {
+    const struct {
+        const char* text;
+        std::size_t count;
+    } cases[] = {
         {"abc", 3},
         {"\xE2\x82\xAC", 1},
         {"a\xC3\xA9\xF0\x9F\x98\x80z", 4},
-        {"\xC0\x80", 0},           // overlong NUL
-        {"\x80", 0},               // lone trailing byte
+        {"\xC0\x80", 0}, // overlong NUL
+        {"\x80", 0},     // lone trailing byte
         {"", 0},
-        {"ab\xE2\x82", 0},         // ends inside a sequence
-        {"\xF8\x88\x80\x80\x80", 0},  // five-byte form
+        {"ab\xE2\x82", 0},           // ends inside a sequence
+        {"\xF8\x88\x80\x80\x80", 0}, // five-byte form
     };
-    for (const auto& c : cases) EXPECT_EQ(isLegalUTF8String(c.text), c.count) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(isLegalUTF8String(c.text), c.count) << c.text;
     EXPECT_EQ(isLegalUTF8String(nullptr), 0u);
 }
 

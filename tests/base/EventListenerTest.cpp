@@ -32,7 +32,11 @@ using Key = EventKeyboard::KeyCode;
 
 TEST_F(EventListeners, KindsAndIds)
 {
-    struct Case { EventListener* listener; int kind; const char* id; };
+    struct Case {
+        EventListener* listener;
+        int kind;
+        const char* id;
+    };
     const Case cases[] = {
         {EventListenerTouchOneByOne::create(), 1, "__tn_touch_one_by_one"},
         {EventListenerTouchAllAtOnce::create(), 2, "__tn_touch_all_at_once"},
@@ -49,7 +53,7 @@ TEST_F(EventListeners, KindsAndIds)
         EXPECT_TRUE(c.listener->isEnabled());
         EXPECT_EQ(c.listener->getFixedPriority(), 0);
         EXPECT_EQ(c.listener->getAssociatedNode(), nullptr);
-        EXPECT_EQ(c.listener->getReferenceCount(), 1u);  // held by the pool only
+        EXPECT_EQ(c.listener->getReferenceCount(), 1u); // held by the pool only
     }
 }
 
@@ -74,22 +78,29 @@ TEST_F(EventListeners, Availability)
     auto touches = [](const std::vector<Touch*>&, Event*) {};
     auto key = [](Key, Event*) {};
 
-    struct Case { const char* name; bool available; bool expected; };
+    struct Case {
+        const char* name;
+        bool available;
+        bool expected;
+    };
     const Case cases[] = {
         {"one-by-one without callbacks", touchOne([](auto*) {}), false},
         {"one-by-one with only moved", touchOne([&](auto* l) { l->onTouchMoved = touchMoved; }), false},
-        {"one-by-one with began", touchOne([](auto* l) { l->onTouchBegan = [](Touch*, Event*) { return true; }; }), true},
+        {"one-by-one with began", touchOne([](auto* l) { l->onTouchBegan = [](Touch*, Event*) { return true; }; }),
+         true},
         {"all-at-once without callbacks", touchAll([](auto*) {}), false},
         {"all-at-once with only ended", touchAll([&](auto* l) { l->onTouchesEnded = touches; }), true},
         {"all-at-once with only cancelled", touchAll([&](auto* l) { l->onTouchesCancelled = touches; }), true},
         {"keyboard without callbacks", keyboard([](auto*) {}), false},
         {"keyboard with only released", keyboard([&](auto* l) { l->onKeyReleased = key; }), true},
-        {"acceleration with a callback", EventListenerAcceleration::create([](Acceleration*, Event*) {})->checkAvailable(), true},
+        {"acceleration with a callback",
+         EventListenerAcceleration::create([](Acceleration*, Event*) {})->checkAvailable(), true},
         {"acceleration with an empty callback", EventListenerAcceleration::create(nullptr)->checkAvailable(), false},
         {"custom with a callback", EventListenerCustom::create("x", [](EventCustom*) {})->checkAvailable(), true},
         {"custom with an empty callback", EventListenerCustom::create("x", nullptr)->checkAvailable(), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.available, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.available, c.expected) << c.name;
 }
 
 TEST_F(EventListeners, KeyboardPicksPressedOrReleased)
@@ -101,7 +112,7 @@ TEST_F(EventListeners, KeyboardPicksPressedOrReleased)
     EventKeyboard press(Key::KEY_BACK, true);
     EventKeyboard release(Key::KEY_BACK, false);
     l->getOnEvent()(&press);
-    l->getOnEvent()(&release);  // no released callback: nothing
+    l->getOnEvent()(&release); // no released callback: nothing
     EXPECT_EQ(log, std::vector<std::string>{"pressed 6"});
 
     Event* seen = nullptr;
@@ -117,13 +128,14 @@ TEST_F(EventListeners, CustomAndAccelerationPassTheirEvent)
     int data = 7;
     custom.setUserData(&data);
     void* seenData = nullptr;
-    auto* customListener = EventListenerCustom::create("game_over", [&](EventCustom* e) { seenData = e->getUserData(); });
+    auto* customListener =
+        EventListenerCustom::create("game_over", [&](EventCustom* e) { seenData = e->getUserData(); });
     customListener->getOnEvent()(&custom);
     EXPECT_EQ(seenData, &data);
 
     Acceleration sample(0.5, -1.0, 0.25, 12.0);
     EventAcceleration acceleration(sample);
-    sample.x = 9.0;  // the event keeps its own copy
+    sample.x = 9.0; // the event keeps its own copy
     double seenX = 0, seenTime = 0;
     auto* accListener = EventListenerAcceleration::create([&](Acceleration* acc, Event* e) {
         seenX = acc->x;
@@ -167,7 +179,7 @@ TEST_F(EventListeners, ClonesCopyCallbacksAndCallTheirOwn)
     auto* custom = EventListenerCustom::create("ping", [&](EventCustom*) { log.push_back("original"); });
     EventListenerCustom* customCopy = custom->clone();
     customCopy->retain();
-    PoolManager::getInstance()->getCurrentPool()->clear();  // the original dies here
+    PoolManager::getInstance()->getCurrentPool()->clear(); // the original dies here
     EXPECT_EQ(customCopy->getListenerID(), "ping");
     EventCustom ping("ping");
     customCopy->getOnEvent()(&ping);
@@ -202,11 +214,19 @@ TEST_F(EventListeners, ListenerIdOfAnEvent)
     Event mouse(Event::Type::MOUSE);
     Event controller(Event::Type::GAME_CONTROLLER);
     Event unknown(static_cast<Event::Type>(42));
-    struct Case { const Event* event; const char* id; };
+    struct Case {
+        const Event* event;
+        const char* id;
+    };
     const Case cases[] = {
-        {&touch, ""}, {&key, "__tn_keyboard"}, {&acc, "__tn_acceleration"}, {&mouse, "__tn_mouse"},
-        {&focus, "__tn_focus_event"}, {&controller, "__tn_controller"},
-        {&custom, "director_after_draw"}, {&unknown, ""},
+        {&touch, ""},
+        {&key, "__tn_keyboard"},
+        {&acc, "__tn_acceleration"},
+        {&mouse, "__tn_mouse"},
+        {&focus, "__tn_focus_event"},
+        {&controller, "__tn_controller"},
+        {&custom, "director_after_draw"},
+        {&unknown, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EventListener::getListenerIDForEvent(c.event), c.id)

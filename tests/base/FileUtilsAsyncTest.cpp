@@ -32,8 +32,7 @@ protected:
     }
 
     // Runs Scheduler updates until done() holds.
-    template <class Done>
-    void updateUntil(Done done)
+    template <class Done> void updateUntil(Done done)
     {
         while (!done()) {
             scheduler.update(0.016f);
@@ -61,20 +60,19 @@ TEST_F(FileUtilsAsync, DeliversResultsOnTheMainThreadInOrder)
     files->writeStringToFile("hello", dir / "a.txt", [&](bool ok) { note(ok ? "wrote" : "write failed"); });
     files->getStringFromFile(dir / "a.txt", [&](std::string s) { note("read " + s); });
     files->getFileSize("missing.txt", [&](long size) { note("missing size " + std::to_string(size)); });
-    files->getDataFromFile("tagged.png", [&](Data d) {
-        note("png " + std::string(reinterpret_cast<char*>(d.getBytes()), 4));
-    });
+    files->getDataFromFile("tagged.png",
+                           [&](Data d) { note("png " + std::string(reinterpret_cast<char*>(d.getBytes()), 4)); });
     files->createDirectory(dir / "sub/deeper", [&](bool ok) { note(ok ? "made dir" : "no dir"); });
-    files->listFilesRecursivelyAsync(dir / "sub", [&](std::vector<std::string> found) {
-        note("listed " + std::to_string(found.size()));
-    });
+    files->listFilesRecursivelyAsync(
+        dir / "sub", [&](std::vector<std::string> found) { note("listed " + std::to_string(found.size())); });
     files->removeDirectory(dir / "sub", [&](bool ok) { note(ok ? "removed dir" : "kept dir"); });
     files->isDirectoryExist(dir / "sub", [&](bool exists) { note(exists ? "dir still there" : "dir gone"); });
 
     EXPECT_TRUE(events.empty()) << "nothing is delivered before a Scheduler update";
     updateUntil([&] { return events.size() >= 8; });
-    EXPECT_EQ(events, (std::vector<std::string>{"wrote", "read hello", "missing size 0", "png \x89PNG", "made dir",
-                                                "listed 1", "removed dir", "dir gone"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"wrote", "read hello", "missing size 0", "png \x89PNG", "made dir", "listed 1",
+                                        "removed dir", "dir gone"}));
     EXPECT_TRUE(allOnMain);
 }
 

@@ -30,10 +30,8 @@ Strings rawOrder(const std::string& path)
     Strings names;
     DIR* d = ::opendir(path.c_str());
     while (struct dirent* e = d ? ::readdir(d) : nullptr)
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.push_back(e->d_name);
-    if (d)
-        ::closedir(d);
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    if (d) ::closedir(d);
     return names;
 }
 
@@ -53,8 +51,7 @@ protected:
         Strings names;
         for (const auto& path : files->listFiles(dir.path())) {
             std::string name = path.substr(dir.path().size());
-            if (name != "./" && name != "../")
-                names.push_back(name);
+            if (name != "./" && name != "../") names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;

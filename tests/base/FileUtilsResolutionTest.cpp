@@ -25,9 +25,9 @@ class FileUtilsResolution : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* file : {"a.png", "ipad/a.png", "ipad/hd/a.png", "hd/b.png", "ipad/c.png",
-                                 "other/hd/c.png", "ipad/fonts/f.ttf", "fonts/f.ttf", "fonts/g.ttf",
-                                 "fonts/hd/h.ttf", "fonts/h.ttf", "sub/b2.png"})
+        for (const char* file :
+             {"a.png", "ipad/a.png", "ipad/hd/a.png", "hd/b.png", "ipad/c.png", "other/hd/c.png", "ipad/fonts/f.ttf",
+              "fonts/f.ttf", "fonts/g.ttf", "fonts/hd/h.ttf", "fonts/h.ttf", "sub/b2.png"})
             res.write(file, file);
         res.mkdir("ipad/levels");
         res.mkdir("levels");
@@ -49,7 +49,7 @@ TEST_F(FileUtilsResolution, FindsFilesInSearchOrder)
         Strings resolutions;
         ValueMap lookup;
         std::string name;
-        std::string expected;  // relative to the resource root; "" for a miss; "/..." as is
+        std::string expected; // relative to the resource root; "" for a miss; "/..." as is
     };
     const std::string outsideDir = outside.path();
     const Case cases[] = {
@@ -63,8 +63,7 @@ TEST_F(FileUtilsResolution, FindsFilesInSearchOrder)
         {"resolution of the root", {"ipad"}, {"hd"}, {}, "b.png", "hd/b.png"},
         {"absolute search path", {outsideDir}, {}, {}, "a.png", outsideDir + "a.png"},
         {"lookup dictionary substitutes", {}, {}, {{"a.png", Value("sub/b2.png")}}, "a.png", "sub/b2.png"},
-        {"substitute goes through the search paths", {"ipad"}, {}, {{"x.png", Value("a.png")}}, "x.png",
-         "ipad/a.png"},
+        {"substitute goes through the search paths", {"ipad"}, {}, {{"x.png", Value("a.png")}}, "x.png", "ipad/a.png"},
         {"missing name", {"ipad"}, {"hd"}, {}, "nothing.png", ""},
         {"empty name", {}, {}, {}, "", ""},
         {"absolute name returned untested", {}, {}, {}, "/no/such/file.png", "/no/such/file.png"},
@@ -75,8 +74,7 @@ TEST_F(FileUtilsResolution, FindsFilesInSearchOrder)
         files->setSearchResolutionsOrder(c.resolutions);
         files->setFilenameLookupDictionary(c.lookup);
         std::string expected = c.expected;
-        if (!expected.empty() && expected[0] != '/')
-            expected = res / expected;
+        if (!expected.empty() && expected[0] != '/') expected = res / expected;
         EXPECT_EQ(files->fullPathForFilename(c.name), expected);
         EXPECT_EQ(files->isFileExist(c.name), !c.expected.empty() && c.name[0] != '/');
     }

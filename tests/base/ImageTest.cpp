@@ -47,7 +47,8 @@ struct Decoded {
 Bytes repeat(const Bytes& row, int times)
 {
     Bytes out;
-    for (int i = 0; i < times; ++i) out.insert(out.end(), row.begin(), row.end());
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), row.begin(), row.end());
     return out;
 }
 
@@ -58,8 +59,8 @@ struct FixtureCase {
     int width, height;
     bool premultiplied;
     int mipmaps;
-    Bytes pixels;   // level 0
-    int tolerance;  // per byte, for lossy formats and library premultiplication
+    Bytes pixels;  // level 0
+    int tolerance; // per byte, for lossy formats and library premultiplication
 };
 
 const Bytes kPvrtcRow = {255, 0, 0, 255, 159, 0, 95, 255, 95, 0, 159, 255, 0, 0, 255, 255};
@@ -88,48 +89,91 @@ std::vector<FixtureCase> fixtureCases()
         {"rgba_2x2.pvr", Image::Format::PVR, PF::RGBA8888, 2, 2, false, 1, kPvrRgba, 0},
         {"rgba_2x2.pvr.tnz", Image::Format::PVR, PF::RGBA8888, 2, 2, false, 1, kPvrRgba, 0},
         {"rgba_2x2_v3.pvr", Image::Format::PVR, PF::RGBA8888, 2, 2, true, 1, kPvrRgba, 0},
-        {"etc1_4x4.pkm", Image::Format::ETC, PF::RGB888, 4, 4, false, 0, [] {
+        {"etc1_4x4.pkm", Image::Format::ETC, PF::RGB888, 4, 4, false, 0,
+         [] {
              Bytes b = kEtcRow0;
              Bytes rest = repeat(kEtcRow, 3);
              b.insert(b.end(), rest.begin(), rest.end());
              return b;
-         }(), 0},
-        {"etc1_4x4_v3.pvr", Image::Format::PVR, PF::RGB888, 4, 4, false, 1, [] {
+         }(),
+         0},
+        {"etc1_4x4_v3.pvr", Image::Format::PVR, PF::RGB888, 4, 4, false, 1,
+         [] {
              Bytes b = kEtcRow0;
              Bytes rest = repeat(kEtcRow, 3);
              b.insert(b.end(), rest.begin(), rest.end());
              return b;
-         }(), 0},
+         }(),
+         0},
         {"dxt1_8x4.dds", Image::Format::S3TC, PF::RGBA8888, 8, 4, false, 1,
-         repeat({248, 0, 0, 255, 0, 0, 248, 255, 162, 0, 81, 255, 81, 0, 162, 255,
-                 0, 0, 248, 255, 248, 0, 0, 255, 124, 0, 124, 255, 0, 0, 0, 0}, 4), 0},
+         repeat({248, 0, 0,   255, 0,   0, 248, 255, 162, 0, 81,  255, 81, 0, 162, 255,
+                 0,   0, 248, 255, 248, 0, 0,   255, 124, 0, 124, 255, 0,  0, 0,   0},
+                4),
+         0},
         {"dxt3_4x4.dds", Image::Format::S3TC, PF::RGBA8888, 4, 4, false, 1,
          repeat({0, 255, 0, 0, 0, 0, 0, 85, 0, 167, 0, 170, 0, 83, 0, 255}, 4), 0},
         {"dxt5_8x4.dds", Image::Format::S3TC, PF::RGBA8888, 8, 4, false, 1,
-         repeat({248, 255, 248, 36, 248, 255, 248, 36, 248, 255, 248, 36, 248, 255, 248, 36,
-                 0, 0, 0, 51, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255}, 4), 0},
+         repeat({248, 255, 248, 36, 248, 255, 248, 36, 248, 255, 248, 36,  248, 255, 248, 36,
+                 0,   0,   0,   51, 0,   0,   0,   0,  0,   0,   0,   255, 0,   0,   0,   255},
+                4),
+         0},
         {"atc_4x4.ktx", Image::Format::ATITC, PF::RGBA8888, 4, 4, false, 1,
          repeat({248, 4, 0, 255, 162, 2, 81, 255, 81, 1, 162, 255, 0, 0, 248, 255}, 4), 0},
         // One picture as PNG and as TGA of either origin: the same pixels, top row first.
         {"rgb_2x2.png", Image::Format::PNG, PF::RGB888, 2, 2, false, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
         {"type2_24.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
-        {"type2_24_top_left.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
+        {"type2_24_top_left.tga",
+         Image::Format::TGA,
+         PF::RGB888,
+         2,
+         2,
+         false,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         0},
         {"type2_32.tga", Image::Format::TGA, PF::RGBA8888, 1, 1, false, 0, {10, 20, 30, 40}, 0},
         {"type3_8.tga", Image::Format::TGA, PF::I8, 3, 1, false, 0, {7, 8, 9}, 0},
-        {"type10_24.tga", Image::Format::TGA, PF::RGB888, 6, 1, false, 0,
-         {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        {"type10_24.tga",
+         Image::Format::TGA,
+         PF::RGB888,
+         6,
+         1,
+         false,
+         0,
+         {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         0},
         // An identification field and a colour map before the pixels change nothing.
-        {"type2_24_id_map.tga", Image::Format::TGA, PF::RGB888, 2, 2, false, 0,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0},
-        {"type10_24_id.tga", Image::Format::TGA, PF::RGB888, 6, 1, false, 0,
-         {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        {"type2_24_id_map.tga",
+         Image::Format::TGA,
+         PF::RGB888,
+         2,
+         2,
+         false,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         0},
+        {"type10_24_id.tga",
+         Image::Format::TGA,
+         PF::RGB888,
+         6,
+         1,
+         false,
+         0,
+         {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         0},
         // 16-bit pixels as RGB5A1 words (red high, alpha in bit 0), in memory order.
         {"type2_16.tga", Image::Format::TGA, PF::RGB5A1, 2, 1, false, 0, {0x01, 0xF8, 0xC2, 0x07}, 0},
         {"type2_16_no_alpha.tga", Image::Format::TGA, PF::RGB5A1, 2, 1, false, 0, {0x01, 0xF8, 0xC3, 0x07}, 0},
         // Grey with straight alpha, premultiplied here as the flag says.
-        {"grey_alpha.tif", Image::Format::TIFF, PF::RGBA8888, 3, 1, true, 0,
-         {0, 0, 0, 0, 100, 100, 100, 128, 200, 200, 200, 255}, 0},
+        {"grey_alpha.tif",
+         Image::Format::TIFF,
+         PF::RGBA8888,
+         3,
+         1,
+         true,
+         0,
+         {0, 0, 0, 0, 100, 100, 100, 128, 200, 200, 200, 255},
+         0},
     };
 }
 
@@ -176,7 +220,7 @@ TEST(ImageFixtures, PvrtcLevelsPassThroughWithDeviceSupport)
     config->applyGPUInfo(info);
     Bytes bytes = readFixture("pvrtc4_8x8.pvr");
     Decoded d(bytes);
-    tern::Configuration::destroyInstance();  // later tests start without these facts
+    tern::Configuration::destroyInstance(); // later tests start without these facts
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.image->getRenderFormat(), PF::PVRTC4A);
     EXPECT_TRUE(d.image->isCompressed());
@@ -191,9 +235,9 @@ TEST(ImageFixtures, DetectionLooksAtContentNotName)
 {
     const unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00};
     EXPECT_EQ(Image::detectFormat(jpegStart, 5), Image::Format::JPG);
-    EXPECT_EQ(Image::detectFormat(jpegStart, 4), Image::Format::UNKNOWN);  // JPEG needs 5 bytes
+    EXPECT_EQ(Image::detectFormat(jpegStart, 4), Image::Format::UNKNOWN); // JPEG needs 5 bytes
     Bytes png = readFixture("rgba.png");
-    EXPECT_EQ(Image::detectFormat(png.data(), 8), Image::Format::UNKNOWN);  // signature only
+    EXPECT_EQ(Image::detectFormat(png.data(), 8), Image::Format::UNKNOWN); // signature only
     EXPECT_EQ(Image::detectFormat(png.data(), 9), Image::Format::PNG);
     const unsigned char ktx[] = {0xAB, 'K', 'T', 'X'};
     EXPECT_EQ(Image::detectFormat(ktx, 4), Image::Format::ATITC);
@@ -202,10 +246,11 @@ TEST(ImageFixtures, DetectionLooksAtContentNotName)
 TEST(ImageRawData, CopiesExactlyWidthTimesHeightPixels)
 {
     unsigned char pixels[32];
-    for (int i = 0; i < 32; ++i) pixels[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 32; ++i)
+        pixels[i] = static_cast<unsigned char>(i);
     Image* image = new Image();
     EXPECT_FALSE(image->initWithRawData(pixels, 32, 0, 2, 8));
-    EXPECT_FALSE(image->initWithRawData(pixels, 15, 2, 2, 8));  // shorter than 2 x 2 x 4
+    EXPECT_FALSE(image->initWithRawData(pixels, 15, 2, 2, 8)); // shorter than 2 x 2 x 4
     ASSERT_TRUE(image->initWithRawData(pixels, 32, 2, 2, 8, true));
     EXPECT_EQ(image->getDataLen(), 16);
     EXPECT_EQ(memcmp(image->getData(), pixels, 16), 0);
@@ -250,7 +295,7 @@ TEST(BlockDecoders, Etc1DifferentialModeWithFlip)
 
 TEST(BlockDecoders, Etc1PartialBlocksAndPixelSizes)
 {
-    const unsigned char blocks[4 * 8] = {};  // 6 x 6 needs 2 x 2 blocks; all grey 0 + 2
+    const unsigned char blocks[4 * 8] = {}; // 6 x 6 needs 2 x 2 blocks; all grey 0 + 2
     Bytes out(6 * 6 * 3 + 3, 0xEE);         // one guard pixel
     EXPECT_EQ(tern::etc1DecodeImage(blocks, out.data(), 6, 6, 3, 18), 0);
     EXPECT_EQ(out[6 * 6 * 3 - 1], 2);
@@ -265,10 +310,14 @@ TEST(BlockDecoders, PkmHeaderEncodedSizeRule)
 {
     auto header = [](int encodedWidth, int width) {
         unsigned char h[16] = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
-        h[8] = uint8_t(encodedWidth >> 8); h[9] = uint8_t(encodedWidth);
-        h[10] = 0; h[11] = 16;
-        h[12] = uint8_t(width >> 8); h[13] = uint8_t(width);
-        h[14] = 0; h[15] = 16;
+        h[8] = uint8_t(encodedWidth >> 8);
+        h[9] = uint8_t(encodedWidth);
+        h[10] = 0;
+        h[11] = 16;
+        h[12] = uint8_t(width >> 8);
+        h[13] = uint8_t(width);
+        h[14] = 0;
+        h[15] = 16;
         return tern::etc1PkmIsValid(h);
     };
     EXPECT_TRUE(header(19, 16));
@@ -280,7 +329,7 @@ TEST(BlockDecoders, AtcThreeColourModeAndExplicitAlpha)
 {
     // Mode bit set: index 0 transparent black, 1 is c0 - c1 / 4, 2 is c0, 3 is c1.
     unsigned char block[16] = {0x50, 0xFA, 0x50, 0xFA, 0x50, 0xFA, 0x50, 0xFA,  // alphas 0, 85, 170, 255
-                               0x1F, 0x80, 0x10, 0x08, 0xE4, 0xE4, 0xE4, 0xE4};  // c0 0x801F, c1 0x0810
+                               0x1F, 0x80, 0x10, 0x08, 0xE4, 0xE4, 0xE4, 0xE4}; // c0 0x801F, c1 0x0810
     Bytes out(64);
     tern::atitcDecode(block + 8, out.data(), 4, 4, tern::ATITCDecodeFlag::ATC_RGB);
     // c0 = (248, 4, 0): its green takes the bit below the green field. c1 = (128, 0, 8).
@@ -313,11 +362,11 @@ TEST(BlockDecoders, EqualAlphaEndpointsUseTheSixValueMode)
 
 TEST(BlockDecoders, S3tcLeavesPixelsOutsideWholeBlocks)
 {
-    const unsigned char block[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};  // white: 5-bit red and blue widen to 248
+    const unsigned char block[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0}; // white: 5-bit red and blue widen to 248
     Bytes out(6 * 4 * 4, 0);
     tern::s3tcDecode(block, out.data(), 6, 4, tern::S3TCDecodeFlag::DXT1);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{248, 255, 248, 255}));
-    EXPECT_EQ(out[4 * 4], 0);  // pixel (4, 0) is outside the one whole block
+    EXPECT_EQ(out[4 * 4], 0); // pixel (4, 0) is outside the one whole block
 }
 
 TEST(BlockDecoders, Pvrtc2BitOneBitModulation)
@@ -348,7 +397,7 @@ TEST(BlockDecoders, PvrtcPunchThroughIsTransparent)
     Bytes out(8 * 8 * 4);
     tern::pvrtcDecompress(blocks.data(), 8, 8, out.data(), false);
     EXPECT_EQ(out[3], 0);
-    EXPECT_EQ(out[0], 127);  // (255 * 4 + 0 * 4) / 8
+    EXPECT_EQ(out[0], 127); // (255 * 4 + 0 * 4) / 8
     EXPECT_EQ(out[2], 127);
 }
 
@@ -409,7 +458,8 @@ TEST(ImageDamage, CorruptedFilesDecodeConsistentlyOrFail)
 
 void put32(Bytes& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
 }
 
 TEST(ImageDamage, HostileHeadersAreRefused)
@@ -421,28 +471,30 @@ TEST(ImageDamage, HostileHeadersAreRefused)
     std::vector<Case> cases;
 
     Bytes tga = readFixture("type2_24.tga");
-    tga[12] = 0xFE; tga[13] = 0xFF;  // width -2
-    tga[14] = 0xFE; tga[15] = 0xFF;  // height -2: the product would be positive
+    tga[12] = 0xFE;
+    tga[13] = 0xFF; // width -2
+    tga[14] = 0xFE;
+    tga[15] = 0xFF; // height -2: the product would be positive
     cases.push_back({"TGA with negative sizes", tga});
     Bytes wideRle = readFixture("type10_24.tga");
-    wideRle[16] = 64;  // 8-byte pixels in a run-length stream
+    wideRle[16] = 64; // 8-byte pixels in a run-length stream
     cases.push_back({"Run-length TGA with 64-bit pixels", wideRle});
 
     Bytes dds = readFixture("dxt1_8x4.dds");
-    put32(dds, 16, 4096);  // width far beyond the blocks present
+    put32(dds, 16, 4096); // width far beyond the blocks present
     cases.push_back({"DDS wider than its data", dds});
     Bytes ddsMips = readFixture("dxt1_8x4.dds");
-    put32(ddsMips, 28, 5);  // 8x4, 4x2, 2x1, 1x1: levels past the data
+    put32(ddsMips, 28, 5); // 8x4, 4x2, 2x1, 1x1: levels past the data
     cases.push_back({"DDS with levels past the data", ddsMips});
     Bytes ddsShort = readFixture("dxt1_8x4.dds");
     ddsShort.resize(100);
     cases.push_back({"DDS shorter than its header", ddsShort});
 
     Bytes ktx = readFixture("atc_4x4.ktx");
-    put32(ktx, 60, 0xFFFFFFF0);  // key-value data past the end
+    put32(ktx, 60, 0xFFFFFFF0); // key-value data past the end
     cases.push_back({"KTX key-value length past the end", ktx});
     Bytes ktxFormat = readFixture("atc_4x4.ktx");
-    put32(ktxFormat, 28, 0x1234);  // nothing to decode
+    put32(ktxFormat, 28, 0x1234); // nothing to decode
     put32(ktxFormat, 36, 16384);
     put32(ktxFormat, 40, 16384);
     cases.push_back({"KTX of an unknown format", ktxFormat});
@@ -451,20 +503,21 @@ TEST(ImageDamage, HostileHeadersAreRefused)
     cases.push_back({"KTX with levels past the data", ktxMips});
 
     Bytes pvr = readFixture("pvrtc4_8x8.pvr");
-    put32(pvr, 20, 1u << 30);  // declared data length beyond the file
+    put32(pvr, 20, 1u << 30); // declared data length beyond the file
     cases.push_back({"PVR v2 data length beyond the file", pvr});
     Bytes pvrSize = readFixture("rgba_2x2.pvr");
-    put32(pvrSize, 4, 64);  // 64 x 2 RGBA needs 512 bytes, 16 present
+    put32(pvrSize, 4, 64); // 64 x 2 RGBA needs 512 bytes, 16 present
     cases.push_back({"PVR v2 level larger than the data", pvrSize});
     Bytes pvr3 = readFixture("rgba_2x2_v3.pvr");
-    put32(pvr3, 44, 40);  // forty levels: more than the slots
+    put32(pvr3, 44, 40); // forty levels: more than the slots
     cases.push_back({"PVR v3 with 40 levels", pvr3});
     Bytes pvr3Meta = readFixture("rgba_2x2_v3.pvr");
     put32(pvr3Meta, 48, 0xFFFFFF00);
     cases.push_back({"PVR v3 metadata past the end", pvr3Meta});
 
     Bytes pkm = readFixture("etc1_4x4.pkm");
-    pkm[9] = 8; pkm[13] = 8;  // 8 wide needs two blocks, one present
+    pkm[9] = 8;
+    pkm[13] = 8; // 8 wide needs two blocks, one present
     cases.push_back({"PKM wider than its blocks", pkm});
 
     for (const Case& c : cases) {

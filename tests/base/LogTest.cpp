@@ -7,7 +7,7 @@
 namespace {
 std::string g_lastLine;
 void captureLine(const char* line) { g_lastLine = line; }
-}
+} // namespace
 
 // Long messages are printed whole, each with exactly one newline.
 TEST(Log, PrintsLongMessagesWhole)

@@ -20,10 +20,7 @@ using tern::NodeHeap;
 
 namespace {
 
-bool aligned(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p) % NodeHeap::kAlignment == 0;
-}
+bool aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % NodeHeap::kAlignment == 0; }
 
 // Whether any two of the blocks overlap.
 bool anyOverlap(std::vector<std::pair<const char*, std::size_t>> blocks)
@@ -59,7 +56,8 @@ TEST(NodeHeapTest, BlocksAreAlignedApartAndReusedBySize)
     EXPECT_NE(other, sprite);
     EXPECT_EQ(arena.tryAllocate(1200), sprite);
     arena.release(other, 640);
-    for (const auto& [block, size] : blocks) arena.release(const_cast<char*>(block), size);
+    for (const auto& [block, size] : blocks)
+        arena.release(const_cast<char*>(block), size);
 }
 
 TEST(NodeHeapTest, RegionsChainAndAFullRegionsTailServesASmallerBlock)
@@ -67,9 +65,10 @@ TEST(NodeHeapTest, RegionsChainAndAFullRegionsTailServesASmallerBlock)
     NodeHeap::Arena arena;
     constexpr std::size_t kSize = 1216;
     const std::size_t perRegion = NodeHeap::kRegionUsableBytes / kSize;
-    const std::size_t tail = NodeHeap::kRegionUsableBytes - perRegion * kSize;  // 704 bytes
+    const std::size_t tail = NodeHeap::kRegionUsableBytes - perRegion * kSize; // 704 bytes
     std::vector<char*> blocks;
-    for (std::size_t i = 0; i < perRegion * 2 + 5; ++i) blocks.push_back(static_cast<char*>(arena.tryAllocate(kSize)));
+    for (std::size_t i = 0; i < perRegion * 2 + 5; ++i)
+        blocks.push_back(static_cast<char*>(arena.tryAllocate(kSize)));
     EXPECT_EQ(arena.regionCount(), 3u);
     // In the order made, a block after the other within each region.
     EXPECT_EQ(blocks[1] - blocks[0], static_cast<std::ptrdiff_t>(kSize));
@@ -79,7 +78,8 @@ TEST(NodeHeapTest, RegionsChainAndAFullRegionsTailServesASmallerBlock)
     EXPECT_EQ(arena.tryAllocate(tail), blocks[perRegion] + perRegion * kSize);
     EXPECT_EQ(arena.tryAllocate(tail), blocks[0] + perRegion * kSize);
     std::vector<std::pair<const char*, std::size_t>> spans;
-    for (char* b : blocks) spans.emplace_back(b, kSize);
+    for (char* b : blocks)
+        spans.emplace_back(b, kSize);
     EXPECT_FALSE(anyOverlap(spans));
 }
 
@@ -94,11 +94,14 @@ TEST(NodeHeapTest, ThreadsMakeAndFreeBlocksTogether)
             for (int i = 0; i < kRounds; ++i) {
                 auto* block = static_cast<char*>(arena.tryAllocate(64 * (1 + i % 5)));
                 block[0] = static_cast<char>(t);
-                if (i % 3 == 0) arena.release(block, 64 * (1 + i % 5));
-                else kept[t].push_back(block);
+                if (i % 3 == 0)
+                    arena.release(block, 64 * (1 + i % 5));
+                else
+                    kept[t].push_back(block);
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     std::vector<char*> all;
     for (int t = 0; t < kThreads; ++t)
         for (char* block : kept[t]) {
@@ -117,7 +120,8 @@ TEST(NodeHeapTest, NodesOfEveryKindLiveThereAligned)
         EXPECT_TRUE(aligned(node));
         nodes.push_back(node);
     }
-    for (tern::Node* node : nodes) node->release();
+    for (tern::Node* node : nodes)
+        node->release();
     // Freed nodes are made again from the same blocks.
     tern::Node* again = new tern::Sprite();
     EXPECT_TRUE(aligned(again));
@@ -127,10 +131,11 @@ TEST(NodeHeapTest, NodesOfEveryKindLiveThereAligned)
 TEST(NodeHeapTest, EmptyRegionsGoBackAndTheCarvedOneStartsOver)
 {
     NodeHeap::Arena arena;
-    constexpr std::size_t kSize = 1216, kRounded = 1216;  // 19 lines
+    constexpr std::size_t kSize = 1216, kRounded = 1216; // 19 lines
     const std::size_t perRegion = NodeHeap::kRegionUsableBytes / kSize;
     std::vector<char*> blocks;
-    for (std::size_t i = 0; i < perRegion * 3; ++i) blocks.push_back(static_cast<char*>(arena.tryAllocate(kSize)));
+    for (std::size_t i = 0; i < perRegion * 3; ++i)
+        blocks.push_back(static_cast<char*>(arena.tryAllocate(kSize)));
     ASSERT_EQ(arena.regionCount(), 3u);
     auto stats = arena.stats();
     EXPECT_EQ(stats.bytesMapped, 3 * NodeHeap::kRegionBytes);
@@ -138,7 +143,8 @@ TEST(NodeHeapTest, EmptyRegionsGoBackAndTheCarvedOneStartsOver)
     EXPECT_EQ(stats.bytesFree, 3 * (NodeHeap::kRegionUsableBytes - perRegion * kRounded));
 
     // One live block keeps its region; the others of the first two go back.
-    for (std::size_t i = 1; i < perRegion * 2; ++i) arena.release(blocks[i], kSize);
+    for (std::size_t i = 1; i < perRegion * 2; ++i)
+        arena.release(blocks[i], kSize);
     EXPECT_EQ(arena.regionCount(), 2u);
     // Its free blocks still serve: the first region's, not a fresh one.
     char* again = static_cast<char*>(arena.tryAllocate(kSize));
@@ -149,7 +155,8 @@ TEST(NodeHeapTest, EmptyRegionsGoBackAndTheCarvedOneStartsOver)
     EXPECT_EQ(arena.regionCount(), 1u);
 
     // The region being carved stays mapped, empty, and is carved from its start again.
-    for (std::size_t i = perRegion * 2; i < blocks.size(); ++i) arena.release(blocks[i], kSize);
+    for (std::size_t i = perRegion * 2; i < blocks.size(); ++i)
+        arena.release(blocks[i], kSize);
     stats = arena.stats();
     EXPECT_EQ(stats.regions, 1u);
     EXPECT_EQ(stats.bytesMapped, NodeHeap::kRegionBytes);
@@ -162,10 +169,12 @@ TEST(NodeHeapTest, ASceneOfSpritesGivesItsRegionsBack)
 {
     const auto before = NodeHeap::stats();
     std::vector<tern::Sprite*> sprites;
-    for (int i = 0; i < 5000; ++i) sprites.push_back(new tern::Sprite());
+    for (int i = 0; i < 5000; ++i)
+        sprites.push_back(new tern::Sprite());
     const auto full = NodeHeap::stats();
     EXPECT_GE(full.bytesMapped - before.bytesMapped, 5000 * sizeof(tern::Sprite) - NodeHeap::kRegionBytes);
-    for (tern::Sprite* sprite : sprites) sprite->release();
+    for (tern::Sprite* sprite : sprites)
+        sprite->release();
     // What stays mapped is what other nodes pin, plus at most the region being carved.
     EXPECT_LE(NodeHeap::stats().bytesMapped, before.bytesMapped + NodeHeap::kRegionBytes);
 }
@@ -200,6 +209,7 @@ TEST(NodeHeapDeathTest, PoisonReportsUseAfterFreePaddingAndDoubleRelease)
          },
          "released twice"},
     };
-    for (const Case& c : cases) EXPECT_DEATH(c.run(), c.report) << c.name;
+    for (const Case& c : cases)
+        EXPECT_DEATH(c.run(), c.report) << c.name;
 }
 #endif

@@ -22,8 +22,8 @@ TEST(ParallelForTest, EveryIndexOnceForAnyCountGrainAndHelpers)
         size_t count, grain;
     };
     const Case cases[] = {
-        {0, 1000, 64}, {1, 1000, 64}, {3, 1000, 64}, {3, 1, 64},   {3, 64, 64},
-        {3, 65, 64},   {3, 5000, 1}, {2, 7, 0},      {3, 0, 16},  {7, 100000, 333},
+        {0, 1000, 64}, {1, 1000, 64}, {3, 1000, 64}, {3, 1, 64}, {3, 64, 64},
+        {3, 65, 64},   {3, 5000, 1},  {2, 7, 0},     {3, 0, 16}, {7, 100000, 333},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.helpers << " helpers, " << c.count << " by " << c.grain);
@@ -37,10 +37,12 @@ TEST(ParallelForTest, EveryIndexOnceForAnyCountGrainAndHelpers)
             pool.run(c.count, c.grain, [&](size_t begin, size_t end) {
                 ASSERT_LE(begin, end);
                 ASSERT_LE(end, c.count);
-                for (size_t i = begin; i < end; ++i) hits[i].fetch_add(1, std::memory_order_relaxed);
+                for (size_t i = begin; i < end; ++i)
+                    hits[i].fetch_add(1, std::memory_order_relaxed);
             });
         }
-        for (size_t i = 0; i < c.count; ++i) ASSERT_EQ(hits[i].load(), 50) << "index " << i;
+        for (size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(hits[i].load(), 50) << "index " << i;
     }
 }
 
@@ -54,7 +56,8 @@ TEST(ParallelForTest, RunsFromSeveralThreadsTakeTurns)
             for (int run = 0; run < 100; ++run)
                 pool.run(1000, 50, [&](size_t begin, size_t end) { total += static_cast<long>(end - begin); });
         });
-    for (std::thread& caller : callers) caller.join();
+    for (std::thread& caller : callers)
+        caller.join();
     EXPECT_EQ(total.load(), 4L * 100 * 1000);
 }
 

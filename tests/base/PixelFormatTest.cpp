@@ -34,7 +34,7 @@ TEST(PixelFormatConversion, KnownPixels)
         {PF::AI88, PF::A8, {9, 40}, {40}},
         {PF::AI88, PF::RGBA4444, {0xF0, 0x80}, words({0xFFF8})},
         {PF::RGB888, PF::RGBA8888, {1, 2, 3}, {1, 2, 3, 255}},
-        {PF::RGB888, PF::A8, {255, 0, 0}, {76}},  // luminance, not 255
+        {PF::RGB888, PF::A8, {255, 0, 0}, {76}}, // luminance, not 255
         {PF::RGB888, PF::RGB565, {0xFF, 0x00, 0xFF}, words({0xF81F})},
         {PF::RGBA8888, PF::A8, {255, 0, 0, 9}, {9}},
         {PF::RGBA8888, PF::AI88, {0, 255, 0, 9}, {150, 9}},
@@ -55,7 +55,7 @@ TEST(PixelFormatConversion, KnownPixels)
 
 TEST(PixelFormatConversion, PartialPixelsAreDropped)
 {
-    const Bytes rgb = {1, 2, 3, 4, 5, 6, 7};  // two pixels and a stray byte
+    const Bytes rgb = {1, 2, 3, 4, 5, 6, 7}; // two pixels and a stray byte
     unsigned char* out = nullptr;
     ssize_t outLen = 0;
     EXPECT_EQ(Texture2D::convertDataToFormat(rgb.data(), 7, PF::RGB888, PF::RGB565, &out, &outLen), PF::RGB565);
@@ -68,7 +68,7 @@ TEST(PixelFormatConversion, UnsupportedPairsReturnTheInput)
     const Bytes data = {1, 2, 3, 4};
     const struct {
         PF origin, target;
-    } cases[] = {{PF::I8, PF::A8},          {PF::RGBA8888, PF::BGRA8888}, {PF::RGB565, PF::RGBA8888},
+    } cases[] = {{PF::I8, PF::A8},           {PF::RGBA8888, PF::BGRA8888}, {PF::RGB565, PF::RGBA8888},
                  {PF::RGBA8888, PF::PVRTC4}, {PF::RGBA8888, PF::AUTO},     {PF::AI88, PF::AI88}};
     for (const auto& c : cases) {
         unsigned char* out = nullptr;

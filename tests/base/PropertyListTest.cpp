@@ -39,9 +39,9 @@ void expectEveryKind(const ValueMap& map)
 {
     ASSERT_EQ(map.size(), 11u);
     const std::pair<const char*, Value::Type> types[] = {
-        {"name", Value::Type::STRING},  {"yes", Value::Type::BOOLEAN},    {"no", Value::Type::BOOLEAN},
+        {"name", Value::Type::STRING},   {"yes", Value::Type::BOOLEAN},      {"no", Value::Type::BOOLEAN},
         {"count", Value::Type::INTEGER}, {"negative", Value::Type::INTEGER}, {"wide", Value::Type::INTEGER},
-        {"ratio", Value::Type::DOUBLE},  {"when", Value::Type::NONE},       {"blob", Value::Type::NONE},
+        {"ratio", Value::Type::DOUBLE},  {"when", Value::Type::NONE},        {"blob", Value::Type::NONE},
         {"list", Value::Type::VECTOR},   {"nested", Value::Type::MAP},
     };
     for (const auto& [key, type] : types)
@@ -97,7 +97,8 @@ TEST(PropertyList, WritesEachValueTypeAsSpecified)
     for (bool binaryFormat : {false, true}) {
         SCOPED_TRACE(binaryFormat ? "binary" : "xml");
         std::string bytes;
-        ASSERT_TRUE(binaryFormat ? valueToBinaryPropertyList(Value(map), bytes) : valueToPropertyList(Value(map), bytes));
+        ASSERT_TRUE(binaryFormat ? valueToBinaryPropertyList(Value(map), bytes)
+                                 : valueToPropertyList(Value(map), bytes));
         Value back;
         ASSERT_TRUE(propertyListToValue(bytes.data(), bytes.size(), back));
         const ValueMap& read = back.asValueMap();
@@ -234,7 +235,8 @@ TEST(PropertyList, NestingLimitIsFiveHundredTwelve)
 {
     for (int depth : {512, 513}) {
         Value nested(ValueMap{{"leaf", Value(1)}});
-        for (int i = 1; i < depth; ++i) nested = Value(ValueVector{nested});
+        for (int i = 1; i < depth; ++i)
+            nested = Value(ValueVector{nested});
         std::string xml, binary;
         ASSERT_TRUE(valueToPropertyList(nested, xml));
         ASSERT_TRUE(valueToBinaryPropertyList(nested, binary));

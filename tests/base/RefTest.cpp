@@ -81,5 +81,5 @@ TEST(PoolManager, DestroyAlsoReleasesObjectsAutoreleasedWhileDraining)
     int deaths = 0;
     (new Spawner(&deaths))->autorelease();
     PoolManager::destroyInstance();
-    EXPECT_EQ(deaths, 1);  // the Probe the Spawner left behind
+    EXPECT_EQ(deaths, 1); // the Probe the Spawner left behind
 }

@@ -45,8 +45,8 @@ TEST(TrianglesCommand, MaterialIdFollowsTextureProgramAndBlendOnly)
     a.init(0, 7u, fakeProgramState(0x1000), alpha, tris, Mat4::IDENTITY, 0);
     b.init(5, 7u, fakeProgramState(0x1000), alpha, tris, Mat4::IDENTITY, 0);
     otherTexture.init(0, 8u, fakeProgramState(0x1000), alpha, tris, Mat4::IDENTITY, 0);
-    otherBlend.init(0, 7u, fakeProgramState(0x1000), BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, tris,
-                    Mat4::IDENTITY, 0);
+    otherBlend.init(0, 7u, fakeProgramState(0x1000), BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, tris, Mat4::IDENTITY,
+                    0);
     otherProgram.init(0, 7u, fakeProgramState(0x2000), alpha, tris, Mat4::IDENTITY, 0);
 
     EXPECT_NE(a.getMaterialID(), 0u);
@@ -76,7 +76,8 @@ TEST(QuadCommand, SharedIndexArrayGrowsByQuarterStepsAndKeepsOldArraysAlive)
     EXPECT_EQ(first.getIndexCount(), 18);
     EXPECT_EQ(first.getVertexCount(), 12);
     const unsigned short expected[12] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(first.getIndices()[i], expected[i]) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(first.getIndices()[i], expected[i]) << i;
 
     {
         QuadCommand second;
@@ -96,8 +97,8 @@ TEST(QuadCommand, SharedIndexArrayGrowsByQuarterStepsAndKeepsOldArraysAlive)
     capturedLines = &lines;
     setLogSink(captureLine);
     QuadCommand tooMany;
-    tooMany.init(0, 1u, nullptr, BlendFunc{GL_ONE, GL_ZERO}, quads.data(), QuadCommand::MAX_QUADS + 10,
-                 Mat4::IDENTITY, 0);
+    tooMany.init(0, 1u, nullptr, BlendFunc{GL_ONE, GL_ZERO}, quads.data(), QuadCommand::MAX_QUADS + 10, Mat4::IDENTITY,
+                 0);
     setLogSink(nullptr);
     capturedLines = nullptr;
     EXPECT_EQ(tooMany.getIndexCount(), QuadCommand::MAX_QUADS * 6);

@@ -55,7 +55,10 @@ struct Updates {
 
 TEST(SchedulerUpdates, RunByPriorityThenOrderOfScheduling)
 {
-    struct Case { std::vector<int> priorities; std::vector<int> expected; };
+    struct Case {
+        std::vector<int> priorities;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         {{-5, 0, 3, -5, Scheduler::PRIORITY_SYSTEM}, {4, 0, 3, 1, 2}},
         {{2, 1, 2, 0, -1, 0, 1}, {4, 3, 5, 1, 6, 0, 2}},
@@ -65,7 +68,8 @@ TEST(SchedulerUpdates, RunByPriorityThenOrderOfScheduling)
     for (const Case& c : cases) {
         Scheduler s;
         Updates u;
-        for (size_t i = 0; i < c.priorities.size(); ++i) u.add(s, static_cast<int>(i), c.priorities[i]);
+        for (size_t i = 0; i < c.priorities.size(); ++i)
+            u.add(s, static_cast<int>(i), c.priorities[i]);
         s.update(0.016f);
         EXPECT_EQ(u.order, c.expected);
     }
@@ -90,7 +94,7 @@ TEST(SchedulerUpdates, OneUpdatePerTarget)
     EXPECT_EQ(log, (std::vector<std::string>{"moved", "other"}));
 
     s.unscheduleUpdate(&key);
-    s.unscheduleUpdate(&key);  // again: nothing
+    s.unscheduleUpdate(&key); // again: nothing
     s.unscheduleUpdate(nullptr);
     log.clear();
     s.update(0.1f);
@@ -122,31 +126,43 @@ TEST(SchedulerUpdates, ChangesDuringTheWalk)
         std::vector<int> first, second;
     };
     const Case cases[] = {
-        {"unschedules the next entry", [](Scheduler& s, Updates& u) { s.unscheduleUpdate(&u.keys[1]); },
-         {0, 2}, {0, 2}},
-        {"unschedules itself", [](Scheduler& s, Updates& u) { s.unscheduleUpdate(&u.keys[0]); },
-         {0, 1, 2}, {1, 2}},
-        {"unschedules the next two", [](Scheduler& s, Updates& u) {
+        {"unschedules the next entry",
+         [](Scheduler& s, Updates& u) { s.unscheduleUpdate(&u.keys[1]); },
+         {0, 2},
+         {0, 2}},
+        {"unschedules itself", [](Scheduler& s, Updates& u) { s.unscheduleUpdate(&u.keys[0]); }, {0, 1, 2}, {1, 2}},
+        {"unschedules the next two",
+         [](Scheduler& s, Updates& u) {
              s.unscheduleUpdate(&u.keys[1]);
              s.unscheduleUpdate(&u.keys[2]);
-         }, {0}, {0}},
+         },
+         {0},
+         {0}},
         {"unschedules everything", [](Scheduler& s, Updates&) { s.unscheduleAll(); }, {0}, {}},
-        {"schedules at the tail ahead of the walk", [](Scheduler& s, Updates& u) { u.add(s, 3, 0); },
-         {0, 1, 2, 3}, {0, 1, 2, 3}},
-        {"schedules in a list already walked", [](Scheduler& s, Updates& u) { u.add(s, 3, -1); },
-         {0, 1, 2}, {3, 0, 1, 2}},
-        {"moves the next entry behind the walk", [](Scheduler& s, Updates& u) { u.add(s, 1, -1); },
-         {0, 2}, {1, 0, 2}},
+        {"schedules at the tail ahead of the walk",
+         [](Scheduler& s, Updates& u) { u.add(s, 3, 0); },
+         {0, 1, 2, 3},
+         {0, 1, 2, 3}},
+        {"schedules in a list already walked",
+         [](Scheduler& s, Updates& u) { u.add(s, 3, -1); },
+         {0, 1, 2},
+         {3, 0, 1, 2}},
+        {"moves the next entry behind the walk", [](Scheduler& s, Updates& u) { u.add(s, 1, -1); }, {0, 2}, {1, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scheduler s;
         Updates u;
         bool acted = false;
-        s.schedulePerFrame([&](float) {
-            u.order.push_back(0);
-            if (!acted) { acted = true; c.act(s, u); }
-        }, &u.keys[0], 0, false);
+        s.schedulePerFrame(
+            [&](float) {
+                u.order.push_back(0);
+                if (!acted) {
+                    acted = true;
+                    c.act(s, u);
+                }
+            },
+            &u.keys[0], 0, false);
         u.add(s, 1, 0);
         u.add(s, 2, 0);
         s.update(0.1f);
@@ -159,21 +175,21 @@ TEST(SchedulerUpdates, ChangesDuringTheWalk)
 
 TEST(SchedulerUpdates, UnscheduleAllWithMinPriority)
 {
-    struct Case { int min; std::vector<int> survivors; };
+    struct Case {
+        int min;
+        std::vector<int> survivors;
+    };
     // Entries: 0 at PRIORITY_SYSTEM, 1 at -3, 2 at 0, 3 at 2, 4 at 5.
     const Case cases[] = {
-        {Scheduler::PRIORITY_SYSTEM, {}},
-        {-3, {0}},
-        {0, {0, 1}},
-        {1, {0, 1, 2}},
-        {3, {0, 1, 2, 3}},
+        {Scheduler::PRIORITY_SYSTEM, {}}, {-3, {0}}, {0, {0, 1}}, {1, {0, 1, 2}}, {3, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
         Scheduler s;
         Updates u;
         const int priorities[] = {Scheduler::PRIORITY_SYSTEM, -3, 0, 2, 5};
-        for (int i = 0; i < 5; ++i) u.add(s, i, priorities[i]);
+        for (int i = 0; i < 5; ++i)
+            u.add(s, i, priorities[i]);
         s.unscheduleAllWithMinPriority(c.min);
         s.update(0.1f);
         EXPECT_EQ(u.order, c.survivors);
@@ -202,24 +218,27 @@ TEST(SchedulerTimers, Arithmetic)
         unsigned int repeat;
         float delay;
         std::vector<float> dts;
-        std::vector<std::vector<float>> firings;  // arguments per step
+        std::vector<std::vector<float>> firings; // arguments per step
     };
     const unsigned int F = Scheduler::REPEAT_FOREVER;
     const Case cases[] = {
-        {"fires after the interval, keeping the rest", 1.0f, F, 0.0f,
-         {5.0f, 0.4f, 0.4f, 0.4f, 0.7f, 0.1f}, {{}, {}, {}, {1.0f}, {}, {1.0f}}},
-        {"a long frame owes several firings", 0.1f, F, 0.0f,
-         {0.0f, 0.35f, 0.06f}, {{}, {0.1f, 0.1f, 0.1f}, {0.1f}}},
-        {"interval 0 fires every step with the accumulated time", 0.0f, F, 0.0f,
-         {0.3f, 0.016f, 0.0f, 0.5f}, {{}, {0.016f}, {0.0f}, {0.5f}}},
-        {"repeat 2 fires three times", 0.1f, 2, 0.0f,
-         {0.0f, 1.0f, 1.0f}, {{}, {0.1f, 0.1f, 0.1f}, {}}},
-        {"repeat 0 with a delay fires once", 0.1f, 0, 0.5f,
-         {0.0f, 0.3f, 0.3f, 0.3f}, {{}, {}, {0.5f}, {}}},
-        {"the delayed firing counts", 1.0f, 2, 0.5f,
-         {0.0f, 0.5f, 1.0f, 2.5f, 5.0f}, {{}, {0.5f}, {1.0f}, {1.0f}, {}}},
-        {"delay then the rest of the frame", 0.25f, F, 0.5f,
-         {0.0f, 1.0f}, {{}, {0.5f, 0.25f, 0.25f}}},
+        {"fires after the interval, keeping the rest",
+         1.0f,
+         F,
+         0.0f,
+         {5.0f, 0.4f, 0.4f, 0.4f, 0.7f, 0.1f},
+         {{}, {}, {}, {1.0f}, {}, {1.0f}}},
+        {"a long frame owes several firings", 0.1f, F, 0.0f, {0.0f, 0.35f, 0.06f}, {{}, {0.1f, 0.1f, 0.1f}, {0.1f}}},
+        {"interval 0 fires every step with the accumulated time",
+         0.0f,
+         F,
+         0.0f,
+         {0.3f, 0.016f, 0.0f, 0.5f},
+         {{}, {0.016f}, {0.0f}, {0.5f}}},
+        {"repeat 2 fires three times", 0.1f, 2, 0.0f, {0.0f, 1.0f, 1.0f}, {{}, {0.1f, 0.1f, 0.1f}, {}}},
+        {"repeat 0 with a delay fires once", 0.1f, 0, 0.5f, {0.0f, 0.3f, 0.3f, 0.3f}, {{}, {}, {0.5f}, {}}},
+        {"the delayed firing counts", 1.0f, 2, 0.5f, {0.0f, 0.5f, 1.0f, 2.5f, 5.0f}, {{}, {0.5f}, {1.0f}, {1.0f}, {}}},
+        {"delay then the rest of the frame", 0.25f, F, 0.5f, {0.0f, 1.0f}, {{}, {0.5f, 0.25f, 0.25f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +250,8 @@ TEST(SchedulerTimers, Arithmetic)
             t.args.clear();
             s.update(c.dts[i]);
             ASSERT_EQ(t.args.size(), c.firings[i].size()) << "step " << i;
-            for (size_t k = 0; k < t.args.size(); ++k) EXPECT_FLOAT_EQ(t.args[k], c.firings[i][k]);
+            for (size_t k = 0; k < t.args.size(); ++k)
+                EXPECT_FLOAT_EQ(t.args[k], c.firings[i][k]);
         }
     }
 }
@@ -242,12 +262,12 @@ TEST(SchedulerTimers, SchedulingAgainRearmsAndIgnoresPaused)
     std::vector<std::string> log;
     Target t(&log);
     s.schedule(A, &t, 0.0f, false);
-    s.update(0.1f);  // arms
-    s.update(0.1f);  // fires
-    s.schedule(A, &t, 0.0f, 1, 0.0f, true);  // re-arms; paused is ignored
-    s.update(0.1f);  // arms again: no firing
+    s.update(0.1f);                         // arms
+    s.update(0.1f);                         // fires
+    s.schedule(A, &t, 0.0f, 1, 0.0f, true); // re-arms; paused is ignored
+    s.update(0.1f);                         // arms again: no firing
     s.update(0.1f);
-    s.update(0.1f);  // repeat 1: second firing, then it cancels
+    s.update(0.1f); // repeat 1: second firing, then it cancels
     s.update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"t.a", "t.a", "t.a"}));
 
@@ -265,7 +285,7 @@ TEST(SchedulerTimers, KeyedCallbacks)
     std::vector<std::string> log;
     s.schedule([&](float) { log.push_back("one"); }, &owner, 0.0f, false, "one");
     s.schedule([&](float) { log.push_back("two"); }, &owner, 0.0f, false, "two");
-    s.schedule([&](float) { log.push_back("ignored"); }, &owner, 0.0f, false, "one");  // re-arms "one"
+    s.schedule([&](float) { log.push_back("ignored"); }, &owner, 0.0f, false, "one"); // re-arms "one"
     s.update(0.1f);
     s.update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"one", "two"}));
@@ -287,20 +307,19 @@ TEST(SchedulerTimers, UnscheduleDuringTheStep)
     const Case cases[] = {
         {"a unschedules itself: b moves into its slot and still runs",
          [](Scheduler& s, Target& t) { s.unschedule(A, &t); },
-         {"t.a", "t.b", "t.c"}, {"t.b", "t.c"}},
-        {"a unschedules b", [](Scheduler& s, Target& t) { s.unschedule(B, &t); },
-         {"t.a", "t.c"}, {"t.a", "t.c"}},
-        {"a unschedules its target", [](Scheduler& s, Target& t) { s.unscheduleAllForTarget(&t); },
-         {"t.a"}, {}},
-        {"a unschedules everything", [](Scheduler& s, Target&) { s.unscheduleAll(); },
-         {"t.a"}, {}},
+         {"t.a", "t.b", "t.c"},
+         {"t.b", "t.c"}},
+        {"a unschedules b", [](Scheduler& s, Target& t) { s.unschedule(B, &t); }, {"t.a", "t.c"}, {"t.a", "t.c"}},
+        {"a unschedules its target", [](Scheduler& s, Target& t) { s.unscheduleAllForTarget(&t); }, {"t.a"}, {}},
+        {"a unschedules everything", [](Scheduler& s, Target&) { s.unscheduleAll(); }, {"t.a"}, {}},
         {"a unschedules itself twice and a missing selector",
          [](Scheduler& s, Target& t) {
              s.unschedule(A, &t);
              s.unschedule(A, &t);
              s.unschedule(A, nullptr);
          },
-         {"t.a", "t.b", "t.c"}, {"t.b", "t.c"}},
+         {"t.a", "t.b", "t.c"},
+         {"t.b", "t.c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,11 +327,16 @@ TEST(SchedulerTimers, UnscheduleDuringTheStep)
         std::vector<std::string> log;
         Target t(&log);
         bool acted = false;
-        t.onA = [&] { if (!acted) { acted = true; c.act(s, t); } };
+        t.onA = [&] {
+            if (!acted) {
+                acted = true;
+                c.act(s, t);
+            }
+        };
         s.schedule(A, &t, 0.0f, false);
         s.schedule(B, &t, 0.0f, false);
         s.schedule(C, &t, 0.0f, false);
-        s.update(0.1f);  // arms
+        s.update(0.1f); // arms
         s.update(0.1f);
         EXPECT_EQ(log, c.first);
         log.clear();
@@ -334,7 +358,7 @@ TEST(SchedulerTimers, EmptiedRecordIsRemovedAfterItsStep)
         if (once) return;
         once = true;
         s.unscheduleAll();
-        s.schedule(B, &t, 0.0f, true);  // same record, still current: not paused
+        s.schedule(B, &t, 0.0f, true); // same record, still current: not paused
         s.unschedule(B, &t);
     };
     s.schedule(A, &t, 0.0f, false);
@@ -345,7 +369,7 @@ TEST(SchedulerTimers, EmptiedRecordIsRemovedAfterItsStep)
     s.update(0.1f);
     EXPECT_EQ(log, std::vector<std::string>{"t.a"});
     s.resumeTarget(&t);
-    s.update(0.1f);  // arms c
+    s.update(0.1f); // arms c
     s.update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"t.a", "t.c"}));
 }
@@ -357,10 +381,10 @@ TEST(SchedulerTimers, NewTargetScheduledDuringTheStepIsArmedInTheSamePass)
     Target first(&log, "first");
     Target second(&log, "second");
     first.onA = [&] { s.schedule(A, &second, 0.0f, false); };
-    s.schedule(A, &first, 0.0f, 0, 0.0f, false);  // fires once
-    s.update(0.1f);  // arms first
-    s.update(0.1f);  // first fires; second is visited and armed
-    s.update(0.1f);  // second fires
+    s.schedule(A, &first, 0.0f, 0, 0.0f, false); // fires once
+    s.update(0.1f);                              // arms first
+    s.update(0.1f);                              // first fires; second is visited and armed
+    s.update(0.1f);                              // second fires
     EXPECT_EQ(log, (std::vector<std::string>{"first.a", "second.a"}));
     s.unscheduleAllForTarget(&second);
 }
@@ -375,7 +399,7 @@ TEST(SchedulerTimers, TargetsRunInOrderOfFirstScheduling)
     s.schedule(A, &z, 0.0f, false);
     s.schedule(B, &y, 0.0f, false);
     s.unscheduleAllForTarget(&x);
-    s.schedule(A, &x, 0.0f, false);  // re-added: now last
+    s.schedule(A, &x, 0.0f, false); // re-added: now last
     s.update(0.1f);
     s.update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"y.a", "y.b", "z.a", "x.a"}));
@@ -404,7 +428,7 @@ TEST(SchedulerPause, PausedTargetsFreezeTheirTime)
     s.schedule(A, &t, 1.0f, false);
     s.scheduleUpdate(&t, 0, false);
     s.scheduleUpdate(&other, 0, false);
-    s.update(0.0f);  // arms
+    s.update(0.0f); // arms
     s.update(0.6f);
     s.pauseTarget(&t);
     log.clear();
@@ -413,7 +437,7 @@ TEST(SchedulerPause, PausedTargetsFreezeTheirTime)
     EXPECT_EQ(log, (std::vector<std::string>{"other.update", "other.update"}));
     s.resumeTarget(&t);
     log.clear();
-    s.update(0.3f);  // 0.9 elapsed in all
+    s.update(0.3f); // 0.9 elapsed in all
     EXPECT_EQ(log, (std::vector<std::string>{"t.update", "other.update"}));
     log.clear();
     s.update(0.1f);
@@ -432,7 +456,7 @@ TEST(SchedulerPause, StartsPausedWhenAsked)
     s.update(0.1f);
     EXPECT_TRUE(log.empty());
     s.resumeTarget(&t);
-    s.update(0.1f);  // the timer arms now
+    s.update(0.1f); // the timer arms now
     s.update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"t.update", "t.update", "t.a"}));
 }
@@ -462,7 +486,7 @@ TEST(SchedulerQueue, ManyThreadsPushWhileTheMainThreadUpdates)
     constexpr int kThreads = 4;
     constexpr int kPerThread = 500;
     Scheduler s;
-    std::vector<int> next(kThreads, 0);  // touched only on the main thread
+    std::vector<int> next(kThreads, 0); // touched only on the main thread
     int outOfOrder = 0;
     std::atomic<int> ran{0};
     std::vector<std::thread> threads;
@@ -481,7 +505,8 @@ TEST(SchedulerQueue, ManyThreadsPushWhileTheMainThreadUpdates)
         s.update(0.016f);
         std::this_thread::yield();
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     s.update(0.016f);
     EXPECT_EQ(ran.load(), kThreads * kPerThread);
     EXPECT_EQ(outOfOrder, 0);

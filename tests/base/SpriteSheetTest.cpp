@@ -22,8 +22,7 @@ void expectVec3(const Vec3& v, float x, float y, float z)
 const SpriteSheetFrame* findFrame(const SpriteSheet& sheet, const std::string& name)
 {
     for (const auto& f : sheet.frames)
-        if (f.name == name)
-            return &f;
+        if (f.name == name) return &f;
     return nullptr;
 }
 
@@ -88,11 +87,13 @@ TEST(SpriteSheetText, PointAndSizeTexts)
 
 TEST(SpriteSheet, FrameFormats)
 {
-    ValueMap f0{{"x", Value(2)},       {"y", Value(4.5f)},        {"width", Value(16)},
-                {"height", Value(8)},  {"offsetX", Value(1.5f)},  {"offsetY", Value(-2)},
-                {"originalWidth", Value(-64)}, {"originalHeight", Value(32)}};
-    ValueMap f1{{"frame", Value("{{1,2},{30,40}}")}, {"rotated", Value(true)},
-                {"offset", Value("{3,-4}")},         {"sourceSize", Value("{32,48}")}};
+    ValueMap f0{
+        {"x", Value(2)},          {"y", Value(4.5f)},     {"width", Value(16)},          {"height", Value(8)},
+        {"offsetX", Value(1.5f)}, {"offsetY", Value(-2)}, {"originalWidth", Value(-64)}, {"originalHeight", Value(32)}};
+    ValueMap f1{{"frame", Value("{{1,2},{30,40}}")},
+                {"rotated", Value(true)},
+                {"offset", Value("{3,-4}")},
+                {"sourceSize", Value("{32,48}")}};
     ValueMap f2 = f1;
     ValueMap f3{{"spriteSize", Value("{30,40}")},       {"spriteOffset", Value("{1,1}")},
                 {"spriteSourceSize", Value("{34,44}")}, {"textureRect", Value("{{5,6},{99,99}}")},
@@ -107,9 +108,9 @@ TEST(SpriteSheet, FrameFormats)
         Size source;
     } cases[] = {
         {0, f0, Rect(2, 4.5f, 16, 8), false, Vec2(1.5f, -2), Size(64, 32)},
-        {1, f1, Rect(1, 2, 30, 40), false, Vec2(3, -4), Size(32, 48)},  // format 1 ignores "rotated"
+        {1, f1, Rect(1, 2, 30, 40), false, Vec2(3, -4), Size(32, 48)}, // format 1 ignores "rotated"
         {2, f2, Rect(1, 2, 30, 40), true, Vec2(3, -4), Size(32, 48)},
-        {3, f3, Rect(5, 6, 30, 40), true, Vec2(1, 1), Size(34, 44)},    // textureRect's size is not used
+        {3, f3, Rect(5, 6, 30, 40), true, Vec2(1, 1), Size(34, 44)}, // textureRect's size is not used
     };
     for (const auto& c : cases) {
         SpriteSheet sheet;
@@ -158,8 +159,7 @@ TEST(SpriteSheet, MetadataDefaultsAndUnreadableSheets)
 
 TEST(SpriteSheet, AliasesOfFormat3)
 {
-    ValueMap f{{"spriteSize", Value("{4,4}")},
-               {"aliases", Value(ValueVector{Value("a"), Value("b")})}};
+    ValueMap f{{"spriteSize", Value("{4,4}")}, {"aliases", Value(ValueVector{Value("a"), Value("b")})}};
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.initWithDictionary(sheetOf(3, ValueMap{{"hero", Value(f)}}), 1.0f, "t"));
     ASSERT_EQ(sheet.frames.size(), 1u);
@@ -235,7 +235,7 @@ TEST(PolygonInfo, BorrowedAndOwnedArrays)
     // Assigning into a borrowing record copies; the quad stays untouched by its destructor.
     PolygonInfo owned;
     owned = info;
-    owned = owned;  // self-assignment keeps the arrays
+    owned = owned; // self-assignment keeps the arrays
     EXPECT_TRUE(owned.isVertsOwner);
     EXPECT_EQ(owned.getVertCount(), 4);
     EXPECT_NE(owned.triangles.verts, &quad.tl);

@@ -39,13 +39,13 @@ TEST(StringUtils, UTF8ToUTF32)
     }
 
     const char* illegal[] = {
-        "\xED\xA0\x80",     // an encoded surrogate
-        "ok\xE2\x82",       // ends inside a sequence
-        "\xC0\x80",         // overlong NUL
-        "\x80",             // a lone continuation byte
-        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xED\xA0\x80",         // an encoded surrogate
+        "ok\xE2\x82",           // ends inside a sequence
+        "\xC0\x80",             // overlong NUL
+        "\x80",                 // a lone continuation byte
+        "\xF4\x90\x80\x80",     // above U+10FFFF
         "\xF8\x88\x80\x80\x80", // five-byte form
-        "a\xC3(",           // bad continuation
+        "a\xC3(",               // bad continuation
     };
     for (const char* utf8 : illegal) {
         std::u32string out = U"keep";
@@ -65,12 +65,12 @@ TEST(StringUtils, CharacterClasses)
         bool space, cjk, nonBreaking;
     };
     const Case cases[] = {
-        {0x41, false, false, false},   {0x20, true, false, false},    {0x09, true, false, false},
-        {0x0D, true, false, false},    {0x0E, false, false, false},   {0xA0, true, false, true},
-        {0x2007, true, false, true},   {0x200B, false, false, false}, {0x202F, true, false, true},
-        {0x2060, false, false, true},  {0x3000, true, true, false},   {0x2E80, false, true, false},
-        {0x2FE0, false, false, false}, {0x2FF0, false, true, false},  {0x3042, false, true, false},
-        {0x4E2D, false, true, false},  {0x9FC0, false, false, false}, {0xAC00, false, true, false},
+        {0x41, false, false, false},   {0x20, true, false, false},     {0x09, true, false, false},
+        {0x0D, true, false, false},    {0x0E, false, false, false},    {0xA0, true, false, true},
+        {0x2007, true, false, true},   {0x200B, false, false, false},  {0x202F, true, false, true},
+        {0x2060, false, false, true},  {0x3000, true, true, false},    {0x2E80, false, true, false},
+        {0x2FE0, false, false, false}, {0x2FF0, false, true, false},   {0x3042, false, true, false},
+        {0x4E2D, false, true, false},  {0x9FC0, false, false, false},  {0xAC00, false, true, false},
         {0x1F004, false, true, false}, {0x1F683, false, false, false},
     };
     for (const auto& c : cases) {
@@ -107,8 +107,8 @@ TEST(StringUtils, StringUTF8Editing)
 TEST(StringUtils, StringUTF8RejectsIllegalText)
 {
     const std::pair<std::string, size_t> cases[] = {
-        {"abc\xC3", 0},           // ends with a lone lead byte
-        {"\xED\xA0\x80", 0},      // encoded surrogate
+        {"abc\xC3", 0},      // ends with a lone lead byte
+        {"\xED\xA0\x80", 0}, // encoded surrogate
         {"", 0},
         {std::string("ab\0\xFF", 4), 2},
         {std::string("\0abc", 4), 0},

@@ -24,8 +24,9 @@ public:
     ~TempDirectory()
     {
         if (!_path.empty())
-            ::nftw(_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p); },
-                   16, FTW_DEPTH | FTW_PHYS);
+            ::nftw(
+                _path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return std::remove(p); }, 16,
+                FTW_DEPTH | FTW_PHYS);
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;

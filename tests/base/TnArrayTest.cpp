@@ -33,7 +33,11 @@ std::vector<Item*> fill(tnArray* a, int n, std::vector<int>* deaths)
 
 TEST(TnArray, CapacityStartsAtSevenForZeroAndDoubles)
 {
-    struct Case { int64_t asked; int appended; int64_t capacity; };
+    struct Case {
+        int64_t asked;
+        int appended;
+        int64_t capacity;
+    };
     const Case cases[] = {
         {0, 0, 7}, {0, 7, 7}, {0, 8, 14}, {0, 15, 28}, {1, 1, 1}, {1, 2, 2}, {10, 11, 20},
     };
@@ -56,11 +60,12 @@ TEST(TnArray, EnsureExtraCapacityDoublesUntilItFits)
     std::vector<int> deaths;
     tnArray* a = tnArrayNew(0);
     fill(a, 3, &deaths);
-    tnArrayEnsureExtraCapacity(a, 4);  // 3 + 4 = 7 fits already
+    tnArrayEnsureExtraCapacity(a, 4); // 3 + 4 = 7 fits already
     EXPECT_EQ(a->capacity, 7);
-    tnArrayEnsureExtraCapacity(a, 20);  // 23 needs 7 -> 14 -> 28
+    tnArrayEnsureExtraCapacity(a, 20); // 23 needs 7 -> 14 -> 28
     EXPECT_EQ(a->capacity, 28);
-    for (int64_t i = a->count; i < a->capacity; ++i) EXPECT_EQ(a->items[i], nullptr);
+    for (int64_t i = a->count; i < a->capacity; ++i)
+        EXPECT_EQ(a->items[i], nullptr);
     tnArrayFree(a);
 }
 
@@ -128,6 +133,6 @@ TEST(TnArray, RemoveAllReleasesLastToFirstAndKeepsCapacity)
     EXPECT_EQ(a->capacity, 14);
     tnArrayFree(a);
     tnArray* none = nullptr;
-    tnArrayFree(none);  // a null pointer is left alone
+    tnArrayFree(none); // a null pointer is left alone
     EXPECT_EQ(none, nullptr);
 }

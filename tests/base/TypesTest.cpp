@@ -18,7 +18,7 @@ void expectBytes(const Color4B& c, int r, int g, int b, int a)
     EXPECT_EQ(c.b, b);
     EXPECT_EQ(c.a, a);
 }
-}  // namespace
+} // namespace
 
 // Float to byte truncates; out-of-range floats clamp to 0..255 instead of
 // wrapping around (1.5 would otherwise come out as 126).
@@ -28,11 +28,24 @@ TEST(Color, FloatToByteTruncatesAndClamps)
         float in;
         int out;
     } cases[] = {
-        {1.0f, 255},   {0.5f, 127},     {0.999f, 254},  {0.0f, 0},
-        {0.65f, 165},  {128.0f / 255.0f, 128}, {1.0f / 255.0f, 1}, {0.0039f, 0},
-        {-0.0f, 0},    {-0.001f, 0},    {-0.5f, 0},     {-1.0f, 0},
-        {1.001f, 255}, {1.5f, 255},     {2.0f, 255},    {256.0f / 255.0f, 255},
-        {1e30f, 255},  {-1e30f, 0},
+        {1.0f, 255},
+        {0.5f, 127},
+        {0.999f, 254},
+        {0.0f, 0},
+        {0.65f, 165},
+        {128.0f / 255.0f, 128},
+        {1.0f / 255.0f, 1},
+        {0.0039f, 0},
+        {-0.0f, 0},
+        {-0.001f, 0},
+        {-0.5f, 0},
+        {-1.0f, 0},
+        {1.001f, 255},
+        {1.5f, 255},
+        {2.0f, 255},
+        {256.0f / 255.0f, 255},
+        {1e30f, 255},
+        {-1e30f, 0},
         {std::numeric_limits<float>::infinity(), 255},
         {-std::numeric_limits<float>::infinity(), 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
@@ -53,7 +66,7 @@ TEST(Color, NamedConstantsAgreeAcrossTypes)
         Color3B c3;
         Color4B c4;
         Color4F cf;
-        bool floatMatchesBytes;  // under Color4B == Color4F
+        bool floatMatchesBytes; // under Color4B == Color4F
     } cases[] = {
         {"WHITE", Color3B::WHITE, Color4B::WHITE, Color4F::WHITE, true},
         {"YELLOW", Color3B::YELLOW, Color4B::YELLOW, Color4F::YELLOW, true},
@@ -63,7 +76,7 @@ TEST(Color, NamedConstantsAgreeAcrossTypes)
         {"MAGENTA", Color3B::MAGENTA, Color4B::MAGENTA, Color4F::MAGENTA, true},
         {"BLACK", Color3B::BLACK, Color4B::BLACK, Color4F::BLACK, true},
         {"ORANGE", Color3B::ORANGE, Color4B::ORANGE, Color4F::ORANGE, true},
-        {"GRAY", Color3B::GRAY, Color4B::GRAY, Color4F::GRAY, false},  // 0.65 gives 165, not 166
+        {"GRAY", Color3B::GRAY, Color4B::GRAY, Color4F::GRAY, false}, // 0.65 gives 165, not 166
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,17 +10,18 @@ using tern::LanguageType;
 TEST(Utils, Atof)
 {
     const std::pair<const char*, double> cases[] = {
-        {"3.141592653589", 3.1415926},  // cut after seven decimals
-        {"1.5e-05", 1.5e-05},           // short enough: read whole
+        {"3.141592653589", 3.1415926},      // cut after seven decimals
+        {"1.5e-05", 1.5e-05},               // short enough: read whole
         {"1.234567891e-05", 1.2345678e-05}, // digits cut, exponent kept
         {"-2.12345678E+3", -2.1234567e3},
-        {"2.123456789e", 2.1234567},    // a bare 'e' is no exponent
+        {"2.123456789e", 2.1234567}, // a bare 'e' is no exponent
         {"42", 42.0},
         {"  7.5xyz", 7.5},
         {"", 0.0},
         {"abc", 0.0},
     };
-    for (const auto& [text, expected] : cases) EXPECT_DOUBLE_EQ(tern::utils::atof(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ(tern::utils::atof(text), expected) << text;
     EXPECT_EQ(tern::utils::atof(nullptr), 0.0);
 
     // Only the first 255 characters count.
@@ -32,18 +33,21 @@ TEST(Utils, Atof)
 
 TEST(Utils, NextPowerOfTwo)
 {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {1024, 1024}, {1025, 2048}, {1 << 30, 1 << 30}};
-    for (const auto& [x, expected] : cases) EXPECT_EQ(tern::tnNextPOT(x), expected) << x;
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 1},       {2, 2},       {3, 4},
+                                         {5, 8}, {1024, 1024}, {1025, 2048}, {1 << 30, 1 << 30}};
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(tern::tnNextPOT(x), expected) << x;
 }
 
 TEST(Utils, LanguageByCode)
 {
     const std::pair<const char*, LanguageType> cases[] = {
-        {"zh-Hans", LanguageType::CHINESE}, {"en", LanguageType::ENGLISH}, {"xx", LanguageType::ENGLISH},
+        {"zh-Hans", LanguageType::CHINESE}, {"en", LanguageType::ENGLISH},     {"xx", LanguageType::ENGLISH},
         {"nb", LanguageType::NORWEGIAN},    {"ja_JP", LanguageType::JAPANESE}, {"be", LanguageType::BELARUSIAN},
         {"z", LanguageType::ENGLISH},       {"", LanguageType::ENGLISH},
     };
-    for (const auto& [code, expected] : cases) EXPECT_EQ(tern::utils::getLanguageTypeByISO2(code), expected) << code;
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(tern::utils::getLanguageTypeByISO2(code), expected) << code;
     EXPECT_EQ(tern::utils::getLanguageTypeByISO2(nullptr), LanguageType::ENGLISH);
 }
 

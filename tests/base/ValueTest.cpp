@@ -66,7 +66,8 @@ TEST(Value, StringTruth)
     const std::pair<const char*, bool> cases[] = {
         {"false", false}, {"0", false}, {"", true}, {"no", true}, {"00", true}, {"FALSE", true},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(Value(text).asBool(), expected) << '"' << text << '"';
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Value(text).asBool(), expected) << '"' << text << '"';
 }
 
 TEST(Value, TypesAndReset)

@@ -69,7 +69,8 @@ Bytes tnz(const char magic[4], uint16_t type, uint16_t version, uint32_t length,
     header[5] = static_cast<char>(type);
     header[6] = static_cast<char>(version >> 8);
     header[7] = static_cast<char>(version);
-    for (int i = 0; i < 4; ++i) header[12 + i] = static_cast<char>(length >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        header[12 + i] = static_cast<char>(length >> (24 - 8 * i));
     return header + body;
 }
 
@@ -101,7 +102,8 @@ TEST(ZipUtils, InflateFailures)
     const Bytes data = sample(300 * 1024);
     const Bytes packed = zlibOf(data);
     Bytes corrupt = packed;
-    for (size_t i = 100; i < 140; ++i) corrupt[i] = static_cast<char>(~corrupt[i]);
+    for (size_t i = 100; i < 140; ++i)
+        corrupt[i] = static_cast<char>(~corrupt[i]);
     Bytes badChecksum = packed;
     badChecksum.back() = static_cast<char>(badChecksum.back() ^ 1);
 
@@ -196,7 +198,7 @@ TEST(ZipUtils, InflateStopsAtTheLimit)
     const Bytes data = sample(100 * 1024);
     Bytes lying = gzipOf(data);
     const size_t isize = lying.size() - 4;
-    lying[isize] = 10, lying[isize + 1] = lying[isize + 2] = lying[isize + 3] = 0;  // "10 bytes"
+    lying[isize] = 10, lying[isize + 1] = lying[isize + 2] = lying[isize + 3] = 0; // "10 bytes"
     const std::pair<const char*, Bytes> cases[] = {
         {"gzip", gzipOf(data)}, {"zlib", zlibOf(data)}, {"lying gzip trailer", lying}};
     for (const auto& [name, packed] : cases) {

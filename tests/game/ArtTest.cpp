@@ -28,10 +28,7 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const PixelSize& s)
-{
-    return out << s.width << "x" << s.height;
-}
+std::ostream& operator<<(std::ostream& out, const PixelSize& s) { return out << s.width << "x" << s.height; }
 
 struct Entry {
     std::string kind;  // file, frame, root, particle
@@ -55,35 +52,28 @@ std::string envDir(const char* var)
     return v ? std::string(v) + "/" : std::string();
 }
 
-std::string resources()
-{
-    return envDir("TERN_RESOURCES");
-}
+std::string resources() { return envDir("TERN_RESOURCES"); }
 
 // Width and height from a PNG's header; 0x0 when the file is missing or not a PNG.
 PixelSize pngSize(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     unsigned char b[24] = {};
-    if (!in.read(reinterpret_cast<char*>(b), sizeof b))
-        return {};
+    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return {};
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
-        return {};
-    auto be = [&](int at) { return int(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]); };
+    if (std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return {};
+    auto be = [&](int at) {
+        return int(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
+    };
     return {be(16), be(20)};
 }
 
-std::string chineseTwin(const std::string& name)
-{
-    return name.substr(0, name.size() - 4) + "-cn.png";
-}
+std::string chineseTwin(const std::string& name) { return name.substr(0, name.size() - 4) + "-cn.png"; }
 
 std::vector<std::string> variants(const Entry& e)
 {
     std::vector<std::string> names{e.name};
-    if (e.chinese)
-        names.push_back(chineseTwin(e.name));
+    if (e.chinese) names.push_back(chineseTwin(e.name));
     return names;
 }
 
@@ -96,13 +86,10 @@ std::vector<Entry> readManifest()
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         Entry e;
-        if (!(words >> e.kind))
-            continue;
-        if (e.kind == "frame")
-            words >> e.sheet;
+        if (!(words >> e.kind)) continue;
+        if (e.kind == "frame") words >> e.sheet;
         words >> e.name;
-        if (e.kind == "particle")
-            words >> e.texture;
+        if (e.kind == "particle") words >> e.texture;
         words >> e.width >> e.height;
         std::string flag;
         while (words >> flag)
@@ -138,8 +125,7 @@ class ArtTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (resources().empty())
-            GTEST_SKIP() << "TERN_RESOURCES is not set";
+        if (resources().empty()) GTEST_SKIP() << "TERN_RESOURCES is not set";
         ASSERT_FALSE(manifest().empty()) << "no art manifest under TERN_TEST_DATA";
     }
 };
@@ -151,8 +137,7 @@ TEST_F(ArtTest, EveryImageExistsInBothSetsAtItsSize)
             EXPECT_EQ(pngSize(resources() + e.name), (PixelSize{e.width, e.height})) << e.name;
             continue;
         }
-        if (e.kind != "file" && e.kind != "particle")
-            continue;
+        if (e.kind != "file" && e.kind != "particle") continue;
         const std::vector<std::string> names = e.kind == "file" ? variants(e) : std::vector<std::string>{e.texture};
         for (const Folder& f : kFolders)
             for (const std::string& name : names)
@@ -168,8 +153,7 @@ TEST_F(ArtTest, SheetsHoldEveryFrameInsideTheirTexture)
     ASSERT_NE(files, nullptr);
     for (const Folder& f : kFolders) {
         for (const Entry& e : manifest()) {
-            if (e.kind != "frame")
-                continue;
+            if (e.kind != "frame") continue;
             const std::string sheetPath = resources() + f.name + "/" + e.sheet;
             const tern::ValueMap sheet = files->getValueMapFromFile(sheetPath);
             ASSERT_TRUE(sheet.count("frames") && sheet.count("metadata")) << sheetPath;
@@ -201,8 +185,7 @@ TEST_F(ArtTest, ParticleFilesNameTheirTexture)
     tern::FileUtils* files = tern::FileUtils::getInstance();
     for (const Folder& f : kFolders) {
         for (const Entry& e : manifest()) {
-            if (e.kind != "particle")
-                continue;
+            if (e.kind != "particle") continue;
             const tern::ValueMap dict = files->getValueMapFromFile(resources() + f.name + "/" + e.name);
             ASSERT_TRUE(dict.count("textureFileName") && dict.count("maxParticles")) << f.name << "/" << e.name;
             EXPECT_EQ(dict.at("textureFileName").asString(), e.texture);
@@ -244,8 +227,7 @@ TEST_F(ArtTest, TruckPicturesMatchTheirChassis)
         const tern::test::RGBAImage image = tern::test::readPNG(resources() + "ipad/" + name);
         ASSERT_GT(image.width, 0) << name;
         auto alphaAt = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-                return 0;
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
             return int(image.pixels[(size_t(y) * image.width + x) * 4 + 3]);
         };
         const float cx = image.width * 0.5f;
@@ -266,8 +248,8 @@ TEST_F(ArtTest, TruckPicturesMatchTheirChassis)
                 for (const b2Vec2& q : {v + 0.25f * (centre - v), centre}) {
                     const int x = int(cx + q.x * kPixelsPerMetre);
                     const int y = int(cy - q.y * kPixelsPerMetre);
-                    EXPECT_GT(alphaAt(x, y), 200) << name << " is clear inside polygon " << p << " at (" << q.x
-                                                  << ", " << q.y << ") m";
+                    EXPECT_GT(alphaAt(x, y), 200)
+                        << name << " is clear inside polygon " << p << " at (" << q.x << ", " << q.y << ") m";
                 }
             }
         }
@@ -276,8 +258,7 @@ TEST_F(ArtTest, TruckPicturesMatchTheirChassis)
         int stray = 0;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
-                if ((x < left || x > right || y < top || y > bottom) && alphaAt(x, y) > 0)
-                    ++stray;
+                if ((x < left || x > right || y < top || y > bottom) && alphaAt(x, y) > 0) ++stray;
         EXPECT_EQ(stray, 0) << name << " draws beyond its chassis";
     }
 }

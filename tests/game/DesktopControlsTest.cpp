@@ -50,9 +50,9 @@ struct Key {
     SDL_Scancode code;
     SDL_Keycode sym;
 };
-constexpr Key kUp{SDL_SCANCODE_UP, SDLK_UP}, kDown{SDL_SCANCODE_DOWN, SDLK_DOWN},
-    kLeft{SDL_SCANCODE_LEFT, SDLK_LEFT}, kRight{SDL_SCANCODE_RIGHT, SDLK_RIGHT}, kW{SDL_SCANCODE_W, SDLK_w},
-    kD{SDL_SCANCODE_D, SDLK_d}, kEscape{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE};
+constexpr Key kUp{SDL_SCANCODE_UP, SDLK_UP}, kDown{SDL_SCANCODE_DOWN, SDLK_DOWN}, kLeft{SDL_SCANCODE_LEFT, SDLK_LEFT},
+    kRight{SDL_SCANCODE_RIGHT, SDLK_RIGHT}, kW{SDL_SCANCODE_W, SDLK_w}, kD{SDL_SCANCODE_D, SDLK_d},
+    kEscape{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE};
 
 bool displayAvailable()
 {
@@ -84,8 +84,7 @@ protected:
     {
         DesktopControls::getInstance()->releaseAll();
         LevelSceneTest::TearDown();
-        if (entry)
-            entry->release();
+        if (entry) entry->release();
         restoreContext();
     }
     // The tests' own context draws the level again.
@@ -125,7 +124,7 @@ TEST_F(DesktopControlsTest, ArrowKeysPressTheButtonsAndAccelerateAndRotateWorkTo
     ASSERT_NE(level, nullptr);
     mainSceneHud* hud = level->getHud();
     ASSERT_NE(hud->accelerateButton, nullptr);
-    frames(60);   // settle on the ground
+    frames(60); // settle on the ground
 
     press(kUp);
     press(kLeft);
@@ -134,8 +133,8 @@ TEST_F(DesktopControlsTest, ArrowKeysPressTheButtonsAndAccelerateAndRotateWorkTo
     frames(40);
     EXPECT_TRUE(level->isAcceleratePressed());
     EXPECT_TRUE(level->isRunStarted());
-    EXPECT_GT(speed(level), 1.0f);                 // it drives...
-    EXPECT_GT(spin(level), 0.5f);                  // ...while the nose goes up
+    EXPECT_GT(speed(level), 1.0f); // it drives...
+    EXPECT_GT(spin(level), 0.5f);  // ...while the nose goes up
     EXPECT_GT(level->getRotateFactor(), 1.0f);
     // The pressed look: the skin shows the press picture.
     auto* skin = static_cast<SneakyButtonSkinnedBase*>(hud->accelerateButton->getParent());
@@ -210,7 +209,7 @@ TEST_F(DesktopControlsTest, TiltKeysSpinTheTruckInTiltSteering)
     frames(30);
     EXPECT_EQ(controls->getTilt(), DesktopControls::kFullTilt);
     EXPECT_LT(spin(level), -0.3f);
-    EXPECT_TRUE(level->isAcceleratePressed());   // still driving
+    EXPECT_TRUE(level->isAcceleratePressed()); // still driving
 
     // Released, it is level at once; Left tilts the other way.
     release(kRight);
@@ -230,7 +229,7 @@ TEST_F(DesktopControlsTest, TiltKeysSpinTheTruckInTiltSteering)
 
     // Down is the brake on the left half; letting go of both clears the pedals.
     press(kDown);
-    EXPECT_TRUE(level->isAcceleratePressed());   // the oldest finger rules
+    EXPECT_TRUE(level->isAcceleratePressed()); // the oldest finger rules
     release(kUp);
     EXPECT_TRUE(level->isBrakePressed());
     release(kDown);
@@ -258,7 +257,7 @@ TEST_F(DesktopControlsTest, APauseInTheMiddleOfAHeldKeyLeavesNoPedalHeld)
             EXPECT_FALSE(level->isAcceleratePressed());
             EXPECT_EQ(level->getTouches()[0].touch, nullptr);
         } else {
-            EXPECT_FALSE(level->getHud()->accelerateButton->isActive());   // read again on the resume
+            EXPECT_FALSE(level->getHud()->accelerateButton->isActive()); // read again on the resume
         }
         // The key goes up during the pause: nothing is held after the resume.
         release(kUp);
@@ -379,27 +378,23 @@ protected:
         game->steeringMode = steering;
         game->level = 1;
         std::srand(1);
-        tern::Scene* scene = makeScene([](mainSceneLayer* l) { dataTerrain(1, l); },
-                                       [](mainSceneLayer* l) { dataModules(1, l); });
-        if (!scene)
-            return run;
+        tern::Scene* scene =
+            makeScene([](mainSceneLayer* l) { dataTerrain(1, l); }, [](mainSceneLayer* l) { dataModules(1, l); });
+        if (!scene) return run;
         ScriptedLevel* level = levelOf(scene);
         const ScriptedDriver plan(steps);
         Pedal held = Pedal::NONE;
         for (; run.frames < 60 * 100 && !level->isRunOver(); ++run.frames) {
             const Pedal want = plan.pedalAt(run.frames);
             if (want != held) {
-                if (held != Pedal::NONE)
-                    release(held == Pedal::ACCELERATE ? kUp : kDown);
-                if (want != Pedal::NONE)
-                    press(want == Pedal::ACCELERATE ? kUp : kDown);
+                if (held != Pedal::NONE) release(held == Pedal::ACCELERATE ? kUp : kDown);
+                if (want != Pedal::NONE) press(want == Pedal::ACCELERATE ? kUp : kDown);
                 held = want;
             }
             director->getScheduler()->update(1.0f / 60.0f);
             tern::PoolManager::getInstance()->getCurrentPool()->clear();
         }
-        if (held != Pedal::NONE)
-            release(held == Pedal::ACCELERATE ? kUp : kDown);
+        if (held != Pedal::NONE) release(held == Pedal::ACCELERATE ? kUp : kDown);
         run.passed = level->isRunOver() && game->result == 0;
         run.timeValue = level->getTimeValue();
         return run;
@@ -421,17 +416,16 @@ TEST_F(DesktopLevelOneTest, ToTheFinishWithTheKeyboardAlone)
 // own event pump.
 TEST_F(DesktopControlsTest, KeysThroughAWindowsEventPump)
 {
-    if (!displayAvailable())
-        GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run)";
     tern::GLViewImpl* window = tern::GLViewImpl::createWithRect("desktop controls", tern::Rect(0, 0, 320, 200));
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(window->isHeadless());
     window->retain();
     restoreContext();
-    director->setProjection(director->getProjection());   // the window's creation set it for its own size
+    director->setProjection(director->getProjection()); // the window's creation set it for its own size
     ScriptedLevel* level = makeLevel(1);
     ASSERT_NE(level, nullptr);
-    window->pollInputEvents();   // the window's own news first (shown, focus)
+    window->pollInputEvents(); // the window's own news first (shown, focus)
     auto pushAndPoll = [&](Key key, bool down) {
         SDL_Event e = keyEvent(key.code, key.sym, down);
         e.key.windowID = 0;

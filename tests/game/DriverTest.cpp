@@ -46,14 +46,14 @@ TEST_F(DriverTest, FullThrottleReachesTheFinish)
     EXPECT_GT(out.timeValue, 0);
     EXPECT_EQ(GameManager::getInstance()->runTime, out.timeValue);
     EXPECT_EQ(GameState::getInstance()->getLevelRecord(1), out.timeValue);
-    EXPECT_EQ(GameState::getInstance()->getLevelRecord(2), 0xffff);   // unlocked
+    EXPECT_EQ(GameState::getInstance()->getLevelRecord(2), 0xffff); // unlocked
 }
 
 TEST_F(DriverTest, LevelOneToTheFinish)
 {
     GameManager::getInstance()->level = 1;
-    tern::Scene* scene = makeScene([](mainSceneLayer* l) { dataTerrain(1, l); },
-                                   [](mainSceneLayer* l) { dataModules(1, l); });
+    tern::Scene* scene =
+        makeScene([](mainSceneLayer* l) { dataTerrain(1, l); }, [](mainSceneLayer* l) { dataModules(1, l); });
     ASSERT_NE(scene, nullptr);
     ScriptedDriver driver(levels::levelPlan(1));
     const ScriptedDriver::Outcome out = driver.run(levelOf(scene), 60 * 100);
@@ -69,8 +69,8 @@ TEST_F(DriverTest, AHeldSpeedIsKeptWithThePedals)
     tern::Scene* scene = makeScene(rolling);
     ASSERT_NE(scene, nullptr);
     mainSceneLayer* level = levelOf(scene);
-    ScriptedDriver driver({{0, Pedal::ACCELERATE}, {120, Pedal::ACCELERATE, Spin::NONE, 6.0f},
-                           {300, Pedal::ACCELERATE}});
+    ScriptedDriver driver(
+        {{0, Pedal::ACCELERATE}, {120, Pedal::ACCELERATE, Spin::NONE, 6.0f}, {300, Pedal::ACCELERATE}});
     float slowest = 99.0f, fastest = 0.0f, after = 0.0f;
     driver.run(level, 360, [&](int frame) {
         const float vx = level->getTruck()->body->GetLinearVelocity().x;
@@ -160,8 +160,7 @@ TEST_F(DriverTest, ARecordedRunIsRacedAsTheGhostPoseForPose)
     driver.run(level, 60 * 60, [&](int) {
         const int f = level->getFrameCount();
         // On every 5th frame the ghost stands exactly on a sample.
-        if (f % 5 != 0 || f / 5 < 1 || f / 5 >= int(recorded.size()) - 1)
-            return;
+        if (f % 5 != 0 || f / 5 < 1 || f / 5 >= int(recorded.size()) - 1) return;
         const TruckInfoSample& s = recorded[size_t(f / 5 - 1)];
         EXPECT_EQ(level->getGhost()->getPosition(), s.chassisPosition) << f;
         EXPECT_EQ(level->getGhost()->getRotation(), s.chassisAngle) << f;
@@ -178,12 +177,12 @@ TEST_F(DriverTest, SpinsTurnTheChassisThroughEitherSteeringScheme)
     auto* files = tern::FileUtils::getInstance();
     std::vector<std::string> paths = files->getOriginalSearchPaths();
     const char* resources = std::getenv("TERN_RESOURCES");
-    paths.push_back(std::string(resources ? resources : "resources") + "/ipad");   // the HUD's buttons
+    paths.push_back(std::string(resources ? resources : "resources") + "/ipad"); // the HUD's buttons
     files->setSearchPaths(paths);
     struct Case {
         int steeringMode;
         Spin spin;
-        float sign;   // of the chassis turn rate, counter-clockwise positive
+        float sign; // of the chassis turn rate, counter-clockwise positive
     };
     for (const Case c : {Case{0, Spin::NOSE_UP, 1.0f}, Case{0, Spin::NOSE_DOWN, -1.0f}, Case{1, Spin::NOSE_UP, 1.0f},
                          Case{1, Spin::NOSE_DOWN, -1.0f}}) {
@@ -200,9 +199,9 @@ TEST_F(DriverTest, SpinsTurnTheChassisThroughEitherSteeringScheme)
         });
         EXPECT_GT(rate * c.sign, 0.5f);
         if (c.steeringMode == 1) {
-            EXPECT_GE(factor * c.sign, 1.0f);   // held on the HUD's spin button
+            EXPECT_GE(factor * c.sign, 1.0f); // held on the HUD's spin button
         }
-        EXPECT_EQ(level->getTouches()[0].touch, nullptr);   // no pedal was touched
+        EXPECT_EQ(level->getTouches()[0].touch, nullptr); // no pedal was touched
     }
     GameManager::getInstance()->steeringMode = 0;
 }

@@ -77,7 +77,7 @@ TEST(Triangulator, ClipsEarsOfEitherWindingAndGivesUpOnDegenerateContours)
     EXPECT_FALSE(Triangulator::process({{0, 0}, {100, 100}, {100, 0}, {0, 100}}, bow));
     EXPECT_EQ(bow.size() % 3, 0u);
 
-    EXPECT_TRUE(Triangulator::insideTriangle({0, 0}, {10, 0}, {0, 10}, {5, 5}));   // on the border
+    EXPECT_TRUE(Triangulator::insideTriangle({0, 0}, {10, 0}, {0, 10}, {5, 5})); // on the border
     EXPECT_FALSE(Triangulator::insideTriangle({0, 0}, {10, 0}, {0, 10}, {6, 5}));
 }
 
@@ -111,8 +111,8 @@ TEST_F(FilledPolygonTest, AHorizontalSegmentHasItsBandFourPixelsAboveAndTwentyEi
 
     // Going up, the wide part lies on +x; going down, on -x.
     FilledPolygon* up = make({{100, 0}, {100, 50}}, true);
-    EXPECT_NEAR(up->band()[0].x, 128.0f, 1e-4f);  // Oa
-    EXPECT_NEAR(up->band()[2].x, 96.0f, 1e-4f);   // Ia
+    EXPECT_NEAR(up->band()[0].x, 128.0f, 1e-4f); // Oa
+    EXPECT_NEAR(up->band()[2].x, 96.0f, 1e-4f);  // Ia
     FilledPolygon* down = make({{100, 50}, {100, 0}}, true);
     EXPECT_NEAR(down->band()[0].x, 72.0f, 1e-4f);
     EXPECT_NEAR(down->band()[2].x, 104.0f, 1e-4f);
@@ -125,18 +125,18 @@ TEST_F(FilledPolygonTest, AChainFarOffScreenIsNotDrawn)
     layer->addChild(chain);
     EXPECT_TRUE(chain->isOutlineOnly());
     EXPECT_TRUE(chain->wouldDraw());
-    layer->setPositionX(-5000);  // the screen starts at 5000: drawn for maxX >= 4460 and minX <= 6620
+    layer->setPositionX(-5000); // the screen starts at 5000: drawn for maxX >= 4460 and minX <= 6620
     EXPECT_FALSE(chain->wouldDraw());
     FilledPolygon* near = make({{4400, 10}, {4470, 40}}, true);
     layer->addChild(near);
     EXPECT_TRUE(near->wouldDraw());
     layer->setScale(2.0f);
-    layer->setPositionX(-1000);  // s = 500: the chain is within half a window to the left
+    layer->setPositionX(-1000); // s = 500: the chain is within half a window to the left
     EXPECT_TRUE(chain->wouldDraw());
-    layer->setPositionX(-3200);  // s = 1600: its maximum 300 is more than 540 behind
+    layer->setPositionX(-3200); // s = 1600: its maximum 300 is more than 540 behind
     EXPECT_FALSE(chain->wouldDraw());
 
-    FilledPolygon* flat = make({{0, 0}, {10, 0}, {20, 0}});  // no fill triangles
+    FilledPolygon* flat = make({{0, 0}, {10, 0}, {20, 0}}); // no fill triangles
     EXPECT_EQ(flat->fillCount(), 0);
     EXPECT_FALSE(flat->wouldDraw());
 }
@@ -153,8 +153,8 @@ TEST_F(FilledPolygonTest, PowerOfTwoTexturesRepeatAndCoordinatesFollowTheTexture
     auto makeTexture = [](int w, int h) {
         auto* texture = new tern::Texture2D();
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 255);
-        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), tern::Texture2D::PixelFormat::RGBA8888,
-                              w, h, tern::Size(w, h));
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                              tern::Texture2D::PixelFormat::RGBA8888, w, h, tern::Size(w, h));
         texture->autorelease();
         return texture;
     };

@@ -27,7 +27,7 @@ protected:
         view->setDesignResolutionSize(tern::test::kGLContextWidth, tern::test::kGLContextHeight,
                                       tern::ResolutionPolicy::EXACT_FIT);
         director->runWithScene(tern::Scene::create());
-        director->mainLoop(0.0f);  // projection and matrices in place
+        director->mainLoop(0.0f); // projection and matrices in place
         renderer = director->getRenderer();
         renderer->clearDrawStats();
         glClearColor(0, 0, 0, 1);
@@ -52,7 +52,7 @@ TEST_F(GLESDebugDrawTest, EachShapeCountsItsDrawsAndVertices)
     EXPECT_EQ(renderer->getDrawnBatches(), 2u);
     EXPECT_EQ(renderer->getDrawnVertices(), 8u);
     renderer->clearDrawStats();
-    draw.DrawCircle(b2Vec2(0, 0), 100.0f, b2Color(1, 1, 1));  // 16 segments whatever the radius
+    draw.DrawCircle(b2Vec2(0, 0), 100.0f, b2Color(1, 1, 1)); // 16 segments whatever the radius
     EXPECT_EQ(renderer->getDrawnVertices(), 16u);
     renderer->clearDrawStats();
     draw.DrawSolidCircle(b2Vec2(0, 0), 0.1f, b2Vec2(1, 0), b2Color(1, 1, 1));
@@ -73,7 +73,7 @@ TEST_F(GLESDebugDrawTest, EachShapeCountsItsDrawsAndVertices)
 TEST_F(GLESDebugDrawTest, DrawsHalfToneFillsWithFullOutlinesAt64PixelsPerMetre)
 {
     GLESDebugDraw draw(64.0f);
-    const float half = 0.5f / 64.0f;  // pixel centres
+    const float half = 0.5f / 64.0f; // pixel centres
     const b2Vec2 box[4] = {{1 + half, 1 + half}, {2 + half, 1 + half}, {2 + half, 2 + half}, {1 + half, 2 + half}};
     draw.DrawSolidPolygon(box, 4, b2Color(1, 0, 0));
     draw.DrawSegment(b2Vec2(0.5f, 3 + half), b2Vec2(3.5f, 3 + half), b2Color(0, 1, 0));
@@ -99,8 +99,8 @@ TEST_F(GLESDebugDrawTest, AWorldDrawsItsBodies)
     shape.SetAsBox(0.5f, 0.5f);
     body->CreateFixture(&shape, 1.0f);
     world.DebugDraw();
-    EXPECT_EQ(renderer->getDrawnBatches(), 4u);  // fill, outline, and the centre's two axes
-    const auto px = tern::test::readPixels(128, 110, 1, 1);  // inside the box, below its centre's axes
+    EXPECT_EQ(renderer->getDrawnBatches(), 4u);             // fill, outline, and the centre's two axes
+    const auto px = tern::test::readPixels(128, 110, 1, 1); // inside the box, below its centre's axes
     EXPECT_GT(px[0] + px[1] + px[2], 60);
 }
 

@@ -94,8 +94,7 @@ TEST_F(GameManagerTest, PricesAndTheRewardScheduleFollowTheCatalogue)
         EXPECT_EQ(gm->getPrice(product), 0) << "product " << product;
 
     for (const auto& item : kCatalogue) {
-        if (item[2] == 0)
-            continue;
+        if (item[2] == 0) continue;
         state->misc[GameState::kRunCount] = item[2];
         EXPECT_EQ(gm->getScheduledReward(), item[0]) << "run count " << item[2];
         state->productOwned[item[0] - 1] = 1;
@@ -112,19 +111,19 @@ TEST_F(GameManagerTest, AChapterOpensWithTwentyStarsOfTheTenLevelsBefore)
     // Levels 1..6 with three stars, level 7 with one: 19 stars.
     for (int level = 1; level <= 6; ++level)
         state->levelRecords[level - 1] = 200;
-    state->levelRecords[6] = 470;  // level 7: one star (t1 47)
+    state->levelRecords[6] = 470; // level 7: one star (t1 47)
     EXPECT_TRUE(gm->isChapterLocked(11));
     state->levelRecords[10] = 0xffff;
     EXPECT_TRUE(gm->isChapterLocked(11));
-    state->levelRecords[6] = 370;  // two stars: 20
+    state->levelRecords[6] = 370; // two stars: 20
     EXPECT_FALSE(gm->isChapterLocked(11));
     state->levelRecords[6] = 0;
-    state->levelRecords[10] = 640;  // level 11 played: never gated
+    state->levelRecords[10] = 640; // level 11 played: never gated
     EXPECT_FALSE(gm->isChapterLocked(11));
     for (int level : {1, 2, 10, 12, 70})
         EXPECT_FALSE(gm->isChapterLocked(level)) << level;
     EXPECT_TRUE(gm->isChapterLocked(61));
-    EXPECT_EQ(gm->getTotalStars(), 19);  // 18 above plus level 11 at its one-star bound
+    EXPECT_EQ(gm->getTotalStars(), 19); // 18 above plus level 11 at its one-star bound
 }
 
 TEST_F(GameManagerTest, SkippingALevelRecordsTwentySecondsAndOpensTheNext)
@@ -145,7 +144,7 @@ TEST_F(GameManagerTest, SkippingALevelRecordsTwentySecondsAndOpensTheNext)
 
     gm->level = 8;
     state->levelRecords[7] = 0xffff;
-    state->levelRecords[8] = 333;  // the next level's record stays
+    state->levelRecords[8] = 333; // the next level's record stays
     gm->skipLevel();
     EXPECT_EQ(state->getLevelRecord(9), 333);
 
@@ -159,7 +158,7 @@ TEST_F(GameManagerTest, SelectingAProductSetsTruckOrWheelAndSaves)
 {
     const struct {
         int product, truck, wheel;
-    } cases[] = {{1, 0, 0}, {5, 4, 0}, {10, 9, 0}, {23, 10, 0}, {26, 13, 0},
+    } cases[] = {{1, 0, 0},  {5, 4, 0},  {10, 9, 0}, {23, 10, 0}, {26, 13, 0},
                  {11, 0, 0}, {12, 0, 1}, {20, 0, 9}, {27, 0, 10}, {30, 0, 13}};
     for (const auto& c : cases) {
         state->selectedTruck = state->selectedWheel = 0;
@@ -172,7 +171,7 @@ TEST_F(GameManagerTest, SelectingAProductSetsTruckOrWheelAndSaves)
     for (int product : {21, 22, 31, 0, 65})
         gm->selectProduct(product);
     EXPECT_EQ(state->selectedTruck, 3);
-    EXPECT_TRUE(gametest::readFileBytes(GameState::profilePath()).empty());  // nothing saved
+    EXPECT_TRUE(gametest::readFileBytes(GameState::profilePath()).empty()); // nothing saved
 }
 
 TEST_F(GameManagerTest, CrashLimitsFollowTheUpgrades)
@@ -199,7 +198,7 @@ TEST_F(GameManagerTest, RecordQueriesAreThrottledToOneAMinute)
 TEST_F(GameManagerTest, MusicRestartsOnlyWhenItChangesBetweenMenuAndLevel)
 {
     gametest::SoundLog sounds;
-    gm->playMusic(false);  // nothing has played yet
+    gm->playMusic(false); // nothing has played yet
     EXPECT_TRUE(sounds.music.empty());
     gm->playMusic(true);
     gm->playMusic(true);
@@ -224,20 +223,20 @@ TEST_F(GameManagerTest, LocalizedNamesRotateThroughThreeBuffers)
     EXPECT_STREQ(b, "garage-cn.png");
     EXPECT_STREQ(c, "back-cn.png");
     const char* d = gm->localizedImage("next.png");
-    EXPECT_EQ(d, a);  // the fourth call reuses the first buffer
+    EXPECT_EQ(d, a); // the fourth call reuses the first buffer
     EXPECT_STREQ(a, "next-cn.png");
     const std::string longName(70, 'x');
-    EXPECT_EQ(gm->localizedImage(longName.c_str()), longName.c_str());  // would not fit: unchanged
+    EXPECT_EQ(gm->localizedImage(longName.c_str()), longName.c_str()); // would not fit: unchanged
     GameManager::setLanguageSource(nullptr);
 }
 
 TEST_F(GameManagerTest, TheInterstitialNoticeGoesOnTopOfItsParent)
 {
     tern::Node* parent = tern::Node::create();
-    gm->showAdTime(parent);  // no notice layer known yet
+    gm->showAdTime(parent); // no notice layer known yet
     EXPECT_EQ(parent->getChildrenCount(), 0);
     GameManager::setAdNoticeFactory([] { return tern::Node::create(); });
-    gm->showAdTime(parent);  // the ad layer's check answers 1
+    gm->showAdTime(parent); // the ad layer's check answers 1
     ASSERT_EQ(parent->getChildrenCount(), 1);
     EXPECT_EQ(parent->getChildren().at(0)->getLocalZOrder(), 100);
     GameManager::setAdNoticeFactory(nullptr);
@@ -271,7 +270,7 @@ TEST(IsTouchingTag, FindsTheTagOfABodyInTouchingContact)
     for (int i = 0; i < 120; ++i)
         world.Step(1.0f / 60, 3, 2);
     EXPECT_TRUE(isTouchingTag(ground, 2));
-    EXPECT_TRUE(isTouchingTag(ground, 9));  // either side of the contact counts
+    EXPECT_TRUE(isTouchingTag(ground, 9)); // either side of the contact counts
     EXPECT_FALSE(isTouchingTag(ground, 3));
     EXPECT_EQ(bodyNode(wheel), wheelNode);
     EXPECT_EQ(bodyNode(nullptr), nullptr);

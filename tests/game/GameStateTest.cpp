@@ -53,10 +53,7 @@ int32_t valueAt(const std::vector<uint8_t>& bytes, size_t index)
     return v;
 }
 
-void setValueAt(std::vector<uint8_t>& bytes, size_t index, int32_t v)
-{
-    std::memcpy(bytes.data() + 4 * index, &v, 4);
-}
+void setValueAt(std::vector<uint8_t>& bytes, size_t index, int32_t v) { std::memcpy(bytes.data() + 4 * index, &v, 4); }
 
 // A state far from the defaults in every field.
 GameState played()
@@ -88,17 +85,18 @@ protected:
 TEST_F(GameStateTest, ANewPlayerSavesTheDefaultProfileAndBacksItUpAtOnce)
 {
     GameState state;
-    EXPECT_FALSE(state.load());  // no file: defaults stay
+    EXPECT_FALSE(state.load()); // no file: defaults stay
     ASSERT_TRUE(state.save());
 
     const std::string expected =
         // products 1..64: truck 0 (1) and wheel set 0 (11) owned
         "01000000" + repeat("00000000", 9) + "01000000" + repeat("00000000", 53) +
-        "00000000"          // selected wheel
-        "00000000"          // selected truck
-        "f4010000"          // coins 500
-        "ffff0000" +        // level 1 unlocked
-        repeat("00000000", 69) + repeat("ffffffff", 32);
+        "00000000"   // selected wheel
+        "00000000"   // selected truck
+        "f4010000"   // coins 500
+        "ffff0000" + // level 1 unlocked
+        repeat("00000000", 69) +
+        repeat("ffffffff", 32);
     const auto bytes = readFileBytes(GameState::profilePath());
     EXPECT_EQ(bytes.size(), 676u);
     EXPECT_EQ(hex(bytes), expected);
@@ -122,7 +120,7 @@ TEST_F(GameStateTest, EveryFieldSurvivesASaveAndALoad)
     EXPECT_EQ(loaded.coins, 123456);
     EXPECT_EQ(loaded.getLevelRecord(2), 207);
     EXPECT_EQ(loaded.getRunCount(), 42);
-    EXPECT_EQ(loaded.lastBackupTime, 0);  // never saved
+    EXPECT_EQ(loaded.lastBackupTime, 0); // never saved
 }
 
 TEST_F(GameStateTest, ATruncatedFileFillsWholeValuesAndLeavesTheRestAtTheirDefaults)
@@ -161,31 +159,31 @@ TEST_F(GameStateTest, ALongFileGivesItsFirst676Bytes)
 TEST_F(GameStateTest, ValuesOutOfRangeFallBackFieldByField)
 {
     struct Case {
-        size_t value;  // index of the 32-bit value in the file
+        size_t value; // index of the 32-bit value in the file
         int32_t stored, loaded;
     } cases[] = {
-        {0, 7, 1},                           // product 1's flag: owned by default
-        {0, 0, 0},                           // a valid 0 stays
-        {1, 2, 0},                           // product 2: not owned
-        {10, -1, 1},                         // product 11
-        {63, INT_MIN, 0},                    // product 64
-        {64, 14, 0},                         // selected wheel
+        {0, 7, 1},        // product 1's flag: owned by default
+        {0, 0, 0},        // a valid 0 stays
+        {1, 2, 0},        // product 2: not owned
+        {10, -1, 1},      // product 11
+        {63, INT_MIN, 0}, // product 64
+        {64, 14, 0},      // selected wheel
         {64, 13, 13},
-        {65, -1, 0},                         // selected truck
+        {65, -1, 0}, // selected truck
         {65, 99, 0},
-        {66, -5, 0},                         // coins
+        {66, -5, 0}, // coins
         {66, INT_MAX, GameState::kMaxCoins},
         {66, GameState::kMaxCoins, GameState::kMaxCoins},
-        {67, -1, GameState::kUnplayed},      // level 1
+        {67, -1, GameState::kUnplayed}, // level 1
         {67, 70000, GameState::kUnplayed},
-        {68, 0x10000, 0},                    // level 2
+        {68, 0x10000, 0}, // level 2
         {68, GameState::kUnplayed, GameState::kUnplayed},
-        {136, 1500, 1500},                   // level 70
-        {137, 5, -1},                        // sound setting
+        {136, 1500, 1500}, // level 70
+        {137, 5, -1},      // sound setting
         {137, 0, 0},
-        {138, -7, -1},                       // run count
+        {138, -7, -1}, // run count
         {138, 99999, 99999},
-        {140, 12345, 12345},                 // unused misc values are kept
+        {140, 12345, 12345}, // unused misc values are kept
     };
     for (const Case& c : cases) {
         auto bytes = image(GameState());
@@ -199,9 +197,9 @@ TEST_F(GameStateTest, ValuesOutOfRangeFallBackFieldByField)
 TEST_F(GameStateTest, BackupsAreSentAtMostOnceIn300Seconds)
 {
     GameState state;
-    state.save();           // t 1000: first save backs up
+    state.save(); // t 1000: first save backs up
     clock.set(1300);
-    state.save();           // 300 s later: not yet
+    state.save(); // 300 s later: not yet
     EXPECT_EQ(backend.count("backupGameInfo"), 1);
     clock.set(1301);
     state.save();
@@ -221,7 +219,7 @@ TEST_F(GameStateTest, TheBackupSplitsTheCoinsAndTheRestoreJoinsThem)
     EXPECT_EQ(sent[67], 3456);
     EXPECT_EQ(sent[69], 207);  // level 2
     EXPECT_EQ(sent[137], 0);   // level 70
-    EXPECT_EQ(staged[138], 0);  // nothing beyond the array
+    EXPECT_EQ(staged[138], 0); // nothing beyond the array
     EXPECT_EQ(backend.count("backupGameInfo"), 1);
 
     int32_t values[GameState::kBackupValues];
@@ -252,10 +250,10 @@ TEST_F(GameStateTest, ARestoreIsTakenOnlyWhenReadyAndNeverOverflows)
     }
     auto& restored = bridgeState().restoredValues;
     restored.fill(0);
-    restored[66] = INT_MAX;  // coins far beyond what 32 bits hold
+    restored[66] = INT_MAX; // coins far beyond what 32 bits hold
     restored[67] = 9999;
-    restored[65] = 50;       // no such truck
-    restored[68] = -3;       // no such record
+    restored[65] = 50; // no such truck
+    restored[68] = -3; // no such record
     bridgeState().restoreStatus = 1;
     ASSERT_TRUE(state.applyRestore());
     EXPECT_EQ(state.coins, GameState::kMaxCoins);
@@ -280,10 +278,10 @@ TEST_F(GameStateTest, CoinsRecordsAndProducts)
 
     EXPECT_EQ(state.getLevelRecord(71), 0);
     EXPECT_EQ(state.getLevelRecord(0), 0);
-    state.setLevelRecord(71, 5);  // ignored
+    state.setLevelRecord(71, 5); // ignored
     EXPECT_FALSE(state.isProductOwned(0));
     EXPECT_FALSE(state.isProductOwned(65));
-    state.setProductOwned(65);    // ignored
+    state.setProductOwned(65); // ignored
     state.setProductOwned(64);
     EXPECT_TRUE(state.isProductOwned(64));
 
@@ -355,7 +353,7 @@ TEST_F(GameStateTest, AKilledSaveLeavesTheOldOrTheNewProfile)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            freopen("/dev/null", "w", stdout);  // each save logs a line
+            freopen("/dev/null", "w", stdout); // each save logs a line
             for (int i = 0;; ++i)
                 (i % 2 ? a : b).writeFile();
         }

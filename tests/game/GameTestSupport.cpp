@@ -77,15 +77,9 @@ CountingBackend s_backend;
 
 } // namespace
 
-const std::string& writableDir()
-{
-    return s_dir;
-}
+const std::string& writableDir() { return s_dir; }
 
-void removeWritable(const std::string& name)
-{
-    std::remove((s_dir + name).c_str());
-}
+void removeWritable(const std::string& name) { std::remove((s_dir + name).c_str()); }
 
 std::vector<uint8_t> readFileBytes(const std::string& path)
 {
@@ -151,8 +145,7 @@ int SoundLog::playingLoops(const std::string& path) const
 {
     int n = 0;
     for (const Played& p : played)
-        if (p.loop && p.path == path && std::find(stopped.begin(), stopped.end(), p.id) == stopped.end())
-            ++n;
+        if (p.loop && p.path == path && std::find(stopped.begin(), stopped.end(), p.id) == stopped.end()) ++n;
     return n;
 }
 
@@ -162,15 +155,9 @@ PinnedClock::PinnedClock(int32_t start)
     GameManager::setClock([] { return s_now; });
 }
 
-PinnedClock::~PinnedClock()
-{
-    GameManager::setClock(nullptr);
-}
+PinnedClock::~PinnedClock() { GameManager::setClock(nullptr); }
 
-void PinnedClock::set(int32_t seconds)
-{
-    s_now = seconds;
-}
+void PinnedClock::set(int32_t seconds) { s_now = seconds; }
 
 void resetGameSingletons()
 {

@@ -23,12 +23,12 @@ std::string hex(const std::vector<uint8_t>& bytes);
 // A backend client behind the real command bridge that counts what it is
 // asked to start; the bridge state starts fresh and is read and set directly.
 struct FakeBackend {
-    std::map<std::string, int> started;  // operation name -> times
+    std::map<std::string, int> started; // operation name -> times
     std::vector<std::pair<int, int>> uploads, downloads;
     int count(const std::string& operation) const;
 
-    FakeBackend();   // resets the bridge state and installs itself
-    ~FakeBackend();  // back to offline
+    FakeBackend();  // resets the bridge state and installs itself
+    ~FakeBackend(); // back to offline
 };
 
 // Records the sounds the game asks for.

@@ -27,8 +27,7 @@ std::string shown(const numberBoard* board)
 {
     std::string text;
     for (int i = board->getDigitCount() - 1; i >= 0; --i)
-        if (board->getDigit(i)->isVisible())
-            text += char('0' + board->getDigit(i)->digit);
+        if (board->getDigit(i)->isVisible()) text += char('0' + board->getDigit(i)->digit);
     return text;
 }
 
@@ -52,7 +51,7 @@ TEST_F(HudNumberBoardTest, LeadingZerosHideAndNumbersThatDoNotFitAreRefused)
     EXPECT_EQ(shown(five), "99999");
     five->setVisible(false);
     five->setNumber(7);
-    EXPECT_EQ(shown(five), "");   // a hidden board stays hidden
+    EXPECT_EQ(shown(five), ""); // a hidden board stays hidden
     five->setVisible(true);
     EXPECT_EQ(shown(five), "7");
 

@@ -22,8 +22,7 @@ std::string shown(const numberBoard* board)
 {
     std::string text;
     for (int i = board->getDigitCount() - 1; i >= 0; --i)
-        if (board->getDigit(i)->isVisible())
-            text += char('0' + board->getDigit(i)->digit);
+        if (board->getDigit(i)->isVisible()) text += char('0' + board->getDigit(i)->digit);
     return text;
 }
 
@@ -67,13 +66,14 @@ TEST_F(HudTest, CoinPopupsSayHowManyInTheirColour)
     });
     ASSERT_NE(scene, nullptr);
     mainSceneHud* hud = levelOf(scene)->getHud();
-    const struct { int amount; const char* text; tern::Color3B colour; } table[] = {
-        {1, "+1 COIN", tern::Color3B(255, 226, 4)},
-        {2, "+2 COINS", tern::Color3B(255, 226, 4)},
-        {5, "+5 COINS", tern::Color3B(255, 255, 0)},
-        {10, "+10 COINS", tern::Color3B(255, 226, 4)},
-        {0, "-0 COINS", tern::Color3B(198, 41, 0)},
-        {-3, "-3 COINS", tern::Color3B(198, 41, 0)},
+    const struct {
+        int amount;
+        const char* text;
+        tern::Color3B colour;
+    } table[] = {
+        {1, "+1 COIN", tern::Color3B(255, 226, 4)},  {2, "+2 COINS", tern::Color3B(255, 226, 4)},
+        {5, "+5 COINS", tern::Color3B(255, 255, 0)}, {10, "+10 COINS", tern::Color3B(255, 226, 4)},
+        {0, "-0 COINS", tern::Color3B(198, 41, 0)},  {-3, "-3 COINS", tern::Color3B(198, 41, 0)},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.amount);
@@ -106,7 +106,7 @@ TEST_F(HudTest, ProgressMarkersRunAlongA500PointTrack)
     hud->updateProgress(1.0f);
     EXPECT_EQ(hud->playerMarker->getPositionX(), 540.0f + 250.0f);
     hud->updateProgressWithGhost(0.5f, 0.25f);
-    EXPECT_FALSE(hud->ghostMarker->isVisible());   // no ghost in this run
+    EXPECT_FALSE(hud->ghostMarker->isVisible()); // no ghost in this run
 }
 
 TEST_F(HudTest, PauseStopsTheLevelAndTheBackKeyToggles)
@@ -123,7 +123,7 @@ TEST_F(HudTest, PauseStopsTheLevelAndTheBackKeyToggles)
     level->onKeyReleased(tern::EventKeyboard::KeyCode::KEY_BACK, nullptr);
     EXPECT_TRUE(GameManager::getInstance()->paused);
     frames(3);
-    EXPECT_EQ(level->getFrameCount(), counted);   // the world stands still
+    EXPECT_EQ(level->getFrameCount(), counted); // the world stands still
     level->onKeyReleased(tern::EventKeyboard::KeyCode::KEY_BACK, nullptr);
     EXPECT_FALSE(GameManager::getInstance()->paused);
     frames(3);

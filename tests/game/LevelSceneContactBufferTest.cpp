@@ -86,15 +86,15 @@ TEST(LevelSceneContactBuffer, SensorsAreRecordedOnlyWhenAPickupBegins)
         world.CreateBody(&def)->CreateFixture(&circle, 1.0f);
     };
     sensorAt(pickup, 0.0f);
-    dynamicAt(part, 0.2f);     // a truck part over a pick-up
+    dynamicAt(part, 0.2f); // a truck part over a pick-up
     sensorAt(other, 10.0f);
-    dynamicAt(part, 10.2f);    // over a sensor that is no pick-up
+    dynamicAt(part, 10.2f); // over a sensor that is no pick-up
     world.Step(1.0f / 60.0f, 3, 2);
     ASSERT_EQ(listener.count, 1);
     EXPECT_EQ(listener.entries[0].impulse, 0.0f);
     listener.count = 0;
     world.Step(1.0f / 60.0f, 3, 2);
-    EXPECT_EQ(listener.count, 0);   // a sensor's contact begins once
+    EXPECT_EQ(listener.count, 0); // a sensor's contact begins once
     for (tern::Node* node : {pickup, part, other})
         node->release();
 }

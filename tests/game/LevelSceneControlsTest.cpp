@@ -48,10 +48,7 @@ protected:
         return t;
     }
     // "B" brake, "A" accelerator, "-" neither.
-    std::string pedals() const
-    {
-        return level->isBrakePressed() ? "B" : level->isAcceleratePressed() ? "A" : "-";
-    }
+    std::string pedals() const { return level->isBrakePressed() ? "B" : level->isAcceleratePressed() ? "A" : "-"; }
 
     ScriptedLevel* level = nullptr;
     std::vector<tern::Touch*> made;
@@ -91,7 +88,7 @@ TEST_F(ControlsTest, ANinthTouchIsNeverRecorded)
     level->onTouchEnded(held[0], nullptr);
     for (int i = 1; i < 8; ++i)
         level->onTouchEnded(held[size_t(i)], nullptr);
-    EXPECT_EQ(pedals(), "-");   // the ninth never counted
+    EXPECT_EQ(pedals(), "-"); // the ninth never counted
 }
 
 TEST_F(ControlsTest, NoPedalOutlivesItsFinger)

@@ -25,10 +25,7 @@ namespace levelscene {
 namespace {
 
 int32_t gNow = 1000;
-int32_t testClock()
-{
-    return gNow;
-}
+int32_t testClock() { return gNow; }
 
 class LevelRulesTest : public LevelSceneTest {
 protected:
@@ -68,7 +65,9 @@ protected:
 
 TEST(LevelTimeValue, FramesBecomeTenthsAtNineTenthsOfRealTime)
 {
-    const struct { int frames, value; } table[] = {
+    const struct {
+        int frames, value;
+    } table[] = {
         {0, 0}, {6, 0}, {7, 1}, {60, 9}, {500, 75}, {9999, 1499}, {10000, 1500}, {10235, 1535},
     };
     for (const auto& row : table)
@@ -82,22 +81,24 @@ TEST_F(LevelRulesTest, ChassisDamageIsTruncatedPerContactAndCrashesAtEachUpgrade
     groundContact(chassis(), m / 40.0f);
     level->processContacts();
     EXPECT_EQ(level->damage, 0);
-    groundContact(chassis(), m);   // 12 points
+    groundContact(chassis(), m); // 12 points
     level->processContacts();
     EXPECT_EQ(level->damage, 12);
 
-    const struct { int product; int limit; } upgrades[] = {{0, 100}, {21, 200}, {22, 500}};
+    const struct {
+        int product;
+        int limit;
+    } upgrades[] = {{0, 100}, {21, 200}, {22, 500}};
     for (const auto& up : upgrades) {
         SCOPED_TRACE(up.limit);
-        if (up.product)
-            GameState::getInstance()->setProductOwned(up.product);
+        if (up.product) GameState::getInstance()->setProductOwned(up.product);
         EXPECT_EQ(GameManager::getInstance()->getCrashLimit(), up.limit);
         level->damage = up.limit - 1;
         groundContact(chassis(), 0.0f);
         level->processContacts();
         EXPECT_FALSE(level->getTruck()->crashRequested);
         level->damage = up.limit;
-        level->graceTicks = 5;   // no crash during the grace after a revive
+        level->graceTicks = 5; // no crash during the grace after a revive
         groundContact(chassis(), 0.0f);
         level->processContacts();
         EXPECT_FALSE(level->getTruck()->crashRequested);
@@ -116,8 +117,8 @@ TEST_F(LevelRulesTest, WheelsSoundAbove56AndFallIntoPitsBelow500Pixels)
     level->processContacts();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "audio/hit.mp3"), 0);
     groundContact(truck->rearWheelBody, 56.1f);
-    groundContact(truck->frontWheelBody, 56.1f);   // its own cool-down
-    groundContact(truck->rearWheelBody, 80.0f);    // within 2 s of the first
+    groundContact(truck->frontWheelBody, 56.1f); // its own cool-down
+    groundContact(truck->rearWheelBody, 80.0f);  // within 2 s of the first
     level->processContacts();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "audio/hit.mp3"), 2);
     gNow += 2;
@@ -150,8 +151,7 @@ TEST_F(LevelRulesTest, PickupsScoreOnceEachAndNoneIsDropped)
     auto pickupNodes = [this] {
         int n = 0;
         for (tern::Node* child : level->getChildren())
-            if (child->getTag() == 10 || child->getTag() == 11)
-                ++n;
+            if (child->getTag() == 10 || child->getTag() == 11) ++n;
         return n;
     };
     const int scenery = pickupNodes();
@@ -208,14 +208,17 @@ TEST_F(LevelRulesTest, MotorSpeedDecaysAndBothPedalsCancel)
     level->graceTicks = 1000;
     for (int i = 0; i < 400; ++i)
         level->update(1.0f / 60.0f);
-    EXPECT_NEAR(level->getMotorSpeed(), -29.4f, 0.02f);   // a held pedal converges on 0.6 x 0.98 / 0.02
+    EXPECT_NEAR(level->getMotorSpeed(), -29.4f, 0.02f); // a held pedal converges on 0.6 x 0.98 / 0.02
 }
 
 TEST_F(LevelRulesTest, UpsideDownBonusPaysTenCoinsAtMostEveryThreeSeconds)
 {
-    const struct { float rotation; bool pays; } table[] = {
-        {170, false}, {194, true}, {195, false}, {-180, true}, {-194, true},
-        {0, false}, {360, false}, {15, false}, {540, true},
+    const struct {
+        float rotation;
+        bool pays;
+    } table[] = {
+        {170, false}, {194, true},  {195, false}, {-180, true}, {-194, true},
+        {0, false},   {360, false}, {15, false},  {540, true},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.rotation);
@@ -225,7 +228,7 @@ TEST_F(LevelRulesTest, UpsideDownBonusPaysTenCoinsAtMostEveryThreeSeconds)
         level->grantUpsideDownBonus();
         EXPECT_EQ(GameManager::getInstance()->runCoins - coins, row.pays ? 10 : 0);
     }
-    gNow += 2;   // within 3 s of the last payment
+    gNow += 2; // within 3 s of the last payment
     level->getTruck()->setRotation(180.0f);
     const int coins = GameManager::getInstance()->runCoins;
     level->grantUpsideDownBonus();
@@ -236,23 +239,29 @@ TEST_F(LevelRulesTest, PassedRunsKeepTheBestTimeAndUnlockTheNextLevel)
 {
     GameState* state = GameState::getInstance();
     GameManager* game = GameManager::getInstance();
-    const struct { int level; int record; int time; int next; int wantRecord; int wantNext; int wantResult; } table[] = {
-        {12, 0xffff, 300, 0, 300, 0xffff, 0},      // first pass: record, next unlocked
-        {12, 250, 300, 0xffff, 250, 0xffff, 0},    // slower: record kept
-        {12, 250, 200, 400, 200, 400, 0},          // faster; the next level's record stays
-        {70, 0xffff, 300, -1, 300, -1, 2},         // the last level
+    const struct {
+        int level;
+        int record;
+        int time;
+        int next;
+        int wantRecord;
+        int wantNext;
+        int wantResult;
+    } table[] = {
+        {12, 0xffff, 300, 0, 300, 0xffff, 0},   // first pass: record, next unlocked
+        {12, 250, 300, 0xffff, 250, 0xffff, 0}, // slower: record kept
+        {12, 250, 200, 400, 200, 400, 0},       // faster; the next level's record stays
+        {70, 0xffff, 300, -1, 300, -1, 2},      // the last level
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.level);
         game->level = row.level;
         state->setLevelRecord(row.level, row.record);
-        if (row.next >= 0)
-            state->setLevelRecord(row.level + 1, row.next);
+        if (row.next >= 0) state->setLevelRecord(row.level + 1, row.next);
         level->timeValue = row.time;
         level->recordResult();
         EXPECT_EQ(state->getLevelRecord(row.level), row.wantRecord);
-        if (row.wantNext >= 0)
-            EXPECT_EQ(state->getLevelRecord(row.level + 1), row.wantNext);
+        if (row.wantNext >= 0) EXPECT_EQ(state->getLevelRecord(row.level + 1), row.wantNext);
         EXPECT_EQ(game->result, row.wantResult);
         EXPECT_EQ(game->runTime, row.time);
     }
@@ -261,7 +270,7 @@ TEST_F(LevelRulesTest, PassedRunsKeepTheBestTimeAndUnlockTheNextLevel)
 TEST_F(LevelRulesTest, ReviveNeedsThreeSamplesAndClearsDamageAndPedals)
 {
     level->damage = 40;
-    level->revive();   // no samples yet
+    level->revive(); // no samples yet
     EXPECT_EQ(level->damage, 40);
     Truck* old = level->getTruck();
     // Tumble a little so that samples of an upside-down truck are taken, then revive.

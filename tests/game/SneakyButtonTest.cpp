@@ -64,15 +64,15 @@ TEST_F(SneakyButtonTest, TheHitAreaIsTheOpenCircle)
     SneakyButton* b = button(true, false);
     EXPECT_EQ(b->getPosition(), Vec2(200, 100));
     EXPECT_FLOAT_EQ(b->getRadiusSq(), 1600.0f);
-    EXPECT_FALSE(b->touchBegan(Vec2(40, 0)));      // on the circle: outside
-    EXPECT_FALSE(b->touchBegan(Vec2(30, 30)));     // in the square's corner
+    EXPECT_FALSE(b->touchBegan(Vec2(40, 0)));  // on the circle: outside
+    EXPECT_FALSE(b->touchBegan(Vec2(30, 30))); // in the square's corner
     EXPECT_TRUE(b->touchBegan(Vec2(39.5f, 0)));
-    EXPECT_FALSE(b->touchBegan(Vec2(0, 0)));       // already held
+    EXPECT_FALSE(b->touchBegan(Vec2(0, 0))); // already held
 
     SneakyButton* fresh = SneakyButton::create();
     fresh->initWithRect(tern::Rect(0, 0, 10, 10));
     EXPECT_FLOAT_EQ(fresh->getRadius(), 32.0f);
-    EXPECT_FALSE(fresh->touchBegan(Vec2(0, 0)));   // radius never set: nothing hits
+    EXPECT_FALSE(fresh->touchBegan(Vec2(0, 0))); // radius never set: nothing hits
     EXPECT_TRUE(fresh->getStatus());
     EXPECT_FLOAT_EQ(fresh->getRateLimit(), 1.0f / 120.0f);
 }
@@ -82,12 +82,12 @@ TEST_F(SneakyButtonTest, HoldableTurnsOffWhenDraggedOffTheEdge)
     SneakyButton* b = button(true, false);
     ASSERT_TRUE(b->touchBegan(Vec2(0, 0)));
     EXPECT_TRUE(b->getValue());
-    b->touchMoved(Vec2(100, 100));  // far off between moves: still held
+    b->touchMoved(Vec2(100, 100)); // far off between moves: still held
     EXPECT_TRUE(b->isActive());
-    b->touchMoved(Vec2(35, 35));    // in the square, off the circle: released
+    b->touchMoved(Vec2(35, 35)); // in the square, off the circle: released
     EXPECT_FALSE(b->isActive());
     EXPECT_FALSE(b->getValue());
-    b->touchMoved(Vec2(0, 0));      // back on it: stays off
+    b->touchMoved(Vec2(0, 0)); // back on it: stays off
     EXPECT_FALSE(b->getValue());
     b->touchEnded();
     ASSERT_TRUE(b->touchBegan(Vec2(0, 0)));
@@ -115,12 +115,12 @@ TEST_F(SneakyButtonTest, APlainPressIsAPulseThatReleasesItself)
     ASSERT_TRUE(b->touchBegan(Vec2(0, 0)));
     EXPECT_TRUE(b->getValue());
     b->touchEnded();
-    EXPECT_TRUE(b->isActive());  // until the limiter runs
-    director->getScheduler()->update(1.0f / 60.0f);  // a new timer starts counting
+    EXPECT_TRUE(b->isActive());                     // until the limiter runs
+    director->getScheduler()->update(1.0f / 60.0f); // a new timer starts counting
     director->getScheduler()->update(1.0f / 60.0f);
     EXPECT_FALSE(b->getValue());
     EXPECT_FALSE(b->isActive());
-    ASSERT_TRUE(b->touchBegan(Vec2(0, 0)));  // and the next press pulses again
+    ASSERT_TRUE(b->touchBegan(Vec2(0, 0))); // and the next press pulses again
     EXPECT_TRUE(b->getValue());
 }
 
@@ -139,7 +139,7 @@ TEST_F(SneakyButtonTest, TouchesOnTheButtonAreSwallowedAndASecondFingerPassesBeh
     EXPECT_EQ(behind, 1);
     send(tern::EventTouch::EventCode::ENDED, 1, 210, 615);
     EXPECT_FALSE(b->isActive());
-    send(tern::EventTouch::EventCode::BEGAN, 3, 600, 300);  // elsewhere
+    send(tern::EventTouch::EventCode::BEGAN, 3, 600, 300); // elsewhere
     EXPECT_EQ(behind, 2);
     director->getEventDispatcher()->removeEventListener(back);
 }
@@ -147,7 +147,7 @@ TEST_F(SneakyButtonTest, TouchesOnTheButtonAreSwallowedAndASecondFingerPassesBeh
 TEST_F(SneakyButtonTest, TheSkinShowsThePictureOfTheState)
 {
     auto* skin = SneakyButtonSkinnedBase::create();
-    auto* normal = tern::Sprite::create("wheel.png");   // 60 pixels wide
+    auto* normal = tern::Sprite::create("wheel.png"); // 60 pixels wide
     auto* activated = tern::Sprite::create("wheel2.png");
     auto* pressed = tern::Sprite::create("wheel3.png");
     skin->setDefaultSprite(normal);
@@ -158,7 +158,7 @@ TEST_F(SneakyButtonTest, TheSkinShowsThePictureOfTheState)
     b->setIsToggleable(true);
     skin->setButton(b);
     scene->addChild(skin);
-    EXPECT_FLOAT_EQ(b->getRadius(), 32.0f);  // half the default picture, resized to the last one set (64)
+    EXPECT_FLOAT_EQ(b->getRadius(), 32.0f); // half the default picture, resized to the last one set (64)
     EXPECT_EQ(skin->getContentSize(), tern::Size(64, 64));
     EXPECT_EQ(normal->getLocalZOrder(), 0);
     EXPECT_EQ(pressed->getLocalZOrder(), 3);
@@ -168,13 +168,13 @@ TEST_F(SneakyButtonTest, TheSkinShowsThePictureOfTheState)
     skin->watchSelf(0);
     EXPECT_FALSE(normal->isVisible());
     EXPECT_TRUE(pressed->isVisible());
-    b->touchEnded();  // value on, released
+    b->touchEnded(); // value on, released
     skin->watchSelf(0);
     EXPECT_FALSE(pressed->isVisible());
     EXPECT_TRUE(activated->isVisible());
     EXPECT_FALSE(normal->isVisible());
     b->touchBegan(Vec2(0, 0));
-    b->touchEnded();  // value off
+    b->touchEnded(); // value off
     skin->watchSelf(0);
     EXPECT_FALSE(activated->isVisible());
     EXPECT_TRUE(normal->isVisible());
@@ -184,7 +184,7 @@ TEST_F(SneakyButtonTest, TheSkinShowsThePictureOfTheState)
     EXPECT_EQ(pressed->getParent(), nullptr);
     EXPECT_EQ(skin->getPressSprite(), replacement);
     b->setStatus(false);
-    skin->watchSelf(0);  // no disabled picture: nothing changes, nothing breaks
+    skin->watchSelf(0); // no disabled picture: nothing changes, nothing breaks
 }
 
 } // namespace

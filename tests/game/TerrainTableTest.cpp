@@ -119,8 +119,7 @@ TEST_F(TerrainTest, SetUpScalesTheTableAddsEndsWallsAndEdges)
     for (b2Fixture* f = level->getTerrainBody()->GetFixtureList(); f; f = f->GetNext())
         ++edges;
     for (int i = 0; i + 1 < n; ++i)
-        if (p[i].y <= 0.0f && p[i + 1].y <= 0.0f)
-            ++flatPairs;
+        if (p[i].y <= 0.0f && p[i + 1].y <= 0.0f) ++flatPairs;
     EXPECT_GT(flatPairs, 0);
     EXPECT_EQ(edges, n - 1 - flatPairs);
 }
@@ -194,7 +193,7 @@ TEST_F(TerrainTest, MiniProfileSpans500By20PixelsAboveTheBottom)
         EXPECT_LE(q[i].x, left + 500.0f + 1e-3f);
         EXPECT_GE(q[i].y, bottom);
         top = std::max(top, q[i].y);
-        if (i > 0)   // consecutive entries more than 10 pixels apart (Manhattan)
+        if (i > 0) // consecutive entries more than 10 pixels apart (Manhattan)
             EXPECT_GT(std::abs(q[i].x - q[i - 1].x) + std::abs(q[i].y - q[i - 1].y), 10.0f);
     }
     EXPECT_NEAR(top, bottom + 20.0f, 1e-3);
@@ -213,16 +212,14 @@ TEST_F(TerrainTest, ScenerySpendsRandInTheSpecifiedOrder)
     ScriptedLevel* level = levelOf(scene);
     std::vector<Vec2> placed;
     for (tern::Node* child : level->getChildren())
-        if (child->getTag() == 10 || child->getTag() == 11)
-            placed.push_back(child->getPosition());
+        if (child->getTag() == 10 || child->getTag() == 11) placed.push_back(child->getPosition());
 
     std::srand(7);
     std::vector<Vec2> predicted;
     const Vec2* p = level->getTerrainPoints();
     for (int i = 1; i < level->getTerrainPointCount(); ++i) {
         const Vec2 a = p[i - 1], b = p[i];
-        if (!(b.x > a.x) || (a.y <= 0 && b.y <= 0))
-            continue;
+        if (!(b.x > a.x) || (a.y <= 0 && b.y <= 0)) continue;
         const int n = int(std::abs(b.x - a.x) / 64.0f);
         for (int j = 0; j < n; ++j) {
             const Vec2 q = a + Vec2((b.x - a.x) / float(n), (b.y - a.y) / float(n)) * float(j);
@@ -230,12 +227,10 @@ TEST_F(TerrainTest, ScenerySpendsRandInTheSpecifiedOrder)
             const bool small = std::rand() % 8 == 1;
             if (small || std::rand() % ((70 - 1 / 3) * 2) == 1) {
                 predicted.emplace_back(q.x + 64.0f, q.y + lift);
-                std::rand();   // the pick-up's rotation
+                std::rand(); // the pick-up's rotation
             }
-            if (std::rand() % 16 == 1)
-                std::rand(), std::rand();   // tree number, then its z
-            if (std::rand() % 128 == 1)
-                std::rand();                // sign number
+            if (std::rand() % 16 == 1) std::rand(), std::rand(); // tree number, then its z
+            if (std::rand() % 128 == 1) std::rand();             // sign number
         }
     }
     ASSERT_FALSE(predicted.empty());

@@ -55,7 +55,7 @@ protected:
 TEST_F(TruckInfoTest, HoldsAtMost2047SamplesAndNeverHandsOutTheLast)
 {
     auto info = recording(2046);
-    EXPECT_TRUE(info->addSample(sample(1, 2, 3)));  // the 2047th
+    EXPECT_TRUE(info->addSample(sample(1, 2, 3))); // the 2047th
     EXPECT_FALSE(info->addSample(sample(1, 2, 3)));
     EXPECT_EQ(info->count, 2047);
 
@@ -90,12 +90,23 @@ TEST_F(TruckInfoTest, TheFileHasAHeaderAnd48BytesPerSample)
     ASSERT_TRUE(info.writeFile(7, 123, false));
     EXPECT_EQ(info.saveStatus, 1);
 
-    const std::string expected =
-        "02000000" "7b000000" "01000000" "00000000"   // count 2, time value 123, version 1, reserved
-        "0000c03f" "000000c0" "0000b442" "00000000"   // chassis 1.5, -2, 90
-        "00004040" "00008040" "0000003f" "00000000"   // rear 3, 4, 0.5
-        "00002041" "00008042" "000034c2" "00000000"   // front 10, 64, -45
-        + std::string(96, '0');                       // the second sample: all zero
+    const std::string expected = "02000000"
+                                 "7b000000"
+                                 "01000000"
+                                 "00000000" // count 2, time value 123, version 1, reserved
+                                 "0000c03f"
+                                 "000000c0"
+                                 "0000b442"
+                                 "00000000" // chassis 1.5, -2, 90
+                                 "00004040"
+                                 "00008040"
+                                 "0000003f"
+                                 "00000000" // rear 3, 4, 0.5
+                                 "00002041"
+                                 "00008042"
+                                 "000034c2"
+                                 "00000000" // front 10, 64, -45
+        + std::string(96, '0');             // the second sample: all zero
     EXPECT_EQ(hex(readFileBytes(gametest::writableDir() + "TruckInfoL_7")), expected);
 
     ASSERT_TRUE(info.writeFile(7, 123, true));
@@ -106,7 +117,7 @@ TEST_F(TruckInfoTest, TheFileHasAHeaderAnd48BytesPerSample)
 TEST_F(TruckInfoTest, AReadRecordingComesBackWithItsTimeFromTheCount)
 {
     auto saved = recording(200);
-    ASSERT_TRUE(saved->writeFile(3, 100, false));  // the stored 100 is not believed
+    ASSERT_TRUE(saved->writeFile(3, 100, false)); // the stored 100 is not believed
     TruckInfo read;
     ASSERT_TRUE(read.readFile(3, false));
     EXPECT_EQ(read.count, 200);
@@ -161,7 +172,7 @@ TEST_F(TruckInfoTest, BadFilesAreIgnored)
     };
     for (const auto& c : cases) {
         writeBytes(gametest::writableDir() + "TruckInfoL_9", c.bytes);
-        auto info = recording(2);  // what a bad file must not disturb into a ghost
+        auto info = recording(2); // what a bad file must not disturb into a ghost
         info->setValidArea(tern::Rect(-1000, -1000, 20000, 5000));
         EXPECT_FALSE(info->readFile(9, false)) << c.what;
         EXPECT_EQ(info->count, 0) << c.what;
@@ -189,7 +200,7 @@ TEST_F(TruckInfoTest, UploadsReportTheBackendsAnswer)
     bridgeState().uploadStatus = 1;
     EXPECT_EQ(run->getUploadStatus(), 1);
     bridgeState().uploadStatus = -1;
-    EXPECT_EQ(run->getUploadStatus(), 1);  // the answer sticks
+    EXPECT_EQ(run->getUploadStatus(), 1); // the answer sticks
 }
 
 TEST_F(TruckInfoTest, ADownloadIsPolledUntilItsFileIsRead)
@@ -212,7 +223,7 @@ TEST_F(TruckInfoTest, ADownloadIsPolledUntilItsFileIsRead)
     EXPECT_EQ(ghost.ghostWheelType, 3);
     EXPECT_EQ(ghost.ownRecord, 1);
     bridgeState().downloadStatus = -1;
-    EXPECT_EQ(ghost.pollDownload(9), 1);  // settled
+    EXPECT_EQ(ghost.pollDownload(9), 1); // settled
 
     TruckInfo other;
     other.requestDownload(9);

@@ -76,7 +76,7 @@ TEST_F(TruckTest, EveryTypeSettlesWithItsWheelsOnTheGround)
         Truck* truck = build(*world, type, type);
         ASSERT_NE(truck, nullptr) << type;
         EXPECT_EQ(truck->truckType, type);
-        const float radius = (30.0f + type) / 64.0f;  // the stand-in wheel of set w is 60 + 2w pixels wide
+        const float radius = (30.0f + type) / 64.0f; // the stand-in wheel of set w is 60 + 2w pixels wide
         EXPECT_FLOAT_EQ(truck->rearWheelBody->GetFixtureList()->GetShape()->m_radius, radius);
         // The wheels start where the chassis frame puts them.
         const b2Vec2 chassis = truck->body->GetPosition();
@@ -110,9 +110,9 @@ TEST_F(TruckTest, ChassisFixturesFollowTheirProductsShapes)
         EXPECT_FLOAT_EQ(f->GetDensity(), 1.0f);
     }
     EXPECT_EQ(fixtures, 3);
-    EXPECT_EQ(truckChassis(productOfTruck(6)), truckChassis(productOfTruck(2)));  // truck 6 reuses truck 2's
+    EXPECT_EQ(truckChassis(productOfTruck(6)), truckChassis(productOfTruck(2))); // truck 6 reuses truck 2's
     EXPECT_EQ(truckChassis(productOfTruck(7)), truckChassis(productOfTruck(5)));
-    EXPECT_EQ(truckChassis(1), truckChassis(11));  // no chassis of its own: truck 0's
+    EXPECT_EQ(truckChassis(1), truckChassis(11)); // no chassis of its own: truck 0's
     EXPECT_NE(truckChassis(26), truckChassis(1));
     EXPECT_EQ(Truck::truckImage(13), "truck14.png");
     EXPECT_EQ(Truck::wheelImage(0), "wheel.png");
@@ -126,7 +126,7 @@ TEST_F(TruckTest, ChassisFixturesFollowTheirProductsShapes)
     EXPECT_FLOAT_EQ(truck->rearJoint->GetMaxMotorTorque(), 1000.0f);
     EXPECT_FALSE(truck->rearJoint->GetCollideConnected());
 
-    GameState::getInstance()->selectedTruck = 20;  // out of range: truck 0
+    GameState::getInstance()->selectedTruck = 20; // out of range: truck 0
     Truck* fallback = Truck::create(world.get(), 500, 200);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->truckType, 0);
@@ -138,7 +138,7 @@ TEST_F(TruckTest, TheMotorDrivesTheTruckForward)
     Truck* truck = build(*world, 0, 0);
     step(*world, truck, 120);
     const float startX = truck->body->GetPosition().x;
-    truck->setMotorSpeed(-20.0f);  // clockwise wheels: to the right
+    truck->setMotorSpeed(-20.0f); // clockwise wheels: to the right
     step(*world, truck, 60);
     EXPECT_GT(truck->body->GetLinearVelocity().x, 2.0f);
     EXPECT_GT(truck->body->GetPosition().x, startX + 1.0f);
@@ -183,7 +183,7 @@ TEST(WheelSpring, HasTheStiffnessAndDampingOfItsFrequencyOverTheAxialMass)
     const float omega = 2.0f * b2_pi * 4.0f;
     EXPECT_FLOAT_EQ(joint->GetStiffness(), m * omega * omega);
     EXPECT_FLOAT_EQ(joint->GetDamping(), 2.0f * m * 0.7f * omega);
-    applyWheelSpring(joint, 0.0f, 0.7f);  // no frequency: no spring
+    applyWheelSpring(joint, 0.0f, 0.7f); // no frequency: no spring
     EXPECT_EQ(joint->GetStiffness(), 0.0f);
 }
 
@@ -201,8 +201,8 @@ TEST_F(TruckTest, ACrashTakesOffBothJointsOnce)
     EXPECT_FALSE(truck->crashRequested);
     EXPECT_EQ(world->GetJointCount(), 0);
     EXPECT_EQ(sounds.effects, std::vector<std::string>{"audio/expose.mp3"});
-    EXPECT_EQ(truck->getNumberOfRunningActions(), 1u);  // the darkening
-    truck->setMotorSpeed(5.0f);                          // nothing left to drive
+    EXPECT_EQ(truck->getNumberOfRunningActions(), 1u); // the darkening
+    truck->setMotorSpeed(5.0f);                        // nothing left to drive
     truck->update(kStep);
     EXPECT_EQ(sounds.effects.size(), 1u);
 
@@ -232,11 +232,11 @@ TEST_F(TruckTest, TheRearLightFlashesForHalfASecond)
     EXPECT_EQ(truck->rearLight->getPosition(), tern::Vec2(0, 80));
     tern::Scene* scene = tern::Scene::create();
     scene->addChild(truck);
-    scene->onEnter();  // actions run on running nodes only
+    scene->onEnter(); // actions run on running nodes only
     truck->flashRearLight();
     EXPECT_TRUE(truck->rearLight->isVisible());
     for (int i = 0; i < 20; ++i)
-        director->getActionManager()->update(0.03f);  // 0.6 s
+        director->getActionManager()->update(0.03f); // 0.6 s
     EXPECT_FALSE(truck->rearLight->isVisible());
     scene->onExit();
 }
@@ -256,7 +256,7 @@ TEST_F(TruckTest, TheGhostHasThePicturesAndNoPhysics)
     EXPECT_EQ(ghost->frontWheel->getTag(), 6);
     EXPECT_EQ(ghost->getOpacity(), 64);
     EXPECT_EQ(ghost->rearWheel->getOpacity(), 80);
-    EXPECT_EQ(ghost->rearWheel->getContentSize().width, 74);  // wheel set 7
+    EXPECT_EQ(ghost->rearWheel->getContentSize().width, 74); // wheel set 7
     EXPECT_FALSE(ghost->isCrashed());
     ghost->update(kStep);
     ghost->setMotorSpeed(3.0f);
@@ -268,7 +268,7 @@ TEST_F(TruckTest, TheGhostHasThePicturesAndNoPhysics)
     EXPECT_EQ(fallback->rearWheel->getContentSize().width, 60);
 
     tern::FileUtils::getInstance()->setSearchPaths({});
-    EXPECT_EQ(Truck2::create(world.get(), 0, 0), nullptr);  // no pictures: no truck
+    EXPECT_EQ(Truck2::create(world.get(), 0, 0), nullptr); // no pictures: no truck
 }
 
 } // namespace

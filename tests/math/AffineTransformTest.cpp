@@ -12,8 +12,8 @@ using tern::Vec2;
 namespace {
 const AffineTransform kMoveRight{1, 0, 0, 1, 1, 0};
 const AffineTransform kDouble{2, 0, 0, 2, 0, 0};
-const AffineTransform kQuarterTurn{0, 1, -1, 0, 0, 0};  // (x, y) -> (-y, x)
-}
+const AffineTransform kQuarterTurn{0, 1, -1, 0, 0, 0}; // (x, y) -> (-y, x)
+} // namespace
 
 TEST(AffineTransform, ConcatAppliesFirstOperandFirst)
 {
@@ -30,8 +30,7 @@ TEST(AffineTransform, ConcatAppliesFirstOperandFirst)
         const Vec2 got = tern::pointApplyAffineTransform(c.in, tern::affineTransformConcat(c.first, c.second));
         EXPECT_TRUE(got.equals(c.out)) << got.x << "," << got.y;
         // Same as applying the two in turn.
-        const Vec2 stepwise =
-            tern::pointApplyAffineTransform(tern::pointApplyAffineTransform(c.in, c.first), c.second);
+        const Vec2 stepwise = tern::pointApplyAffineTransform(tern::pointApplyAffineTransform(c.in, c.first), c.second);
         EXPECT_TRUE(got.equals(stepwise));
     }
 }
@@ -69,13 +68,13 @@ TEST(AffineTransform, RectBoundsTheMappedCorners)
     } cases[] = {
         {kQuarterTurn, {0, 0, 2, 1}, {-1, 0, 1, 2}},
         {kDouble, {1, 1, 2, 3}, {2, 2, 4, 6}},
-        {AffineTransform{-1, 0, 0, 1, 0, 0}, {1, 0, 2, 1}, {-3, 0, 2, 1}},  // mirrored: origin from max
-        {AffineTransform{1, 1, -1, 1, 0, 0}, {0, 0, 1, 1}, {-1, 0, 2, 2}},  // 45 degrees, scaled
+        {AffineTransform{-1, 0, 0, 1, 0, 0}, {1, 0, 2, 1}, {-3, 0, 2, 1}}, // mirrored: origin from max
+        {AffineTransform{1, 1, -1, 1, 0, 0}, {0, 0, 1, 1}, {-1, 0, 2, 2}}, // 45 degrees, scaled
     };
     for (const Case& c : cases) {
         const Rect got = tern::rectApplyAffineTransform(c.in, c.t);
-        EXPECT_TRUE(got.equals(c.out)) << got.origin.x << "," << got.origin.y << " " << got.size.width
-                                       << "x" << got.size.height;
+        EXPECT_TRUE(got.equals(c.out)) << got.origin.x << "," << got.origin.y << " " << got.size.width << "x"
+                                       << got.size.height;
     }
 }
 
@@ -92,7 +91,8 @@ TEST(AffineTransform, FromMatrixTakesThe2DPart)
 
     // A 2D matrix and its affine form move points alike.
     float values[16];
-    for (int i = 0; i < 16; ++i) values[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 16; ++i)
+        values[i] = static_cast<float>(i + 1);
     const Mat4 m(values);
     tern::matrixToAffineTransform(m, &t);
     tern::Vec3 viaMatrix;

@@ -11,7 +11,7 @@ using tern::Vec2;
 
 namespace {
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
-}
+} // namespace
 
 TEST(Vec2, LengthAndNormalize)
 {
@@ -21,10 +21,9 @@ TEST(Vec2, LengthAndNormalize)
         Vec2 in;
         Vec2 out;
     } cases[] = {
-        {{3.0f, 4.0f}, {0.6f, 0.8f}},
-        {{0.0f, 0.0f}, {0.0f, 0.0f}},          // zero stays zero, no NaN
-        {{1e-38f, 0.0f}, {1e-38f, 0.0f}},      // length underflows: treated as zero
-        {{1e-18f, 0.0f}, {1.0f, 0.0f}},        // tiny but measurable: normalised
+        {{3.0f, 4.0f}, {0.6f, 0.8f}},     {{0.0f, 0.0f}, {0.0f, 0.0f}}, // zero stays zero, no NaN
+        {{1e-38f, 0.0f}, {1e-38f, 0.0f}},                               // length underflows: treated as zero
+        {{1e-18f, 0.0f}, {1.0f, 0.0f}},                                 // tiny but measurable: normalised
         {{0.0f, -2.0f}, {0.0f, -1.0f}},
     };
     for (const Case& c : cases) {
@@ -63,12 +62,8 @@ TEST(Geometry, FuzzyEqualityTolerance)
         float delta;
         bool equal;
     } cases[] = {
-        {0.0f, true},
-        {eps * 0.5f, true},
-        {-eps * 0.5f, true},
-        {eps, false},  // the bound itself is outside
-        {-eps, false},
-        {1e-3f, false},
+        {0.0f, true},  {eps * 0.5f, true}, {-eps * 0.5f, true}, {eps, false}, // the bound itself is outside
+        {-eps, false}, {1e-3f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delta);
@@ -120,10 +115,9 @@ TEST(Rect, ContainsPointIncludesEdges)
         Vec2 p;
         bool inside;
     } cases[] = {
-        {{0.0f, 0.0f}, true},      {{10.0f, 10.0f}, true},   {{10.0f, 0.0f}, true},
-        {{0.0f, 10.0f}, true},     {{5.0f, 5.0f}, true},     {{10.001f, 5.0f}, false},
-        {{-0.001f, 5.0f}, false},  {{5.0f, 10.001f}, false}, {{5.0f, -0.001f}, false},
-        {{-1.0f, -1.0f}, false},
+        {{0.0f, 0.0f}, true},     {{10.0f, 10.0f}, true},   {{10.0f, 0.0f}, true},    {{0.0f, 10.0f}, true},
+        {{5.0f, 5.0f}, true},     {{10.001f, 5.0f}, false}, {{-0.001f, 5.0f}, false}, {{5.0f, 10.001f}, false},
+        {{5.0f, -0.001f}, false}, {{-1.0f, -1.0f}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;

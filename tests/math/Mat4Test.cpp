@@ -49,12 +49,14 @@ Mat4 rotationZ(float degrees)
 
 void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance)
 {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
 }
 
 void expectMatrixEq(const Mat4& actual, const Mat4& expected)
 {
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(actual.m[i], expected.m[i]) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(actual.m[i], expected.m[i]) << "element " << i;
 }
 
 Vec3 point(const Mat4& m, float x, float y, float z)
@@ -75,7 +77,7 @@ void expectVec3Near(const Vec3& v, float x, float y, float z, float tolerance = 
 const Mat4 kA = fromArray({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
 const Mat4 kB = fromArray({2, 0, 1, 0, 1, 3, 0, 0, 0, 1, 1, 2, 4, 0, 0, 1});
 
-}  // namespace
+} // namespace
 
 TEST(Mat4, DefaultIsIdentityAndLayoutIsColumnMajor)
 {
@@ -114,7 +116,8 @@ TEST(Mat4, MultiplyAppliesRightOperandFirst)
 
     float scaled[16];
     tern::MathUtil::multiplyMatrix(kA.m, 0.5f, scaled);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(scaled[i], (i + 1) * 0.5f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(scaled[i], (i + 1) * 0.5f);
 }
 
 // Translation x rotation x scale: a point is scaled, then rotated, then moved.
@@ -122,8 +125,8 @@ TEST(Mat4, ComposedTransformOfPointsAndDirections)
 {
     const Mat4 m = translation(1.0f, 2.0f, 3.0f) * rotationZ(90.0f) * scaleMatrix(2.0f, 3.0f, 4.0f);
 
-    expectVec3Near(point(m, 1.0f, 0.0f, 0.0f), 1.0f, 4.0f, 3.0f);   // (2,0,0) -> (0,2,0) -> moved
-    expectVec3Near(point(m, 0.0f, 1.0f, 0.0f), -2.0f, 2.0f, 3.0f);  // (0,3,0) -> (-3,0,0) -> moved
+    expectVec3Near(point(m, 1.0f, 0.0f, 0.0f), 1.0f, 4.0f, 3.0f);  // (2,0,0) -> (0,2,0) -> moved
+    expectVec3Near(point(m, 0.0f, 1.0f, 0.0f), -2.0f, 2.0f, 3.0f); // (0,3,0) -> (-3,0,0) -> moved
     expectVec3Near(point(m, 0.0f, 0.0f, 1.0f), 1.0f, 2.0f, 7.0f);
 
     // A direction (w = 0) ignores the translation.
@@ -169,7 +172,7 @@ TEST(Mat4, CreateRotationFromQuaternion)
     expectMatrixNear(r, fromArray({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), 1e-6f);
 
     // A half turn about x: y and z flip.
-    Quaternion half(Vec3(3.0f, 0.0f, 0.0f), 3.14159265f);  // the axis need not be unit
+    Quaternion half(Vec3(3.0f, 0.0f, 0.0f), 3.14159265f); // the axis need not be unit
     Mat4::createRotation(half, &r);
     expectVec3Near(point(r, 0.0f, 1.0f, 2.0f), 0.0f, -1.0f, -2.0f);
 
@@ -183,10 +186,11 @@ TEST(Mat4, TransposeAndDeterminant)
     Mat4 t = kA;
     t.transpose();
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(t.m[c * 4 + r], kA.m[r * 4 + c]);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(t.m[c * 4 + r], kA.m[r * 4 + c]);
     }
     EXPECT_EQ(kB.determinant(), 31.0f);
-    EXPECT_EQ(kA.determinant(), 0.0f);  // rows in arithmetic progression
+    EXPECT_EQ(kA.determinant(), 0.0f); // rows in arithmetic progression
     EXPECT_EQ(scaleMatrix(-1.0f, 2.0f, 3.0f).determinant(), -6.0f);
     EXPECT_EQ(Mat4::IDENTITY.determinant(), 1.0f);
 }
@@ -197,7 +201,8 @@ TEST(Mat4, InverseOfInvertibleMatrices)
     const Mat4 expected31 = fromArray({3, 1, -3, 6, -1, 10, 1, -2, 25, -2, 6, -12, -12, -4, 12, 7});
     Mat4 inv = kB;
     ASSERT_TRUE(inv.inverse());
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(inv.m[i], expected31.m[i] / 31.0f, 1e-6f) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(inv.m[i], expected31.m[i] / 31.0f, 1e-6f) << i;
     expectMatrixNear(inv * kB, Mat4::IDENTITY, 1e-6f);
 
     // (T R S)^-1 = S^-1 R^-1 T^-1.
@@ -213,7 +218,7 @@ TEST(Mat4, InverseOfSingularMatrixLeavesItUnchanged)
 {
     Mat4 zeroColumn = kB;
     zeroColumn.m[4] = zeroColumn.m[5] = zeroColumn.m[6] = zeroColumn.m[7] = 0.0f;
-    const Mat4 tiny = scaleMatrix(1e-13f, 1e-13f, 1e-13f);  // determinant 1e-39, below 2e-37
+    const Mat4 tiny = scaleMatrix(1e-13f, 1e-13f, 1e-13f); // determinant 1e-39, below 2e-37
     for (const Mat4& singular : {zeroColumn, kA, tiny}) {
         Mat4 m = singular;
         EXPECT_FALSE(m.inverse());
@@ -232,8 +237,8 @@ TEST(Mat4, LookAt)
     // From +x towards the origin: view x = world -z, view y = world y, view z = world x.
     Mat4::createLookAt(10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, &view);
     expectMatrixNear(view, fromArray({0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -10, 1}), 0.0f);
-    expectVec3Near(point(view, 10.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0.0f);   // the eye at the origin
-    expectVec3Near(point(view, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f, -10.0f);  // the target in front
+    expectVec3Near(point(view, 10.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0.0f);  // the eye at the origin
+    expectVec3Near(point(view, 0.0f, 0.0f, 0.0f), 0.0f, 0.0f, -10.0f); // the target in front
     expectVec3Near(point(view, 10.0f, 0.0f, -1.0f), 1.0f, 0.0f, 0.0f);
 
     // The director's 3D camera: centre of a 480 x 320 screen.
@@ -248,10 +253,11 @@ TEST(Mat4, Perspective)
     Mat4::createPerspective(90.0f, 2.0f, 1.0f, 3.0f, &p);
     EXPECT_NEAR(p.m[0], 0.5f, 1e-6f);
     EXPECT_NEAR(p.m[5], 1.0f, 1e-6f);
-    EXPECT_EQ(p.m[10], -2.0f);  // -(near + far) / (far - near)
+    EXPECT_EQ(p.m[10], -2.0f); // -(near + far) / (far - near)
     EXPECT_EQ(p.m[11], -1.0f);
-    EXPECT_EQ(p.m[14], -3.0f);  // -2 far near / (far - near)
-    for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 15}) EXPECT_EQ(p.m[i], 0.0f) << i;
+    EXPECT_EQ(p.m[14], -3.0f); // -2 far near / (far - near)
+    for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 15})
+        EXPECT_EQ(p.m[i], 0.0f) << i;
 
     // The near plane maps to depth -1 and the far plane to +1.
     for (auto [z, ndc] : {std::pair{-1.0f, -1.0f}, std::pair{-3.0f, 1.0f}}) {
@@ -332,7 +338,7 @@ TEST(Mat4, DecomposeWithZeroScaleFailsOnlyForRotation)
     rotation.x = 42.0f;
     Vec3 scale, where;
     EXPECT_FALSE(flat.decompose(&scale, &rotation, &where));
-    EXPECT_EQ(rotation.x, 42.0f);  // not written
+    EXPECT_EQ(rotation.x, 42.0f); // not written
     expectVec3Near(scale, 1.0f, 0.0f, 1.0f, 0.0f);
     expectVec3Near(where, 1.0f, 0.0f, 3.0f, 0.0f);
     EXPECT_TRUE(flat.decompose(&scale, nullptr, &where));
@@ -347,7 +353,7 @@ TEST(Quaternion, RoundTripThroughRotationMatrix)
         Vec3 axis;
         float degrees;
     } cases[] = {
-        {{0, 0, 1}, 30.0f}, {{1, 2, 3}, 75.0f}, {{1, 0, 0}, 180.0f},
+        {{0, 0, 1}, 30.0f},  {{1, 2, 3}, 75.0f},  {{1, 0, 0}, 180.0f},
         {{0, 1, 0}, 180.0f}, {{0, 0, 1}, 180.0f}, {{1, 1, 0}, 170.0f},
     };
     for (const Case& c : cases) {
@@ -398,7 +404,7 @@ TEST(Vec3, CrossDotNormalize)
     Vec3::cross(Vec3(2, 3, 4), Vec3(5, 6, 7), &out);
     expectVec3Near(out, -3.0f, 6.0f, -3.0f, 0.0f);
     Vec3 a(2, 3, 4);
-    Vec3::cross(a, Vec3(5, 6, 7), &a);  // destination may alias
+    Vec3::cross(a, Vec3(5, 6, 7), &a); // destination may alias
     expectVec3Near(a, -3.0f, 6.0f, -3.0f, 0.0f);
 
     EXPECT_EQ(Vec3(1, 2, 3).dot(Vec3(4, -5, 6)), 12.0f);

@@ -24,7 +24,7 @@ TEST_F(MenuItemTest, MenuIsCentredAndAlignsItsItems)
     auto* a = RecordingItem::make(&trace, "a", Size(30, 40));
     auto* b = RecordingItem::make(&trace, "b", Size(50, 40));
     auto* c = RecordingItem::make(&trace, "c", Size(20, 20));
-    c->setScale(2.0f);  // 40 x 40 on screen
+    c->setScale(2.0f); // 40 x 40 on screen
     Menu* menu = Menu::create(a, b, c, nullptr);
     EXPECT_EQ(menu->getContentSize(), winSize);
     EXPECT_EQ(menu->getPosition(), Vec2(winSize.width / 2, winSize.height / 2));
@@ -66,7 +66,7 @@ TEST_F(MenuItemTest, LabelItemZoomsOnceAndGreysOut)
     step(0.05f);
     EXPECT_GT(item->getScale(), 1.0f);
     item->unselected();
-    item->selected();  // pressed again during the zoom
+    item->selected(); // pressed again during the zoom
     step(1.0f);
     EXPECT_FLOAT_EQ(item->getScale(), 1.2f) << "the resting scale was kept, not the half-zoomed one";
     item->unselected();
@@ -107,7 +107,7 @@ TEST_F(MenuItemTest, SpriteItemShowsTheImageOfItsState)
     EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
     auto shown = [&] {
         return std::string(normal->isVisible() ? "n" : "") + (pressed->isVisible() ? "s" : "") +
-               (disabled->isVisible() ? "d" : "");
+            (disabled->isVisible() ? "d" : "");
     };
     EXPECT_EQ(shown(), "n");
     item->selected();
@@ -129,7 +129,7 @@ TEST_F(MenuItemTest, SpriteItemShowsTheImageOfItsState)
     item->setNormalImage(bigger);
     EXPECT_EQ(normal->getParent(), nullptr);
     EXPECT_EQ(item->getContentSize(), Size(90, 50));
-    item->setSelectedImage(bigger);  // already the normal image: ignored
+    item->setSelectedImage(bigger); // already the normal image: ignored
     EXPECT_EQ(item->getSelectedImage(), pressed);
 
     // Files that cannot be loaded leave the state without an image.
@@ -147,11 +147,12 @@ TEST_F(MenuItemTest, ToggleCyclesBeforeCallingBack)
     auto* b = RecordingItem::make(&trace, "b", Size(20, 20));
     auto* c = RecordingItem::make(&trace, "c", Size(30, 30));
     auto* toggle = MenuItemToggle::createWithCallback(
-        [&seen](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); }, a, b,
-        c, nullptr);
+        [&seen](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); }, a, b, c,
+        nullptr);
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
     EXPECT_EQ(toggle->getSelectedItem(), a);
-    for (int i = 0; i < 3; ++i) toggle->activate();
+    for (int i = 0; i < 3; ++i)
+        toggle->activate();
     EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 0}));
     EXPECT_EQ(toggle->getChildrenCount(), 1) << "only the shown sub-item is a child";
 
@@ -160,7 +161,7 @@ TEST_F(MenuItemTest, ToggleCyclesBeforeCallingBack)
     EXPECT_EQ(c->getPosition(), Vec2(15, 15));
     EXPECT_EQ(b->getParent(), nullptr);
 
-    toggle->setSelectedIndex(3);  // past the end: ignored
+    toggle->setSelectedIndex(3); // past the end: ignored
     EXPECT_EQ(toggle->getSelectedIndex(), 2u);
     EXPECT_EQ(toggle->getSelectedItem(), c);
 
@@ -169,7 +170,8 @@ TEST_F(MenuItemTest, ToggleCyclesBeforeCallingBack)
     EXPECT_EQ(trace, (Trace{"c:selected", "c:unselected"}));
 
     toggle->setEnabled(false);
-    for (MenuItem* sub : toggle->getSubItems()) EXPECT_FALSE(sub->isEnabled());
+    for (MenuItem* sub : toggle->getSubItems())
+        EXPECT_FALSE(sub->isEnabled());
     toggle->activate();
     EXPECT_EQ(toggle->getSelectedIndex(), 2u) << "a disabled toggle does not step";
 

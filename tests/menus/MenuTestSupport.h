@@ -31,7 +31,8 @@ protected:
 
     void TearDown() override
     {
-        for (auto& entry : touches) entry.second->release();
+        for (auto& entry : touches)
+            entry.second->release();
         touches.clear();
         FreshDirectorTest::TearDown();
     }

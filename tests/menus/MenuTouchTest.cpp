@@ -45,7 +45,7 @@ protected:
 TEST_F(MenuTouchTest, TracksOneTouchAcrossItems)
 {
     struct Step {
-        char kind;  // b(egan), m(oved), e(nded), c(ancelled)
+        char kind; // b(egan), m(oved), e(nded), c(ancelled)
         float x, y;
     };
     struct Case {
@@ -64,7 +64,8 @@ TEST_F(MenuTouchTest, TracksOneTouchAcrossItems)
         {"drag from one item to the other activates the second",
          {{'b', 128, 128}, {'m', 228, 128}, {'e', 228, 128}},
          {"a:selected", "a:unselected", "b:selected", "b:unselected", "b:activate"}},
-        {"a cancelled touch unselects without activating", {{'b', 128, 128}, {'c', 128, 128}},
+        {"a cancelled touch unselects without activating",
+         {{'b', 128, 128}, {'c', 128, 128}},
          {"a:selected", "a:unselected"}},
         {"a touch outside every item is refused", {{'b', 10, 10}, {'e', 128, 128}}, {}},
     };
@@ -72,10 +73,18 @@ TEST_F(MenuTouchTest, TracksOneTouchAcrossItems)
         trace.clear();
         for (const Step& s : c.steps) {
             switch (s.kind) {
-            case 'b': began(s.x, s.y); break;
-            case 'm': moved(s.x, s.y); break;
-            case 'e': ended(s.x, s.y); break;
-            default: cancelled(s.x, s.y); break;
+            case 'b':
+                began(s.x, s.y);
+                break;
+            case 'm':
+                moved(s.x, s.y);
+                break;
+            case 'e':
+                ended(s.x, s.y);
+                break;
+            default:
+                cancelled(s.x, s.y);
+                break;
             }
         }
         EXPECT_EQ(trace, c.expected) << c.name;
@@ -151,7 +160,7 @@ TEST_F(MenuTouchTest, ACallbackMayRemoveTheMenuAndItsItem)
 {
     a->setCallback([this](Ref*) {
         trace.push_back("remove");
-        menu->retain();  // kept for the check below; the menu holds itself while it returns
+        menu->retain(); // kept for the check below; the menu holds itself while it returns
         menu->removeFromParent();
         menu->autorelease();
     });

@@ -55,8 +55,8 @@ struct Finish {
 // A downloader whose callbacks record into the test, and a loop that polls it.
 struct Recorder {
     std::vector<Finish> finishes;
-    std::vector<std::string> events;  // "progress:<id>" and "finish:<id>"
-    std::map<std::string, int64_t> totalExpected;  // the last one reported, by task
+    std::vector<std::string> events;              // "progress:<id>" and "finish:<id>"
+    std::map<std::string, int64_t> totalExpected; // the last one reported, by task
     std::unique_ptr<DownloaderImpl> downloader;
 
     Recorder(const DownloaderHints& hints, const std::string& root)
@@ -102,10 +102,7 @@ struct Recorder {
     }
 };
 
-void run(const std::string& command)
-{
-    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
-}
+void run(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
 
 class DownloaderTest : public ::testing::Test {
 protected:
@@ -117,7 +114,8 @@ protected:
         // The server's certificate names 127.0.0.1 only; a stranger's names the same address.
         for (const char* name : {"server", "stranger"}) {
             run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=tern-test"
-                " -addext subjectAltName=IP:127.0.0.1 -keyout " + dir + name + ".key -out " + dir + name + ".pem");
+                " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                dir + name + ".key -out " + dir + name + ".pem");
             run("openssl x509 -in " + dir + name + ".pem -outform der -out " + dir + name + ".der");
         }
         http = new LocalServer();
@@ -138,8 +136,7 @@ protected:
     {
         HttpAsynConnection connection;
         connection.startRequest({url});
-        for (int i = 0; i < 500 && !connection.poll(20); ++i) {
-        }
+        for (int i = 0; i < 500 && !connection.poll(20); ++i) {}
         return std::string(connection.responseData().begin(), connection.responseData().end());
     }
 
@@ -157,13 +154,14 @@ TEST(DownloadTaskWrapperTest, TransfersWholeChunksThatFit)
 {
     DownloadTaskWrapper wrapper(std::make_shared<DownloadTask>());
     const Bytes chunk(30, 1);
-    for (size_t size : {10, 20, 30}) wrapper.addData(chunk.data(), size);
+    for (size_t size : {10, 20, 30})
+        wrapper.addData(chunk.data(), size);
     EXPECT_EQ(wrapper.bytesReceived(), 60);
     unsigned char buffer[35];
     EXPECT_EQ(wrapper.transferDataToBuffer(buffer, 35), 30);
     EXPECT_EQ(wrapper.bytesReceived(), 30);
     EXPECT_EQ(wrapper.totalBytesReceived(), 60);
-    EXPECT_EQ(wrapper.transferDataToBuffer(buffer, 29), 0);  // the third chunk does not fit
+    EXPECT_EQ(wrapper.transferDataToBuffer(buffer, 29), 0); // the third chunk does not fit
     EXPECT_EQ(wrapper.takeAll().size(), 30u);
 }
 
@@ -179,7 +177,7 @@ TEST_F(DownloaderTest, DownloadsToMemoryAndToFiles)
     EXPECT_EQ(r.finished("redirected").data, servedBytes(10));
     EXPECT_EQ(r.finished("file").code, kDownloadNoError) << r.finished("file").message;
     EXPECT_EQ(readFile(storage / "sub/dir/level.bin"), servedBytes(300000));
-    EXPECT_FALSE(exists(storage / "sub/dir/level.bin.tmp"));  // renamed into place
+    EXPECT_FALSE(exists(storage / "sub/dir/level.bin.tmp")); // renamed into place
     EXPECT_EQ(r.totalExpected["file"], 300000);
     EXPECT_EQ(r.totalExpected["memory"], 100000);
 }
@@ -194,8 +192,7 @@ TEST_F(DownloaderTest, HttpErrorsAreFailures)
     r.data("broken", http->url("/status/500"));
     r.run();
     EXPECT_EQ(r.finished("missing").code, kDownloadImplementationError);
-    EXPECT_EQ(r.finished("missing").message,
-              "Downloader: Failed to download " + missing + " with status code (404)");
+    EXPECT_EQ(r.finished("missing").message, "Downloader: Failed to download " + missing + " with status code (404)");
     EXPECT_FALSE(exists(storage / "missing.bin"));
     EXPECT_FALSE(exists(storage / "missing.bin.tmp"));
     EXPECT_EQ(r.finished("broken").code, kDownloadImplementationError);
@@ -209,7 +206,8 @@ TEST_F(DownloaderTest, AFinalRedirectAnswerIsAFailure)
 {
     Recorder r(DownloaderHints{}, storage.path());
     for (const char* status : {"302", "304", "300"}) {
-        r.file(std::string("file ") + status, http->url(std::string("/status/") + status), std::string(status) + ".bin");
+        r.file(std::string("file ") + status, http->url(std::string("/status/") + status),
+               std::string(status) + ".bin");
         r.data(std::string("data ") + status, http->url(std::string("/status/") + status));
     }
     r.run();
@@ -231,7 +229,8 @@ TEST_F(DownloaderTest, AtMostTheHintedNumberRunAtOnce)
     DownloaderHints hints;
     hints.countOfMaxProcessingTasks = 2;
     Recorder r(hints, storage.path());
-    for (const char* id : {"1", "2", "3"}) r.data(id, http->url("/slow/3000?chunks=3&delay=60"));
+    for (const char* id : {"1", "2", "3"})
+        r.data(id, http->url("/slow/3000?chunks=3&delay=60"));
     EXPECT_EQ(r.downloader->getRunningTaskCount(), 2u);
     EXPECT_EQ(r.downloader->getTaskCount(), 3u);
     r.run();
@@ -240,7 +239,8 @@ TEST_F(DownloaderTest, AtMostTheHintedNumberRunAtOnce)
         return std::find(r.events.begin(), r.events.end(), event) - r.events.begin();
     };
     EXPECT_LT(std::min(at("finish:1"), at("finish:2")), at("progress:3"));
-    for (const Finish& f : r.finishes) EXPECT_EQ(f.data, servedBytes(3000)) << f.id;
+    for (const Finish& f : r.finishes)
+        EXPECT_EQ(f.data, servedBytes(3000)) << f.id;
 }
 
 // A dropped connection fails the download and keeps what arrived; the next
@@ -276,7 +276,8 @@ TEST_F(DownloaderTest, ADroppedDownloadResumesWhereItStopped)
 Bytes fileVersion(int v)
 {
     Bytes bytes(100000);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>((i + v) * 7 % 251);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>((i + v) * 7 % 251);
     return bytes;
 }
 
@@ -289,14 +290,17 @@ TEST_F(DownloaderTest, AResumeNeverJoinsTwoVersionsOfAFile)
 {
     const struct {
         const char* name;
-        const char* validators;  // what the server names: both, etag, date or none
-        bool changed;            // the file changes between the two downloads
-        const char* ifRange;     // "ignore": the server serves ranges whatever If-Range says
-        bool asksForRest;        // the second download asks for the rest (of the version it names)
-        const char* modified = "";  // "now": Last-Modified equals the answer's Date (a weak validator)
-    } cases[] = {{"same", "both", false, "", true},         {"same-date", "date", false, "", true},
-                 {"changed", "both", true, "", true},       {"changed-date", "date", true, "", true},
-                 {"unnamed", "none", false, "", false},     {"weak-server", "etag", true, "ignore", true},
+        const char* validators;    // what the server names: both, etag, date or none
+        bool changed;              // the file changes between the two downloads
+        const char* ifRange;       // "ignore": the server serves ranges whatever If-Range says
+        bool asksForRest;          // the second download asks for the rest (of the version it names)
+        const char* modified = ""; // "now": Last-Modified equals the answer's Date (a weak validator)
+    } cases[] = {{"same", "both", false, "", true},
+                 {"same-date", "date", false, "", true},
+                 {"changed", "both", true, "", true},
+                 {"changed-date", "date", true, "", true},
+                 {"unnamed", "none", false, "", false},
+                 {"weak-server", "etag", true, "ignore", true},
                  {"same-second", "date", true, "", false, "now"},
                  {"same-second-etag", "both", true, "", true, "now"}};
     Recorder r(DownloaderHints{}, storage.path());
@@ -372,14 +376,13 @@ TEST_F(DownloaderTest, AStalledTransferEndsAfterTheHintedTime)
     r.run();
     for (const char* id : {"stalled file", "stalled data"}) {
         EXPECT_EQ(r.finished(id).code, kDownloadImplementationError) << id;
-        EXPECT_EQ(r.finished(id).internal, 28) << id << ": " << r.finished(id).message;  // CURLE_OPERATION_TIMEDOUT
+        EXPECT_EQ(r.finished(id).internal, 28) << id << ": " << r.finished(id).message; // CURLE_OPERATION_TIMEDOUT
     }
     EXPECT_EQ(readFile(storage / "stalled.bin.tmp").size(), 50000u) << "what arrived is kept for a resume";
     EXPECT_EQ(r.finished("slow").code, kDownloadNoError) << r.finished("slow").message;
     EXPECT_EQ(r.finished("slow").data, servedBytes(6000));
 
-    for (int i = 0; i < 500 && !connection.poll(20); ++i) {
-    }
+    for (int i = 0; i < 500 && !connection.poll(20); ++i) {}
     ASSERT_TRUE(connection.connError());
     EXPECT_EQ(connection.connError()->code, 28);
 }
@@ -393,8 +396,10 @@ TEST(StallWatchTest, ZeroMeansTheDefaultLimit)
         unsigned hint;
         milliseconds quiet;
         bool stalled;
-    } cases[] = {{0, milliseconds(59900), false}, {0, milliseconds(60000), true},
-                 {2, milliseconds(1900), false},  {2, milliseconds(2000), true}};
+    } cases[] = {{0, milliseconds(59900), false},
+                 {0, milliseconds(60000), true},
+                 {2, milliseconds(1900), false},
+                 {2, milliseconds(2000), true}};
     for (const auto& c : cases) {
         StallWatch watch(c.hint, t0);
         EXPECT_EQ(watch.stalled(t0 + c.quiet), c.stalled) << c.hint << " after " << c.quiet.count();
@@ -412,13 +417,15 @@ TEST_F(DownloaderTest, StoragePathsCannotLeaveTheStorageDirectory)
     std::filesystem::create_symlink(outside / "version", storage / "lured-version.bin.tmp.validator");
     Recorder r(DownloaderHints{}, storage.path());
     const std::string url = http->url("/bytes/10");
-    const std::vector<std::string> refused = {"../escape.bin", "a/../../escape.bin", outside / "abs.bin",
-                                              "file://" + (storage / "url.bin"), "link/through.bin", "lured.bin",
-                                              "lured-version.bin", storage.path()};
-    for (const std::string& path : refused) r.file(path, url, path);
-    r.file("inside", url, storage / "deep/inside.bin");  // absolute but inside: fine
+    const std::vector<std::string> refused = {
+        "../escape.bin",    "a/../../escape.bin", outside / "abs.bin", "file://" + (storage / "url.bin"),
+        "link/through.bin", "lured.bin",          "lured-version.bin", storage.path()};
+    for (const std::string& path : refused)
+        r.file(path, url, path);
+    r.file("inside", url, storage / "deep/inside.bin"); // absolute but inside: fine
     r.run();
-    for (const std::string& path : refused) EXPECT_EQ(r.finished(path).code, kDownloadFileOperationFailed) << path;
+    for (const std::string& path : refused)
+        EXPECT_EQ(r.finished(path).code, kDownloadFileOperationFailed) << path;
     EXPECT_EQ(r.finished("inside").code, kDownloadNoError);
     EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
 }
@@ -436,7 +443,7 @@ TEST_F(DownloaderTest, HttpsChecksTheCertificateAndTheHostName)
     EXPECT_EQ(r.finished("trusted").data, servedBytes(1000));
     EXPECT_EQ(r.finished("wrong host").code, kDownloadImplementationError);
 
-    Recorder plain(DownloaderHints{}, storage.path());  // the system's store knows no test certificate
+    Recorder plain(DownloaderHints{}, storage.path()); // the system's store knows no test certificate
     plain.data("unknown", https->url("/bytes/1000", "https"));
     plain.run();
     EXPECT_EQ(plain.finished("unknown").code, kDownloadImplementationError);
@@ -459,8 +466,7 @@ TEST_F(DownloaderTest, AConnectionReportsStatusHeadersAndBody)
         SCOPED_TRACE(c.path);
         HttpAsynConnection connection;
         connection.startRequest({http->url(c.path)});
-        for (int i = 0; i < 500 && !connection.poll(20); ++i) {
-        }
+        for (int i = 0; i < 500 && !connection.poll(20); ++i) {}
         ASSERT_TRUE(connection.isFinished());
         EXPECT_FALSE(connection.connError());
         EXPECT_EQ(connection.responseCode(), c.code);
@@ -473,8 +479,7 @@ TEST_F(DownloaderTest, AConnectionReportsStatusHeadersAndBody)
     }
     HttpAsynConnection connection;
     connection.startRequest({http->url("/bytes/5000")});
-    while (!connection.poll(20)) {
-    }
+    while (!connection.poll(20)) {}
     EXPECT_EQ(connection.responseData(), servedBytes(5000));
     EXPECT_GE(connection.getDataTime(), 1);
     EXPECT_EQ(connection.responseHeader().at("Content-Length"), "5000");
@@ -498,10 +503,10 @@ TEST_F(DownloaderTest, APinnedCertificateAddsToTheChecks)
         HttpAsynConnection connection;
         connection.setSslFile(c.pin);
         connection.startRequest({https->url("/bytes/100", "https", c.host)});
-        for (int i = 0; i < 500 && !connection.poll(20); ++i) {
-        }
+        for (int i = 0; i < 500 && !connection.poll(20); ++i) {}
         ASSERT_TRUE(connection.isFinished());
-        EXPECT_EQ(!connection.connError(), c.connects) << (connection.connError() ? connection.connError()->description : "");
+        EXPECT_EQ(!connection.connError(), c.connects)
+            << (connection.connError() ? connection.connError()->description : "");
         if (c.connects) {
             EXPECT_EQ(connection.responseData(), servedBytes(100));
         }
@@ -511,4 +516,3 @@ TEST_F(DownloaderTest, APinnedCertificateAddsToTheChecks)
 
 } // namespace
 } // namespace tern::network
-

@@ -33,7 +33,8 @@ public:
         std::vector<std::string> args = {"/usr/bin/python3", script, "--lifetime", "300"};
         if (!cert.empty()) args.insert(args.end(), {"--cert", cert, "--key", key});
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
 
         int in[2], out[2];
@@ -56,10 +57,11 @@ public:
     }
     ~LocalServer()
     {
-        if (_stdin >= 0) close(_stdin);  // the server stops when its input closes
+        if (_stdin >= 0) close(_stdin); // the server stops when its input closes
         if (_pid > 0) {
             int status = 0;
-            for (int i = 0; i < 200 && waitpid(_pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+            for (int i = 0; i < 200 && waitpid(_pid, &status, WNOHANG) == 0; ++i)
+                usleep(10000);
             if (waitpid(_pid, &status, WNOHANG) == 0) {
                 kill(_pid, SIGKILL);
                 waitpid(_pid, &status, 0);
@@ -87,7 +89,8 @@ private:
 inline std::vector<unsigned char> servedBytes(size_t count)
 {
     std::vector<unsigned char> bytes(count);
-    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>((i * 7) % 251);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>((i * 7) % 251);
     return bytes;
 }
 

@@ -35,7 +35,7 @@ TEST_F(ParticleEmissionTest, EmitsAtItsRateAndCarriesTheRemainder)
     struct Case {
         const char* name;
         float dt;
-        std::vector<int> counts;  // live particles after each frame
+        std::vector<int> counts; // live particles after each frame
     };
     // 64 particles over 2 s: 32 per second, one every 1/32 s (binary-exact steps).
     const std::vector<Case> cases = {
@@ -66,8 +66,8 @@ TEST_F(ParticleEmissionTest, ExpiredParticlesLeaveTheLiveOnesInPlace)
 {
     struct Case {
         const char* name;
-        std::vector<float> lives;  // emitted one by one in this order
-        std::vector<float> left;   // time to live of the survivors after 0.75 s, in slot order
+        std::vector<float> lives; // emitted one by one in this order
+        std::vector<float> left;  // time to live of the survivors after 0.75 s, in slot order
     };
     const std::vector<Case> cases = {
         {"only the last expires", {1.0f, 1.0f, 0.5f}, {0.25f, 0.25f}},
@@ -95,7 +95,8 @@ TEST_F(ParticleEmissionTest, SameSeedSameParticles)
         std::srand(seed);
         ParticleSystemQuad* system = ParticleSystemQuad::create(particleData("gravity.plist"));
         EXPECT_NE(system, nullptr);
-        for (int frame = 0; frame < 30; ++frame) system->update(1.0f / 30.0f);
+        for (int frame = 0; frame < 30; ++frame)
+            system->update(1.0f / 30.0f);
         return system->getParticleData();
     };
     const ParticleData a = run(7);
@@ -120,7 +121,7 @@ TEST_F(ParticleEmissionTest, FlippedYMirrorsTheMotion)
 {
     struct Case {
         ParticleSystem::Mode mode;
-        float signX, signY;  // of the flipped position against the plain one
+        float signX, signY; // of the flipped position against the plain one
     };
     for (const Case& c : {Case{ParticleSystem::Mode::GRAVITY, -1, -1}, Case{ParticleSystem::Mode::RADIUS, 1, -1}}) {
         auto simulate = [&c](int flipped) {
@@ -186,8 +187,11 @@ TEST_F(ParticleEmissionTest, ZeroLifeWithVarianceEmitsAtOnceAndTheLivingStay)
 {
     // Life 0 +- 1: about half the particles are born with some life left.
     auto* system = new ParticleSystemQuad();
-    ValueMap dict{{"maxParticles", Value(200)}, {"particleLifespan", Value(0.0f)},
-                  {"particleLifespanVariance", Value(1.0f)}, {"duration", Value(-1.0f)}, {"emitterType", Value(0)}};
+    ValueMap dict{{"maxParticles", Value(200)},
+                  {"particleLifespan", Value(0.0f)},
+                  {"particleLifespanVariance", Value(1.0f)},
+                  {"duration", Value(-1.0f)},
+                  {"emitterType", Value(0)}};
     ASSERT_TRUE(system->initWithDictionary(dict, ""));
     EXPECT_EQ(system->getEmissionRate(), std::numeric_limits<float>::infinity());
     std::srand(7);
@@ -200,7 +204,8 @@ TEST_F(ParticleEmissionTest, ZeroLifeWithVarianceEmitsAtOnceAndTheLivingStay)
 TEST_F(ParticleEmissionTest, ResetStopPauseAndFinish)
 {
     ParticleSystemQuad* system = steadySystem(64, 2.0f);
-    for (int frame = 0; frame < 4; ++frame) system->update(0.125f);
+    for (int frame = 0; frame < 4; ++frame)
+        system->update(0.125f);
     ASSERT_EQ(system->getParticleCount(), 16);
 
     system->resetSystem();
@@ -225,11 +230,13 @@ TEST_F(ParticleEmissionTest, ResetStopPauseAndFinish)
     brief->setDuration(0.25f);
     brief->setAutoRemoveOnFinish(true);
     parent->addChild(brief);
-    for (int frame = 0; frame < 3; ++frame) brief->update(0.125f);
+    for (int frame = 0; frame < 3; ++frame)
+        brief->update(0.125f);
     EXPECT_FALSE(brief->isActive());
     EXPECT_GT(brief->getParticleCount(), 0);
     brief->retain();
-    for (int frame = 0; frame < 8 && brief->getParent(); ++frame) brief->update(0.125f);
+    for (int frame = 0; frame < 8 && brief->getParent(); ++frame)
+        brief->update(0.125f);
     EXPECT_EQ(brief->getParent(), nullptr);
     EXPECT_EQ(parent->getChildrenCount(), 0);
     brief->release();

@@ -21,7 +21,7 @@ TEST_F(ParticlePlistTest, GravityListReadsEveryKey)
     EXPECT_EQ(system->getResourceFile(), FileUtils::getInstance()->fullPathForFilename(particleData("gravity.plist")));
     EXPECT_EQ(system->getTotalParticles(), 100);
     EXPECT_EQ(system->getEmitterMode(), ParticleSystem::Mode::GRAVITY);
-    EXPECT_FLOAT_EQ(system->getEmissionRate(), 50.0f);  // 100 particles over 2 s
+    EXPECT_FLOAT_EQ(system->getEmissionRate(), 50.0f); // 100 particles over 2 s
     EXPECT_FLOAT_EQ(system->getAngle(), 90.0f);
     EXPECT_FLOAT_EQ(system->getAngleVar(), 10.0f);
     EXPECT_FLOAT_EQ(system->getDuration(), -1.0f);
@@ -47,7 +47,7 @@ TEST_F(ParticlePlistTest, GravityListReadsEveryKey)
     EXPECT_EQ(system->getYCoordFlipped(), 1) << "absent: not flipped";
     ASSERT_NE(system->getTexture(), nullptr) << "spark.png next to the list";
     EXPECT_EQ(system->getTexture()->getPixelsWide(), 32);
-    EXPECT_TRUE(system->isBlendAdditive());  // (GL_SRC_ALPHA, GL_ONE) in the list
+    EXPECT_TRUE(system->isBlendAdditive()); // (GL_SRC_ALPHA, GL_ONE) in the list
     EXPECT_EQ(system->getDescription(), "<ParticleSystemQuad | Tag = -1, Total Particles = 100>");
 }
 
@@ -89,15 +89,15 @@ TEST_F(ParticlePlistTest, UnreadableListsAreRefused)
     };
     auto gravityList = [](ValueMap extra) {
         ValueMap d{{"maxParticles", Value(10)}, {"particleLifespan", Value(1.0f)}, {"emitterType", Value(0)}};
-        for (auto& [k, v] : extra) d[k] = v;
+        for (auto& [k, v] : extra)
+            d[k] = v;
         return d;
     };
     const std::vector<Case> cases = {
         {"bare gravity list", gravityList({}), true},
         {"empty embedded data: no texture", gravityList({{"textureImageData", Value("")}}), true},
         {"embedded data that is not base64 of anything", gravityList({{"textureImageData", Value("!!!!")}}), false},
-        {"embedded data that does not inflate", gravityList({{"textureImageData", Value("aGVsbG8gd29ybGQ=")}}),
-         false},
+        {"embedded data that does not inflate", gravityList({{"textureImageData", Value("aGVsbG8gd29ybGQ=")}}), false},
         {"negative capacity", gravityList({{"maxParticles", Value(-4)}}), false},
         {"capacity as a huge real", gravityList({{"maxParticles", Value(1e30)}}), false},
     };

@@ -90,7 +90,7 @@ TEST_F(ParticleQuadTest, FreeParticlesStayBehindAMovingEmitter)
 {
     struct Case {
         ParticleSystem::PositionType type;
-        Vec2 shift;  // of the drawn quad, in the node's space, after the node moved by (30, 0)
+        Vec2 shift; // of the drawn quad, in the node's space, after the node moved by (30, 0)
     };
     for (const Case& c : {Case{ParticleSystem::PositionType::FREE, Vec2(-30, 0)},
                           Case{ParticleSystem::PositionType::RELATIVE, Vec2(-30, 0)},
@@ -133,7 +133,8 @@ TEST_F(ParticleQuadTest, DrawsItsParticlesInOneCallEach)
         system->setTexture(texture);
         system->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
         system->setCount(static_cast<int>(where.size()));
-        for (size_t i = 0; i < where.size(); ++i) place(system, static_cast<int>(i), where[i], 20, 0, color);
+        for (size_t i = 0; i < where.size(); ++i)
+            place(system, static_cast<int>(i), where[i], 20, 0, color);
         system->updateParticleQuads();
         scene->addChild(system);
         return system;
@@ -164,7 +165,7 @@ TEST_F(ParticleQuadTest, DrawsItsParticlesInOneCallEach)
         return Color3B(p[0], p[1], p[2]);
     };
     EXPECT_EQ(at(40, 40), Color3B::RED);
-    EXPECT_EQ(at(31, 31), Color3B::RED);  // inside the 20-point square
+    EXPECT_EQ(at(31, 31), Color3B::RED); // inside the 20-point square
     EXPECT_EQ(at(28, 28), Color3B::BLACK);
     EXPECT_EQ(at(200, 60), Color3B::RED);
     EXPECT_EQ(at(120, 180), Color3B::BLUE);

@@ -37,8 +37,8 @@ inline Texture2D* whiteTexture(int w, int h)
 {
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4, 255);
     auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, w,
-                          h, Size(w, h));
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, w, h,
+                          Size(w, h));
     return texture;
 }
 

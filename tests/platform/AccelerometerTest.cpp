@@ -54,7 +54,7 @@ TEST(AccelerometerTest, SamplesAreTurnedByTheInterfaceOrientation)
         {Dispatcher::kPortraitUpsideDown, -0.5, 0.2},
         {Dispatcher::kLandscapeRight, 0.2, 0.5},
         {Dispatcher::kLandscapeLeft, -0.2, -0.5},
-        {7, 0.5, -0.2},  // unknown: logged, left as read
+        {7, 0.5, -0.2}, // unknown: logged, left as read
     };
     EnabledDispatcher on;
     SentSamples sent;
@@ -82,16 +82,18 @@ TEST(AccelerometerTest, SensorReadingsAreConvertedAndSentAtTheInterval)
     EnabledDispatcher on;
     on.d->setInterfaceOrientation(Dispatcher::kPortrait);
     SentSamples sent;
-    const float upright[3] = {0.0f, SDL_STANDARD_GRAVITY, 0.0f};  // held upright in portrait
-    for (int i = 0; i < 100; ++i) on.d->sensorSample(upright, 1.0 + i * 0.01);  // 100 Hz for a second
-    ASSERT_EQ(sent.samples.size(), 50u);  // every 0.02 s
+    const float upright[3] = {0.0f, SDL_STANDARD_GRAVITY, 0.0f}; // held upright in portrait
+    for (int i = 0; i < 100; ++i)
+        on.d->sensorSample(upright, 1.0 + i * 0.01); // 100 Hz for a second
+    ASSERT_EQ(sent.samples.size(), 50u);             // every 0.02 s
     EXPECT_NEAR(sent.samples[0].y, -1.0, 1e-6);
     EXPECT_NEAR(sent.samples[0].x, 0.0, 1e-9);
     EXPECT_NEAR(sent.samples[1].timestamp - sent.samples[0].timestamp, 0.02, 1e-9);
 
     sent.samples.clear();
     on.d->setAccelerometerInterval(0.1f);
-    for (int i = 0; i < 100; ++i) on.d->sensorSample(upright, 3.0 + i * 0.01);
+    for (int i = 0; i < 100; ++i)
+        on.d->sensorSample(upright, 3.0 + i * 0.01);
     EXPECT_EQ(sent.samples.size(), 10u);
 
     // Switched off: nothing more is sent.
@@ -108,10 +110,11 @@ TEST(AccelerometerTest, WithoutASensorEnablingSaysSoOnceAndSendsNothing)
     EnabledDispatcher on;
     if (on.d->hasSensor()) GTEST_SKIP() << "this machine has an accelerometer";
     SDL_Event added{};
-    added.type = SDL_CONTROLLERDEVICEADDED;  // a look for sensors again, said no more
+    added.type = SDL_CONTROLLERDEVICEADDED; // a look for sensors again, said no more
     on.d->handleEvent(added);
     size_t lines = 0;
-    for (const auto& line : log.lines()) lines += line.find("no accelerometer") != std::string::npos;
+    for (const auto& line : log.lines())
+        lines += line.find("no accelerometer") != std::string::npos;
     EXPECT_EQ(lines, 1u);
     EXPECT_TRUE(sent.samples.empty());
 }

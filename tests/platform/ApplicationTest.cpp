@@ -38,7 +38,10 @@ public:
     ~LocaleEnv()
     {
         for (size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1); else unsetenv(kNames[i]);
+            if (saved_[i])
+                setenv(kNames[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(kNames[i]);
         }
     }
 
@@ -89,10 +92,8 @@ TEST(ApplicationTest, LanguageComesFromThePreferredLocale)
         const char* code;
         LanguageType language;
     } cases[] = {
-        {"LANG", "pt_BR.UTF-8", "pt", LanguageType::PORTUGUESE},
-        {"LANGUAGE", "de_AT:fr", "de", LanguageType::GERMAN},
-        {"LC_ALL", "fr_FR@euro", "fr", LanguageType::FRENCH},
-        {"LC_MESSAGES", "zh_CN", "zh", LanguageType::CHINESE},
+        {"LANG", "pt_BR.UTF-8", "pt", LanguageType::PORTUGUESE}, {"LANGUAGE", "de_AT:fr", "de", LanguageType::GERMAN},
+        {"LC_ALL", "fr_FR@euro", "fr", LanguageType::FRENCH},    {"LC_MESSAGES", "zh_CN", "zh", LanguageType::CHINESE},
         {"LANG", "sv_SE.UTF-8", "sv", LanguageType::ENGLISH}, // not in the engine's table
         {"LANG", "fil_PH", "en", LanguageType::ENGLISH},      // three letters
         {"LANG", "C.UTF-8", "en", LanguageType::ENGLISH},

@@ -70,7 +70,8 @@ protected:
         std::string all;
         char buffer[4096];
         ssize_t n;
-        while ((n = ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) all.append(buffer, n);
+        while ((n = ::recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0)
+            all.append(buffer, n);
         return all;
     }
 
@@ -95,7 +96,8 @@ TEST_F(ConsoleViewTest, TapsAndSwipesArePostedToTheView)
     director->getScheduler()->update(0.0f);
     std::string phases;
     std::vector<float> xs;
-    for (const TouchRecord& t : view->touches) phases += t.phase, xs.push_back(t.x);
+    for (const TouchRecord& t : view->touches)
+        phases += t.phase, xs.push_back(t.x);
     EXPECT_EQ(phases, "bmmmme");
     EXPECT_EQ(xs, (std::vector<float>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(view->touches.back().y, 1.0f);
@@ -110,8 +112,9 @@ TEST_F(ConsoleViewTest, TapsAndSwipesArePostedToTheView)
 TEST_F(ConsoleViewTest, ResolutionIsReportedAndChanged)
 {
     command("resolution", "")->getCallback()(client, "");
-    EXPECT_EQ(drain(), "Window Size:\n\t256 x 256 (points)\n\t256 x 256 (pixels)\n\t256 x 256 (design resolution)\n"
-                       "Resolution Policy: 0\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 256 x 256\n");
+    EXPECT_EQ(drain(),
+              "Window Size:\n\t256 x 256 (points)\n\t256 x 256 (pixels)\n\t256 x 256 (design resolution)\n"
+              "Resolution Policy: 0\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 256 x 256\n");
     director->getConsole()->getCommand("resolution")->getCallback()(client, "1024 768");
     director->getScheduler()->update(0.0f);
     EXPECT_EQ(view->getDesignResolutionSize(), Size(1024, 768));

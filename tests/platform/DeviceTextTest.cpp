@@ -37,8 +37,8 @@ TEST(DeviceTextTest, AbsurdSizesGiveEmptyDataAndLeaveTheOutputsAlone)
     for (const Case& c : cases) {
         int width = -7, height = -7;
         bool premultiplied = false;
-        const Data data = Device::getTextureDataForText("WW", c.def, Device::TextAlign::CENTER, width, height,
-                                                        premultiplied);
+        const Data data =
+            Device::getTextureDataForText("WW", c.def, Device::TextAlign::CENTER, width, height, premultiplied);
         EXPECT_TRUE(data.isNull()) << c.name;
         EXPECT_EQ(width, -7) << c.name;
         EXPECT_EQ(height, -7) << c.name;
@@ -47,8 +47,8 @@ TEST(DeviceTextTest, AbsurdSizesGiveEmptyDataAndLeaveTheOutputsAlone)
     // The largest allowed side still draws.
     int width = 0, height = 0;
     bool premultiplied = false;
-    const Data data = Device::getTextureDataForText("W", definition(20, Size(16384, 8)), Device::TextAlign::LEFT,
-                                                    width, height, premultiplied);
+    const Data data = Device::getTextureDataForText("W", definition(20, Size(16384, 8)), Device::TextAlign::LEFT, width,
+                                                    height, premultiplied);
     EXPECT_EQ(width, 16384);
     EXPECT_EQ(data.getSize(), 16384 * 8 * 4);
 }
@@ -61,15 +61,17 @@ TEST(DeviceTextTest, BitmapStrikeFontsDrawTheirPixels)
         def._fontName = path;
         int width = 0, height = 0;
         bool premultiplied = false;
-        const Data data = Device::getTextureDataForText("A", def, Device::TextAlign::TOP_LEFT, width, height,
-                                                        premultiplied);
+        const Data data =
+            Device::getTextureDataForText("A", def, Device::TextAlign::TOP_LEFT, width, height, premultiplied);
         std::filesystem::remove(path);
         ASSERT_FALSE(data.isNull()) << bits;
         // The glyph's fully covered pixels come out opaque white, its empty ones clear.
         int opaque = 0, expectedOpaque = 0;
         for (int y = 0; y < kBdfGlyphRows; ++y)
-            for (int x = 0; x < kBdfGlyphWidth; ++x) expectedOpaque += bdfLevel(x, y, bits) == (1 << bits) - 1;
-        for (ssize_t i = 3; i < data.getSize(); i += 4) opaque += data.getBytes()[i] == 255;
+            for (int x = 0; x < kBdfGlyphWidth; ++x)
+                expectedOpaque += bdfLevel(x, y, bits) == (1 << bits) - 1;
+        for (ssize_t i = 3; i < data.getSize(); i += 4)
+            opaque += data.getBytes()[i] == 255;
         EXPECT_EQ(opaque, expectedOpaque) << bits;
     }
 }

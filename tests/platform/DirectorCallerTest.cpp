@@ -15,7 +15,11 @@ namespace {
 struct FakeTime {
     double now = 100.0;
     std::vector<double> sleeps;
-    DirectorCaller caller{[this] { return now; }, [this](double s) { sleeps.push_back(s); now += s; }};
+    DirectorCaller caller{[this] { return now; },
+                          [this](double s) {
+                              sleeps.push_back(s);
+                              now += s;
+                          }};
 };
 
 struct FrameLog {
@@ -143,7 +147,8 @@ struct SimulatedDisplay {
         };
         caller.runMainLoop();
         directorBridge().mainLoop = nullptr;
-        while (!frameTimes.empty() && frameTimes.back() - start >= 1.0) frameTimes.pop_back();
+        while (!frameTimes.empty() && frameTimes.back() - start >= 1.0)
+            frameTimes.pop_back();
     }
 };
 
@@ -181,7 +186,7 @@ TEST(DirectorCallerTest, FramesAreShownAPeriodApartWhateverTheirWork)
     std::vector<float> dts;
     directorBridge().mainLoop = [&](float dt) {
         dts.push_back(dt);
-        time.now += dts.size() % 2 ? 0.002 : 0.012;  // uneven work, then the swap
+        time.now += dts.size() % 2 ? 0.002 : 0.012; // uneven work, then the swap
         time.caller.waitToShow();
         shown.push_back(time.now);
         if (shown.size() == 8) time.caller.stopMainLoop();
@@ -213,7 +218,7 @@ TEST(DirectorCallerTest, ANewIntervalShowsTheFrameInTheMakingAtOnce)
     time.caller.runMainLoop();
     directorBridge().mainLoop = nullptr;
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_NEAR(shown[1] - shown[0], 0.0, 1e-9);  // not 0.25 s later
+    EXPECT_NEAR(shown[1] - shown[0], 0.0, 1e-9); // not 0.25 s later
     EXPECT_NEAR(shown[2] - shown[1], 1.0 / 60, 1e-9);
 }
 
@@ -226,7 +231,7 @@ TEST(DirectorCallerTest, ALateFrameDropsTheMissedOnesAndGoesOn)
     int frame = 0;
     directorBridge().mainLoop = [&](float) {
         display.frameTimes.push_back(display.now);
-        display.now += ++frame == 3 ? 0.1 : 0.002;  // the third frame stalls for 100 ms
+        display.now += ++frame == 3 ? 0.1 : 0.002; // the third frame stalls for 100 ms
         if (frame == 6) display.caller.stopMainLoop();
     };
     display.caller.runMainLoop();

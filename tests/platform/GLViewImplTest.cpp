@@ -91,9 +91,9 @@ void drawReadBackAndCheck(GLViewImpl* view, const std::string& pngName)
     ASSERT_EQ(image.width, w);
     ASSERT_EQ(image.height, h);
     auto at = [&](int x, int y) { return &image.pixels[(static_cast<size_t>(y) * w + x) * 4]; };
-    EXPECT_EQ(at(2, 2)[2], 255);          // corner: blue
+    EXPECT_EQ(at(2, 2)[2], 255); // corner: blue
     EXPECT_EQ(at(2, 2)[1], 0);
-    EXPECT_EQ(at(w / 2, h / 2)[1], 255);  // middle: green
+    EXPECT_EQ(at(w / 2, h / 2)[1], 255); // middle: green
     EXPECT_EQ(at(w / 2, h / 2)[2], 0);
     EXPECT_EQ(at(w / 4 + 2, h / 4 + 2)[1], 255);
     EXPECT_EQ(at(w / 4 - 2, h / 4 - 2)[1], 0);
@@ -233,13 +233,14 @@ TEST(GLViewImplTest, OneFingerAtATimeUnlessMultipleTouchIsOn)
     directorBridge().dispatchEvent = [&](Event* event) {
         if (event->getType() != Event::Type::TOUCH) return;
         auto* t = static_cast<EventTouch*>(event);
-        for (Touch* touch : t->getTouches()) touches.emplace_back(t->getEventCode(), touch->getId());
+        for (Touch* touch : t->getTouches())
+            touches.emplace_back(t->getEventCode(), touch->getId());
     };
     // Two fingers: both down, both move, the first lifts, the second moves and
     // lifts, then the second goes down alone.
     const std::pair<Uint32, SDL_FingerID> script[] = {
-        {SDL_FINGERDOWN, 1}, {SDL_FINGERDOWN, 2},   {SDL_FINGERMOTION, 1}, {SDL_FINGERMOTION, 2}, {SDL_FINGERUP, 1},
-        {SDL_FINGERMOTION, 2}, {SDL_FINGERUP, 2}, {SDL_FINGERDOWN, 2},   {SDL_FINGERUP, 2},
+        {SDL_FINGERDOWN, 1},   {SDL_FINGERDOWN, 2}, {SDL_FINGERMOTION, 1}, {SDL_FINGERMOTION, 2}, {SDL_FINGERUP, 1},
+        {SDL_FINGERMOTION, 2}, {SDL_FINGERUP, 2},   {SDL_FINGERDOWN, 2},   {SDL_FINGERUP, 2},
     };
     auto play = [&] {
         touches.clear();
@@ -255,7 +256,8 @@ TEST(GLViewImplTest, OneFingerAtATimeUnlessMultipleTouchIsOn)
     play();
     const std::vector<C> single = {C::BEGAN, C::MOVED, C::ENDED, C::BEGAN, C::ENDED};
     ASSERT_EQ(touches.size(), single.size());
-    for (size_t i = 0; i < single.size(); ++i) EXPECT_EQ(touches[i].first, single[i]) << i;
+    for (size_t i = 0; i < single.size(); ++i)
+        EXPECT_EQ(touches[i].first, single[i]) << i;
 
     scope.view->setMultipleTouchEnabled(true);
     play();
@@ -324,12 +326,12 @@ TEST(GLViewImplTest, AContextMadeThroughGLXGathersItsLimitsAndDrawsTextures)
         glDeleteBuffers(1, &vbo);
         const auto pixels = test::readPixels(0, 0, kWidth, kHeight);
         auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * kWidth + x) * 4]; };
-        EXPECT_EQ(at(kWidth / 2, kHeight / 2)[0], 255);  // the texture
+        EXPECT_EQ(at(kWidth / 2, kHeight / 2)[0], 255); // the texture
         EXPECT_EQ(at(kWidth / 2, kHeight / 2)[2], 0);
-        EXPECT_EQ(at(2, 2)[2], 255);                      // the clear colour
+        EXPECT_EQ(at(2, 2)[2], 255); // the clear colour
         scope.view->swapBuffers();
         program->release();
         texture->release();
     }
-    config->gatherGPUInfo();  // the test context's facts again
+    config->gatherGPUInfo(); // the test context's facts again
 }

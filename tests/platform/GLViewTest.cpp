@@ -44,15 +44,9 @@ struct DispatchLog {
     ~DispatchLog() { directorBridge().dispatchEvent = nullptr; }
 };
 
-void begin(GLView& view, intptr_t id, float x = 0, float y = 0)
-{
-    view.handleTouchesBegin(1, &id, &x, &y);
-}
+void begin(GLView& view, intptr_t id, float x = 0, float y = 0) { view.handleTouchesBegin(1, &id, &x, &y); }
 
-void end(GLView& view, intptr_t id, float x = 0, float y = 0)
-{
-    view.handleTouchesEnd(1, &id, &x, &y);
-}
+void end(GLView& view, intptr_t id, float x = 0, float y = 0) { view.handleTouchesEnd(1, &id, &x, &y); }
 
 } // namespace
 
@@ -70,16 +64,56 @@ TEST(GLViewTest, ResolutionPoliciesFitTheDesignToTheFrame)
         Vec2 visibleOrigin;
     };
     const Case cases[] = {
-        {"fixed height", {2436, 1125}, {1080, 720}, ResolutionPolicy::FIXED_HEIGHT, 1.5625f, 1.5625f,
-         {1560, 720}, {-0.75f, 0, 2437.5f, 1125}, {1560, 720}, {0, 0}},
-        {"fixed width", {1125, 2436}, {720, 1080}, ResolutionPolicy::FIXED_WIDTH, 1.5625f, 1.5625f,
-         {720, 1560}, {0, -0.75f, 1125, 2437.5f}, {720, 1560}, {0, 0}},
-        {"show all", {2048, 1536}, {1080, 720}, ResolutionPolicy::SHOW_ALL, 2048.0f / 1080, 2048.0f / 1080,
-         {1080, 720}, {0, 85.333336f, 2048, 1365.3334f}, {1080, 720}, {0, 0}},
-        {"no border", {2048, 1536}, {1080, 720}, ResolutionPolicy::NO_BORDER, 1536.0f / 720, 1536.0f / 720,
-         {1080, 720}, {-128, 0, 2304, 1536}, {960, 720}, {60, 0}},
-        {"exact fit", {2048, 1536}, {1080, 720}, ResolutionPolicy::EXACT_FIT, 2048.0f / 1080, 1536.0f / 720,
-         {1080, 720}, {0, 0, 2048, 1536}, {1080, 720}, {0, 0}},
+        {"fixed height",
+         {2436, 1125},
+         {1080, 720},
+         ResolutionPolicy::FIXED_HEIGHT,
+         1.5625f,
+         1.5625f,
+         {1560, 720},
+         {-0.75f, 0, 2437.5f, 1125},
+         {1560, 720},
+         {0, 0}},
+        {"fixed width",
+         {1125, 2436},
+         {720, 1080},
+         ResolutionPolicy::FIXED_WIDTH,
+         1.5625f,
+         1.5625f,
+         {720, 1560},
+         {0, -0.75f, 1125, 2437.5f},
+         {720, 1560},
+         {0, 0}},
+        {"show all",
+         {2048, 1536},
+         {1080, 720},
+         ResolutionPolicy::SHOW_ALL,
+         2048.0f / 1080,
+         2048.0f / 1080,
+         {1080, 720},
+         {0, 85.333336f, 2048, 1365.3334f},
+         {1080, 720},
+         {0, 0}},
+        {"no border",
+         {2048, 1536},
+         {1080, 720},
+         ResolutionPolicy::NO_BORDER,
+         1536.0f / 720,
+         1536.0f / 720,
+         {1080, 720},
+         {-128, 0, 2304, 1536},
+         {960, 720},
+         {60, 0}},
+        {"exact fit",
+         {2048, 1536},
+         {1080, 720},
+         ResolutionPolicy::EXACT_FIT,
+         2048.0f / 1080,
+         1536.0f / 720,
+         {1080, 720},
+         {0, 0, 2048, 1536},
+         {1080, 720},
+         {0, 0}},
     };
     int designChanges = 0;
     directorBridge().designResolutionChanged = [&] { ++designChanges; };
@@ -199,7 +233,8 @@ TEST(GLViewTest, TouchesTakeTheLowestFreeSlotAndTheSixteenthIsDropped)
 
     // Cancel everything: the table is class-wide and must be left empty.
     std::vector<intptr_t> held;
-    for (int i = 0; i < 15; ++i) held.push_back(1000 + i);
+    for (int i = 0; i < 15; ++i)
+        held.push_back(1000 + i);
     held[3] = 2000;
     held[7] = 2001;
     view.handleTouchesCancel(15, held.data(), xs.data(), ys.data());

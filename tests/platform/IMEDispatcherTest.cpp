@@ -52,7 +52,7 @@ TEST(IMEDispatcherTest, AttachesOneDelegateAtATime)
     IMEDispatcher* ime = IMEDispatcher::sharedDispatcher();
     Trace trace;
     Field a(&trace, "a"), b(&trace, "b");
-    ime->addDelegate(&a);  // already registered by its constructor: still one entry
+    ime->addDelegate(&a); // already registered by its constructor: still one entry
     ime->dispatchInsertText("lost", 4);
     EXPECT_TRUE(trace.empty()) << "no attached delegate: dropped";
 
@@ -74,14 +74,14 @@ TEST(IMEDispatcherTest, AttachesOneDelegateAtATime)
     ime->dispatchDeleteBackward();
     IMEKeyboardNotificationInfo info;
     ime->dispatchKeyboardDidShow(info);
-    EXPECT_EQ(trace, (Trace{"a:attached", "a:detached", "b:attached", "b:insert \xC3\xA9", "b:delete", "a:shown",
-                            "b:shown"}));
+    EXPECT_EQ(trace,
+              (Trace{"a:attached", "a:detached", "b:attached", "b:insert \xC3\xA9", "b:delete", "a:shown", "b:shown"}));
 
     trace.clear();
     {
         Field c(&trace, "c");
         EXPECT_TRUE(c.attachWithIME());
-    }  // destroyed while attached: unregistered, none attached, no callback
+    } // destroyed while attached: unregistered, none attached, no callback
     EXPECT_EQ(ime->getAttachedDelegate(), nullptr);
     EXPECT_EQ(trace, (Trace{"b:detached", "c:attached"}));
 }
@@ -108,7 +108,7 @@ TEST(IMEDispatcherTest, SDLTextEventsReachTheAttachedDelegate)
     key.key.keysym.sym = SDLK_BACKSPACE;
     view->handleEvent(key);
     key.key.repeat = 1;
-    view->handleEvent(key);  // held: deletes again
+    view->handleEvent(key); // held: deletes again
     key.key.keysym.sym = SDLK_RETURN;
     key.key.repeat = 0;
     view->handleEvent(key);
@@ -149,27 +149,29 @@ TEST(IMEDispatcherTest, TypedTextReachesAFieldThroughAWindowsEventQueue)
     };
     auto pump = [&] {
         view->pollEvents();
-        trace.erase(std::remove_if(trace.begin(), trace.end(), [](const std::string& s) {
-                        return s.rfind("f:insert", 0) != 0 && s.rfind("f:delete", 0) != 0 &&
-                               s != "f:shown" && s != "f:hidden" && s != "f:attached";
-                    }),
+        trace.erase(std::remove_if(trace.begin(), trace.end(),
+                                   [](const std::string& s) {
+                                       return s.rfind("f:insert", 0) != 0 && s.rfind("f:delete", 0) != 0 &&
+                                           s != "f:shown" && s != "f:hidden" && s != "f:attached";
+                                   }),
                     trace.end());
     };
 
     ASSERT_TRUE(field.attachWithIME());
-    type("closed");  // attached, but the keyboard is not open yet
+    type("closed"); // attached, but the keyboard is not open yet
     pump();
     view->setIMEKeyboardState(true);
     type("h");
-    type("\xC3\xA9");          // é: one character, two bytes
-    type("\xE6\x97\xA5\xE6\x9C\xAC");  // two characters of three bytes each
+    type("\xC3\xA9");                 // é: one character, two bytes
+    type("\xE6\x97\xA5\xE6\x9C\xAC"); // two characters of three bytes each
     press(SDLK_BACKSPACE);
     pump();
     view->setIMEKeyboardState(false);
     type("after");
     pump();
-    EXPECT_EQ(trace, (Trace{"f:attached", "f:shown", "f:insert h", "f:insert \xC3\xA9",
-                            "f:insert \xE6\x97\xA5\xE6\x9C\xAC", "f:delete", "f:hidden"}));
+    EXPECT_EQ(trace,
+              (Trace{"f:attached", "f:shown", "f:insert h", "f:insert \xC3\xA9", "f:insert \xE6\x97\xA5\xE6\x9C\xAC",
+                     "f:delete", "f:hidden"}));
 
     field.detachWithIME();
     view->release();

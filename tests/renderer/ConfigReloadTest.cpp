@@ -48,8 +48,8 @@ TEST_F(ConfigReloadTest, LoadingSettingsRebuildsTheLitProgramsAtPriorityMinusOne
     GLCallCounter calls;
     std::vector<int> linksSeen;
     EventDispatcher* dispatcher = director->getEventDispatcher();
-    auto* before = EventListenerCustom::create("config_file_loaded",
-                                               [&](EventCustom*) { linksSeen.push_back(calls.count("glLinkProgram")); });
+    auto* before = EventListenerCustom::create(
+        "config_file_loaded", [&](EventCustom*) { linksSeen.push_back(calls.count("glLinkProgram")); });
     auto* after = EventListenerCustom::create("config_file_loaded",
                                               [&](EventCustom*) { linksSeen.push_back(calls.count("glLinkProgram")); });
     dispatcher->addEventListenerWithFixedPriority(before, -2);
@@ -62,9 +62,9 @@ TEST_F(ConfigReloadTest, LoadingSettingsRebuildsTheLitProgramsAtPriorityMinusOne
     // Only the five lit programs were rebuilt, and they link again.
     EXPECT_EQ(cache->getGLProgram("ShaderPositionTextureColor"), plain);
     EXPECT_EQ(plain->getProgram(), plainName);
-    for (const char* key : {"Shader3DPositionNormal", "Shader3DPositionNormalTexture",
-                            "Shader3DSkinPositionNormalTexture", "Shader3DPositionBumpedNormalTexture",
-                            "Shader3DSkinPositionBumpedNormalTexture"}) {
+    for (const char* key :
+         {"Shader3DPositionNormal", "Shader3DPositionNormalTexture", "Shader3DSkinPositionNormalTexture",
+          "Shader3DPositionBumpedNormalTexture", "Shader3DSkinPositionBumpedNormalTexture"}) {
         GLint linked = GL_FALSE;
         glGetProgramiv(cache->getGLProgram(key)->getProgram(), GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE) << key;

@@ -84,7 +84,7 @@ TEST_F(GLStateCacheTest, TextureBindsAreCachedPerUnit)
 {
     const GLuint a = makeTexture();
     const GLuint b = makeTexture();
-    GL::bindTexture2DN(1, 0);  // a known active unit, whatever ran before
+    GL::bindTexture2DN(1, 0); // a known active unit, whatever ran before
     GLCallCounter calls;
     GL::bindTexture2D(a);
     GL::bindTexture2D(a);

@@ -37,7 +37,7 @@ protected:
         FreshDirectorTest::SetUp();
         Configuration::getInstance()->gatherGPUInfo();
         glViewport(0, 0, W, H);
-        director->getRenderer()->initGLView();  // no GL view: draw into the test's context
+        director->getRenderer()->initGLView(); // no GL view: draw into the test's context
     }
 
     static GLProgramState* colorState(const char* programKey)
@@ -56,9 +56,9 @@ protected:
 {
     auto off = [](int a, int e) { return a - e > 6 || e - a > 6; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
-        return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                             << int(actual.b) << ") want (" << int(expected.r) << ", "
-                                             << int(expected.g) << ", " << int(expected.b) << ")";
+        return ::testing::AssertionFailure()
+            << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ") want ("
+            << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -136,7 +136,7 @@ TEST_F(MeshMaterialTest, BindingWithAVertexArrayObjectRecordsTheBuffersAndEnable
     auto* indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 3);
     const GLuint vbo = vertices->getVBO();
     const GLuint ibo = indexBuffer->getVBO();
-    GLProgramState* state = colorState("ShaderPositionTextureColor");  // position, colour, texcoord
+    GLProgramState* state = colorState("ShaderPositionTextureColor"); // position, colour, texcoord
     state->setVertexAttribPointer("a_position", 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), nullptr);
     state->setVertexAttribPointer("a_color", 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex),
                                   reinterpret_cast<void*>(offsetof(ColorVertex, color)));
@@ -144,7 +144,7 @@ TEST_F(MeshMaterialTest, BindingWithAVertexArrayObjectRecordsTheBuffersAndEnable
     VertexAttribBinding* binding = VertexAttribBinding::create(vbo, ibo, state);
     ASSERT_NE(binding, nullptr);
     EXPECT_NE(binding->getVAO(), 0u);
-    EXPECT_EQ(binding->getVertexAttribsFlags(), 3u);  // the texture coordinates were never described
+    EXPECT_EQ(binding->getVertexAttribsFlags(), 3u); // the texture coordinates were never described
     EXPECT_EQ(VertexAttribBinding::create(vbo, ibo, state), binding);
     EXPECT_NE(VertexAttribBinding::create(vbo, ibo, colorState("ShaderPositionTextureColor")), binding);
 

@@ -50,8 +50,8 @@ TEST_F(RenderStateTest, SettersSetABitExactlyWhileTheValueDiffersFromTheDefault)
          Block::RS_DEPTH_TEST},
         {"depth write", [](Block* b) { b->setDepthWrite(true); }, [](Block* b) { b->setDepthWrite(false); },
          Block::RS_DEPTH_WRITE},
-        {"depth func", [](Block* b) { b->setDepthFunction(GL_LEQUAL); },
-         [](Block* b) { b->setDepthFunction(GL_LESS); }, Block::RS_DEPTH_FUNC},
+        {"depth func", [](Block* b) { b->setDepthFunction(GL_LEQUAL); }, [](Block* b) { b->setDepthFunction(GL_LESS); },
+         Block::RS_DEPTH_FUNC},
     };
     for (const Case& c : cases) {
         Block* block = Block::create();

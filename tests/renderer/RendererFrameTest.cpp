@@ -140,8 +140,8 @@ TEST_F(RendererFrameTest, AGroupCommandDrawsItsQueueInPlaceAndInOrder)
     // Pending triangles are drawn before the group starts, the group's own
     // triangles before its next custom command; the group's queue is sorted
     // on its own and drawn where the group command stands.
-    const std::vector<std::string> expected = {"neg@0",   "before@0", "group-1@1", "group0@2",
-                                               "inner@2", "group+1@2", "after@2",  "pos@2"};
+    const std::vector<std::string> expected = {"neg@0",   "before@0",  "group-1@1", "group0@2",
+                                               "inner@2", "group+1@2", "after@2",   "pos@2"};
     drawOneFrame(Scene::create(), queue);
     EXPECT_EQ(order, expected);
 
@@ -198,10 +198,10 @@ TEST_F(RendererFrameTest, ThreeDListsAreFiledSortedAndDrawnWithTheirOwnState)
         const bool d = depthFor2D;
         // name, depth test, depth write, blend, cull
         const std::vector<SeenState> expected = {
-            {"2d-neg", d, d, true, false},       {"opaque-a", true, true, false, true},
+            {"2d-neg", d, d, true, false},         {"opaque-a", true, true, false, true},
             {"opaque-b", true, true, false, true}, {"far", true, false, true, true},
             {"middle", true, false, true, true},   {"near", true, false, true, true},
-            {"2d-zero", d, d, true, false},      {"3d-at-z1", d, d, true, false},
+            {"2d-zero", d, d, true, false},        {"3d-at-z1", d, d, true, false},
         };
         ASSERT_EQ(seen.size(), expected.size());
         for (size_t i = 0; i < seen.size(); ++i) {
@@ -334,7 +334,7 @@ TEST_F(RendererFrameTest, CullingFollowsTheCameraFromOnePassToTheNext)
     // Checked from inside a draw, as nodes do; the renderer reads the camera
     // once per pass, so a camera moved between frames must be seen.
     Mat4 offRight;
-    offRight.m[12] = 300;  // the window is 256 points wide
+    offRight.m[12] = 300; // the window is 256 points wide
     offRight.m[13] = 100;
     std::vector<bool> seen;
     const auto check = [&] { seen.push_back(renderer->checkVisibility(offRight, Size(10, 10))); };

@@ -100,8 +100,8 @@ protected:
     // A triangles command over a square at (x, y) in clip space.
     void queueSquare(TrianglesCommand& cmd, Square& square, float z, float x, float y, GLuint texture = 0)
     {
-        cmd.init(z, texture ? texture : whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO},
-                 square.triangles(), translation(x, y), 0);
+        cmd.init(z, texture ? texture : whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, square.triangles(),
+                 translation(x, y), 0);
         renderer->addCommand(&cmd);
     }
 
@@ -148,8 +148,7 @@ TEST_F(RendererTest, BatchesBreakOnMaterialSkipBatchingAndOtherCommands)
         size_t draws;
     };
     const std::vector<Case> cases = {
-        {"", 0},      {"aa", 1},    {"aaa", 1},  {"ab", 2},  {"aba", 3},
-        {"aca", 2},   {"asa", 3},   {"sa", 2},   {"as", 2},  {"cc", 0},
+        {"", 0}, {"aa", 1}, {"aaa", 1}, {"ab", 2}, {"aba", 3}, {"aca", 2}, {"asa", 3}, {"sa", 2}, {"as", 2}, {"cc", 0},
     };
     for (const Case& c : cases) {
         std::vector<Square> squares(c.sequence.size(), Square(0.1f, Color4B(255, 255, 255, 255)));
@@ -247,8 +246,8 @@ TEST_F(RendererTest, UploadLimitsFlushEarlyAndRefuseWhatCannotFit)
     std::vector<V3F_C4B_T2F> huge(Renderer::VBO_SIZE + 1);
     TrianglesCommand oversized;
     oversized.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO},
-                   TrianglesCommand::Triangles{huge.data(), indices.data(), Renderer::VBO_SIZE + 1, 6},
-                   Mat4::IDENTITY, 0);
+                   TrianglesCommand::Triangles{huge.data(), indices.data(), Renderer::VBO_SIZE + 1, 6}, Mat4::IDENTITY,
+                   0);
     renderer->clearDrawStats();
     renderer->addCommand(&oversized);
     renderer->render();
@@ -374,7 +373,8 @@ TEST_F(RendererTest, ADepthClearPutOffUntilDepthIsTestedStillClearsTheFrame)
     glDisable(GL_DEPTH_TEST);
     renderer->clear();
     Square blue(1.0f, Color4B(0, 0, 255, 255));
-    for (auto& vertex : blue.verts) vertex.vertices.z = 0.5f;
+    for (auto& vertex : blue.verts)
+        vertex.vertices.z = 0.5f;
     CustomCommand raw;
     raw.init(0);
     raw.func = [&] {
@@ -458,15 +458,14 @@ TEST_F(RendererTest, OpaqueMaterialAfterABlendedFrameStaysOpaque)
     Square opaque(0.5f, Color4B(0, 0, 255, 128));
     TrianglesCommand first, second;
 
-    first.init(0, whiteTexture, programState, BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-               translucent.triangles(), Mat4::IDENTITY, 0);
+    first.init(0, whiteTexture, programState, BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, translucent.triangles(),
+               Mat4::IDENTITY, 0);
     renderer->addCommand(&first);
     renderer->render();
 
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    second.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, opaque.triangles(),
-                Mat4::IDENTITY, 0);
+    second.init(0, whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO}, opaque.triangles(), Mat4::IDENTITY, 0);
     renderer->addCommand(&second);
     renderer->render();
 
@@ -493,7 +492,7 @@ TEST_F(RendererTest, QuadsTakenDuringTheVisitDrawAsTheirCommandsWould)
     // the one before in its own colour.
     struct Case {
         std::string sequence;
-        int repeat = 1;  // the sequence this many times in one frame
+        int repeat = 1; // the sequence this many times in one frame
     };
     const std::vector<Case> cases = {
         {"a a a"},
@@ -524,9 +523,10 @@ TEST_F(RendererTest, QuadsTakenDuringTheVisitDrawAsTheirCommandsWould)
         std::vector<Square> squares;
         squares.reserve(n);
         for (size_t i = 0; i < n; ++i)
-            squares.emplace_back(0.2f, Color4B(static_cast<GLubyte>(40 + 53 * i % 200),
-                                               static_cast<GLubyte>(200 - 31 * i % 180),
-                                               static_cast<GLubyte>(90 + 17 * i % 160), 255));
+            squares.emplace_back(0.2f,
+                                 Color4B(static_cast<GLubyte>(40 + 53 * i % 200),
+                                         static_cast<GLubyte>(200 - 31 * i % 180),
+                                         static_cast<GLubyte>(90 + 17 * i % 160), 255));
         std::vector<TrianglesCommand> commands(n);
         std::vector<CustomCommand> customs(n);
         std::vector<OwnQueueGroup> groups(n);
@@ -566,8 +566,8 @@ TEST_F(RendererTest, QuadsTakenDuringTheVisitDrawAsTheirCommandsWould)
                 const float x = -0.7f + 1.4f * static_cast<float>(i % 29) / 29;
                 const float y = -0.7f + 1.4f * static_cast<float>(i / 29 % 23) / 23;
                 commands[i].setSkipBatching(kind == 's');
-                commands[i].init(z, kind == 'b' ? otherTexture : whiteTexture, programState,
-                                 BlendFunc{GL_ONE, GL_ZERO}, triangles, translation(x, y), 0);
+                commands[i].init(z, kind == 'b' ? otherTexture : whiteTexture, programState, BlendFunc{GL_ONE, GL_ZERO},
+                                 triangles, translation(x, y), 0);
                 if (asQuads)
                     renderer->addQuadCommand(&commands[i]);
                 else

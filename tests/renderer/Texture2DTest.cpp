@@ -144,14 +144,14 @@ TEST_F(Texture2DTest, ShortOrUnknownDataIsRefusedBeforeUpload)
 {
     Bytes data(15);
     auto* texture = new Texture2D();
-    EXPECT_FALSE(texture->initWithData(data.data(), 15, PF::RGBA8888, 2, 2, tern::Size()));  // needs 16
-    EXPECT_FALSE(texture->initWithData(data.data(), 15, PF::ETC, 4, 4, tern::Size()));       // no table row
+    EXPECT_FALSE(texture->initWithData(data.data(), 15, PF::RGBA8888, 2, 2, tern::Size())); // needs 16
+    EXPECT_FALSE(texture->initWithData(data.data(), 15, PF::ETC, 4, 4, tern::Size()));      // no table row
     texture->release();
 }
 
 TEST_F(Texture2DTest, MipmapsAndFiltering)
 {
-    Image* image = decode("pvrtc4_8x8.pvr");  // decoded in software: four RGBA levels
+    Image* image = decode("pvrtc4_8x8.pvr"); // decoded in software: four RGBA levels
     auto* texture = new Texture2D();
     ASSERT_TRUE(texture->initWithImage(image));
     EXPECT_TRUE(texture->hasMipmaps());
@@ -196,7 +196,7 @@ TEST_F(Texture2DTest, AlphaCompanionAndCapInsets)
     EXPECT_EQ(alpha->getReferenceCount(), 2u);
 
     EXPECT_FALSE(texture->isContain9PatchInfo());
-    auto* frame = reinterpret_cast<tern::SpriteFrame*>(0x10);  // only used as a key
+    auto* frame = reinterpret_cast<tern::SpriteFrame*>(0x10); // only used as a key
     texture->addSpriteFrameCapInset(nullptr, tern::Rect(1, 2, 3, 4));
     texture->addSpriteFrameCapInset(frame, tern::Rect(5, 6, 7, 8));
     EXPECT_TRUE(texture->isContain9PatchInfo());

@@ -46,7 +46,7 @@ GLuint boundOnUnit(GLuint unit)
     glActiveTexture(GL_TEXTURE0 + unit);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glActiveTexture(static_cast<GLenum>(active));  // as the state cache left it
+    glActiveTexture(static_cast<GLenum>(active)); // as the state cache left it
     return static_cast<GLuint>(bound);
 }
 
@@ -76,7 +76,7 @@ TEST_F(TextureBindingTest, BindingATextureBindsItsAlphaCompanionOnUnitOne)
 
     GLCallCounter calls;
     GL::bindTexture2D(static_cast<Texture2D*>(nullptr));
-    GL::bindTexture2D(plain);  // already bound: cached
+    GL::bindTexture2D(plain); // already bound: cached
     EXPECT_EQ(calls.count("glBindTexture"), 0);
 
     plain->release();
@@ -140,7 +140,7 @@ TEST_F(TextureBindingTest, SamplerValuesHoldTheirTextureAndBindItOnTheirUnit)
         EXPECT_EQ(first->getReferenceCount(), 4u);
     }
     EXPECT_EQ(first->getReferenceCount(), 2u);
-    value->setTexture(first, 3);  // the same texture again keeps one reference
+    value->setTexture(first, 3); // the same texture again keeps one reference
     EXPECT_EQ(first->getReferenceCount(), 2u);
 
     // Replacing the texture, or the value, lets the old texture go.
@@ -159,8 +159,7 @@ TEST_F(TextureBindingTest, SamplerValuesHoldTheirTextureAndBindItOnTheirUnit)
     state->apply(Mat4::IDENTITY);
     EXPECT_EQ(boundOnUnit(3), name);
     GLint unit = -1;
-    glGetUniformiv(state->getGLProgram()->getProgram(), state->getGLProgram()->getUniform("u_tex")->location,
-                   &unit);
+    glGetUniformiv(state->getGLProgram()->getProgram(), state->getGLProgram()->getUniform("u_tex")->location, &unit);
     EXPECT_EQ(unit, 3);
 
     // Releasing the state releases the texture with it (the sanitizer sees a leak otherwise).
@@ -187,12 +186,12 @@ TEST_F(TextureBindingTest, ARenderStateHoldsItsTextureAndBindsItOnUnitZero)
     GL::bindTexture2DN(1, 0);
     state->bind(nullptr);
     EXPECT_EQ(boundOnUnit(0), second->getName());
-    EXPECT_EQ(boundOnUnit(1), 0u);  // the state binds the texture's own name only
+    EXPECT_EQ(boundOnUnit(1), 0u); // the state binds the texture's own name only
 
     state->setTexture(nullptr);
     EXPECT_EQ(second->getReferenceCount(), 1u);
     state->setTexture(second);
-    state->release();  // lets its texture go
+    state->release(); // lets its texture go
     EXPECT_EQ(second->getReferenceCount(), 1u);
 
     first->release();

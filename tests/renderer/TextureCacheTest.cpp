@@ -50,8 +50,7 @@ protected:
     }
 
     // Runs frames until done() or a generous deadline.
-    template <class Done>
-    void runFramesUntil(Done done)
+    template <class Done> void runFramesUntil(Done done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
@@ -71,7 +70,7 @@ TEST_F(TextureCacheTest, RelativeAndAbsoluteNamesReachTheSameTexture)
     EXPECT_EQ(cache->addImage("missing.png"), nullptr);
     Texture2D* first = cache->addImage("rgba.png");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->getReferenceCount(), 1u);  // the cache's reference only
+    EXPECT_EQ(first->getReferenceCount(), 1u); // the cache's reference only
     EXPECT_EQ(cache->addImage("rgba.png"), first);
     EXPECT_EQ(cache->addImage(imagesDir() + "rgba.png"), first);
     EXPECT_EQ(cache->getTextureForKey("rgba.png"), first);
@@ -100,7 +99,7 @@ TEST_F(TextureCacheTest, NinePatchInsetsFromTheBorderPixels)
     Texture2D* texture = cache->addImage("button.9.png");
     ASSERT_NE(texture, nullptr);
     ASSERT_TRUE(texture->isContain9PatchInfo());
-    EXPECT_EQ(texture->getSpriteFrameCapInset(nullptr), tern::Rect(1.0f, 0.5f, 1.5f, 1.0f));  // (2, 1, 3, 2) / 2
+    EXPECT_EQ(texture->getSpriteFrameCapInset(nullptr), tern::Rect(1.0f, 0.5f, 1.5f, 1.0f)); // (2, 1, 3, 2) / 2
     EXPECT_FALSE(cache->addImage("rgba.png")->isContain9PatchInfo());
 
     EXPECT_TRUE(tern::NinePatchImageParser::isNinePatchImage("a.9.png"));
@@ -113,7 +112,8 @@ TEST_F(TextureCacheTest, NinePatchScanStaysInsideFrameAndNeedsRgba)
     // to the frame's right edge; the column just past the frame is opaque and
     // must not be read as part of the run.
     std::vector<unsigned char> pixels(4 * 4 * 4, 0);
-    for (int x = 1; x < 4; ++x) pixels[x * 4 + 3] = 255;
+    for (int x = 1; x < 4; ++x)
+        pixels[x * 4 + 3] = 255;
     auto* image = new tern::Image();
     ASSERT_TRUE(image->initWithRawData(pixels.data(), ssize_t(pixels.size()), 4, 4, 8));
     tern::NinePatchImageParser parser(image, tern::Rect(0, 0, 3, 3), false);
@@ -130,7 +130,8 @@ TEST_F(TextureCacheTest, NinePatchScanStaysInsideFrameAndNeedsRgba)
         std::FILE* f = std::fopen((imagesDir() + "grey.png").c_str(), "rb");
         ASSERT_NE(f, nullptr);
         int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+        while ((c = std::fgetc(f)) != EOF)
+            bytes.push_back(static_cast<unsigned char>(c));
         std::fclose(f);
     }
     ASSERT_TRUE(grey->initWithImageData(bytes.data(), ssize_t(bytes.size())));
@@ -161,7 +162,7 @@ TEST_F(TextureCacheTest, AsyncCachedAndMissingFilesCallBackAtOnce)
     std::vector<Texture2D*> results;
     cache->addImageAsync("rgb.png", [&](Texture2D* t) { results.push_back(t); });
     cache->addImageAsync("missing.png", [&](Texture2D* t) { results.push_back(t); });
-    ASSERT_EQ(results.size(), 2u);  // before any frame runs
+    ASSERT_EQ(results.size(), 2u); // before any frame runs
     EXPECT_EQ(results[0], cached);
     EXPECT_EQ(results[1], nullptr);
 }
@@ -185,8 +186,10 @@ TEST_F(TextureCacheTest, AsyncDuplicateRequestsShareOneTexture)
 TEST_F(TextureCacheTest, AsyncUnboundRequestsStillLoadButCallNothing)
 {
     int calls = 0;
-    cache->addImageAsync("grey.png", [&](Texture2D*) { ++calls; }, "menu");
-    cache->addImageAsync("rgb.webp", [&](Texture2D*) { ++calls; }, "other");
+    cache->addImageAsync(
+        "grey.png", [&](Texture2D*) { ++calls; }, "menu");
+    cache->addImageAsync(
+        "rgb.webp", [&](Texture2D*) { ++calls; }, "other");
     cache->unbindImageAsync("menu");
     runFramesUntil([&] { return cache->getTextureForKey("grey.png") && calls == 1; });
     EXPECT_EQ(calls, 1);

@@ -25,19 +25,16 @@ std::string& hiddenExtension()
     return name;
 }
 
-template <typename Fn> Fn real(const char* name)
-{
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
+template <typename Fn> Fn real(const char* name) { return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name)); }
 
 } // namespace
 
-#define TERN_COUNTED(ret, name, params, args)                              \
-    extern "C" ret name params                                             \
-    {                                                                      \
-        ++counts()[#name];                                                 \
-        static auto fn = real<ret(GL_APIENTRY*) params>(#name);            \
-        return fn args;                                                    \
+#define TERN_COUNTED(ret, name, params, args)                                                                          \
+    extern "C" ret name params                                                                                         \
+    {                                                                                                                  \
+        ++counts()[#name];                                                                                             \
+        static auto fn = real<ret(GL_APIENTRY*) params>(#name);                                                        \
+        return fn args;                                                                                                \
     }
 
 TERN_COUNTED(void, glUseProgram, (GLuint p), (p))
@@ -75,10 +72,7 @@ HiddenGLExtension::HiddenGLExtension(const std::string& name) { hiddenExtension(
 
 HiddenGLExtension::~HiddenGLExtension() { hiddenExtension().clear(); }
 
-GLCallCounter::GLCallCounter()
-{
-    reset();
-}
+GLCallCounter::GLCallCounter() { reset(); }
 
 int GLCallCounter::count(const std::string& function) const
 {
@@ -86,9 +80,6 @@ int GLCallCounter::count(const std::string& function) const
     return it == counts().end() ? 0 : it->second;
 }
 
-void GLCallCounter::reset()
-{
-    counts().clear();
-}
+void GLCallCounter::reset() { counts().clear(); }
 
 } // namespace tern::test

@@ -17,10 +17,7 @@ std::unique_ptr<tern::EGLHeadlessContext> gContext;
 
 namespace tern::test {
 
-EGLHeadlessContext& glContext()
-{
-    return *gContext;
-}
+EGLHeadlessContext& glContext() { return *gContext; }
 
 std::vector<uint8_t> readPixels(int x, int y, int width, int height)
 {

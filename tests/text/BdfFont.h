@@ -26,7 +26,8 @@ inline std::string writeBdfFont(int bits)
         std::vector<unsigned char> row(static_cast<size_t>((kBdfGlyphWidth * bits + 7) / 8), 0);
         for (int x = 0; x < kBdfGlyphWidth; ++x) {
             const int bit = x * bits;
-            row[static_cast<size_t>(bit / 8)] |= static_cast<unsigned char>(bdfLevel(x, y, bits) << (8 - bits - bit % 8));
+            row[static_cast<size_t>(bit / 8)] |=
+                static_cast<unsigned char>(bdfLevel(x, y, bits) << (8 - bits - bit % 8));
         }
         static const char* digits = "0123456789ABCDEF";
         for (unsigned char b : row) {
@@ -36,7 +37,7 @@ inline std::string writeBdfFont(int bits)
         hex += '\n';
     }
     const auto path = std::filesystem::temp_directory_path() /
-                      ("tern-bitmap-" + std::to_string(bits) + "-" + std::to_string(::getpid()) + ".bdf");
+        ("tern-bitmap-" + std::to_string(bits) + "-" + std::to_string(::getpid()) + ".bdf");
     std::ofstream(path) << "STARTFONT 2.1\n"
                         << "FONT -tern-test-medium-r-normal--16-160-75-75-c-100-iso10646-1\n"
                         << "SIZE 16 75 75 " << bits << "\n"

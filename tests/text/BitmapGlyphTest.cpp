@@ -40,7 +40,11 @@ TEST(GlyphCoverageTest, EveryPixelModeGivesOneByteOfCoverageAPixel)
     };
     const std::vector<Case> cases = {
         // 10 pixels in two bytes a row, then two bytes of padding.
-        {"mono, padded rows", FT_PIXEL_MODE_MONO, 10, 2, 4,
+        {"mono, padded rows",
+         FT_PIXEL_MODE_MONO,
+         10,
+         2,
+         4,
          {0b10110000, 0b01000000, 0xEE, 0xEE, 0b00000001, 0b10000000, 0xEE, 0xEE},
          {255, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0}},
         {"2-bit grey", FT_PIXEL_MODE_GRAY2, 5, 1, 2, {0b00011011, 0b11000000}, {0, 85, 170, 255, 255}},

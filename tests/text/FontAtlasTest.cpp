@@ -97,8 +97,10 @@ TEST_F(FontAtlasTest, PurgeWithAHolderKeepsItAndSendsPurgeThenReset)
     const float lineHeight = atlas->getLineHeight();
     atlas->retain();
     std::vector<std::string> events;
-    auto* purge = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [&](EventCustom*) { events.push_back("purge"); });
-    auto* reset = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom*) { events.push_back("reset"); });
+    auto* purge =
+        EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [&](EventCustom*) { events.push_back("purge"); });
+    auto* reset =
+        EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom*) { events.push_back("reset"); });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(purge, 1);
     director->getEventDispatcher()->addEventListenerWithFixedPriority(reset, 1);
 
@@ -133,8 +135,9 @@ TEST_F(FontAtlasTest, PurgeWhileLabelsHoldTheAtlasLeavesThemDrawing)
     EXPECT_EQ(first->getFontAtlas(), second->getFontAtlas());
     EXPECT_EQ(first->getLetter(0), letter);
     director->mainLoop(1 / 60.0f);
-    EXPECT_GT(litPixels(flipRows(readPixels(0, 0, kGLContextWidth, kGLContextHeight), kGLContextWidth,
-                                 kGLContextHeight)), 100);
+    EXPECT_GT(
+        litPixels(flipRows(readPixels(0, 0, kGLContextWidth, kGLContextHeight), kGLContextWidth, kGLContextHeight)),
+        100);
 }
 
 // Exposes the GBK conversion.
@@ -153,8 +156,8 @@ TEST_F(FontAtlasTest, GbkCodesStayAlignedPastMultiByteCharacters)
 {
     std::vector<unsigned char> pixels(16 * 16 * 4, 0);
     auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 16,
-                          16, Size(16, 16));
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 16, 16,
+                          Size(16, 16));
     FontCharMap* font = FontCharMap::create(texture, 16, 16, 0);
     auto* atlas = new GbkAtlas(*font);
     // U+00B7 is two bytes in GBK: the characters after it keep their own codes.
@@ -174,14 +177,14 @@ TEST_F(FontAtlasTest, FreeTypeShutsDownOnlyWhenNoFaceIsAlive)
     font->retain();
     auto* second = FontFreeType::create(kDejaVuBold, 14, GlyphCollection::DYNAMIC, nullptr, false, 0);
     EXPECT_EQ(FontFreeType::fontDataUseCount(kDejaVuBold), 2);
-    PoolManager::getInstance()->getCurrentPool()->clear();   // drops the second
+    PoolManager::getInstance()->getCurrentPool()->clear(); // drops the second
     EXPECT_EQ(FontFreeType::fontDataUseCount(kDejaVuBold), 1);
     (void)second;
 
     FontFreeType::shutdownFreeType();
     EXPECT_TRUE(FontFreeType::isFreeTypeInitialised());
     int count = 0;
-    int* kerning = font->getHorizontalKerningForTextUTF32(U"AV", count);   // the face still works
+    int* kerning = font->getHorizontalKerningForTextUTF32(U"AV", count); // the face still works
     EXPECT_EQ(count, 2);
     delete[] kerning;
     font->release();

@@ -32,7 +32,7 @@ TEST_F(FontFNTTest, TextFormatLinesByTheirStart)
         "char id=65 x=5 y=6 width=7 height=8 xoffset=0 yoffset=0 xadvance=9\n"
         "char id=66 x=20\n"
         "kerning first=65 second=86 amount=-3\n"
-        "char id=67 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=1";   // no line feed: not parsed
+        "char id=67 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=1"; // no line feed: not parsed
     BMFontConfiguration* config = BMFontConfiguration::createWithContents(text, "/fonts/x.fnt");
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->_fontSize, 32);
@@ -41,9 +41,9 @@ TEST_F(FontFNTTest, TextFormatLinesByTheirStart)
     EXPECT_EQ(config->_commonHeight, 40);
     ASSERT_EQ(config->_fontDefDictionary.count(65), 1u);
     const BMFontDef& a = config->_fontDefDictionary[65];
-    EXPECT_EQ(a.rect.origin.x, 5);   // the later line wins
+    EXPECT_EQ(a.rect.origin.x, 5); // the later line wins
     EXPECT_EQ(a.xAdvance, 9);
-    EXPECT_EQ(config->_fontDefDictionary.count(66), 1u);   // missing keys keep defaults
+    EXPECT_EQ(config->_fontDefDictionary.count(66), 1u); // missing keys keep defaults
     EXPECT_EQ(config->_fontDefDictionary.count(67), 0u);
     EXPECT_EQ(config->getCharacterSet()->size(), 2u);
     EXPECT_EQ(config->_kerningDictionary[(uint64_t(65) << 32) | 86], -3);
@@ -59,7 +59,8 @@ std::string block(unsigned char type, const std::string& data)
 {
     std::string out(1, static_cast<char>(type));
     const uint32_t size = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((size >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((size >> (8 * i)) & 0xFF);
     return out + data;
 }
 
@@ -67,8 +68,8 @@ TEST_F(FontFNTTest, BinaryFormatBlocks)
 {
     std::string info(14, '\0');
     info[0] = static_cast<char>(0xE0);
-    info[1] = static_cast<char>(0xFF);   // font size 0xFFE0 = -32
-    info[7] = 5;                          // padding top
+    info[1] = static_cast<char>(0xFF); // font size 0xFFE0 = -32
+    info[7] = 5;                       // padding top
     std::string common(4, '\0');
     common[0] = 28;
     std::string chars(20, '\0');
@@ -82,8 +83,9 @@ TEST_F(FontFNTTest, BinaryFormatBlocks)
         kerning[i * 10 + 8] = static_cast<char>(-(i + 1));
         kerning[i * 10 + 9] = static_cast<char>(0xFF);
     }
-    const std::string file = std::string("BMF\3") + block(1, info) + block(2, common) + block(3, std::string("p.png\0", 6)) +
-                             block(4, chars) + block(5, kerning) + block(4, std::string(5, 'x')).substr(0, 8);
+    const std::string file = std::string("BMF\3") + block(1, info) + block(2, common) +
+        block(3, std::string("p.png\0", 6)) + block(4, chars) + block(5, kerning) +
+        block(4, std::string(5, 'x')).substr(0, 8);
     BMFontConfiguration* config = BMFontConfiguration::createWithContents(file, "/fonts/b.fnt");
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->_fontSize, -32);
@@ -119,13 +121,14 @@ struct TwoPageFont {
             writePNG((dir / ("page" + std::to_string(page) + ".png")).string(), 16, 16, pixels);
         }
         textFile = (dir / "two.fnt").string();
-        std::ofstream(textFile) << "info face=\"two\" size=8 padding=0,0,0,0\n"
-                                << "common lineHeight=8 base=8 scaleW=16 scaleH=16 pages=2\n"
-                                << "page id=0 file=\"page0.png\"\n"
-                                << "page id=1 file=\"page1.png\"\n"
-                                << "chars count=2\n"
-                                << "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n"
-                                << "char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=1 chnl=15\n";
+        std::ofstream(textFile)
+            << "info face=\"two\" size=8 padding=0,0,0,0\n"
+            << "common lineHeight=8 base=8 scaleW=16 scaleH=16 pages=2\n"
+            << "page id=0 file=\"page0.png\"\n"
+            << "page id=1 file=\"page1.png\"\n"
+            << "chars count=2\n"
+            << "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n"
+            << "char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=1 chnl=15\n";
         std::string info(14, '\0');
         info[0] = 8;
         std::string common(15, '\0');
@@ -133,15 +136,14 @@ struct TwoPageFont {
         std::string chars(40, '\0');
         for (int i = 0; i < 2; ++i) {
             chars[static_cast<size_t>(i * 20)] = static_cast<char>('A' + i);
-            chars[static_cast<size_t>(i * 20 + 8)] = 8;    // width
-            chars[static_cast<size_t>(i * 20 + 10)] = 8;   // height
-            chars[static_cast<size_t>(i * 20 + 16)] = static_cast<char>(10 - 2 * i);  // xadvance
-            chars[static_cast<size_t>(i * 20 + 18)] = static_cast<char>(i);  // page
+            chars[static_cast<size_t>(i * 20 + 8)] = 8;                              // width
+            chars[static_cast<size_t>(i * 20 + 10)] = 8;                             // height
+            chars[static_cast<size_t>(i * 20 + 16)] = static_cast<char>(10 - 2 * i); // xadvance
+            chars[static_cast<size_t>(i * 20 + 18)] = static_cast<char>(i);          // page
         }
         binaryFile = (dir / "two-binary.fnt").string();
-        std::ofstream(binaryFile, std::ios::binary)
-            << std::string("BMF\3") + block(1, info) + block(2, common) +
-                   block(3, std::string("page0.png\0page1.png\0", 20)) + block(4, chars);
+        std::ofstream(binaryFile, std::ios::binary) << std::string("BMF\3") + block(1, info) + block(2, common) +
+                block(3, std::string("page0.png\0page1.png\0", 20)) + block(4, chars);
     }
     ~TwoPageFont() { std::filesystem::remove_all(dir); }
 };
@@ -245,8 +247,8 @@ TEST_F(FontFNTTest, CharMapCellsRunRowByRow)
 {
     std::vector<unsigned char> pixels(256 * 64 * 4, 255);
     auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 256,
-                          64, Size(256, 64));
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 256, 64,
+                          Size(256, 64));
     FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(texture, 16, 16, 48);
     texture->release();
     ASSERT_NE(atlas, nullptr);
@@ -266,15 +268,15 @@ TEST_F(FontFNTTest, LabelAtlasDrawsCellsOfItsBytes)
 {
     std::vector<unsigned char> pixels(160 * 32 * 4, 255);
     auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 160,
-                          32, Size(160, 32));
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 160, 32,
+                          Size(160, 32));
     LabelAtlas* label = LabelAtlas::create();
     label->setIgnoreContentScaleFactor(true);
     ASSERT_TRUE(label->initWithString("10", texture, 16, 32, '0'));
     texture->release();
     const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
-    EXPECT_FLOAT_EQ(quads[0].tl.texCoords.u, 16.0f / 160);   // cell 1
-    EXPECT_FLOAT_EQ(quads[1].tl.texCoords.u, 0);             // cell 0
+    EXPECT_FLOAT_EQ(quads[0].tl.texCoords.u, 16.0f / 160); // cell 1
+    EXPECT_FLOAT_EQ(quads[1].tl.texCoords.u, 0);           // cell 0
     EXPECT_FLOAT_EQ(quads[1].tr.vertices.x, 32);
     EXPECT_EQ(label->getContentSize().width, 32);
     EXPECT_EQ(label->getQuadsToDraw(), 2);

@@ -79,7 +79,8 @@ using Points = std::vector<std::pair<long, long>>;
 Points asPairs(const std::vector<FT_Vector>& points)
 {
     Points out;
-    for (const auto& p : points) out.emplace_back(p.x, p.y);
+    for (const auto& p : points)
+        out.emplace_back(p.x, p.y);
     return out;
 }
 
@@ -147,9 +148,9 @@ TEST(FtfModuleTest, RenderedGlyphsHaveTheirBoxAndAdvance)
     ASSERT_EQ(tern::ftf::loadChar(f.face, U'S', FT_LOAD_RENDER), 0);
     const FT_GlyphSlot slot = f.face->glyph;
     EXPECT_EQ(slot->format, FT_GLYPH_FORMAT_BITMAP);
-    EXPECT_EQ(slot->bitmap.width, 6u);   // x from 1.40625 to 6.40625 pixels, grid-fitted to 1..7
+    EXPECT_EQ(slot->bitmap.width, 6u); // x from 1.40625 to 6.40625 pixels, grid-fitted to 1..7
     EXPECT_EQ(slot->bitmap.rows, 5u);
-    EXPECT_EQ(slot->advance.x, 640);      // 64 em at 10 ppem
+    EXPECT_EQ(slot->advance.x, 640); // 64 em at 10 ppem
 }
 
 TEST(FtfModuleTest, BadTablesFailWithTheirErrorCodes)
@@ -170,7 +171,7 @@ TEST(FtfModuleTest, BadTablesFailWithTheirErrorCodes)
         EXPECT_EQ(f.attachError, tern::ftf::ErrInvalidVersion);
     }
     {
-        FtfFace f(withBytes(ftfh + 8, {0x03, 0xE8}));  // 1000 units per em
+        FtfFace f(withBytes(ftfh + 8, {0x03, 0xE8})); // 1000 units per em
         EXPECT_EQ(f.attachError, tern::ftf::ErrInvalidPPem);
     }
     {

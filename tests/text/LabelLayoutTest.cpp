@@ -20,8 +20,8 @@ protected:
     {
         std::vector<unsigned char> pixels(256 * 96 * 4, 255);
         auto* texture = new Texture2D();
-        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                              256, 96, Size(256, 96));
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 256,
+                              96, Size(256, 96));
         Label* label = Label::createWithCharMap(texture, 16, 16, 32);
         texture->release();
         return label;
@@ -30,7 +30,8 @@ protected:
     static int quadCount(Label* label)
     {
         int count = 0;
-        for (auto* batch : label->getBatchNodes()) count += static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
+        for (auto* batch : label->getBatchNodes())
+            count += static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
         return count;
     }
 };
@@ -61,19 +62,89 @@ TEST_F(LabelLayoutTest, AlignmentsWrapAndOverflowModes)
     using V = TextVAlignment;
     const LayoutCase cases[] = {
         // Line feed: two lines; letter 3 (d) starts the second line, one line height down.
-        {"linefeed", "ab\ncd", {0, 0}, H::LEFT, V::TOP, O::NONE, true, false, {32, 32}, {0, 0}, {32, 32}, 32, 4, 3, 0,
+        {"linefeed",
+         "ab\ncd",
+         {0, 0},
+         H::LEFT,
+         V::TOP,
+         O::NONE,
+         true,
+         false,
+         {32, 32},
+         {0, 0},
+         {32, 32},
+         32,
+         4,
+         3,
+         0,
          -16},
         // Spaces before a line feed count; the last line's trailing spaces do not.
-        {"trailing spaces", "ab  \ncd  ", {0, 0}, H::LEFT, V::TOP, O::NONE, true, false, {64, 32}, {0, 0}, {64, 32},
-         32, 4 + 4, 5, 0, -16},
+        {"trailing spaces",
+         "ab  \ncd  ",
+         {0, 0},
+         H::LEFT,
+         V::TOP,
+         O::NONE,
+         true,
+         false,
+         {64, 32},
+         {0, 0},
+         {64, 32},
+         32,
+         4 + 4,
+         5,
+         0,
+         -16},
         // A single line keeps its trailing spaces.
-        {"single line spaces", "ab  ", {0, 0}, H::LEFT, V::TOP, O::NONE, true, false, {64}, {0}, {64, 16}, 16, 4, 1,
-         16, 0},
+        {"single line spaces",
+         "ab  ",
+         {0, 0},
+         H::LEFT,
+         V::TOP,
+         O::NONE,
+         true,
+         false,
+         {64},
+         {0},
+         {64, 16},
+         16,
+         4,
+         1,
+         16,
+         0},
         // Word wrap at 50 points: each word moves whole to the next line.
-        {"word wrap", "aa bb cc", {50, 0}, H::LEFT, V::TOP, O::NONE, true, false, {32, 32, 32}, {0, 0, 0}, {50, 48},
-         48, 8, 3, 0, -16},
+        {"word wrap",
+         "aa bb cc",
+         {50, 0},
+         H::LEFT,
+         V::TOP,
+         O::NONE,
+         true,
+         false,
+         {32, 32, 32},
+         {0, 0, 0},
+         {50, 48},
+         48,
+         8,
+         3,
+         0,
+         -16},
         // Character wrap at 50 points: three letters a line.
-        {"char wrap", "abcdef", {50, 0}, H::LEFT, V::TOP, O::NONE, true, true, {48, 48}, {0, 0}, {50, 32}, 32, 6, 3, 0,
+        {"char wrap",
+         "abcdef",
+         {50, 0},
+         H::LEFT,
+         V::TOP,
+         O::NONE,
+         true,
+         true,
+         {48, 48},
+         {0, 0},
+         {50, 32},
+         32,
+         6,
+         3,
+         0,
          -16},
         // Centre and right alignment of a 64-point line in a 300-point box.
         {"centre", "abcd", {300, 0}, H::CENTER, V::TOP, O::NONE, true, false, {64}, {118}, {300, 16}, 16, 4, 0, 0, 0},
@@ -85,12 +156,40 @@ TEST_F(LabelLayoutTest, AlignmentsWrapAndOverflowModes)
         // CLAMP without wrapping: the letter whose centre is beyond 40 points gets no quad.
         {"clamp", "abcd", {40, 16}, H::LEFT, V::TOP, O::CLAMP, false, false, {64}, {0}, {40, 16}, 16, 3, 3, 48, 0},
         // RESIZE_HEIGHT: the height follows the wrapped text.
-        {"resize height", "aa bb cc", {50, 10}, H::LEFT, V::TOP, O::RESIZE_HEIGHT, true, false, {32, 32, 32},
-         {0, 0, 0}, {50, 48}, 48, 8, 6, 0, -32},
+        {"resize height",
+         "aa bb cc",
+         {50, 10},
+         H::LEFT,
+         V::TOP,
+         O::RESIZE_HEIGHT,
+         true,
+         false,
+         {32, 32, 32},
+         {0, 0, 0},
+         {50, 48},
+         48,
+         8,
+         6,
+         0,
+         -32},
         // A no-break space is measured as a space (a trailing one on the first
         // line) but has no cell of its own, so no quad.
-        {"no-break space", "aa\u00a0bb", {50, 0}, H::LEFT, V::TOP, O::NONE, true, false, {32, 32}, {0, 0}, {50, 32},
-         32, 4, 4, 16, -16},
+        {"no-break space",
+         "aa\u00a0bb",
+         {50, 0},
+         H::LEFT,
+         V::TOP,
+         O::NONE,
+         true,
+         false,
+         {32, 32},
+         {0, 0},
+         {50, 32},
+         32,
+         4,
+         4,
+         16,
+         -16},
         // U+0008: the next letter is drawn where the pen is and does not move it.
         {"backspace", "a\bbc", {0, 0}, H::LEFT, V::TOP, O::NONE, true, false, {32}, {0}, {32, 16}, 16, 3, 3, 16, 0},
     };
@@ -149,10 +248,12 @@ TEST_F(LabelLayoutTest, ShrinkScalesATrueTypeLabelDownUntilItFits)
     ASSERT_NE(label, nullptr);
     label->setOverflow(Label::Overflow::SHRINK);
     label->setDimensions(60, 20);
-    for (int i = 0; i < 4 && label->isContentDirty(); ++i) label->updateContent();
+    for (int i = 0; i < 4 && label->isContentDirty(); ++i)
+        label->updateContent();
     EXPECT_LT(label->getTTFConfig().fontSize, 24);
     EXPECT_GT(label->getTTFConfig().fontSize, 0);
-    for (float width : label->getLinesWidth()) EXPECT_LE(width, 60);
+    for (float width : label->getLinesWidth())
+        EXPECT_LE(width, 60);
 }
 
 } // namespace

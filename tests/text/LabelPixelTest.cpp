@@ -47,7 +47,6 @@ TEST_F(LabelPixelTest, TrueTypeEffectsMatchTheirImages)
     }
 }
 
-
 TEST_F(LabelPixelTest, BitmapFontAndCharMapLabelsMatchTheirImages)
 {
     Label* bm = Label::createWithBMFont(textDataPath("bmfont.fnt"), "AV bitmap!");

@@ -68,8 +68,8 @@ TEST_F(LabelTest, LetterSpritesAreHandedOutOnceAndOnlyForDrawnLetters)
     Sprite* a = label->getLetter(0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(label->getLetter(0), a);
-    EXPECT_EQ(label->getLetter(1), nullptr);   // the space has no quad
-    EXPECT_EQ(label->getLetter(3), nullptr);   // past the text
+    EXPECT_EQ(label->getLetter(1), nullptr); // the space has no quad
+    EXPECT_EQ(label->getLetter(3), nullptr); // past the text
     Label* system = Label::createWithSystemFont("A", "Arial", 20);
     EXPECT_EQ(system->getLetter(0), nullptr);
 }
@@ -86,7 +86,7 @@ TEST_F(LabelTest, EffectsSwitchAtlasesAndPrograms)
     EXPECT_EQ(programName(label), "ShaderLabelNormal");
     FontAtlas* plain = label->getFontAtlas();
 
-    label->enableOutline(Color4B::RED, 0);   // size 0 without an outline: nothing
+    label->enableOutline(Color4B::RED, 0); // size 0 without an outline: nothing
     EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
     EXPECT_EQ(label->getFontAtlas(), plain);
 

@@ -32,7 +32,10 @@ protected:
         field->release();
         FreshDirectorTest::TearDown();
     }
-    void type(const std::string& text) { IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size()); }
+    void type(const std::string& text)
+    {
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size());
+    }
     void backspace() { IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); }
     // What the label shows, whatever the field holds.
     std::string shown() const { return field->Label::getString(); }
@@ -45,9 +48,9 @@ TEST_F(TextFieldTest, TypedTextReplacesThePlaceholderUntilDeletedAgain)
 {
     field->setTextColor(Color4B(0, 0, 0, 255));
     EXPECT_EQ(shown(), "enter name");
-    EXPECT_EQ(field->getTextColor(), Color4B(127, 127, 127, 255));  // still the placeholder's colour
+    EXPECT_EQ(field->getTextColor(), Color4B(127, 127, 127, 255)); // still the placeholder's colour
 
-    type("ab");  // not attached: dropped
+    type("ab"); // not attached: dropped
     EXPECT_EQ(field->getString(), "");
     ASSERT_TRUE(field->attachWithIME());
     EXPECT_EQ(view->requests, std::vector<bool>{true});
@@ -57,7 +60,7 @@ TEST_F(TextFieldTest, TypedTextReplacesThePlaceholderUntilDeletedAgain)
     EXPECT_EQ(field->getTextColor(), Color4B(0, 0, 0, 255));
     backspace();
     backspace();
-    backspace();  // nothing left: nothing happens
+    backspace(); // nothing left: nothing happens
     EXPECT_EQ(field->getString(), "");
     EXPECT_EQ(shown(), "enter name");
     EXPECT_EQ(field->getTextColor(), Color4B(127, 127, 127, 255));
@@ -70,7 +73,7 @@ TEST_F(TextFieldTest, TypedTextReplacesThePlaceholderUntilDeletedAgain)
 TEST_F(TextFieldTest, DeletingRemovesAWholeMultiByteCharacter)
 {
     field->attachWithIME();
-    type("a\xE2\x82\xAC");  // "a€": the euro sign is three bytes
+    type("a\xE2\x82\xAC"); // "a€": the euro sign is three bytes
     EXPECT_EQ(field->getCharCount(), 2u);
     backspace();
     EXPECT_EQ(field->getString(), "a");
@@ -97,11 +100,11 @@ TEST_F(TextFieldTest, SecureModeShowsOneStyleStringPerCharacter)
 {
     field->setSecureTextEntry(true);
     field->attachWithIME();
-    type("ab\xC3\xA9");  // three characters, four bytes
-    EXPECT_EQ(shown(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");  // the default bullet
+    type("ab\xC3\xA9");                                         // three characters, four bytes
+    EXPECT_EQ(shown(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"); // the default bullet
     field->setPasswordTextStyle("*");
     EXPECT_EQ(shown(), "***");
-    field->setPasswordTextStyle("");  // ignored
+    field->setPasswordTextStyle(""); // ignored
     EXPECT_EQ(shown(), "***");
     EXPECT_EQ(field->getString(), "ab\xC3\xA9");
     field->setSecureTextEntry(false);

@@ -47,15 +47,17 @@ protected:
     // Runs one frame of the scene; the pixels, top row first.
     std::vector<uint8_t> renderFrame(Scene* scene)
     {
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
         director->mainLoop(1 / 60.0f);
         return flipRows(readPixels(0, 0, kGLContextWidth, kGLContextHeight), kGLContextWidth, kGLContextHeight);
     }
 };
 
 struct PixelDifference {
-    int wrong = 0;   // pixels whose channels differ by more than the tolerance
+    int wrong = 0; // pixels whose channels differ by more than the tolerance
     int worst = 0;
 };
 
@@ -68,7 +70,8 @@ inline PixelDifference comparePixels(const std::vector<uint8_t>& a, const std::v
     }
     for (size_t i = 0; i < a.size(); i += 4) {
         int d = 0;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a[i + c] - b[i + c]));
+        for (int c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(a[i + c] - b[i + c]));
         diff.worst = std::max(diff.worst, d);
         if (d > tolerance) ++diff.wrong;
     }

@@ -42,7 +42,10 @@ protected:
         WidgetSceneTest::TearDown();
     }
 
-    static void type(const char* text) { IMEDispatcher::sharedDispatcher()->dispatchInsertText(text, std::strlen(text)); }
+    static void type(const char* text)
+    {
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(text, std::strlen(text));
+    }
     static void backspace() { IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); }
 
     Box* box = nullptr;
@@ -57,15 +60,16 @@ TEST_F(EditBoxTest, TypedTextIsKeptShownAndReported)
     EXPECT_TRUE(box->isEditing());
     type("h\xC3\xA9");
     type("llo");
-    backspace();  // one character, even of several bytes
+    backspace(); // one character, even of several bytes
     backspace();
     EXPECT_EQ(box->getText(), "h\xC3\xA9l");
     EXPECT_EQ(box->getDisplayedText(), "h\xC3\xA9l");
-    type("\n");  // single line: the return key ends editing and inserts nothing
+    type("\n"); // single line: the return key ends editing and inserts nothing
     EXPECT_FALSE(box->isEditing());
-    type("late");  // no longer attached
-    EXPECT_EQ(trace, (Trace{"began", "changed h\xC3\xA9", "changed h\xC3\xA9llo", "changed h\xC3\xA9ll",
-                            "changed h\xC3\xA9l", "ended h\xC3\xA9l 0"}));
+    type("late"); // no longer attached
+    EXPECT_EQ(trace,
+              (Trace{"began", "changed h\xC3\xA9", "changed h\xC3\xA9llo", "changed h\xC3\xA9ll", "changed h\xC3\xA9l",
+                     "ended h\xC3\xA9l 0"}));
 }
 
 TEST_F(EditBoxTest, FontsAlignmentKeyboardKindAndFrame)
@@ -121,11 +125,16 @@ TEST_F(EditBoxTest, PasswordsAreMaskedCharacterByCharacter)
 {
     box->setInputFlag(Box::InputFlag::PASSWORD);
     box->openKeyboard();
-    type("s3\xC3\xA9" "cret");
-    EXPECT_EQ(box->getText(), "s3\xC3\xA9" "cret");
+    type("s3\xC3\xA9"
+         "cret");
+    EXPECT_EQ(box->getText(),
+              "s3\xC3\xA9"
+              "cret");
     EXPECT_EQ(box->getDisplayedText(), "*******");
     box->setInputFlag(Box::InputFlag::SENSITIVE);
-    EXPECT_EQ(box->getDisplayedText(), "s3\xC3\xA9" "cret");
+    EXPECT_EQ(box->getDisplayedText(),
+              "s3\xC3\xA9"
+              "cret");
 }
 
 TEST_F(EditBoxTest, TheMaximumLengthRefusesRunsThatWouldPassIt)
@@ -133,15 +142,17 @@ TEST_F(EditBoxTest, TheMaximumLengthRefusesRunsThatWouldPassIt)
     box->setMaxLength(5);
     box->openKeyboard();
     type("abc");
-    type("\xC3\xA9\xC3\xA9");  // 3 + 2 = 5 characters: allowed
-    type("x");                 // 6: refused
+    type("\xC3\xA9\xC3\xA9"); // 3 + 2 = 5 characters: allowed
+    type("x");                // 6: refused
     EXPECT_EQ(box->getText(), "abc\xC3\xA9\xC3\xA9");
     backspace();
-    type("xy");  // 4 + 2 = 6: refused whole
+    type("xy"); // 4 + 2 = 6: refused whole
     EXPECT_EQ(box->getText(), "abc\xC3\xA9");
-    box->setMaxLength(-1);  // no limit
+    box->setMaxLength(-1); // no limit
     type("0123456789");
-    EXPECT_EQ(box->getText(), "abc\xC3\xA9" "0123456789");
+    EXPECT_EQ(box->getText(),
+              "abc\xC3\xA9"
+              "0123456789");
 }
 
 TEST_F(EditBoxTest, ReturnTypesGiveTheirEndActions)
@@ -196,7 +207,7 @@ TEST_F(EditBoxTest, TextTypedInAWindowReachesTheBox)
     box->setMaxLength(4);
     box->setInputFlag(Box::InputFlag::PASSWORD);
     box->openKeyboard();
-    view->setIMEKeyboardState(true);  // the Director's view would be told by the box; this window is not its view
+    view->setIMEKeyboardState(true); // the Director's view would be told by the box; this window is not its view
     for (const char* text : {"ab", "\xC3\xA9", "cd"}) {
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
@@ -209,9 +220,9 @@ TEST_F(EditBoxTest, TextTypedInAWindowReachesTheBox)
     key.key.keysym.sym = SDLK_RETURN;
     SDL_PushEvent(&key);
     view->pollEvents();
-    EXPECT_EQ(box->getText(), "ab\xC3\xA9");  // "cd" would pass 4 characters
+    EXPECT_EQ(box->getText(), "ab\xC3\xA9"); // "cd" would pass 4 characters
     EXPECT_EQ(box->getDisplayedText(), "***");
-    EXPECT_FALSE(box->isEditing());  // the return key ended editing
+    EXPECT_FALSE(box->isEditing()); // the return key ended editing
     view->setIMEKeyboardState(false);
     view->release();
     test::glContext().makeCurrent();

@@ -57,7 +57,7 @@ TEST_F(LayoutManagerTest, VerticalLayoutStacksWithTopAndBottomMargins)
     ui::Widget* b = linearChild(column, Gravity::NONE, {0, 4, 0, 0}, Size(40, 30));
     ui::Widget* plain = makeWidget(Size(10, 10), Vec2(1, 1));
     column->addChild(plain);
-    plain->setLayoutParameter(ui::RelativeLayoutParameter::create());  // in force now: left alone
+    plain->setLayoutParameter(ui::RelativeLayoutParameter::create()); // in force now: left alone
     column->forceDoLayout();
     EXPECT_EQ(a->getPosition(), Vec2(20, 87));
     // a's bottom at 77, minus its bottom margin 2, minus b's top margin 4.
@@ -94,10 +94,10 @@ TEST_F(LayoutManagerTest, HorizontalLayoutLinesUpAfterRightBoundaryAndMargins)
     ui::Widget* a = linearChild(row, Gravity::NONE, {4, 0, 3, 0});
     ui::Widget* b = linearChild(row, Gravity::NONE, {5, 0, 6, 0});
     ui::Widget* c = linearChild(row, Gravity::NONE, {0, 0, 0, 0});
-    b->setScale(2.0f);  // the bounding box counts: 80 wide
+    b->setScale(2.0f); // the bounding box counts: 80 wide
     row->forceDoLayout();
-    EXPECT_FLOAT_EQ(a->getPositionX(), 24);               // right boundary 44, +3
-    EXPECT_FLOAT_EQ(b->getPositionX(), 47 + 5 + 40);      // left 52, right 132
+    EXPECT_FLOAT_EQ(a->getPositionX(), 24);          // right boundary 44, +3
+    EXPECT_FLOAT_EQ(b->getPositionX(), 47 + 5 + 40); // left 52, right 132
     EXPECT_FLOAT_EQ(c->getPositionX(), 132 + 6 + 20);
 }
 
@@ -118,7 +118,7 @@ TEST_F(LayoutManagerTest, RelativeLayoutPlacesEveryAlignment)
         lp->setRelativeToWidgetName("a");
         lp->setMargin({1, 2, 3, 4});
         w->setLayoutParameter(lp);
-        layout->addChild(w);  // listed first: waits a pass for its sibling
+        layout->addChild(w); // listed first: waits a pass for its sibling
         ui::Widget* a = makeWidget(Size(40, 20));
         auto* alp = ui::RelativeLayoutParameter::create();
         alp->setAlign(Align::CENTER_IN_PARENT);
@@ -198,7 +198,7 @@ TEST_F(LayoutManagerTest, ParameterClonesCopyTheirKindsFields)
 
     auto* linear = ui::LinearLayoutParameter::create();
     linear->setGravity(Gravity::RIGHT);
-    linear->copyProperties(relative);  // another kind: only the margin
+    linear->copyProperties(relative); // another kind: only the margin
     EXPECT_EQ(linear->getGravity(), Gravity::RIGHT);
     EXPECT_TRUE(linear->getMargin().equals({1, 2, 3, 4}));
 }
@@ -209,7 +209,7 @@ TEST_F(RunningLayoutTest, PercentSizesAndPositionsFollowTheParent)
 {
     ui::Layout* layout = makeLayout(Size(200, 100));
     ui::Widget* w = makeWidget(Size(1, 1));
-    w->ignoreContentAdaptWithSize(false);  // a plain widget otherwise keeps its own size
+    w->ignoreContentAdaptWithSize(false); // a plain widget otherwise keeps its own size
     w->setSizeType(ui::Widget::SizeType::PERCENT);
     w->setPositionType(ui::Widget::PositionType::PERCENT);
     w->setSizePercent(Vec2(0.5f, 0.25f));
@@ -245,7 +245,7 @@ TEST_F(RunningLayoutTest, NestedLayoutsArePlacedOuterThenInner)
     outer->forceDoLayout();
     inner->forceDoLayout();
     EXPECT_EQ(first->getPosition(), Vec2(10, 180));
-    EXPECT_EQ(inner->getPosition(), Vec2(0, 120));  // anchor (0, 0): below the first child
+    EXPECT_EQ(inner->getPosition(), Vec2(0, 120)); // anchor (0, 0): below the first child
     EXPECT_EQ(a->getPosition(), Vec2(20, 40));
     EXPECT_EQ(b->getPosition(), Vec2(60, 10));
     EXPECT_EQ(a->convertToWorldSpace(Vec2::ZERO), Vec2(0, 150));
@@ -286,7 +286,7 @@ TEST_F(RunningLayoutTest, LayoutComponentEdgeRules)
     c->setPercentWidth(0.5f);
     EXPECT_FLOAT_EQ(w->getContentSize().width, 50);
     c->setPercentWidthEnabled(false);
-    c->setPercentWidth(0.25f);  // only stored
+    c->setPercentWidth(0.25f); // only stored
     EXPECT_FLOAT_EQ(w->getContentSize().width, 50);
     EXPECT_FLOAT_EQ(c->getPercentWidth(), 0.25f);
 }

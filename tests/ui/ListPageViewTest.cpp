@@ -45,7 +45,8 @@ protected:
 
     void settle()
     {
-        for (int i = 0; i < 200 && list->isAutoScrolling(); ++i) list->update(1 / 60.0f);
+        for (int i = 0; i < 200 && list->isAutoScrolling(); ++i)
+            list->update(1 / 60.0f);
     }
 
     SteppedListView* list = nullptr;
@@ -96,7 +97,8 @@ TEST_F(ListViewTest, HorizontalListsPadTheEnds)
 TEST_F(ListViewTest, RemovalsKeepTheSelectedIndexOnItsItem)
 {
     ui::Widget* items[4];
-    for (auto& w : items) w = item(50);
+    for (auto& w : items)
+        w = item(50);
     items[2]->setTouchEnabled(true);
     list->doLayout();
     // A touch on the third item selects it.
@@ -104,13 +106,13 @@ TEST_F(ListViewTest, RemovalsKeepTheSelectedIndexOnItsItem)
     began(centre.x, centre.y);
     ended(centre.x, centre.y);
     EXPECT_EQ(list->getCurSelectedIndex(), 2);
-    list->removeChild(items[0]);  // before it: moves down
+    list->removeChild(items[0]); // before it: moves down
     EXPECT_EQ(list->getCurSelectedIndex(), 1);
-    list->removeChild(items[3]);  // after it: unchanged
+    list->removeChild(items[3]); // after it: unchanged
     EXPECT_EQ(list->getCurSelectedIndex(), 1);
-    list->removeChild(items[2]);  // itself: none
+    list->removeChild(items[2]); // itself: none
     EXPECT_EQ(list->getCurSelectedIndex(), -1);
-    list->removeChild(items[1]);  // none stays none
+    list->removeChild(items[1]); // none stays none
     EXPECT_EQ(list->getCurSelectedIndex(), -1);
     EXPECT_EQ(list->getItems().size(), 0u);
     EXPECT_EQ(list->getItem(0), nullptr);
@@ -121,7 +123,8 @@ TEST_F(ListViewTest, TheClosestItemIsRightForUnevenSizes)
 {
     // Heights 200, 10, 10, 10, 200 stacked from the top of a 430-high inner container.
     const float heights[] = {200, 10, 10, 10, 200};
-    for (float h : heights) item(h);
+    for (float h : heights)
+        item(h);
     list->doLayout();
     EXPECT_EQ(list->getInnerContainerSize().height, 430);
     struct Case {
@@ -130,7 +133,7 @@ TEST_F(ListViewTest, TheClosestItemIsRightForUnevenSizes)
     };
     // Item centres: 330, 225, 215, 205, 100.
     const Case cases[] = {{400, 0}, {330, 0}, {280, 0}, {226, 1}, {216, 2}, {211, 2}, {205, 3},
-                          {160, 3}, {150, 4}, {100, 4}, {-50, 4}, {220, 1}};  // 220: a tie between 1 and 2 goes to 1
+                          {160, 3}, {150, 4}, {100, 4}, {-50, 4}, {220, 1}}; // 220: a tie between 1 and 2 goes to 1
     for (const Case& c : cases) {
         ui::Widget* found = list->getClosestItemToPosition(Vec2(50, c.y), Vec2(0.5f, 0.5f));
         EXPECT_EQ(list->getIndex(found), c.expected) << "y " << c.y;
@@ -147,7 +150,8 @@ TEST_F(ListViewTest, AListSetUpBeforeItsFirstVisitOpensAtTheTop)
         list = SteppedListView::make();
         list->setContentSize(Size(100, 300));
         scene->addChild(list);
-        for (int i = 0; i < 6; ++i) item(100);
+        for (int i = 0; i < 6; ++i)
+            item(100);
         list->setMagneticType(type);
         settle();
         EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -300) << int(type);
@@ -160,11 +164,12 @@ TEST_F(ListViewTest, AListSetUpBeforeItsFirstVisitOpensAtTheTop)
 
 TEST_F(ListViewTest, MagneticCentreSnapsAReleaseAndAllowsTheEnds)
 {
-    for (int i = 0; i < 6; ++i) item(100);
+    for (int i = 0; i < 6; ++i)
+        item(100);
     list->doLayout();
     list->setMagneticType(ui::ListView::MagneticType::CENTER);
     settle();
-    EXPECT_EQ(list->getIndex(list->getCenterItemInCurrentView()), 1);  // already centred: no move
+    EXPECT_EQ(list->getIndex(list->getCenterItemInCurrentView()), 1); // already centred: no move
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -300);
     // The first item can be centred: the content pulled down 100 without a bounce-back.
     list->scrollToItem(0, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
@@ -197,14 +202,16 @@ protected:
         WidgetSceneTest::SetUp();
         pages = ui::PageView::create();
         pages->setContentSize(Size(100, 100));
-        for (int i = 0; i < 5; ++i) pages->addPage(makeWidget(Size(10, 10)));
+        for (int i = 0; i < 5; ++i)
+            pages->addPage(makeWidget(Size(10, 10)));
         scene->addChild(pages);
         pages->doLayout();
     }
 
     void settle()
     {
-        for (int i = 0; i < 200 && pages->isAutoScrolling(); ++i) pages->update(1 / 60.0f);
+        for (int i = 0; i < 200 && pages->isAutoScrolling(); ++i)
+            pages->update(1 / 60.0f);
     }
 
     // A quick drag to the left (content moving left) of the distance, over a few milliseconds.
@@ -227,14 +234,14 @@ TEST_F(PageViewTest, PagesAreViewSizedAndFlicksTurnOnePage)
     settle();
     EXPECT_EQ(pages->getCurrentPageIndex(), 1);
 
-    flickLeft(40);  // well above 500 points a second
+    flickLeft(40); // well above 500 points a second
     settle();
     EXPECT_EQ(pages->getCurrentPageIndex(), 2);
     EXPECT_NEAR(pages->getInnerContainerPosition().x, -200, 1e-3);
 
     pages->scrollToPage(4);
     settle();
-    flickLeft(40);  // on the last page: stays and re-centres
+    flickLeft(40); // on the last page: stays and re-centres
     settle();
     EXPECT_EQ(pages->getCurrentPageIndex(), 4);
     EXPECT_NEAR(pages->getInnerContainerPosition().x, -400, 1e-3);
@@ -248,7 +255,7 @@ TEST_F(PageViewTest, ThePageAnimationEndsAtThreeQuartersOfItsTime)
         pages->update(1 / 60.0f);
         ++frames;
     }
-    EXPECT_NEAR(frames, 45, 1);  // 0.75 of 60 frames
+    EXPECT_NEAR(frames, 45, 1); // 0.75 of 60 frames
     EXPECT_FLOAT_EQ(pages->getInnerContainerPosition().x, -200);
 }
 

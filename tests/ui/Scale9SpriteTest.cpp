@@ -28,9 +28,9 @@ protected:
     ui::Scale9Sprite* make(const Size& size, const Rect& capInsets)
     {
         auto* sprite = ui::Scale9Sprite::create();
-        EXPECT_TRUE(sprite->init(Sprite::createWithTexture(makeTexture(static_cast<int>(size.width),
-                                                                       static_cast<int>(size.height), false)),
-                                 Rect::ZERO, capInsets));
+        EXPECT_TRUE(sprite->init(
+            Sprite::createWithTexture(makeTexture(static_cast<int>(size.width), static_cast<int>(size.height), false)),
+            Rect::ZERO, capInsets));
         return sprite;
     }
 };
@@ -40,7 +40,7 @@ TEST_F(Scale9SpriteTest, CapInsetsBecomeTheCentreRectangle)
     struct Case {
         const char* name;
         Rect insets;
-        Rect expectedCaps;  // left, top, centre width, centre height
+        Rect expectedCaps; // left, top, centre width, centre height
         float right, bottom;
     };
     const Case cases[] = {
@@ -67,7 +67,7 @@ TEST_F(Scale9SpriteTest, TrimmedFramesShiftAndClipTheCentre)
                              Vec2(4, -2), Size(100, 80), Rect(25, 25, 50, 30)));
     // X = 25 - (20 + 4) = 1, Y = 25 - (20 + 2) = 3; clipped to the 60 x 40 rectangle.
     EXPECT_TRUE(sameRect(sprite->getCenterRect(), Rect(1, 3, 50, 30)));
-    sprite->setCapInsets(Rect(10, 10, 80, 60));  // X = -14, Y = -12: clipped at 0 and at the far edges
+    sprite->setCapInsets(Rect(10, 10, 80, 60)); // X = -14, Y = -12: clipped at 0 and at the far edges
     EXPECT_TRUE(sameRect(sprite->getCenterRect(), Rect(0, 0, 60, 40)));
 }
 

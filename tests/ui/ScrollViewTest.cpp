@@ -32,9 +32,9 @@ public:
 
 const char* eventName(Event e)
 {
-    static const char* names[] = {"TO_TOP",       "TO_BOTTOM",    "TO_LEFT",     "TO_RIGHT", "SCROLLING",
-                                  "BOUNCE_TOP",   "BOUNCE_BOTTOM", "BOUNCE_LEFT", "BOUNCE_RIGHT", "MOVED",
-                                  "BEGAN",        "ENDED",        "AUTO_ENDED"};
+    static const char* names[] = {"TO_TOP",     "TO_BOTTOM",     "TO_LEFT",     "TO_RIGHT",     "SCROLLING",
+                                  "BOUNCE_TOP", "BOUNCE_BOTTOM", "BOUNCE_LEFT", "BOUNCE_RIGHT", "MOVED",
+                                  "BEGAN",      "ENDED",         "AUTO_ENDED"};
     return names[static_cast<int>(e)];
 }
 
@@ -66,12 +66,12 @@ TEST_F(ScrollViewTest, ADragStopsAtTheEdgeAndReportsEventsInOrder)
     EXPECT_FLOAT_EQ(innerY(), -80);
     events.clear();
     began(50, 5);
-    moved(50, 55);  // content up by 50
+    moved(50, 55); // content up by 50
     EXPECT_NEAR(innerY(), -30, 1e-3);
-    moved(50, 95);  // 40 more would pass the bottom edge: stops at it
+    moved(50, 95); // 40 more would pass the bottom edge: stops at it
     EXPECT_FLOAT_EQ(innerY(), 0);
     moved(50, 99);  // already at the edge: nothing moves
-    moved(50, 150);  // off the view: ignored
+    moved(50, 150); // off the view: ignored
     ended(50, 150);
     EXPECT_EQ(events, (Trace{"MOVED", "BEGAN", "SCROLLING", "MOVED", "SCROLLING", "TO_BOTTOM", "ENDED"}));
     EXPECT_FALSE(view->isAutoScrolling());
@@ -81,12 +81,13 @@ TEST_F(ScrollViewTest, BounceFollowsAtHalfSpeedOutsideAndSpringsBackOverOneSecon
 {
     view->setBounceEnabled(true);
     began(50, 90);
-    moved(50, 50);  // pulled down 40: past the top
-    moved(50, 10);  // a further 40 counts half
+    moved(50, 50); // pulled down 40: past the top
+    moved(50, 10); // a further 40 counts half
     EXPECT_NEAR(innerY(), -260, 1e-3);
     ended(50, 10);
-    EXPECT_EQ(events, (Trace{"BOUNCE_TOP", "MOVED", "BEGAN", "SCROLLING", "TO_TOP", "BOUNCE_TOP", "MOVED",
-                             "SCROLLING", "TO_TOP", "ENDED"}));
+    EXPECT_EQ(events,
+              (Trace{"BOUNCE_TOP", "MOVED", "BEGAN", "SCROLLING", "TO_TOP", "BOUNCE_TOP", "MOVED", "SCROLLING",
+                     "TO_TOP", "ENDED"}));
     ASSERT_TRUE(view->isAutoScrolling());
     for (int frame = 1; frame <= 10; ++frame) {
         view->update(0.1f);
@@ -105,27 +106,29 @@ TEST_F(ScrollViewTest, InertiaTravelsSevenTenthsOfTheSpeedEasedOverItsDuration)
     const float start = innerY();
     const Vec2 velocity(0, 1000);
     view->startAttenuatingAutoScroll(velocity * 0.7f, velocity);
-    const float duration = std::sqrt(std::sqrt(1000.0f / 5.0f));  // about 3.76 s
+    const float duration = std::sqrt(std::sqrt(1000.0f / 5.0f)); // about 3.76 s
     for (int frame = 1; frame * (1 / 60.0f) < duration; frame += 30) {
-        for (int i = 0; i < 30; ++i) view->update(1 / 60.0f);
+        for (int i = 0; i < 30; ++i)
+            view->update(1 / 60.0f);
         const float t = std::min((frame + 29) / 60.0f / duration, 1.0f);
         EXPECT_NEAR(innerY(), start + 700 * tweenfunc::quintEaseOut(t), 0.05f) << "at " << (frame + 29) / 60.0f;
     }
-    for (int i = 0; i < 30 && view->isAutoScrolling(); ++i) view->update(1 / 60.0f);
+    for (int i = 0; i < 30 && view->isAutoScrolling(); ++i)
+        view->update(1 / 60.0f);
     EXPECT_FALSE(view->isAutoScrolling());
     EXPECT_FLOAT_EQ(innerY(), start + 700);
 }
 
 TEST_F(ScrollViewTest, ScrollToWithADurationAndWithNone)
 {
-    view->scrollToPercentVertical(100, 0.5f, false);  // the bottom end: content at 0
+    view->scrollToPercentVertical(100, 0.5f, false); // the bottom end: content at 0
     for (int i = 1; i <= 5; ++i) {
         view->update(0.1f);
         EXPECT_NEAR(innerY(), -200 + 200 * i * 0.1f / 0.5f, 1e-3);
     }
     EXPECT_FALSE(view->isAutoScrolling());
     events.clear();
-    view->scrollToTop(0.0f, true);  // ends at the first step: the end event, then the move
+    view->scrollToTop(0.0f, true); // ends at the first step: the end event, then the move
     view->update(1 / 60.0f);
     EXPECT_FLOAT_EQ(innerY(), -200);
     EXPECT_EQ(events, (Trace{"AUTO_ENDED", "MOVED"}));
@@ -137,9 +140,9 @@ TEST_F(ScrollViewTest, ScrollToWithADurationAndWithNone)
 TEST_F(ScrollViewTest, AnAnimationBeyondTheSameEdgeBrakesFromItsFirstStep)
 {
     view->setBounceEnabled(true);
-    view->setInnerContainerPosition(Vec2(0, -260));  // 60 past the top
+    view->setInnerContainerPosition(Vec2(0, -260)); // 60 past the top
     view->startAutoScroll(Vec2(0, -40), 1.0f, false);
-    view->update(0.01f);  // the clock runs 20 times faster: 0.2 of the way, times 0.05
+    view->update(0.01f); // the clock runs 20 times faster: 0.2 of the way, times 0.05
     EXPECT_NEAR(innerY(), -260 - 40 * 0.2f * 0.05f, 1e-4);
 }
 
@@ -157,7 +160,7 @@ TEST_F(ScrollViewTest, ATouchOnAButtonBecomesAScrollPastTheTravelThreshold)
     EXPECT_FLOAT_EQ(innerY(), -200);
     moved(50, 50 + threshold * 1.5f);
     EXPECT_FALSE(button->isHighlighted());
-    EXPECT_NEAR(innerY(), -200 + threshold * 0.6f, 1e-3);  // the last step's move
+    EXPECT_NEAR(innerY(), -200 + threshold * 0.6f, 1e-3); // the last step's move
     ended(50, 50 + threshold * 1.5f);
     EXPECT_FALSE(view->isScrolling());
 }
@@ -194,7 +197,7 @@ TEST_F(ScrollViewTest, TheScrollBarShowsTheVisibleFractionAndFades)
     EXPECT_FLOAT_EQ(bar->getPositionX(), 80);
     view->jumpToBottom();
     EXPECT_FLOAT_EQ(bar->getPositionY(), 20);
-    bar->onScrolled(Vec2(0, 10));  // pulled 10 past an edge
+    bar->onScrolled(Vec2(0, 10)); // pulled 10 past an edge
     EXPECT_NEAR(bar->getLength(), 160.0f * 200 / 600, 1e-3);
 
     EXPECT_EQ(bar->getDisplayedOpacity(), 102);
@@ -203,7 +206,7 @@ TEST_F(ScrollViewTest, TheScrollBarShowsTheVisibleFractionAndFades)
     bar->onScrolled(Vec2::ZERO);
     bar->onTouchBegan();
     bar->update(0.1f);
-    EXPECT_EQ(bar->getDisplayedOpacity(), 102);  // held while pressed
+    EXPECT_EQ(bar->getDisplayedOpacity(), 102); // held while pressed
     bar->onTouchEnded();
     bar->update(0.2f);
     EXPECT_EQ(bar->getDisplayedOpacity(), 0);

@@ -31,7 +31,8 @@ protected:
         // 20 frames of 64 x 48 at 20 frames a second: one second of theora in ogg.
         const std::string command =
             "gst-launch-1.0 -q videotestsrc num-buffers=20 ! video/x-raw,width=64,height=48,framerate=20/1 ! "
-            "theoraenc ! oggmux ! filesink location=\"" + path.string() + "\" > /dev/null 2>&1";
+            "theoraenc ! oggmux ! filesink location=\"" +
+            path.string() + "\" > /dev/null 2>&1";
         if (std::system(command.c_str()) != 0 || !std::filesystem::exists(path))
             GTEST_SKIP() << "could not make the test video (gst-launch-1.0 with theoraenc and oggmux)";
     }
@@ -62,7 +63,7 @@ TEST_F(VideoPlayerTest, AGeneratedVideoPlaysToItsEndAndIsReported)
     player->onEvent = [this](Player::Event e) { events.push_back(e); };
     player->setFrame(10, 10, 128, 96);
     scene->addChild(player);
-    player->setURL(0, path.string());  // a path with a space
+    player->setURL(0, path.string()); // a path with a space
     player->play();
     ASSERT_TRUE(runUntil(player, Player::Event::COMPLETED, 10.0f)) << "no completion within 10 s";
     EXPECT_EQ(events, (std::vector<Player::Event>{Player::Event::PLAYING, Player::Event::COMPLETED}));
@@ -90,8 +91,9 @@ TEST_F(VideoPlayerTest, AGeneratedVideoPlaysToItsEndAndIsReported)
     player->resume();
     player->stop();
     runUntil(player, Player::Event::COMPLETED, 1.5f);
-    EXPECT_EQ(events, (std::vector<Player::Event>{Player::Event::PLAYING, Player::Event::PAUSED,
-                                                  Player::Event::PLAYING, Player::Event::STOPPED}));
+    EXPECT_EQ(events,
+              (std::vector<Player::Event>{Player::Event::PLAYING, Player::Event::PAUSED, Player::Event::PLAYING,
+                                          Player::Event::STOPPED}));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ TEST(WebViewTest, BaseAddressesStayInsideTheFolderTheyName)
         {"pages/../../etc", "/res/"},
         {"", "/res/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WebViewLinux::fixedBaseAddress(c.base, "/res"), c.expected) << c.base;
+    for (const Case& c : cases)
+        EXPECT_EQ(WebViewLinux::fixedBaseAddress(c.base, "/res"), c.expected) << c.base;
 }
 
 TEST(WebViewTest, ScriptCallsNeverLoadAndComeOnlyFromTheLoadedPage)

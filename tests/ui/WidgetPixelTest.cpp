@@ -63,7 +63,7 @@ TEST_F(WidgetPixelTest, ScissorClipsToTheLayoutRectangleInPixels)
     EXPECT_EQ(layout->getClippingStencil(), nullptr);
     fill(layout, Color3B::RED, Size(200, 200), Vec2(-80, -80));
     scene->addChild(layout);
-    fill(scene, Color3B::GREEN, Size(10, 10), Vec2(0, 0));  // drawn after: not clipped
+    fill(scene, Color3B::GREEN, Size(10, 10), Vec2(0, 0)); // drawn after: not clipped
     render();
     EXPECT_EQ(at({45, 45}), Color3B::RED);
     EXPECT_EQ(at({83, 83}), Color3B::RED);
@@ -85,7 +85,7 @@ TEST_F(WidgetPixelTest, NestedScissorIsCutToTheOuterRectangle)
     outer->setBackGroundColor(Color3B::BLUE);
     ui::Layout* inner = ui::Layout::create();
     inner->setContentSize(Size(60, 60));
-    inner->setPosition(Vec2(40, -20));  // world 50..110 x -10..50
+    inner->setPosition(Vec2(40, -20)); // world 50..110 x -10..50
     inner->setClippingType(ui::Layout::ClippingType::SCISSOR);
     inner->setClippingEnabled(true);
     fill(inner, Color3B::GREEN, Size(200, 200), Vec2(-50, -50));
@@ -95,9 +95,9 @@ TEST_F(WidgetPixelTest, NestedScissorIsCutToTheOuterRectangle)
     EXPECT_EQ(inner->getClippingRect(), Rect(50, 10, 20, 40));
     EXPECT_EQ(at({30, 30}), Color3B::BLUE);
     EXPECT_EQ(at({60, 30}), Color3B::GREEN);
-    EXPECT_EQ(at({60, 60}), Color3B::BLUE);    // inside outer, above inner
-    EXPECT_EQ(at({80, 30}), Color3B::BLACK);   // inside inner, right of outer
-    EXPECT_EQ(at({60, 5}), Color3B::BLACK);    // inside inner, below outer
+    EXPECT_EQ(at({60, 60}), Color3B::BLUE);  // inside outer, above inner
+    EXPECT_EQ(at({80, 30}), Color3B::BLACK); // inside inner, right of outer
+    EXPECT_EQ(at({60, 5}), Color3B::BLACK);  // inside inner, below outer
 
     // Entirely outside: an empty rectangle, never a negative one.
     inner->setPosition(Vec2(100, 100));
@@ -114,12 +114,12 @@ TEST_F(WidgetPixelTest, StencilClipsUnderARotatedParentAndNests)
     ui::Layout* outer = ui::Layout::create();
     outer->setContentSize(Size(40, 40));
     outer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    outer->setClippingEnabled(true);  // stencil by default
+    outer->setClippingEnabled(true); // stencil by default
     ASSERT_NE(outer->getClippingStencil(), nullptr);
     fill(outer, Color3B::RED, Size(200, 200), Vec2(-80, -80), -1);
     ui::Layout* inner = ui::Layout::create();
     inner->setContentSize(Size(40, 40));
-    inner->setPosition(Vec2(20, 20));  // the outer's upper-right quarter and beyond
+    inner->setPosition(Vec2(20, 20)); // the outer's upper-right quarter and beyond
     inner->setClippingEnabled(true);
     fill(inner, Color3B::GREEN, Size(200, 200), Vec2(-80, -80));
     outer->addChild(inner);
@@ -128,10 +128,10 @@ TEST_F(WidgetPixelTest, StencilClipsUnderARotatedParentAndNests)
     auto world = [&](float x, float y) { return outer->convertToWorldSpace(Vec2(x, y)); };
     EXPECT_EQ(at(world(10, 10)), Color3B::RED);
     EXPECT_EQ(at(world(30, 30)), Color3B::GREEN);
-    EXPECT_EQ(at(world(50, 30)), Color3B::BLACK);  // inside inner, outside outer
+    EXPECT_EQ(at(world(50, 30)), Color3B::BLACK); // inside inner, outside outer
     EXPECT_EQ(at(world(-5, 20)), Color3B::BLACK);
-    EXPECT_EQ(at(Vec2(64 + 18, 64 + 18)), Color3B::BLACK);  // the unrotated square's corner
-    EXPECT_EQ(at(Vec2(64 + 25, 64)), Color3B::GREEN);       // the diamond's right tip is the inner quarter
+    EXPECT_EQ(at(Vec2(64 + 18, 64 + 18)), Color3B::BLACK); // the unrotated square's corner
+    EXPECT_EQ(at(Vec2(64 + 25, 64)), Color3B::GREEN);      // the diamond's right tip is the inner quarter
 
     // Switching to scissor drops the stencil; back again makes a new one.
     outer->setClippingType(ui::Layout::ClippingType::SCISSOR);
@@ -164,7 +164,7 @@ Texture2D* makeNineCellTexture()
 TEST_F(WidgetPixelTest, NineSliceKeepsCornersAndStretchesEdgesAtSeveralSizes)
 {
     Texture2D* texture = makeNineCellTexture();
-    texture->retain();  // outlives the frames' pool drains
+    texture->retain(); // outlives the frames' pool drains
     // 30 x 30 points (content scale 1); the caps are one cell, 10 points.
     for (const Size& size : {Size(30, 30), Size(100, 60), Size(40, 110)}) {
         scene->removeAllChildren();
@@ -200,7 +200,7 @@ TEST_F(WidgetPixelTest, LayoutBackgroundImageIsNineSlicedToTheLayoutSize)
     ASSERT_NE(image, nullptr);
     image->init(Sprite::createWithTexture(texture), Rect::ZERO, Rect(10, 10, 10, 10));
     image->setRenderingType(ui::Scale9Sprite::RenderingType::SLICE);
-    layout->setContentSize(Size(80, 41));  // a size change re-fits the image
+    layout->setContentSize(Size(80, 41)); // a size change re-fits the image
     scene->addChild(layout);
     render();
     EXPECT_EQ(at({25, 25}), Color3B::RED);

@@ -101,15 +101,15 @@ TEST_F(WidgetTouchTest, PressDragAndRelease)
         Trace expected;
     };
     const std::vector<Case> cases = {
-        {"press and release", {{'b', 128, 128}, {'e', 130, 130}},
+        {"press and release",
+         {{'b', 128, 128}, {'e', 130, 130}},
          {"w:pressed", "w:BEGAN", "w:normal", "w:ENDED", "w:click"}},
         {"drag off and release: cancel",
          {{'b', 128, 128}, {'m', 10, 10}, {'e', 10, 10}},
          {"w:pressed", "w:BEGAN", "w:normal", "w:MOVED", "w:CANCELED"}},
         {"drag off and back: release",
          {{'b', 128, 128}, {'m', 10, 10}, {'m', 125, 125}, {'e', 125, 125}},
-         {"w:pressed", "w:BEGAN", "w:normal", "w:MOVED", "w:pressed", "w:MOVED", "w:normal", "w:ENDED",
-          "w:click"}},
+         {"w:pressed", "w:BEGAN", "w:normal", "w:MOVED", "w:pressed", "w:MOVED", "w:normal", "w:ENDED", "w:click"}},
         {"cancelled", {{'b', 128, 128}, {'c', 128, 128}}, {"w:pressed", "w:BEGAN", "w:normal", "w:CANCELED"}},
         {"outside: not claimed", {{'b', 10, 10}, {'e', 128, 128}}, {}},
     };
@@ -117,10 +117,18 @@ TEST_F(WidgetTouchTest, PressDragAndRelease)
         trace.clear();
         for (const Step& s : c.steps) {
             switch (s.kind) {
-            case 'b': began(s.x, s.y); break;
-            case 'm': moved(s.x, s.y); break;
-            case 'e': ended(s.x, s.y); break;
-            default: cancelled(s.x, s.y); break;
+            case 'b':
+                began(s.x, s.y);
+                break;
+            case 'm':
+                moved(s.x, s.y);
+                break;
+            case 'e':
+                ended(s.x, s.y);
+                break;
+            default:
+                cancelled(s.x, s.y);
+                break;
             }
         }
         EXPECT_EQ(trace, c.expected) << c.name;
@@ -170,15 +178,15 @@ TEST_F(WidgetTouchTest, NestedClippingLayoutsLimitTheHitArea)
     inner->setClippingEnabled(true);
     scene->addChild(outer);
     outer->addChild(inner);
-    ui::Widget* clipped = LoggingWidget::make(&trace, "c", Size(80, 80), Vec2(140, 20));  // world 100..180, 80..160
+    ui::Widget* clipped = LoggingWidget::make(&trace, "c", Size(80, 80), Vec2(140, 20)); // world 100..180, 80..160
     clipped->setTouchEnabled(true);
     listenTo(clipped, "c");
     inner->addChild(clipped);
     trace.clear();
 
-    began(160, 120);  // inside the widget, outside the outer layout
+    began(160, 120); // inside the widget, outside the outer layout
     ended(160, 120);
-    began(140, 90);   // inside the widget and the outer layout, below the inner layout
+    began(140, 90); // inside the widget and the outer layout, below the inner layout
     ended(140, 90);
     EXPECT_TRUE(trace.empty());
     began(140, 120);
@@ -211,9 +219,10 @@ TEST_F(WidgetTouchTest, PhasesPropagateToWidgetAncestorsAndTheTouchIsSwallowed)
     began(128, 128);
     moved(129, 129);
     cancelled(129, 129);
-    EXPECT_EQ(trace, (Trace{"w:pressed", "p:intercept began", "g:intercept began", "w:BEGAN", "p:intercept moved",
-                            "g:intercept moved", "w:MOVED", "p:intercept canceled", "g:intercept canceled",
-                            "w:normal", "w:CANCELED"}));
+    EXPECT_EQ(trace,
+              (Trace{"w:pressed", "p:intercept began", "g:intercept began", "w:BEGAN", "p:intercept moved",
+                     "g:intercept moved", "w:MOVED", "p:intercept canceled", "g:intercept canceled", "w:normal",
+                     "w:CANCELED"}));
 
     // Without propagation the ancestors hear nothing; a miss goes to the listener below.
     trace.clear();
@@ -279,7 +288,7 @@ TEST_F(WidgetTouchTest, HooksRunInOrderAndMayRemoveTheWidget)
     began(128, 128);
     ended(128, 128);
     EXPECT_EQ(trace, (Trace{"w:pressed", "touch 0", "w:normal", "touch 2", "click"}));
-    EXPECT_EQ(w->getParent(), nullptr);  // still held by the pool
+    EXPECT_EQ(w->getParent(), nullptr); // still held by the pool
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
@@ -360,14 +369,14 @@ TEST_F(WidgetTouchTest, FocusMovesAlongALayoutAndWrapsOnlyWhenLooping)
     EXPECT_EQ(a->findNextFocusedWidget(Dir::RIGHT, a), b);
     EXPECT_TRUE(b->isFocused());
     EXPECT_EQ(b->findNextFocusedWidget(Dir::RIGHT, b), c);
-    EXPECT_EQ(c->findNextFocusedWidget(Dir::RIGHT, c), c);  // the end, no looping ancestor
+    EXPECT_EQ(c->findNextFocusedWidget(Dir::RIGHT, c), c); // the end, no looping ancestor
     EXPECT_EQ(c->findNextFocusedWidget(Dir::LEFT, c), b);
-    EXPECT_EQ(c->findNextFocusedWidget(Dir::LEFT, c), c);  // asked of a widget without focus
+    EXPECT_EQ(c->findNextFocusedWidget(Dir::LEFT, c), c); // asked of a widget without focus
     b->setFocusEnabled(false);
     c->requestFocus();
-    EXPECT_EQ(c->findNextFocusedWidget(Dir::LEFT, c), a);  // b is skipped
+    EXPECT_EQ(c->findNextFocusedWidget(Dir::LEFT, c), a); // b is skipped
     row->setLoopFocus(true);
-    EXPECT_EQ(a->findNextFocusedWidget(Dir::LEFT, a), c);  // wraps to the last focusable
+    EXPECT_EQ(a->findNextFocusedWidget(Dir::LEFT, a), c); // wraps to the last focusable
     EXPECT_EQ(c->findNextFocusedWidget(Dir::RIGHT, c), a);
     EXPECT_EQ(ui::Widget::getCurrentFocusedWidget(), a);
 }

@@ -13,9 +13,9 @@
 namespace levelrun {
 
 struct GamePaths {
-    std::string testData;    // tests/data
-    std::string resources;   // resources (its ipad/ folder holds the game's art)
-    bool artFirst = false;   // the game's art ahead of the fixtures (trial wheel pictures)
+    std::string testData;  // tests/data
+    std::string resources; // resources (its ipad/ folder holds the game's art)
+    bool artFirst = false; // the game's art ahead of the fixtures (trial wheel pictures)
     // From TERN_TEST_DATA and TERN_RESOURCES, else the source tree's.
     static GamePaths fromEnvironment();
 };

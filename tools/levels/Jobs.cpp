@@ -18,8 +18,7 @@ void writeAll(int fd, const std::string& text)
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         done += size_t(n);
     }
 }
@@ -69,8 +68,7 @@ std::vector<std::string> runJobs(int jobs, int count, const std::function<bool()
     std::vector<Worker> workers;
     for (int k = 0; k < jobs && k < count; ++k) {
         int fds[2];
-        if (pipe(fds) != 0)
-            break;
+        if (pipe(fds) != 0) break;
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
@@ -104,8 +102,7 @@ std::vector<std::string> runJobs(int jobs, int count, const std::function<bool()
         std::string line;
         while (std::getline(in, line)) {
             int task = 0, lines = 0;
-            if (std::sscanf(line.c_str(), "task %d %d", &task, &lines) != 2 || task < 0 || task >= count)
-                continue;
+            if (std::sscanf(line.c_str(), "task %d %d", &task, &lines) != 2 || task < 0 || task >= count) continue;
             std::string text;
             for (int i = 0; i < lines && std::getline(in, line); ++i)
                 text += line + "\n";

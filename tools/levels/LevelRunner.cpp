@@ -22,8 +22,7 @@ struct CutOff {};
 mainSceneLayer* levelLayerOf(tern::Scene* scene)
 {
     for (tern::Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<mainSceneLayer*>(child))
-            return level;
+        if (auto* level = dynamic_cast<mainSceneLayer*>(child)) return level;
     return nullptr;
 }
 
@@ -54,10 +53,7 @@ int starsOf(const LevelRun& run, int level)
     return run.finished ? GameManager::getInstance()->getStars(run.timeValue, level) : 0;
 }
 
-Plan shiftedPlan(const Plan& plan, int shift)
-{
-    return movedPlan(plan, std::vector<int>(plan.size(), shift));
-}
+Plan shiftedPlan(const Plan& plan, int shift) { return movedPlan(plan, std::vector<int>(plan.size(), shift)); }
 
 Plan withSlip(const Plan& plan, int from, Pedal pedal, int frames)
 {
@@ -65,13 +61,11 @@ Plan withSlip(const Plan& plan, int from, Pedal pedal, int frames)
     const int to = from + frames;
     Plan out;
     for (const PedalStep& s : plan)
-        if (s.frame < from)
-            out.push_back(s);
+        if (s.frame < from) out.push_back(s);
     out.push_back({from, pedal, reader.stepAt(from).spin});
     out.push_back(reader.stepAt(to));
     for (const PedalStep& s : plan)
-        if (s.frame > to)
-            out.push_back(s);
+        if (s.frame > to) out.push_back(s);
     return out;
 }
 
@@ -85,7 +79,7 @@ Plan carelessPlan()
 
 SlipCount LevelRunner::slipRuns(int level, const Plan& plan, int planFrames, int maxFrames)
 {
-    constexpr int kSlipEvery = 30;   // frames between the slips tried
+    constexpr int kSlipEvery = 30; // frames between the slips tried
     SlipCount count;
     randomSeed = 1;
     for (int from = kSlipEvery; !plan.empty() && from + kSlipFrames < planFrames; from += kSlipEvery) {
@@ -150,8 +144,7 @@ LevelRun LevelRunner::drive(int level, ScriptedDriver& driver, int maxFrames, co
     mainSceneLayer::setLevelFactory(levelFactory ? levelFactory : levels::createLevelLayer);
     tern::Scene* scene = mainSceneLayer::createScene();
     LevelRun run;
-    if (!scene)
-        return run;
+    if (!scene) return run;
     tern::Director* director = tern::Director::getInstance();
     if (director->getRunningScene())
         director->replaceScene(scene);
@@ -162,10 +155,8 @@ LevelRun LevelRunner::drive(int level, ScriptedDriver& driver, int maxFrames, co
     for (int i = 0; i < 3; ++i)
         director->mainLoop(1.0f / 60.0f);
     mainSceneLayer* layer = levelLayerOf(scene);
-    if (!layer)
-        return run;
-    if (ready)
-        ready(layer);
+    if (!layer) return run;
+    if (ready) ready(layer);
 
     driver.setDrawing(false);
     int stillSince = 0;
@@ -173,13 +164,11 @@ LevelRun LevelRunner::drive(int level, ScriptedDriver& driver, int maxFrames, co
     try {
         ScriptedDriver::Outcome out = driver.run(layer, maxFrames, [&](int frame) {
             run.endFrame = frame;
-            if (watch)
-                watch(frame, layer);
+            if (watch) watch(frame, layer);
             const float x = layer->getTruck() ? layer->getTruck()->getPositionX() : 0.0f;
             run.maxX = std::max(run.maxX, x);
             run.endX = x;
-            if (layer->isRunOver() && game->result == 1)
-                throw CutOff{};
+            if (layer->isRunOver() && game->result == 1) throw CutOff{};
             if (std::fabs(x - stillX) > 20.0f) {
                 stillX = x;
                 stillSince = frame;
@@ -199,8 +188,7 @@ LevelRun LevelRunner::drive(int level, ScriptedDriver& driver, int maxFrames, co
         run.failReason = game->result == 1 ? game->failReason : -1;
     }
     run.damage = layer->getDamage();
-    if (run.finished)
-        run.maxX = layer->getLevelEnd();
+    if (run.finished) run.maxX = layer->getLevelEnd();
     return run;
 }
 

@@ -67,10 +67,8 @@ std::vector<int> numberSpan(const std::string& text)
     while (std::getline(in, part, ',')) {
         int a = 0, b = 0;
         const int n = std::sscanf(part.c_str(), "%d-%d", &a, &b);
-        if (n < 1)
-            continue;
-        if (n < 2)
-            b = a;
+        if (n < 1) continue;
+        if (n < 2) b = a;
         for (int v = a; v <= b; ++v)
             out.push_back(v);
     }

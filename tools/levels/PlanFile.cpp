@@ -5,10 +5,7 @@
 
 namespace levelrun {
 
-char pedalLetter(Pedal p)
-{
-    return p == Pedal::ACCELERATE ? 'A' : p == Pedal::BRAKE ? 'B' : 'N';
-}
+char pedalLetter(Pedal p) { return p == Pedal::ACCELERATE ? 'A' : p == Pedal::BRAKE ? 'B' : 'N'; }
 
 const char* spinWord(Spin s)
 {
@@ -26,14 +23,16 @@ Plan readPlan(const std::string& path)
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         int frame = 0;
         char letter = 'A';
         char spin[16] = "-";
         float hold = 0.0f;
         if (std::sscanf(line.c_str(), "%d %c %15s %f", &frame, &letter, spin, &hold) >= 2)
-            plan.push_back({frame, letter == 'A' ? Pedal::ACCELERATE : letter == 'B' ? Pedal::BRAKE : Pedal::NONE,
+            plan.push_back({frame,
+                            letter == 'A'       ? Pedal::ACCELERATE
+                                : letter == 'B' ? Pedal::BRAKE
+                                                : Pedal::NONE,
                             spinOf(spin), letter == 'H' ? hold : 0.0f});
     }
     return plan;

@@ -28,19 +28,16 @@ std::vector<Span> moduleSpans(mainSceneLayer* layer)
 {
     std::vector<Span> spans;
     b2Body* body = layer->getModuleBody();
-    if (!body)
-        return spans;
+    if (!body) return spans;
     std::vector<b2EdgeShape*> edges;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-        if (f->GetType() == b2Shape::e_edge)
-            edges.push_back(static_cast<b2EdgeShape*>(f->GetShape()));
+        if (f->GetType() == b2Shape::e_edge) edges.push_back(static_cast<b2EdgeShape*>(f->GetShape()));
     // Box2D lists a body's fixtures newest first.
     std::reverse(edges.begin(), edges.end());
     b2Vec2 last(1e9f, 1e9f);
     for (b2EdgeShape* e : edges) {
         const float lo = std::min(e->m_vertex1.x, e->m_vertex2.x), hi = std::max(e->m_vertex1.x, e->m_vertex2.x);
-        if (spans.empty() || (e->m_vertex1 - last).LengthSquared() > 1e-6f)
-            spans.push_back({lo, hi});
+        if (spans.empty() || (e->m_vertex1 - last).LengthSquared() > 1e-6f) spans.push_back({lo, hi});
         spans.back().from = std::min(spans.back().from, lo);
         spans.back().to = std::max(spans.back().to, hi);
         last = e->m_vertex2;
@@ -51,7 +48,7 @@ std::vector<Span> moduleSpans(mainSceneLayer* layer)
 int moduleAt(const std::vector<Span>& spans, float x)
 {
     int best = -1;
-    float bestGap = 3.0f;   // a run that ended within 3 m of a module counts as there
+    float bestGap = 3.0f; // a run that ended within 3 m of a module counts as there
     for (size_t i = 0; i < spans.size(); ++i) {
         const float gap = x < spans[i].from ? spans[i].from - x : x > spans[i].to ? x - spans[i].to : 0.0f;
         if (gap < bestGap) {
@@ -64,12 +61,9 @@ int moduleAt(const std::vector<Span>& spans, float x)
 
 EndCause causeOf(const LevelRun& run)
 {
-    if (run.finished)
-        return EndCause::NONE;
-    if (run.stoodStill)
-        return EndCause::STUCK;
-    if (run.outOfTime || run.failReason == 2)
-        return EndCause::TIMEOUT;
+    if (run.finished) return EndCause::NONE;
+    if (run.stoodStill) return EndCause::STUCK;
+    if (run.outOfTime || run.failReason == 2) return EndCause::TIMEOUT;
     return run.failReason == 0 ? EndCause::PIT : EndCause::CRASH;
 }
 
@@ -103,8 +97,7 @@ PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spe
 {
     std::vector<Span> spans;
     const Watch watch = [&spans](int frame, mainSceneLayer* layer) {
-        if (frame == 0)
-            spans = moduleSpans(layer);
+        if (frame == 0) spans = moduleSpans(layer);
     };
     LevelRun run;
     runner.randomSeed = drawOf(player);
@@ -117,8 +110,8 @@ PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spe
                               kTimeOutFrames, watch, kind == 2 ? kPlanDelay : 0);
     } else {
         std::mt19937 rng(playerSeed(spec.seed, player));
-        const PlayerProfile profile = spec.archetype == "drawn" ? PlayerProfile::drawn(rng)
-                                                                : PlayerProfile::archetype(spec.archetype, rng);
+        const PlayerProfile profile =
+            spec.archetype == "drawn" ? PlayerProfile::drawn(rng) : PlayerProfile::archetype(spec.archetype, rng);
         ScriptedPlayer scripted(profile, playerSeed(spec.seed, player) ^ 0x9e37u);
         run = runner.runPlayer(level, scripted, kTimeOutFrames, watch);
     }
@@ -162,9 +155,9 @@ bool parseRun(const std::string& line, PlayerRun* r)
     r->finished = finished != 0;
     const std::string c = cause;
     r->cause = c == "crash" ? EndCause::CRASH
-             : c == "pit"   ? EndCause::PIT
-             : c == "timeout" ? EndCause::TIMEOUT
-             : c == "stuck" ? EndCause::STUCK
+        : c == "pit"        ? EndCause::PIT
+        : c == "timeout"    ? EndCause::TIMEOUT
+        : c == "stuck"      ? EndCause::STUCK
                             : EndCause::NONE;
     return true;
 }

@@ -34,8 +34,8 @@ struct PlayerRun {
     int stars = 0;
     int timeValue = 0;
     EndCause cause = EndCause::NONE;
-    float endX = 0.0f;     // metres, where a failed run ended
-    int module = -1;       // the road module (0-based, in the level's order) it ended on or over, -1 none
+    float endX = 0.0f; // metres, where a failed run ended
+    int module = -1;   // the road module (0-based, in the level's order) it ended on or over, -1 none
 };
 
 // The pick-up draw (1..5) player i drives on.

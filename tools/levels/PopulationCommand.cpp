@@ -18,15 +18,15 @@ namespace levelrun {
 
 namespace {
 
-constexpr int kChunk = 25;   // players per task
+constexpr int kChunk = 25; // players per task
 
 struct LevelSum {
     int level = 0, runs = 0, finished = 0, three = 0;
     double timeSum = 0.0;
-    int best = 0;   // time value of the best finish, 0 none
-    int t3 = 0;     // the three-star time value
+    int best = 0; // time value of the best finish, 0 none
+    int t3 = 0;   // the three-star time value
     std::map<std::string, int> causes;
-    std::map<std::string, int> where;   // "m4" or "x120" -> failed runs
+    std::map<std::string, int> where; // "m4" or "x120" -> failed runs
 };
 
 std::string placeOf(const PlayerRun& r)
@@ -54,10 +54,7 @@ LevelSum sumLevel(int level, const std::vector<PlayerRun>& runs)
     return s;
 }
 
-double share(int part, int whole)
-{
-    return whole ? 100.0 * part / whole : 0.0;
-}
+double share(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 
 std::string topPlaces(const LevelSum& s, int count)
 {
@@ -89,19 +86,16 @@ void printText(const std::vector<LevelSum>& sums)
         double lowest = 101.0;
         std::vector<double> ratios;
         for (const LevelSum& s : sums) {
-            if ((s.level - 1) / 10 + 1 != c)
-                continue;
+            if ((s.level - 1) / 10 + 1 != c) continue;
             ++levels;
             runs += s.runs;
             finished += s.finished;
             three += s.three;
             withThree += s.three > 0;
             lowest = std::min(lowest, share(s.finished, s.runs));
-            if (s.best)
-                ratios.push_back(double(s.best) / s.t3);
+            if (s.best) ratios.push_back(double(s.best) / s.t3);
         }
-        if (!levels)
-            continue;
+        if (!levels) continue;
         std::sort(ratios.begin(), ratios.end());
         std::printf("%7d  %6d  %4d  %5.1f%%  %5.1f%%  %12.1f%%  %14d  %15.2f\n", c, levels, runs, share(finished, runs),
                     share(three, runs), lowest, withThree, ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
@@ -176,8 +170,7 @@ int populationCommand(int argc, char** argv)
         std::string line;
         PlayerRun r;
         while (std::getline(in, line))
-            if (parseRun(line, &r))
-                byLevel[r.level].push_back(r);
+            if (parseRun(line, &r)) byLevel[r.level].push_back(r);
     }
     if (o.has("runs")) {
         for (const auto& [level, runs] : byLevel)

@@ -52,8 +52,7 @@ std::vector<ScriptedPlayer::Edge> edgesOnScreen(mainSceneLayer* level, ScriptedP
     while (edges.size() < 16 && ScriptedPlayer::edgeAhead(level, sight, &e)) {
         edges.push_back(e);
         const float next = e.landingSeen ? e.landX : e.lipX + 2.0f;
-        if (next <= sight.x)
-            break;
+        if (next <= sight.x) break;
         sight.x = next;
         sight.y = (e.landingSeen ? e.landY : e.lipY) + 0.9f;
     }
@@ -62,8 +61,8 @@ std::vector<ScriptedPlayer::Edge> edgesOnScreen(mainSceneLayer* level, ScriptedP
 
 struct ViewTimes {
     int hazards = 0;
-    double least = -1.0;   // seconds, -1 without hazards
-    int under = 0;         // hazards seen less than 1.5 s before the truck reaches them
+    double least = -1.0; // seconds, -1 without hazards
+    int under = 0;       // hazards seen less than 1.5 s before the truck reaches them
 };
 
 std::string reportLevel(LevelRunner& runner, int level, bool slips)
@@ -73,16 +72,14 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
     GameManager* game = GameManager::getInstance();
     // The kept plan's variants; the first one's run also times the hazards.
     int keptWorst = 0, keptFinished = 0, keptThree = 0, keptRuns = 0, keptFrames = 0;
-    std::map<int, int> seenAt;   // hazard lip (decimetres) -> first frame on screen
+    std::map<int, int> seenAt; // hazard lip (decimetres) -> first frame on screen
     std::map<int, int> reachedAt;
     for (const PlanVariant& v : kPlanVariants) {
-        if (plan.empty())
-            break;
+        if (plan.empty()) break;
         runner.randomSeed = v.seed;
         const bool first = keptRuns == 0;
         const Watch watch = [&](int frame, mainSceneLayer* layer) {
-            if (!first)
-                return;
+            if (!first) return;
             const ScriptedPlayer::Sight sight = ScriptedPlayer::look(layer);
             if (!sight.inAir) {
                 for (const ScriptedPlayer::Edge& e : edgesOnScreen(layer, sight)) {
@@ -95,22 +92,18 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
                 }
             }
             for (const auto& [lip, at] : seenAt)
-                if (sight.x >= lip / 10.0f)
-                    reachedAt.emplace(lip, frame);
+                if (sight.x >= lip / 10.0f) reachedAt.emplace(lip, frame);
         };
-        const LevelRun run =
-            runner.runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, limit, watch, v.delay);
+        const LevelRun run = runner.runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, limit, watch, v.delay);
         ++keptRuns;
         keptFinished += run.finished;
         keptThree += starsOf(run, level) == 3;
         keptWorst = std::max(keptWorst, run.finished ? run.timeValue : 99999);
-        if (first)
-            keptFrames = run.frames;
+        if (first) keptFrames = run.frames;
     }
     ViewTimes view;
     for (const auto& [lip, at] : seenAt) {
-        if (!reachedAt.count(lip))
-            continue;
+        if (!reachedAt.count(lip)) continue;
         const double seconds = (reachedAt[lip] - at) / 60.0;
         ++view.hazards;
         view.least = view.least < 0.0 ? seconds : std::min(view.least, seconds);
@@ -123,8 +116,7 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
         const LevelRun run = runner.runLevel(level, {{0, Pedal::ACCELERATE}}, limit);
         ftFinished += run.finished;
         ftThree += starsOf(run, level) == 3;
-        if (run.finished)
-            ftBest = std::min(ftBest, run.timeValue);
+        if (run.finished) ftBest = std::min(ftBest, run.timeValue);
     }
     runner.randomSeed = 1;
     const LevelRun careless = runner.runLevel(level, carelessPlan(), limit);
@@ -136,11 +128,10 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
         recklessThree += runOnePlayer(runner, level, reckless, p).stars == 3;
     const SlipCount slipCount = slips ? runner.slipRuns(level, plan, keptFrames, limit) : SlipCount{};
     char line[400];
-    std::snprintf(line, sizeof line,
-                  "report\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%d\n", level,
-                  game->getStarTimes(level)[2] * 10, keptRuns, keptFinished, keptThree, keptWorst, ftFinished, ftThree,
-                  ftBest, int(careless.finished), careless.finished ? careless.timeValue : 99999, recklessThree,
-                  slipCount.runs, slipCount.ends, view.hazards, view.least, view.under);
+    std::snprintf(line, sizeof line, "report\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%d\n",
+                  level, game->getStarTimes(level)[2] * 10, keptRuns, keptFinished, keptThree, keptWorst, ftFinished,
+                  ftThree, ftBest, int(careless.finished), careless.finished ? careless.timeValue : 99999,
+                  recklessThree, slipCount.runs, slipCount.ends, view.hazards, view.least, view.under);
     return line;
 }
 
@@ -149,8 +140,7 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
 int reportCommand(int argc, char** argv)
 {
     Options o;
-    if (!o.parse(argc, argv, 2, {"levels", "jobs"}, {"slips", "tsv"}))
-        return 2;
+    if (!o.parse(argc, argv, 2, {"levels", "jobs"}, {"slips", "tsv"})) return 2;
     const std::vector<int> levels = numberSpan(o.text("levels", "1-70"));
     const GamePaths paths = GamePaths::fromEnvironment();
     std::unique_ptr<HeadlessGame> game;
@@ -171,7 +161,8 @@ int reportCommand(int argc, char** argv)
         return 0;
     }
     std::printf("level  3*-time  kept 3*/runs  kept-worst  full-throttle fin/3*/best  careless  reckless-3*/5  "
-                "hazards  least-view  under-1.5s%s\n", slips ? "  slip-ends" : "");
+                "hazards  least-view  under-1.5s%s\n",
+                slips ? "  slip-ends" : "");
     for (const std::string& l : lines) {
         int v[15] = {};
         double least = 0.0;
@@ -180,12 +171,13 @@ int reportCommand(int argc, char** argv)
                         &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13],
                         &v[14], &least, &under) != 17)
             continue;
-        auto secs = [](int tv) { return tv >= 99999 ? std::string("-") : std::to_string(tv / 10) + "." + std::to_string(tv % 10); };
-        std::printf("%5d  %7s  %6d/%-5d  %10s  %8d/%d/%-6s  %8s  %13d  %7d  %10.2f  %10d", v[0], secs(v[1]).c_str(), v[4],
-                    v[2], secs(v[5]).c_str(), v[6], v[7], secs(v[8]).c_str(), v[9] ? secs(v[10]).c_str() : "no", v[11],
-                    v[14], least, under);
-        if (slips)
-            std::printf("  %d/%d", v[13], v[12]);
+        auto secs = [](int tv) {
+            return tv >= 99999 ? std::string("-") : std::to_string(tv / 10) + "." + std::to_string(tv % 10);
+        };
+        std::printf("%5d  %7s  %6d/%-5d  %10s  %8d/%d/%-6s  %8s  %13d  %7d  %10.2f  %10d", v[0], secs(v[1]).c_str(),
+                    v[4], v[2], secs(v[5]).c_str(), v[6], v[7], secs(v[8]).c_str(), v[9] ? secs(v[10]).c_str() : "no",
+                    v[11], v[14], least, under);
+        if (slips) std::printf("  %d/%d", v[13], v[12]);
         std::printf("\n");
     }
     return 0;

@@ -63,10 +63,10 @@ constexpr int kShift = 3;
 // The runs a trial plan must finish: as it is, with its pedal times moved,
 // and with the pick-ups drawn elsewhere.
 constexpr PlanVariant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
-constexpr int kStep = 15;        // frames per step of the plan
-constexpr int kLookAhead = 150;  // frames of full throttle after a trial step
-constexpr int kBackTrack = 12;   // steps the search may go back
-constexpr int kMargin = 30;      // frames a trial has to stay whole after its step
+constexpr int kStep = 15;       // frames per step of the plan
+constexpr int kLookAhead = 150; // frames of full throttle after a trial step
+constexpr int kBackTrack = 12;  // steps the search may go back
+constexpr int kMargin = 30;     // frames a trial has to stay whole after its step
 constexpr int kDraws = 5;
 
 // The spin of the steps a search adds (--spin auto hands the air to the driver's own control).
@@ -78,25 +78,24 @@ Plan planOf(const std::vector<Pedal>& steps)
     Plan plan;
     for (size_t i = 0; i <= steps.size(); ++i) {
         const Pedal p = i < steps.size() ? steps[i] : Pedal::ACCELERATE;
-        if (plan.empty() || plan.back().pedal != p)
-            plan.push_back({int(i) * kStep, p, gSpin});
+        if (plan.empty() || plan.back().pedal != p) plan.push_back({int(i) * kStep, p, gSpin});
     }
     return plan;
 }
 
 class Searcher {
 public:
-    Searcher(LevelRunner* test, int level, int target, unsigned rngStart) : _test(test), _level(level), _target(target), _rngStart(rngStart) {}
+    Searcher(LevelRunner* test, int level, int target, unsigned rngStart)
+        : _test(test), _level(level), _target(target), _rngStart(rngStart)
+    {}
 
     // A finish beats any run still going at the end of its look-ahead, which
     // beats any crash; then sooner, further, later.
     static double value(const LevelRun& r)
     {
-        if (r.finished)
-            return 1e9 - r.frames;
+        if (r.finished) return 1e9 - r.frames;
         // Damage adds up over the run: a point of it weighs 10 pixels.
-        if (r.outOfTime)
-            return 1e8 + r.maxX - 10.0 * r.damage;
+        if (r.outOfTime) return 1e8 + r.maxX - 10.0 * r.damage;
         return r.endFrame * 100.0 + r.maxX * 0.001;
     }
 
@@ -106,15 +105,12 @@ public:
         double worst = 1e18;
         for (const PlanVariant& variant : kVariants) {
             _test->randomSeed = variant.seed;
-            const LevelRun r =
-                _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, frames);
+            const LevelRun r = _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, frames);
             _test->randomSeed = 1;
             ++runs;
-            if (variant.shift == 0 && variant.seed == 1)
-                *nominal = r;
+            if (variant.shift == 0 && variant.seed == 1) *nominal = r;
             worst = std::min(worst, value(r));
-            if (!r.finished && !r.outOfTime)
-                break;   // a crash already: the others cannot make it worse enough to matter
+            if (!r.finished && !r.outOfTime) break; // a crash already: the others cannot make it worse enough to matter
         }
         return worst;
     }
@@ -129,7 +125,7 @@ public:
             struct Trial {
                 double value;
                 Pedal pedal;
-                bool viable;   // still going at the end of its step and a while after
+                bool viable; // still going at the end of its step and a while after
             };
             std::vector<Trial> ranked;
             size_t taken = 0;
@@ -220,18 +216,15 @@ public:
                     worst = v;
                     *guide = r;
                 }
-                if (!r.finished)
-                    break;
+                if (!r.finished) break;
             }
             return worst;
         };
-        if (best->empty())
-            *best = {{0, Pedal::ACCELERATE, gSpin}};
+        if (best->empty()) *best = {{0, Pedal::ACCELERATE, gSpin}};
         LevelRun guide;
         double bestValue = evaluate(*best, &guide);
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-            if (bestValue >= 1e9 - _target + 20)
-                break;
+            if (bestValue >= 1e9 - _target + 20) break;
             Plan candidate = *best;
             // A run that finishes too slowly gets new windows anywhere along it
             // too: lifting off before a jump can land the truck where it keeps its speed.
@@ -244,12 +237,10 @@ public:
                 const Pedal pedal = pick(0, 9) < 6 ? Pedal::NONE : Pedal::BRAKE;
                 Pedal after = Pedal::NONE;
                 for (const PedalStep& st : candidate)
-                    if (st.frame <= to)
-                        after = st.pedal;
+                    if (st.frame <= to) after = st.pedal;
                 Plan out;
                 for (const PedalStep& st : candidate)
-                    if (st.frame < from || st.frame > to)
-                        out.push_back(st);
+                    if (st.frame < from || st.frame > to) out.push_back(st);
                 out.push_back({from, pedal, gSpin});
                 out.push_back({to, after, gSpin});
                 candidate = out;
@@ -260,8 +251,7 @@ public:
                 } else if (kind == 2) {
                     const int d = pick(-20, 20);
                     candidate[i].frame = std::max(1, candidate[i].frame + d);
-                    if (i + 1 < candidate.size())
-                        candidate[i + 1].frame = std::max(1, candidate[i + 1].frame + d);
+                    if (i + 1 < candidate.size()) candidate[i + 1].frame = std::max(1, candidate[i + 1].frame + d);
                 } else if (kind == 3) {
                     candidate.erase(candidate.begin() + long(i));
                 } else if (candidate[i].pedal != Pedal::ACCELERATE) {
@@ -284,7 +274,8 @@ public:
     // Sorted, one step per frame, no repeats, full throttle from frame 0 on.
     static Plan tidy(Plan plan)
     {
-        std::stable_sort(plan.begin(), plan.end(), [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
+        std::stable_sort(plan.begin(), plan.end(),
+                         [](const PedalStep& a, const PedalStep& b) { return a.frame < b.frame; });
         Plan out;
         for (const PedalStep& st : plan) {
             if (!out.empty() && out.back().frame == st.frame)
@@ -294,10 +285,8 @@ public:
         }
         Plan clean;
         for (const PedalStep& st : out)
-            if (clean.empty() || clean.back().pedal != st.pedal || clean.back().spin != st.spin)
-                clean.push_back(st);
-        if (clean.empty() || clean.front().frame != 0)
-            clean.insert(clean.begin(), {0, Pedal::ACCELERATE, gSpin});
+            if (clean.empty() || clean.back().pedal != st.pedal || clean.back().spin != st.spin) clean.push_back(st);
+        if (clean.empty() || clean.front().frame != 0) clean.insert(clean.begin(), {0, Pedal::ACCELERATE, gSpin});
         return clean;
     }
 
@@ -309,7 +298,6 @@ private:
     int _target;
     unsigned _rngStart;
 };
-
 
 std::function<bool()> gameSetUp(const GamePaths& paths, std::unique_ptr<HeadlessGame>* game)
 {
@@ -337,14 +325,14 @@ std::string tryLayout(LevelRunner& r, const TrialLayout& only, bool slips)
         {5, throttle, false}, {1, careless, false}, {1, air, true},       {2, air, true},
         {3, air, true},       {4, air, true},       {5, air, true},
     };
-    constexpr size_t kFirstDriverRun = 6;   // after full throttle's five and the careless driver's
+    constexpr size_t kFirstDriverRun = 6; // after full throttle's five and the careless driver's
     for (const TrialLayout& layout : layouts) {
         useTrialLayout(&layout, &r);
         // Written in one go: the game logs to the same stream while it runs.
         std::string line = "layout " + std::to_string(layout.level) + " " + std::to_string(layout.attempt) + ":";
         auto note = [&](const LevelRun& run) {
             line += " " + std::to_string(int(run.finished)) + " " + std::to_string(run.timeValue) + " " +
-                    std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
+                std::to_string(int(run.maxX)) + " " + std::to_string(run.damage);
         };
         // With slow stretches, the driver's runs are its zones turned into a
         // plan of frames (from the first draw), then that plan as every
@@ -366,12 +354,11 @@ std::string tryLayout(LevelRunner& r, const TrialLayout& only, bool slips)
             r.randomSeed = t.seed;
             const LevelRun run = r.runLevel(layout.level, t.plan, starFrames(layout.level, 1) + 1);
             note(run);
-            if (t.mustFinish && !run.finished)
-                break;
+            if (t.mustFinish && !run.finished) break;
             if (t.mustFinish) {
                 threeStars += GameManager::getInstance()->getStars(run.timeValue, layout.level) == 3;
                 driverWorst = std::max(driverWorst, run.timeValue);
-                if (i == kFirstDriverRun)   // the driver's plan on the first draw
+                if (i == kFirstDriverRun) // the driver's plan on the first draw
                     driverFrames = run.frames;
             }
             // Past the first levels a layout full throttle alone wins is out at once.
@@ -386,7 +373,7 @@ std::string tryLayout(LevelRunner& r, const TrialLayout& only, bool slips)
         const bool everyDriverRunThreeStars = threeStars == int(runs.size() - kFirstDriverRun);
         if (slips && everyDriverRunThreeStars && share >= 0.6f && share <= 0.97f) {
             const SlipCount slips = r.slipRuns(layout.level, zonePlan.empty() ? air : zonePlan, driverFrames,
-                                             starFrames(layout.level, 1) + 1);
+                                               starFrames(layout.level, 1) + 1);
             line += " slips " + std::to_string(slips.runs) + " " + std::to_string(slips.ends);
         }
         if (!zonePlan.empty()) {
@@ -419,46 +406,46 @@ int searchCommand(int argc, char** argv)
     const int stars = std::clamp(o.number("stars", 3), 1, 3);
     GamePaths paths = GamePaths::fromEnvironment();
     std::unique_ptr<HeadlessGame> game;
-    const std::vector<std::string> texts = runJobs(o.number("jobs", 3), int(levels.size()), gameSetUp(paths, &game), [&](int task) {
-        const int level = levels[size_t(task)];
-        LevelRunner runner;
-        runner.wheelSet = o.number("wheels", 0);
-        runner.truckType = o.number("truck", 0);
-        char path[512];
-        std::snprintf(path, sizeof path, "%s/level%02d.plan", outDir.c_str(), level);
-        // The kept plan (or a failed one) is where the climb starts.
-        Plan plan = readPlan(path);
-        if (plan.empty())
-            plan = readPlan(std::string(path) + ".failed");
-        Searcher searcher(&runner, level, starFrames(level, stars), unsigned(o.number("rng", 0)));
-        LevelRun run;
-        bool found = searcher.climb(seconds * 0.7, &plan, &run);
-        if (!found) {
-            Plan grown;
-            LevelRun grownRun;
-            if (searcher.search(seconds * 0.3, &grown, &grownRun)) {
-                plan = grown;
-                run = grownRun;
-                found = true;
+    const std::vector<std::string> texts =
+        runJobs(o.number("jobs", 3), int(levels.size()), gameSetUp(paths, &game), [&](int task) {
+            const int level = levels[size_t(task)];
+            LevelRunner runner;
+            runner.wheelSet = o.number("wheels", 0);
+            runner.truckType = o.number("truck", 0);
+            char path[512];
+            std::snprintf(path, sizeof path, "%s/level%02d.plan", outDir.c_str(), level);
+            // The kept plan (or a failed one) is where the climb starts.
+            Plan plan = readPlan(path);
+            if (plan.empty()) plan = readPlan(std::string(path) + ".failed");
+            Searcher searcher(&runner, level, starFrames(level, stars), unsigned(o.number("rng", 0)));
+            LevelRun run;
+            bool found = searcher.climb(seconds * 0.7, &plan, &run);
+            if (!found) {
+                Plan grown;
+                LevelRun grownRun;
+                if (searcher.search(seconds * 0.3, &grown, &grownRun)) {
+                    plan = grown;
+                    run = grownRun;
+                    found = true;
+                }
             }
-        }
-        char line[400];
-        std::snprintf(line, sizeof line,
-                      "level %d: %s after %d runs, frames %d of %d, time value %d, got to x %.0f (frame %d, reason %d, damage %d)\n",
-                      level, found ? "found" : "NOT FOUND", searcher.runs, run.frames, starFrames(level, stars),
-                      run.timeValue, run.maxX, run.endFrame, run.failReason, run.damage);
-        if (found)
-            std::remove((std::string(path) + ".failed").c_str());
-        std::ofstream out(std::string(path) + (found ? "" : ".failed"));
-        out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
-            << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
-            << "); finishes with its changes moved by +-" << kShift
-            << " frames and with the pick-ups drawn four other ways\n";
-        for (const PedalStep& s : plan)
-            out << s.frame << ' ' << pedalLetter(s.pedal) << (s.spin == Spin::NONE ? "" : " ")
-                << (s.spin == Spin::NONE ? "" : spinWord(s.spin)) << '\n';
-        return std::string(line);
-    });
+            char line[400];
+            std::snprintf(line, sizeof line,
+                          "level %d: %s after %d runs, frames %d of %d, time value %d, got to x %.0f (frame %d, reason "
+                          "%d, damage %d)\n",
+                          level, found ? "found" : "NOT FOUND", searcher.runs, run.frames, starFrames(level, stars),
+                          run.timeValue, run.maxX, run.endFrame, run.failReason, run.damage);
+            if (found) std::remove((std::string(path) + ".failed").c_str());
+            std::ofstream out(std::string(path) + (found ? "" : ".failed"));
+            out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
+                << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
+                << "); finishes with its changes moved by +-" << kShift
+                << " frames and with the pick-ups drawn four other ways\n";
+            for (const PedalStep& s : plan)
+                out << s.frame << ' ' << pedalLetter(s.pedal) << (s.spin == Spin::NONE ? "" : " ")
+                    << (s.spin == Spin::NONE ? "" : spinWord(s.spin)) << '\n';
+            return std::string(line);
+        });
     for (const std::string& t : texts)
         std::fputs(t.c_str(), stdout);
     return 0;
@@ -467,16 +454,16 @@ int searchCommand(int argc, char** argv)
 int layoutsCommand(int argc, char** argv)
 {
     Options o;
-    if (!o.parse(argc, argv, 2, {"layouts", "jobs"}, {"slips"}))
-        return 2;
+    if (!o.parse(argc, argv, 2, {"layouts", "jobs"}, {"slips"})) return 2;
     const std::vector<TrialLayout> all = readLayouts(o.text("layouts", ""));
     const bool slips = o.has("slips");
     GamePaths paths = GamePaths::fromEnvironment();
     std::unique_ptr<HeadlessGame> game;
-    const std::vector<std::string> texts = runJobs(o.number("jobs", 1), int(all.size()), gameSetUp(paths, &game), [&](int task) {
-        LevelRunner r;
-        return tryLayout(r, all[size_t(task)], slips);
-    });
+    const std::vector<std::string> texts =
+        runJobs(o.number("jobs", 1), int(all.size()), gameSetUp(paths, &game), [&](int task) {
+            LevelRunner r;
+            return tryLayout(r, all[size_t(task)], slips);
+        });
     for (const std::string& t : texts)
         std::fputs(t.c_str(), stdout);
     return 0;
@@ -485,11 +472,9 @@ int layoutsCommand(int argc, char** argv)
 int wheelsCommand(int argc, char** argv)
 {
     Options o;
-    if (!o.parse(argc, argv, 2, {"sets", "runs", "battery-seed", "resources", "jobs"}, {}))
-        return 2;
+    if (!o.parse(argc, argv, 2, {"sets", "runs", "battery-seed", "resources", "jobs"}, {})) return 2;
     GamePaths paths = GamePaths::fromEnvironment();
-    if (o.has("resources"))
-        paths.resources = o.text("resources", "");
+    if (o.has("resources")) paths.resources = o.text("resources", "");
     // The game's art (or the trial pictures) ahead of the fixtures' stand-in of the first set.
     paths.artFirst = true;
     std::unique_ptr<HeadlessGame> game;
@@ -499,7 +484,7 @@ int wheelsCommand(int argc, char** argv)
     // The battery's plans; a small linear congruential sequence so that they
     // are the same on every machine.
     std::vector<Plan> plans;
-    std::uint32_t state = std::uint32_t(o.number("battery-seed", 12345));   // another battery of the same kind
+    std::uint32_t state = std::uint32_t(o.number("battery-seed", 12345)); // another battery of the same kind
     auto next = [&state](int n) {
         state = state * 1664525u + 1013904223u;
         return int((state >> 8) % std::uint32_t(n));
@@ -523,22 +508,19 @@ int wheelsCommand(int argc, char** argv)
         std::string out;
         char text[300];
         int fails = 0, crashes = 0, best = 99999;
-        int where[10] = {};   // failed runs by the tenth of the level they got to
+        int where[10] = {}; // failed runs by the tenth of the level they got to
         float radius = 0.0f, levelEnd = 1.0f;
         for (size_t i = 0; i < plans.size(); ++i) {
             r.randomSeed = unsigned(i % kDraws) + 1;
             const LevelRun run = r.runLevel(1, plans[i], limit, [&](int, mainSceneLayer* layer) {
                 b2Body* wheel = layer->getTruck()->rearWheelBody;
-                if (wheel && wheel->GetFixtureList())
-                    radius = wheel->GetFixtureList()->GetShape()->m_radius;
+                if (wheel && wheel->GetFixtureList()) radius = wheel->GetFixtureList()->GetShape()->m_radius;
                 levelEnd = layer->getLevelEnd();
             });
-            if (!run.finished)
-                ++where[std::clamp(int(10.0f * run.maxX / levelEnd), 0, 9)];
+            if (!run.finished) ++where[std::clamp(int(10.0f * run.maxX / levelEnd), 0, 9)];
             fails += !run.finished;
             crashes += !run.finished && run.failReason == 1;
-            if (run.finished)
-                best = std::min(best, run.timeValue);
+            if (run.finished) best = std::min(best, run.timeValue);
         }
         int keptFails = 0, keptRuns = 0;
         for (auto [shift, seed, delay] : kPlanVariants) {

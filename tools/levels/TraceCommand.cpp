@@ -50,8 +50,7 @@ int traceCommand(int argc, char** argv)
             int runLevel = level;
             if (o.has("layouts")) {
                 layouts = readLayouts(o.text("layouts", ""));
-                if (layouts.empty())
-                    return std::string("no layout in ") + o.text("layouts", "") + "\n";
+                if (layouts.empty()) return std::string("no layout in ") + o.text("layouts", "") + "\n";
                 useTrialLayout(&layouts[0], &runner);
                 runLevel = layouts[0].level;
             }
@@ -59,15 +58,17 @@ int traceCommand(int argc, char** argv)
             int lastDamage = 0;
             const Watch watch = [&](int frame, mainSceneLayer* layer) {
                 Truck* truck = layer->getTruck();
-                if (!truck)
-                    return;
+                if (!truck) return;
                 const int damage = layer->getDamage();
                 if (frame % 10 == 0 || damage != lastDamage) {
                     const b2Vec2 v = truck->body ? truck->body->GetLinearVelocity() : b2Vec2(0, 0);
                     char line[200];
-                    std::snprintf(line, sizeof line, "frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d%s%s\n",
-                                  frame, truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y,
-                                  damage, layer->isAcceleratePressed() ? " A" : layer->isBrakePressed() ? " B" : " -",
+                    std::snprintf(line, sizeof line,
+                                  "frame %4d x %7.0f y %6.0f rot %6.0f v %5.1f,%5.1f damage %d%s%s\n", frame,
+                                  truck->getPositionX(), truck->getPositionY(), truck->getRotation(), v.x, v.y, damage,
+                                  layer->isAcceleratePressed()  ? " A"
+                                      : layer->isBrakePressed() ? " B"
+                                                                : " -",
                                   player ? player->describe().c_str() : "");
                     text += line;
                 }
@@ -89,15 +90,14 @@ int traceCommand(int argc, char** argv)
                     text += "plan " + std::to_string(st.frame) + " " + std::to_string(st.holdSpeed) + "\n";
             } else {
                 Plan plan = o.has("plan") ? readPlan(o.text("plan", "")) : levels::levelPlan(level);
-                if (plan.empty())
-                    plan = {{0, Pedal::ACCELERATE}};
-                if (o.has("shift"))
-                    plan = shiftedPlan(plan, o.number("shift", 0));
+                if (plan.empty()) plan = {{0, Pedal::ACCELERATE}};
+                if (o.has("shift")) plan = shiftedPlan(plan, o.number("shift", 0));
                 run = runner.runLevel(runLevel, plan, o.number("frames", 6000), watch, o.number("delay", 0));
             }
             char line[200];
-            std::snprintf(line, sizeof line, "level %d: finished %d frames %d time value %d x %.0f reason %d damage %d\n",
-                          runLevel, run.finished, run.frames, run.timeValue, run.maxX, run.failReason, run.damage);
+            std::snprintf(line, sizeof line,
+                          "level %d: finished %d frames %d time value %d x %.0f reason %d damage %d\n", runLevel,
+                          run.finished, run.frames, run.timeValue, run.maxX, run.failReason, run.damage);
             useTrialLayout(nullptr, &runner);
             return text + line;
         });

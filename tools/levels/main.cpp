@@ -48,18 +48,12 @@ int main(int argc, char** argv)
             std::fputs(kHelp, stdout);
             return 0;
         }
-    if (command == "population")
-        return levelrun::populationCommand(argc, argv);
-    if (command == "report")
-        return levelrun::reportCommand(argc, argv);
-    if (command == "search")
-        return levelrun::searchCommand(argc, argv);
-    if (command == "layouts")
-        return levelrun::layoutsCommand(argc, argv);
-    if (command == "wheels")
-        return levelrun::wheelsCommand(argc, argv);
-    if (command == "trace")
-        return levelrun::traceCommand(argc, argv);
+    if (command == "population") return levelrun::populationCommand(argc, argv);
+    if (command == "report") return levelrun::reportCommand(argc, argv);
+    if (command == "search") return levelrun::searchCommand(argc, argv);
+    if (command == "layouts") return levelrun::layoutsCommand(argc, argv);
+    if (command == "wheels") return levelrun::wheelsCommand(argc, argv);
+    if (command == "trace") return levelrun::traceCommand(argc, argv);
     std::fprintf(stderr, "unknown command '%s' (tern_levels --help)\n", command.c_str());
     return 2;
 }

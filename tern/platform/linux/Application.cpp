@@ -20,10 +20,7 @@ Application* sharedApplication = nullptr;
 
 } // namespace
 
-ApplicationProtocol::~ApplicationProtocol()
-{
-    PoolManager::destroyInstance();
-}
+ApplicationProtocol::~ApplicationProtocol() { PoolManager::destroyInstance(); }
 
 Application::Application()
 {
@@ -40,10 +37,7 @@ Application::~Application()
     }
 }
 
-Application* Application::getInstance()
-{
-    return sharedApplication;
-}
+Application* Application::getInstance() { return sharedApplication; }
 
 int Application::run()
 {
@@ -67,7 +61,8 @@ std::string Application::languageCodeFromLocale(const std::string& locale)
         ++end;
     }
     std::string code = locale.substr(0, end);
-    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : code)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (code == "c" || code == "posix") return std::string();
     return code;
 }
@@ -104,10 +99,7 @@ const char* Application::getCurrentLanguageCode()
     return code;
 }
 
-std::string Application::getVersion()
-{
-    return engineVersion();
-}
+std::string Application::getVersion() { return engineVersion(); }
 
 bool Application::openURL(const std::string& url)
 {

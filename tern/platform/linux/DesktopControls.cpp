@@ -54,7 +54,8 @@ void DesktopControls::unbindAll()
 
 void DesktopControls::releaseAll()
 {
-    for (unsigned& held : _held) held = 0;
+    for (unsigned& held : _held)
+        held = 0;
     syncTouches();
 }
 
@@ -92,15 +93,32 @@ void DesktopControls::onKey(const SDL_KeyboardEvent& key)
     const bool down = key.type == SDL_KEYDOWN;
     // Letters by their place on the keyboard, so that W/A/S/D sit the same on any layout.
     switch (key.keysym.scancode) {
-    case SDL_SCANCODE_UP: setSource(UP, kArrowKey, down); break;
-    case SDL_SCANCODE_DOWN: setSource(DOWN, kArrowKey, down); break;
-    case SDL_SCANCODE_LEFT: setSource(LEFT, kArrowKey, down); break;
-    case SDL_SCANCODE_RIGHT: setSource(RIGHT, kArrowKey, down); break;
-    case SDL_SCANCODE_W: setSource(UP, kLetterKey, down); break;
-    case SDL_SCANCODE_S: setSource(DOWN, kLetterKey, down); break;
-    case SDL_SCANCODE_A: setSource(LEFT, kLetterKey, down); break;
-    case SDL_SCANCODE_D: setSource(RIGHT, kLetterKey, down); break;
-    default: break;
+    case SDL_SCANCODE_UP:
+        setSource(UP, kArrowKey, down);
+        break;
+    case SDL_SCANCODE_DOWN:
+        setSource(DOWN, kArrowKey, down);
+        break;
+    case SDL_SCANCODE_LEFT:
+        setSource(LEFT, kArrowKey, down);
+        break;
+    case SDL_SCANCODE_RIGHT:
+        setSource(RIGHT, kArrowKey, down);
+        break;
+    case SDL_SCANCODE_W:
+        setSource(UP, kLetterKey, down);
+        break;
+    case SDL_SCANCODE_S:
+        setSource(DOWN, kLetterKey, down);
+        break;
+    case SDL_SCANCODE_A:
+        setSource(LEFT, kLetterKey, down);
+        break;
+    case SDL_SCANCODE_D:
+        setSource(RIGHT, kLetterKey, down);
+        break;
+    default:
+        break;
     }
 }
 
@@ -108,13 +126,24 @@ void DesktopControls::onControllerButton(const SDL_ControllerButtonEvent& button
 {
     const bool down = button.state == SDL_PRESSED;
     switch (button.button) {
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: setSource(UP, kShoulder, down); break;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: setSource(DOWN, kShoulder, down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: setSource(LEFT, kDpad, down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: setSource(RIGHT, kDpad, down); break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        setSource(UP, kShoulder, down);
+        break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        setSource(DOWN, kShoulder, down);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        setSource(LEFT, kDpad, down);
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        setSource(RIGHT, kDpad, down);
+        break;
     case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK: sendBackKey(down); break;
-    default: break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        sendBackKey(down);
+        break;
+    default:
+        break;
     }
 }
 
@@ -126,13 +155,18 @@ void DesktopControls::onControllerAxis(const SDL_ControllerAxisEvent& axis)
         return held ? magnitude >= kAxisRelease : magnitude >= kAxisPress;
     };
     switch (axis.axis) {
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: setSource(UP, kAxis, pressed(UP, value)); break;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: setSource(DOWN, kAxis, pressed(DOWN, value)); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        setSource(UP, kAxis, pressed(UP, value));
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        setSource(DOWN, kAxis, pressed(DOWN, value));
+        break;
     case SDL_CONTROLLER_AXIS_LEFTX:
         setSource(LEFT, kAxis, pressed(LEFT, -value));
         setSource(RIGHT, kAxis, pressed(RIGHT, value));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -118,7 +118,7 @@ private:
     bool _touching[kDirectionCount] = {};
     bool _tiltSteering = false;
     float _tilt = 0.0f;
-    bool _tiltSent = false;   // the last sample sent was not level
+    bool _tiltSent = false; // the last sample sent was not level
     float _sinceSample = 0.0f;
     float _interval = 0.02f;
     double _clock = 0.0;

@@ -74,9 +74,9 @@ std::string resolveFontFile(const std::string& fontName, const std::u32string& t
 }
 
 struct Line {
-    size_t begin = 0;  // characters [begin, end) of the text
+    size_t begin = 0; // characters [begin, end) of the text
     size_t end = 0;
-    FT_Pos width = 0;  // 26.6, trailing spaces excluded
+    FT_Pos width = 0; // 26.6, trailing spaces excluded
 };
 
 class TextFace {
@@ -132,7 +132,8 @@ std::vector<Line> layoutLines(TextFace& face, const std::u32string& text, float 
                 line.end = i;
                 lines.push_back(line);
                 // Spaces at the break are dropped.
-                while (i < paragraphEnd && isBreakSpace(text[i])) ++i;
+                while (i < paragraphEnd && isBreakSpace(text[i]))
+                    ++i;
                 line = Line{i, i, 0};
                 pen = 0;
                 lastBreak = std::u32string::npos;
@@ -140,8 +141,10 @@ std::vector<Line> layoutLines(TextFace& face, const std::u32string& text, float 
                 continue;
             }
             pen += step;
-            if (isBreakSpace(c)) lastBreak = i + 1;
-            else line.width = pen;
+            if (isBreakSpace(c))
+                lastBreak = i + 1;
+            else
+                line.width = pen;
             line.end = i + 1;
         }
         line.end = paragraphEnd;
@@ -174,10 +177,12 @@ Measured measure(TextFace& face, const std::u32string& text, float maxWidth, flo
     m.lines = layoutLines(face, text, maxWidth);
     const float step = static_cast<float>(face.lineHeight()) + lineSpacing;
     size_t visible = m.lines.size();
-    while (visible > 1 && (visible - 1) * step + face.lineHeight() > maxHeight) --visible;
+    while (visible > 1 && (visible - 1) * step + face.lineHeight() > maxHeight)
+        --visible;
     m.lines.resize(visible);
     FT_Pos widest = 0;
-    for (const auto& line : m.lines) widest = std::max(widest, line.width);
+    for (const auto& line : m.lines)
+        widest = std::max(widest, line.width);
     m.width = static_cast<int>((widest + 63) >> 6);
     m.height = static_cast<int>(std::ceil((visible - 1) * step + face.lineHeight()));
     return m;
@@ -226,8 +231,10 @@ void drawText(TextFace& face, const std::u32string& text, const Measured& m, int
         const Line& line = m.lines[n];
         const int lineWidth = static_cast<int>((line.width + 63) >> 6);
         int x = originX;
-        if (lowNibble == 2) x += m.width - lineWidth;
-        else if (lowNibble == 3) x += (m.width - lineWidth) / 2;
+        if (lowNibble == 2)
+            x += m.width - lineWidth;
+        else if (lowNibble == 3)
+            x += (m.width - lineWidth) / 2;
         const int baseline = originY + static_cast<int>(std::lround(n * step)) + face.ascender();
         FT_Pos pen = static_cast<FT_Pos>(x) * 64;
         for (size_t i = line.begin; i < line.end; ++i) {
@@ -331,10 +338,14 @@ Data renderText(const char* text, const FontDefinition& textDefinition, Device::
         return result;
     }
     int offsetY = 0, offsetX = 0;
-    if (highNibble == 3) offsetY = (bitmapHeight - m.height) / 2;
-    else if (highNibble == 2) offsetY = bitmapHeight - m.height;
-    if (lowNibble == 2) offsetX = bitmapWidth - m.width;
-    else if (lowNibble == 3) offsetX = (bitmapWidth - m.width) / 2;
+    if (highNibble == 3)
+        offsetY = (bitmapHeight - m.height) / 2;
+    else if (highNibble == 2)
+        offsetY = bitmapHeight - m.height;
+    if (lowNibble == 2)
+        offsetX = bitmapWidth - m.width;
+    else if (lowNibble == 3)
+        offsetX = (bitmapWidth - m.width) / 2;
 
     const size_t byteCount = static_cast<size_t>(bitmapWidth) * static_cast<size_t>(bitmapHeight) * 4;
     auto* bytes = static_cast<unsigned char*>(std::calloc(byteCount, 1));
@@ -367,8 +378,8 @@ Data renderText(const char* text, const FontDefinition& textDefinition, Device::
 
 } // namespace
 
-Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
-                                   int& width, int& height, bool& hasPremultipliedAlpha)
+Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align, int& width,
+                                   int& height, bool& hasPremultipliedAlpha)
 {
     // Never raises: anything thrown on the way (memory for the layout) is an empty result.
     try {

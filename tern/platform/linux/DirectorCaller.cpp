@@ -20,10 +20,7 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void sleepSeconds(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // How long an inactive application waits between looks at its input.
 constexpr double kInactivePollSeconds = 1.0 / 60;
@@ -66,9 +63,7 @@ void DirectorCaller::destroy()
     sharedCaller = nullptr;
 }
 
-DirectorCaller::DirectorCaller() : DirectorCaller(steadySeconds, sleepSeconds)
-{
-}
+DirectorCaller::DirectorCaller() : DirectorCaller(steadySeconds, sleepSeconds) {}
 
 DirectorCaller::DirectorCaller(Clock clock, Sleeper sleeper) : _clock(std::move(clock)), _sleeper(std::move(sleeper))
 {
@@ -80,14 +75,11 @@ void DirectorCaller::startMainLoop()
     stopMainLoop();
     _running = true;
     _nextFrameTime = _clock();
-    _presentPending = false;  // a frame in the making is shown at once
+    _presentPending = false; // a frame in the making is shown at once
     ++_schedule;
 }
 
-void DirectorCaller::stopMainLoop()
-{
-    _running = false;
-}
+void DirectorCaller::stopMainLoop() { _running = false; }
 
 void DirectorCaller::setAnimationInterval(double seconds)
 {
@@ -101,10 +93,7 @@ void DirectorCaller::setAnimationInterval(double seconds)
     ++_schedule;
 }
 
-void DirectorCaller::initLastDisplayTime()
-{
-    _lastDisplayTime = _clock() - period();
-}
+void DirectorCaller::initLastDisplayTime() { _lastDisplayTime = _clock() - period(); }
 
 void DirectorCaller::appDidBecomeActive()
 {
@@ -114,10 +103,7 @@ void DirectorCaller::appDidBecomeActive()
     _isAppActive = true;
 }
 
-void DirectorCaller::appDidBecomeInactive()
-{
-    _isAppActive = false;
-}
+void DirectorCaller::appDidBecomeInactive() { _isAppActive = false; }
 
 void DirectorCaller::doCaller(double timestamp)
 {
@@ -157,7 +143,7 @@ bool DirectorCaller::swapPacesFrame()
         return false;
     }
     if (_vsyncTurnedOff && rate >= kSlowestSixtyHertz && setVsync) {
-        setVsync(true);  // back on a display where a swap waits less than a frame
+        setVsync(true); // back on a display where a swap waits less than a frame
         _vsyncTurnedOff = false;
         vsync = true;
     }
@@ -201,7 +187,7 @@ void DirectorCaller::runMainLoop()
         _presentPending = true;
         const unsigned schedule = _schedule;
         doCaller(presentTime);
-        waitToPresent(false);  // a frame that swapped nothing (no view, inactive)
+        waitToPresent(false); // a frame that swapped nothing (no view, inactive)
         const double shown = _clock();
         // The next frame follows a period later; a frame shown more than a
         // period late, or whose frames were restarted while it was made,

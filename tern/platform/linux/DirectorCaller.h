@@ -40,9 +40,9 @@ public:
 
     // The display side of pacing; by default the view's window.
     struct Display {
-        std::function<int()> refreshRate;    // Hz, 0 when unknown
-        std::function<bool()> vsync;         // whether swaps wait for the refresh
-        std::function<void(bool)> setVsync;  // turns that on or off
+        std::function<int()> refreshRate;   // Hz, 0 when unknown
+        std::function<bool()> vsync;        // whether swaps wait for the refresh
+        std::function<void(bool)> setVsync; // turns that on or off
     };
 
     // The shared driver, made on first use.

@@ -23,16 +23,10 @@ EGLDisplay openSurfacelessDisplay()
 bool chooseConfig(EGLDisplay display, const GLContextAttrs& attrs, int samples, EGLConfig* config)
 {
     const EGLint wanted[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-        EGL_RED_SIZE, attrs.redBits,
-        EGL_GREEN_SIZE, attrs.greenBits,
-        EGL_BLUE_SIZE, attrs.blueBits,
-        EGL_ALPHA_SIZE, attrs.alphaBits,
-        EGL_DEPTH_SIZE, attrs.depthBits,
-        EGL_STENCIL_SIZE, attrs.stencilBits,
-        EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0,
-        EGL_SAMPLES, samples,
+        EGL_SURFACE_TYPE,  EGL_PBUFFER_BIT,    EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE,
+        attrs.redBits,     EGL_GREEN_SIZE,     attrs.greenBits,     EGL_BLUE_SIZE,      attrs.blueBits,
+        EGL_ALPHA_SIZE,    attrs.alphaBits,    EGL_DEPTH_SIZE,      attrs.depthBits,    EGL_STENCIL_SIZE,
+        attrs.stencilBits, EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0, EGL_SAMPLES,        samples,
         EGL_NONE,
     };
     EGLint count = 0;
@@ -54,8 +48,8 @@ std::unique_ptr<EGLHeadlessContext> EGLHeadlessContext::create(int width, int he
         return nullptr;
     }
     EGLConfig config = nullptr;
-    if (!chooseConfig(display, attrs, attrs.multisamplingCount, &config)
-        && !(attrs.multisamplingCount > 0 && chooseConfig(display, attrs, 0, &config))) {
+    if (!chooseConfig(display, attrs, attrs.multisamplingCount, &config) &&
+        !(attrs.multisamplingCount > 0 && chooseConfig(display, attrs, 0, &config))) {
         log("EGLHeadlessContext: no OpenGL ES 2.0 pbuffer config");
         return nullptr;
     }
@@ -104,10 +98,7 @@ bool EGLHeadlessContext::makeCurrent()
     return true;
 }
 
-bool EGLHeadlessContext::isCurrent() const
-{
-    return eglGetCurrentContext() == _context;
-}
+bool EGLHeadlessContext::isCurrent() const { return eglGetCurrentContext() == _context; }
 
 void EGLHeadlessContext::swapBuffers()
 {

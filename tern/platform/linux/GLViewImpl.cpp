@@ -194,14 +194,11 @@ void GLViewImpl::end()
     release();
 }
 
-bool GLViewImpl::isOpenGLReady()
-{
-    return _context != nullptr || _headless != nullptr;
-}
+bool GLViewImpl::isOpenGLReady() { return _context != nullptr || _headless != nullptr; }
 
 void GLViewImpl::swapBuffers()
 {
-    DirectorCaller::beforeSwap(this);  // the frame driver shows the frame at its time
+    DirectorCaller::beforeSwap(this); // the frame driver shows the frame at its time
     if (_window) {
         SDL_GL_SwapWindow(_window);
     } else if (_headless) {
@@ -214,7 +211,7 @@ bool GLViewImpl::makeContextCurrent()
     if (_headless) {
         if (_headless->isCurrent()) return true;
         glFlush();
-        if (SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(nullptr, nullptr);  // a window's, maybe GLX
+        if (SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(nullptr, nullptr); // a window's, maybe GLX
         return _headless->makeCurrent();
     }
     if (!_window) return false;
@@ -406,9 +403,15 @@ void GLViewImpl::fingerTouch(const SDL_TouchFingerEvent& finger, int phase)
     float force = finger.pressure;
     float maxForce = 1.0f;
     switch (phase) {
-    case kBegan: handleTouchesBegin(1, &id, &x, &y); break;
-    case kMoved: handleTouchesMove(1, &id, &x, &y, &force, &maxForce); break;
-    default: handleTouchesEnd(1, &id, &x, &y); break;
+    case kBegan:
+        handleTouchesBegin(1, &id, &x, &y);
+        break;
+    case kMoved:
+        handleTouchesMove(1, &id, &x, &y, &force, &maxForce);
+        break;
+    default:
+        handleTouchesEnd(1, &id, &x, &y);
+        break;
     }
 }
 

@@ -18,10 +18,14 @@ constexpr double kIntervalSlack = 0.001;
 int orientationOfDisplay()
 {
     switch (SDL_GetDisplayOrientation(0)) {
-    case SDL_ORIENTATION_PORTRAIT: return TNAccelerometerDispatcher::kPortrait;
-    case SDL_ORIENTATION_PORTRAIT_FLIPPED: return TNAccelerometerDispatcher::kPortraitUpsideDown;
-    case SDL_ORIENTATION_LANDSCAPE_FLIPPED: return TNAccelerometerDispatcher::kLandscapeLeft;
-    default: return TNAccelerometerDispatcher::kLandscapeRight;  // desktops say nothing: the game's landscape
+    case SDL_ORIENTATION_PORTRAIT:
+        return TNAccelerometerDispatcher::kPortrait;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+        return TNAccelerometerDispatcher::kPortraitUpsideDown;
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+        return TNAccelerometerDispatcher::kLandscapeLeft;
+    default:
+        return TNAccelerometerDispatcher::kLandscapeRight; // desktops say nothing: the game's landscape
     }
 }
 
@@ -84,7 +88,8 @@ void TNAccelerometerDispatcher::openSensors()
 
 void TNAccelerometerDispatcher::closeSensors()
 {
-    for (SDL_Sensor* sensor : _sensors) SDL_SensorClose(sensor);
+    for (SDL_Sensor* sensor : _sensors)
+        SDL_SensorClose(sensor);
     for (SDL_GameController* controller : _controllers) {
         SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_FALSE);
         SDL_GameControllerClose(controller);
@@ -132,8 +137,8 @@ void TNAccelerometerDispatcher::sensorSample(const float data[3], double timesta
     if (!_enabled) return;
     if (_lastSentTimestamp >= 0.0 && timestamp - _lastSentTimestamp < _interval - kIntervalSlack) return;
     _lastSentTimestamp = timestamp;
-    accelerometer(-data[0] / SDL_STANDARD_GRAVITY, -data[1] / SDL_STANDARD_GRAVITY,
-                  -data[2] / SDL_STANDARD_GRAVITY, timestamp);
+    accelerometer(-data[0] / SDL_STANDARD_GRAVITY, -data[1] / SDL_STANDARD_GRAVITY, -data[2] / SDL_STANDARD_GRAVITY,
+                  timestamp);
 }
 
 Acceleration TNAccelerometerDispatcher::turn(const Acceleration& sample, int orientation)
@@ -142,7 +147,7 @@ Acceleration TNAccelerometerDispatcher::turn(const Acceleration& sample, int ori
     switch (orientation) {
     case kPortrait:
         break;
-    case kPortraitUpsideDown:  // half a turn: both axes reverse
+    case kPortraitUpsideDown: // half a turn: both axes reverse
         turned.x = -sample.x;
         turned.y = -sample.y;
         break;

@@ -27,7 +27,7 @@ class TNAccelerometerDispatcher {
 public:
     // The interface orientations by which samples are turned.
     enum Orientation {
-        kFollowDisplay = 0,  // as the display reports, landscape right where it does not
+        kFollowDisplay = 0, // as the display reports, landscape right where it does not
         kPortrait = 1,
         kPortraitUpsideDown = 2,
         kLandscapeRight = 3,
@@ -66,7 +66,7 @@ private:
     void openSensors();
     void closeSensors();
 
-    Acceleration _acceleration;  // reused for every sample
+    Acceleration _acceleration; // reused for every sample
     float _interval = 0.02f;
     int _orientation = kFollowDisplay;
     bool _enabled = false;

@@ -27,8 +27,7 @@ class AllLevelsTest : public LevelRunTest {};
 bool planMayLoseStarsWhenOff(int level)
 {
     for (int l : kPlansNotYetRobust)
-        if (l == level)
-            return true;
+        if (l == level) return true;
     return false;
 }
 
@@ -42,13 +41,11 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWhenMovedOrLate)
         ASSERT_FALSE(plan.empty()) << "no kept plan";
         for (const PlanVariant& v : kPlanVariants) {
             const bool off = v.shift != 0 || v.delay != 0;
-            if (off && planMayLoseStarsWhenOff(level))
-                continue;
-            if (v.shift && plan.size() == 1)
-                continue;   // only the changes after the first move: the same run again
+            if (off && planMayLoseStarsWhenOff(level)) continue;
+            if (v.shift && plan.size() == 1) continue; // only the changes after the first move: the same run again
             randomSeed = v.seed;
-            const LevelRun run = runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan,
-                                          starFrames(level, 3) + 1, nullptr, v.delay);
+            const LevelRun run = runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, starFrames(level, 3) + 1,
+                                          nullptr, v.delay);
             ++runs;
             EXPECT_TRUE(run.finished) << "seed " << v.seed << ", moved by " << v.shift << ", late by " << v.delay
                                       << ": reason " << run.failReason << " at frame " << run.endFrame << ", x "
@@ -121,8 +118,7 @@ TEST_F(AllLevelsTest, EachClassBuildsItsTerrainAndModules)
         (void)run;
         mainSceneLayer* layer = nullptr;
         for (tern::Node* child : director->getRunningScene()->getChildren())
-            if ((layer = dynamic_cast<mainSceneLayer*>(child)))
-                break;
+            if ((layer = dynamic_cast<mainSceneLayer*>(child))) break;
         ASSERT_NE(layer, nullptr);
         EXPECT_FLOAT_EQ(layer->getLevelEnd(), 20020.0f);
         // The module body holds one edge per pair of neighbouring points.
@@ -139,5 +135,5 @@ TEST_F(AllLevelsTest, EachClassBuildsItsTerrainAndModules)
     EXPECT_EQ(levels::createLevelLayer(71), nullptr);
 }
 
-}  // namespace
-}  // namespace levelscene
+} // namespace
+} // namespace levelscene

@@ -41,13 +41,13 @@ constexpr float kPullAwayBound = 15.0f;
 // on the test world, and lets it down again.
 constexpr float kOverBound = 45.0f;
 constexpr int kRestFrames = 90;   // to land and stand still
-constexpr int kDriveFrames = 240;  // to reach top speed: the whole pull-away
+constexpr int kDriveFrames = 240; // to reach top speed: the whole pull-away
 
 struct Start {
     const char* name;
-    int level;      // 0: the small test world's flat ground
-    bool fromRest;  // else the accelerator is held from the first frame
-    float bound;    // degrees of nose-up pitch
+    int level;     // 0: the small test world's flat ground
+    bool fromRest; // else the accelerator is held from the first frame
+    float bound;   // degrees of nose-up pitch
 };
 
 // Level 1 is the given level; level 8 is where a wide wheel set first
@@ -88,11 +88,9 @@ protected:
         const int wait = start.fromRest ? kRestFrames : 0;
         float pitch = -90.0f;
         *flatEnd = 0.0f;
-        runLevel(start.level ? start.level : 1,
-                 {{0, Pedal::NONE, Spin::NONE}, {wait, Pedal::ACCELERATE, Spin::NONE}}, wait + kDriveFrames,
-                 [&](int frame, mainSceneLayer* layer) {
-                     if (*flatEnd == 0.0f)
-                         *flatEnd = startFlatEnd(layer);
+        runLevel(start.level ? start.level : 1, {{0, Pedal::NONE, Spin::NONE}, {wait, Pedal::ACCELERATE, Spin::NONE}},
+                 wait + kDriveFrames, [&](int frame, mainSceneLayer* layer) {
+                     if (*flatEnd == 0.0f) *flatEnd = startFlatEnd(layer);
                      const Truck* truck = layer->getTruck();
                      if (frame >= wait && !truck->isCrashed() &&
                          truck->rearWheelBody->GetPosition().x * 64.0f < *flatEnd)
@@ -132,5 +130,5 @@ TEST_F(FullThrottleTest, NoTruckOnAnyWheelSetRearsOverOnFlatGround)
     truckType = wheelSet = 0;
 }
 
-}  // namespace
-}  // namespace levelscene
+} // namespace
+} // namespace levelscene

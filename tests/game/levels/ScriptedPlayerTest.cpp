@@ -110,8 +110,7 @@ int firstLiftOff(int delay, const std::function<tern::Scene*()>& make)
     tern::Scene* scene = make();
     mainSceneLayer* level = nullptr;
     for (tern::Node* child : scene->getChildren())
-        if ((level = dynamic_cast<mainSceneLayer*>(child)))
-            break;
+        if ((level = dynamic_cast<mainSceneLayer*>(child))) break;
     std::mt19937 rng(3);
     PlayerProfile profile = PlayerProfile::archetype("best", rng);
     profile.jitterFrames = 0;
@@ -123,8 +122,7 @@ int firstLiftOff(int delay, const std::function<tern::Scene*()>& make)
     int first = -1;
     driver.setStepSource([&](int frame) {
         const PedalStep step = player.step(frame, level);
-        if (first < 0 && step.pedal != Pedal::ACCELERATE)
-            first = frame;
+        if (first < 0 && step.pedal != Pedal::ACCELERATE) first = frame;
         return step;
     });
     driver.setDrawing(false);

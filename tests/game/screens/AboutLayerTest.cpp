@@ -19,15 +19,13 @@ namespace screentest {
 namespace {
 
 // Every node of a kind under root, in drawing order of the tree.
-template <class T>
-std::vector<T*> collect(tern::Node* root)
+template <class T> std::vector<T*> collect(tern::Node* root)
 {
     std::vector<T*> found;
     std::function<void(tern::Node*)> walk = [&](tern::Node* node) {
         node->sortAllChildren();
         for (tern::Node* child : node->getChildren()) {
-            if (auto* hit = dynamic_cast<T*>(child))
-                found.push_back(hit);
+            if (auto* hit = dynamic_cast<T*>(child)) found.push_back(hit);
             walk(child);
         }
     };
@@ -67,12 +65,12 @@ TEST_F(AboutTest, InEnglishThreeCaptionedBoardsAndThePrivacyLink)
 {
     ASSERT_NE(open(false), nullptr);
     const auto items = buttons();
-    ASSERT_EQ(items.size(), 4u);  // share, more games, menu, privacy policy
+    ASSERT_EQ(items.size(), 4u); // share, more games, menu, privacy policy
     const char* captions[] = {"Share", "More games", "Menu"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(items[i]->getCaptionLabel()->getString(), captions[i]);
     EXPECT_GT(items[0]->getParent()->convertToWorldSpace(items[0]->getPosition()).y,
-              items[2]->getParent()->convertToWorldSpace(items[2]->getPosition()).y);  // share on top
+              items[2]->getParent()->convertToWorldSpace(items[2]->getPosition()).y); // share on top
 
     tapNode(items[3]);
     EXPECT_EQ(pagesOpened, std::vector<std::string>{"https://example.org/privacy"});
@@ -84,7 +82,7 @@ TEST_F(AboutTest, InChineseCaptionlessPicturesAndBothLinks)
 {
     ASSERT_NE(open(true), nullptr);
     const auto items = buttons();
-    ASSERT_EQ(items.size(), 5u);  // share, more games, menu, user agreement, privacy policy
+    ASSERT_EQ(items.size(), 5u); // share, more games, menu, user agreement, privacy policy
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(items[i]->getCaptionLabel()->getString(), "");
     tapNode(items[3]);
@@ -105,8 +103,8 @@ TEST_F(AboutTest, TheVersionCarriesTheChannelLetter)
         int channel;
         char letter;
     };
-    for (const Case& c : {Case{1, 'B'}, Case{2, 'T'}, Case{12, 'V'}, Case{13, 'X'}, Case{64, 'X'}, Case{0, 'X'},
-                          Case{65, 'X'}})
+    for (const Case& c :
+         {Case{1, 'B'}, Case{2, 'T'}, Case{12, 'V'}, Case{13, 'X'}, Case{64, 'X'}, Case{0, 'X'}, Case{65, 'X'}})
         EXPECT_EQ(AboutLayer::letterForChannel(c.channel), c.letter) << c.channel;
 }
 

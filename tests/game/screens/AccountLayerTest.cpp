@@ -62,23 +62,22 @@ protected:
         ScreenTest::SetUp();
         setBackendClient(&accounts);
         alerts().clear();
-        setAlertPresenter([](const std::string& title, const std::string& text) { alerts().emplace_back(title, text); });
+        setAlertPresenter(
+            [](const std::string& title, const std::string& text) { alerts().emplace_back(title, text); });
         start(screens::sceneWith(tern::Layer::create()));
     }
     void TearDown() override
     {
-        if (account)
-            account->release();
+        if (account) account->release();
         setAlertPresenter(nullptr);
         ScreenTest::TearDown();
     }
 
     AccountLayer* open()
     {
-        if (account)
-            account->release();
+        if (account) account->release();
         account = AccountLayer::create();
-        account->retain();  // the test looks at it after it has closed
+        account->retain(); // the test looks at it after it has closed
         runningLayer()->addChild(account, 100);
         frames(1);
         return account;
@@ -91,15 +90,13 @@ protected:
     }
     void fillIn(const std::string& name, const std::string& password)
     {
-        if (!name.empty())
-            typeInto(account->getNameBox(), name);
-        if (!password.empty())
-            typeInto(account->getPasswordBox(), password);
+        if (!name.empty()) typeInto(account->getNameBox(), name);
+        if (!password.empty()) typeInto(account->getPasswordBox(), password);
     }
     bool formEnabled() const
     {
         return account->getRegisterButton()->isEnabled() && account->getLoginButton()->isEnabled() &&
-               account->getNameBox()->getColor() == tern::Color3B(255, 255, 255);
+            account->getNameBox()->getColor() == tern::Color3B(255, 255, 255);
     }
     void tapAt(const tern::Vec2& where) { tap(where.x, where.y); }
     static std::pair<std::string, std::string> alert(const char* title, const char* text) { return {title, text}; }
@@ -114,9 +111,13 @@ TEST(AccountNames, SixToTwentyAsciiLettersOrDigits)
         const char* text;
         bool valid;
     };
-    for (const Case& c : {Case{"abcde", false}, Case{"abcdef", true}, Case{"ab12cd34ef56gh78ij90", true},
-                          Case{"ab12cd34ef56gh78ij90k", false}, Case{"", false}, Case{"abc_def", false},
-                          Case{"abc def", false}, Case{"abc\xC3\xA9" "def", false}, Case{"ABCDEF", true}})
+    for (const Case& c :
+         {Case{"abcde", false}, Case{"abcdef", true}, Case{"ab12cd34ef56gh78ij90", true},
+          Case{"ab12cd34ef56gh78ij90k", false}, Case{"", false}, Case{"abc_def", false}, Case{"abc def", false},
+          Case{"abc\xC3\xA9"
+               "def",
+               false},
+          Case{"ABCDEF", true}})
         EXPECT_EQ(AccountLayer::isValidName(c.text), c.valid) << '"' << c.text << '"';
 }
 
@@ -132,7 +133,7 @@ TEST_F(AccountTest, SignUpWaitsForTheBridgeAndClosesWhenItAnswers)
     EXPECT_FALSE(formEnabled());
     EXPECT_EQ(account->getNameBox()->getColor(), tern::Color3B(128, 128, 128));
 
-    tapAt(kOutsideTheBoard);  // nothing closes it while the request is out
+    tapAt(kOutsideTheBoard); // nothing closes it while the request is out
     frames(12);
     EXPECT_TRUE(isOpen());
 
@@ -190,13 +191,13 @@ TEST_F(AccountTest, NoAnswerEndsAfterTheTimeoutWithTheFailureMessage)
         open();
         fillIn("player1", "secret99");
         tapNode(c.signUp ? account->getRegisterButton() : account->getLoginButton());
-        frames(295, 0.1f);  // 29.5 s: still waiting
+        frames(295, 0.1f); // 29.5 s: still waiting
         EXPECT_TRUE(account->isWaiting());
         frames(10, 0.1f);
         EXPECT_FALSE(account->isWaiting()) << c.message;
         EXPECT_EQ(alerts().back(), alert("Error", c.message));
         EXPECT_TRUE(formEnabled());
-        tapAt(kOutsideTheBoard);  // and the overlay can be closed again
+        tapAt(kOutsideTheBoard); // and the overlay can be closed again
         EXPECT_FALSE(isOpen());
     }
 }
@@ -214,15 +215,16 @@ TEST_F(AccountTest, EmptyOrInvalidFieldsOnlySayWhyAndKeepTheLocalProgress)
         const char* password;
         bool logIn;
     };
-    for (const Case& c : {Case{"", "", true}, Case{"abc", "", true}, Case{"player1", "short", false},
-                          Case{"", "", false}}) {
+    for (const Case& c :
+         {Case{"", "", true}, Case{"abc", "", true}, Case{"player1", "short", false}, Case{"", "", false}}) {
         open();
         fillIn(c.name, c.password);
         alerts().clear();
         tapNode(c.logIn ? account->getLoginButton() : account->getRegisterButton());
         frames(3);
-        EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{
-                                alert("Error", "Username or password accept 6-20 characters!")}))
+        EXPECT_EQ(alerts(),
+                  (std::vector<std::pair<std::string, std::string>>{
+                      alert("Error", "Username or password accept 6-20 characters!")}))
             << '"' << c.name << "\" / \"" << c.password << '"';
         EXPECT_TRUE(isOpen());
         EXPECT_TRUE(formEnabled());
@@ -252,18 +254,18 @@ TEST_F(AccountTest, TheLoggedInViewShowsTheNameAndLogsOutWipingLocalProgress)
     ASSERT_EQ(account->getMode(), AccountLayer::kLoggedInMode);
     EXPECT_EQ(account->getNameField()->getString(), "driver42");
     EXPECT_EQ(account->getNameBox()->getColor(), tern::Color3B(170, 170, 170));
-    tapNode(account->getNameBox());  // not editable
+    tapNode(account->getNameBox()); // not editable
     EXPECT_EQ(tern::IMEDispatcher::sharedDispatcher()->getAttachedDelegate(), nullptr);
     EXPECT_TRUE(matchesScreenshot("account_logged_in"));
 
-    tapNode(account->getLoginButton());  // log out
+    tapNode(account->getLoginButton()); // log out
     EXPECT_EQ(accounts.logOuts, 1);
     EXPECT_EQ(state->getCoins(), 500);
     for (const std::string& run : runs)
         EXPECT_FALSE(std::ifstream(run).good()) << run;
     EXPECT_FALSE(isOpen());
 
-    open();  // OK closes and changes nothing
+    open(); // OK closes and changes nothing
     state->coins = 777;
     tapNode(account->getRegisterButton());
     EXPECT_FALSE(isOpen());

@@ -42,26 +42,22 @@ tern::Rect screenBox(tern::Node* node)
 bool overlap(const tern::Rect& a, const tern::Rect& b)
 {
     return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
-           b.getMinY() < a.getMaxY();
+        b.getMinY() < a.getMaxY();
 }
 
 // Whether the node and every node above it are visible.
 bool shown(tern::Node* node)
 {
     for (; node; node = node->getParent())
-        if (!node->isVisible())
-            return false;
+        if (!node->isVisible()) return false;
     return true;
 }
 
 void collectText(tern::Node* node, std::vector<tern::Node*>* out)
 {
-    if (!node->isVisible())
-        return;
-    if (auto* label = dynamic_cast<tern::Label*>(node); label && !label->getString().empty())
-        out->push_back(label);
-    if (dynamic_cast<tern::MenuItem*>(node))
-        out->push_back(node);
+    if (!node->isVisible()) return;
+    if (auto* label = dynamic_cast<tern::Label*>(node); label && !label->getString().empty()) out->push_back(label);
+    if (dynamic_cast<tern::MenuItem*>(node)) out->push_back(node);
     for (tern::Node* child : node->getChildren())
         collectText(child, out);
 }
@@ -84,13 +80,12 @@ protected:
         ASSERT_FALSE(text.empty()) << screen;
         const tern::Rect ad = banner();
         for (tern::Node* node : text) {
-            if (!shown(node))
-                continue;
+            if (!shown(node)) continue;
             const tern::Rect box = screenBox(node);
             auto* label = dynamic_cast<tern::Label*>(node);
-            EXPECT_FALSE(overlap(ad, box)) << screen << ": \"" << (label ? label->getString() : "image")
-                                           << "\" at " << box.origin.x << ", " << box.origin.y << " size "
-                                           << box.size.width << " x " << box.size.height;
+            EXPECT_FALSE(overlap(ad, box))
+                << screen << ": \"" << (label ? label->getString() : "image") << "\" at " << box.origin.x << ", "
+                << box.origin.y << " size " << box.size.width << " x " << box.size.height;
         }
     }
 };

@@ -37,10 +37,10 @@ TEST_F(ChallengeNoticeTest, TheGhostsLoadingNoticesStayClearOfTheStartFlag)
 {
     GameManager::getInstance()->challengeMode = 1;
     ASSERT_NE(startRun(3), nullptr);
-    level()->runStarted = false;  // waiting for the ghost
+    level()->runStarted = false; // waiting for the ghost
     seconds(0.5f);
     mainSceneHud* hud = level()->getHud();
-    tern::Node* flag = nullptr;  // the start flag: anchored at its foot, 0.43 of the width in
+    tern::Node* flag = nullptr; // the start flag: anchored at its foot, 0.43 of the width in
     for (tern::Node* child : level()->getChildren())
         if (dynamic_cast<tern::Sprite*>(child) && child->getAnchorPoint() == tern::Vec2::ZERO &&
             child->getPositionX() == 0.43f * 1080.0f)
@@ -50,7 +50,7 @@ TEST_F(ChallengeNoticeTest, TheGhostsLoadingNoticesStayClearOfTheStartFlag)
     EXPECT_TRUE(hud->loadingLabel->isVisible());
     expectClear(hud->loadingLabel, flag);
 
-    bridgeState().downloadStatus = -1;  // the download failed: offline
+    bridgeState().downloadStatus = -1; // the download failed: offline
     seconds(0.5f);
     EXPECT_FALSE(hud->loadingLabel->isVisible());
     tern::Node* notice = nullptr;

@@ -33,8 +33,7 @@ protected:
     {
         const tern::Vec2 board = layer->getBoards()[size_t(c)]->getPosition();
         for (tern::Node* child : layer->getChildren())
-            if (child->getName() == "lock" && child->getPosition() == board)
-                return true;
+            if (child->getName() == "lock" && child->getPosition() == board) return true;
         return false;
     }
     static bool videoMark(chapterLayer* layer, int c)
@@ -63,9 +62,9 @@ TEST_F(ChapterTest, AFreshProfileOpensOnlyTheFirstChapter)
 
 TEST_F(ChapterTest, StarsAndLocksFollowTheRecords)
 {
-    setRecords(1, 10, 200);        // three stars each: 30 over 20
-    setRecords(11, 11, 0xffff);    // chapter 2 open, not gated
-    setRecords(21, 21, 0xffff);    // chapter 3 gated by too few stars in chapter 2
+    setRecords(1, 10, 200);     // three stars each: 30 over 20
+    setRecords(11, 11, 0xffff); // chapter 2 open, not gated
+    setRecords(21, 21, 0xffff); // chapter 3 gated by too few stars in chapter 2
     chapterLayer* layer = open();
     EXPECT_EQ(starsText(layer, 0), " 30/20");
     EXPECT_FALSE(locked(layer, 1));
@@ -106,7 +105,7 @@ TEST_F(ChapterTest, AFastReleaseFlingsAndASlowOneDoesNot)
     began(900, 100);
     moved(880, 100);
     moved(860, 100);
-    ended(863, 100);  // 3.25 points past the last smoothed move: no fling
+    ended(863, 100); // 3.25 points past the last smoothed move: no fling
     EXPECT_EQ(layer->getFlingState(), -1);
 
     began(900, 100);
@@ -126,7 +125,7 @@ TEST_F(ChapterTest, PressingABoardDimsItAndATapOpensItsLevels)
     const tern::Vec2 at = board->getPosition();
     began(at.x, at.y);
     EXPECT_EQ(board->getOpacity(), 128);
-    ended(at.x, 20);  // released off the board
+    ended(at.x, 20); // released off the board
     EXPECT_EQ(board->getOpacity(), 255);
     frames(40);
     EXPECT_EQ(running<chapterLayer>(), layer);
@@ -135,7 +134,7 @@ TEST_F(ChapterTest, PressingABoardDimsItAndATapOpensItsLevels)
     EXPECT_EQ(sounds->effects, std::vector<std::string>{"audio/click.mp3"});
     EXPECT_EQ(layer->getFlingState(), -1);
     finishFade();
-    EXPECT_EQ(GameManager::getInstance()->level, 11);  // a closed chapter opens too
+    EXPECT_EQ(GameManager::getInstance()->level, 11); // a closed chapter opens too
     EXPECT_NE(running<levelLayer>(), nullptr);
 }
 
@@ -145,17 +144,17 @@ TEST_F(ChapterTest, ADragFromABoardNeverOpensIt)
     tern::Sprite* board = layer->getBoards()[1];
     // Finger paths from the board's centre, as x offsets of the moves; the last is the release.
     const std::vector<std::vector<float>> drags = {
-        {-20, -40, -60}, {20, 40, 60}, {-100, -200, -300, -400}, {100, 200, 300, 400},
-        {30, 15, 0},  // out and back: it travelled, so it is still a drag
+        {-20, -40, -60},      {20, 40, 60}, {-100, -200, -300, -400},
+        {100, 200, 300, 400}, {30, 15, 0}, // out and back: it travelled, so it is still a drag
     };
     for (const auto& path : drags) {
         SCOPED_TRACE(path.back());
-        frames(60);  // any fling settles
+        frames(60); // any fling settles
         const tern::Vec2 at = layer->convertToWorldSpace(board->getPosition());
         began(at.x, at.y);
         for (float dx : path)
             moved(at.x + dx, at.y);
-        EXPECT_EQ(board->getOpacity(), 255);  // no longer pressed once it is a drag
+        EXPECT_EQ(board->getOpacity(), 255); // no longer pressed once it is a drag
         ended(at.x + path.back(), at.y);
         frames(40);
         EXPECT_EQ(running<chapterLayer>(), layer);
@@ -176,7 +175,7 @@ TEST_F(ChapterTest, MenuButtonAndBackKeyReturnToTheMainMenu)
     finishFade();
     EXPECT_NE(running<mainMenuLayer>(), nullptr);
     open();
-    tap(1080 * 0.99f - 60, 720 * 0.02f + 36);  // the menu button, bottom right
+    tap(1080 * 0.99f - 60, 720 * 0.02f + 36); // the menu button, bottom right
     finishFade();
     EXPECT_NE(running<mainMenuLayer>(), nullptr);
     EXPECT_TRUE(sounds->effects.empty());
@@ -188,7 +187,7 @@ TEST_F(ChapterTest, ClearScoresLocksEveryLevelButTheFirstAndKeepsTheCoins)
     GameState::getInstance()->addCoins(777, true);
     const int coins = GameState::getInstance()->getCoins();
     open();
-    tap(1080 * 0.01f + 60, 720 * 0.02f + 36);  // clear scores, bottom left
+    tap(1080 * 0.01f + 60, 720 * 0.02f + 36); // clear scores, bottom left
     EXPECT_EQ(GameState::getInstance()->getLevelRecord(1), 0xffff);
     for (int level = 2; level <= 70; ++level)
         ASSERT_EQ(GameState::getInstance()->getLevelRecord(level), 0) << level;

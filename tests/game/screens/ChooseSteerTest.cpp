@@ -41,8 +41,7 @@ protected:
     mainSceneLayer* level() const
     {
         for (tern::Node* child : director->getRunningScene()->getChildren())
-            if (auto* layer = dynamic_cast<mainSceneLayer*>(child))
-                return layer;
+            if (auto* layer = dynamic_cast<mainSceneLayer*>(child)) return layer;
         return nullptr;
     }
 };

@@ -30,8 +30,7 @@ protected:
     float pitch() const
     {
         for (auto it = sounds->played.rbegin(); it != sounds->played.rend(); ++it)
-            if (it->path == EngineSound::kLoop)
-                return loops() > 0 ? it->pitch : 0.0f;
+            if (it->path == EngineSound::kLoop) return loops() > 0 ? it->pitch : 0.0f;
         return 0.0f;
     }
     void accelerate(bool down) { level()->acceleratePressed = down; }
@@ -42,20 +41,20 @@ TEST_F(EngineSoundTest, OneLoopFollowsTheThrottleAndEachPressRevs)
     ASSERT_NE(startRun(3), nullptr);
     frames(2);
     EXPECT_EQ(loops(), 1);
-    EXPECT_FLOAT_EQ(pitch(), EngineSound::pitchOf(0));   // idling
+    EXPECT_FLOAT_EQ(pitch(), EngineSound::pitchOf(0)); // idling
     EXPECT_EQ(accelerations(), 0);
 
     accelerate(true);
     frames(1);
     EXPECT_EQ(accelerations(), 1);
-    frames(180);   // the motor settles at full speed
+    frames(180); // the motor settles at full speed
     EXPECT_EQ(loops(), 1) << "a new step replaces the loop, never adds one";
     EXPECT_FLOAT_EQ(pitch(), EngineSound::pitchOf(EngineSound::kSteps));
     for (const auto& played : sounds->played)
         EXPECT_TRUE(played.path != EngineSound::kLoop || played.loop);
 
     accelerate(false);
-    frames(240);   // the motor runs down
+    frames(240); // the motor runs down
     EXPECT_FLOAT_EQ(pitch(), EngineSound::pitchOf(0));
     EXPECT_EQ(accelerations(), 1) << "held is one press";
     accelerate(true);
@@ -89,7 +88,8 @@ TEST_F(EngineSoundTest, EveryEndOfTheRunStopsTheLoop)
         {"finish", [this] { pass(300); }},
         {"pit", [this] { fail(0); }},
         {"time out", [this] { level()->timeValue = 1500; }},
-        {"leaving for the menu", [this] {
+        {"leaving for the menu",
+         [this] {
              screens::goToScene(mainMenuLayer::createScene());
              finishFade();
          }},

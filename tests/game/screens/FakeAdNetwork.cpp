@@ -10,8 +10,7 @@ public:
     void initialize() override {}
     void setId(const std::string&, const std::string&, const std::string&, const std::string&,
                const std::string&) override
-    {
-    }
+    {}
     bool showBanner(bool show, int) override
     {
         _owner->bannerVisible = show;

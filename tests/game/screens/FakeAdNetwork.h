@@ -19,11 +19,11 @@ struct FakeAdNetwork {
     bool interstitialReady = false;
     int rewardShown = 0;
     int interstitialShown = 0;
-    bool bannerVisible = false;  // what the last banner call asked for
+    bool bannerVisible = false; // what the last banner call asked for
     int bannerShows = 0;
 
-    FakeAdNetwork();   // a fresh ADManager with this network as its only one
-    ~FakeAdNetwork();  // the ADManager destroyed, no networks again
+    FakeAdNetwork();  // a fresh ADManager with this network as its only one
+    ~FakeAdNetwork(); // the ADManager destroyed, no networks again
 };
 
 } // namespace screentest

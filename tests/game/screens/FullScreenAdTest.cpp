@@ -44,8 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        if (director->isPaused())
-            director->resume();
+        if (director->isPaused()) director->resume();
         houseads::Service::reset();
         RunScreenTest::TearDown();
     }
@@ -54,8 +53,7 @@ protected:
     RewardLayer* failLevelOneWithAGift()
     {
         GameState::getInstance()->misc[GameState::kRunCount] = 2;
-        if (!startRun(1))
-            return nullptr;
+        if (!startRun(1)) return nullptr;
         fail(0);
         frames(1);
         return overlay<RewardLayer>();

@@ -55,7 +55,7 @@ TEST_F(LevelTest, AFreshFirstChapterOpensLevelOneOnly)
 
 TEST_F(LevelTest, APassedLevelShowsTheStarsOfItsRecordAndItsNumber)
 {
-    GameState::getInstance()->setLevelRecord(1, 250);  // two stars
+    GameState::getInstance()->setLevelRecord(1, 250); // two stars
     GameState::getInstance()->setLevelRecord(2, 0xffff);
     levelLayer* layer = open(1);
     EXPECT_TRUE(shows(board(layer, 1), "2starboard.png"));
@@ -65,15 +65,14 @@ TEST_F(LevelTest, APassedLevelShowsTheStarsOfItsRecordAndItsNumber)
     const float numberY = board(layer, 1)->getPositionY() + 0.1f * board(layer, 1)->getContentSize().height;
     int digitsThere = 0;
     for (tern::Node* child : layer->getChildren())
-        if (child->getLocalZOrder() == 3 && std::abs(child->getPositionY() - numberY) < 0.5f)
-            ++digitsThere;
+        if (child->getLocalZOrder() == 3 && std::abs(child->getPositionY() - numberY) < 0.5f) ++digitsThere;
     EXPECT_GE(digitsThere, 2);
 }
 
 TEST_F(LevelTest, AGatedChapterOffersTheUnlockForAVideo)
 {
     rewardVideo(true);
-    GameState::getInstance()->setLevelRecord(11, 0xffff);  // chapter 1 has no stars: 11 is gated
+    GameState::getInstance()->setLevelRecord(11, 0xffff); // chapter 1 has no stars: 11 is gated
     levelLayer* layer = open(11);
     EXPECT_TRUE(shows(board(layer, 11), "lockboard.png"));
     ASSERT_NE(layer->getUnlockButton(), nullptr);

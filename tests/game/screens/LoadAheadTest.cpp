@@ -53,11 +53,9 @@ protected:
         std::set<std::string> files;
         std::istringstream lines(cache()->getCachedTextureInfo());
         for (std::string line; std::getline(lines, line);) {
-            if (line.empty() || line[0] != '"')
-                continue;
+            if (line.empty() || line[0] != '"') continue;
             const std::string key = line.substr(1, line.find('"', 1) - 1);
-            if (std::filesystem::is_regular_file(key))
-                files.insert(key);
+            if (std::filesystem::is_regular_file(key)) files.insert(key);
         }
         return files;
     }
@@ -71,8 +69,7 @@ protected:
             bool all = true;
             for (const std::string& picture : pictures)
                 all = all && cache()->getTextureForKey(picture) != nullptr;
-            if (all)
-                return true;
+            if (all) return true;
             frames(1, 0.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -95,7 +92,7 @@ TEST_F(LoadAheadTest, AScreenLoadedAheadDecodesNoPictureItself)
         const char* screen;
         Pictures pictures;
         std::function<tern::Scene*()> create;
-        Pictures next;  // what the screen itself loads ahead (may arrive while it shows)
+        Pictures next; // what the screen itself loads ahead (may arrive while it shows)
     };
     const Case cases[] = {
         {"main menu", screens::mainMenuPictures, mainMenuLayer::createScene,
@@ -122,8 +119,7 @@ TEST_F(LoadAheadTest, AScreenLoadedAheadDecodesNoPictureItself)
         frames(30);
         std::string decoded;
         for (const std::string& file : cachedFiles())
-            if (!known.count(file))
-                decoded += " " + std::filesystem::path(file).filename().string();
+            if (!known.count(file)) decoded += " " + std::filesystem::path(file).filename().string();
         EXPECT_EQ(decoded, "") << "pictures the screen decoded itself";
     }
 }

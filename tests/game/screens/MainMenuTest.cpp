@@ -112,8 +112,14 @@ TEST_F(MainMenuTest, PlayButtonsChooseTheModeClickAndOpenTheChapters)
 TEST_F(MainMenuTest, SideButtonsOpenTheirPagesAndScreens)
 {
     int garage = 0, about = 0;
-    mainMenuLayer::links().garageScene = [&] { ++garage; return tern::Scene::create(); };
-    mainMenuLayer::links().aboutScene = [&] { ++about; return tern::Scene::create(); };
+    mainMenuLayer::links().garageScene = [&] {
+        ++garage;
+        return tern::Scene::create();
+    };
+    mainMenuLayer::links().aboutScene = [&] {
+        ++about;
+        return tern::Scene::create();
+    };
     mainMenuLayer* menu = open();
     tapNode(menu->getSideButton(1));
     tapNode(menu->getSideButton(2));
@@ -210,7 +216,7 @@ TEST_F(MainMenuTest, TheAccountOverlayDisablesTheMenusAndClosesOnBackOrATapOutsi
     ASSERT_NE(menu->getAccountLayer(), nullptr);
     EXPECT_EQ(menu->getAccountLayer()->getLocalZOrder(), screens::kOverlayZ);
     EXPECT_FALSE(menu->getPlayMenu()->isEnabled());
-    tapNode(menu->getSingleItem());  // the play buttons do nothing now
+    tapNode(menu->getSingleItem()); // the play buttons do nothing now
     frames(2);
     EXPECT_EQ(running<mainMenuLayer>(), menu);
 
@@ -218,12 +224,12 @@ TEST_F(MainMenuTest, TheAccountOverlayDisablesTheMenusAndClosesOnBackOrATapOutsi
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(menu->getAccountLayer(), nullptr);
     EXPECT_TRUE(menu->getPlayMenu()->isEnabled());
-    EXPECT_EQ(menu->getExitYesItem(), nullptr);  // the back key went to the overlay
+    EXPECT_EQ(menu->getExitYesItem(), nullptr); // the back key went to the overlay
 
     tapNode(menu->getSideButton(0));
-    tap(500, 400);  // on the board
+    tap(500, 400); // on the board
     EXPECT_EQ(closes, 1);
-    tap(100, 50);  // outside it
+    tap(100, 50); // outside it
     EXPECT_EQ(closes, 2);
 }
 
@@ -239,7 +245,7 @@ TEST_F(MainMenuTest, LooksAsExpected)
 {
     mainMenuLayer* menu = open();
     for (tern::Sprite* cloud : menu->getClouds())
-        cloud->setVisible(false);  // clouds are placed at random
+        cloud->setVisible(false); // clouds are placed at random
     EXPECT_TRUE(matchesScreenshot("main_menu"));
 }
 

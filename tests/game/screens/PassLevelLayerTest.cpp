@@ -37,24 +37,22 @@ protected:
     {
         std::vector<std::string> out;
         for (tern::Node* child : layer->getChildren())
-            if (auto* label = dynamic_cast<tern::Label*>(child))
-                out.push_back(label->getString());
+            if (auto* label = dynamic_cast<tern::Label*>(child)) out.push_back(label->getString());
         return out;
     }
     bool shows(PassLevelLayer* layer, const std::string& text)
     {
         for (const std::string& t : texts(layer))
-            if (t == text)
-                return true;
+            if (t == text) return true;
         return false;
     }
     std::string where()
     {
-        return running<mainSceneHud>()    ? "level"
-               : inGarage() ? "garage"
-               : running<chapterLayer>()  ? "chapters"
-               : running<mainMenuLayer>() ? "menu"
-                                          : "?";
+        return running<mainSceneHud>() ? "level"
+            : inGarage()               ? "garage"
+            : running<chapterLayer>()  ? "chapters"
+            : running<mainMenuLayer>() ? "menu"
+                                       : "?";
     }
     tern::MenuItem* item(PassLevelLayer* layer, int i)
     {
@@ -70,8 +68,7 @@ protected:
     // Level 15 passed in 52.0 s (two stars) with 7 coins picked up on the way.
     PassLevelLayer* passLevel15()
     {
-        if (!startRun(15))
-            return nullptr;
+        if (!startRun(15)) return nullptr;
         GameManager::getInstance()->runCoins = 7;
         GameState::getInstance()->addCoins(7, false);
         pass(520);
@@ -95,10 +92,11 @@ TEST_F(PassLevelLayerTest, APassShowsTimesStarsAndItsCoinsAndNextLeadsOn)
     EXPECT_TRUE(shows(result, "TIME FOR 3 STAR: 48.0s"));
     EXPECT_EQ(result->coinCounter->getCaptionLabel()->getString(), "  547");
     EXPECT_EQ(result->wheelPointer, nullptr);
-    EXPECT_EQ(buttonImages(result), (std::vector<std::string>{"pass_next.png", "pass_retry.png", "pass_shop.png",
-                                                              "pass_choose.png", "pass_share_red.png"}));
+    EXPECT_EQ(buttonImages(result),
+              (std::vector<std::string>{"pass_next.png", "pass_retry.png", "pass_shop.png", "pass_choose.png",
+                                        "pass_share_red.png"}));
     ASSERT_NE(result->getTitle(), nullptr);
-    seconds(1.1f);  // the title has dropped and the buttons have risen
+    seconds(1.1f); // the title has dropped and the buttons have risen
     EXPECT_EQ(result->getTitle()->getPosition(), tern::Vec2(540.0f, 540.0f));
     EXPECT_EQ(result->getButtonMenu()->getPosition(), tern::Vec2(540.0f, 216.0f));
 
@@ -111,7 +109,7 @@ TEST_F(PassLevelLayerTest, APassShowsTimesStarsAndItsCoinsAndNextLeadsOn)
 TEST_F(PassLevelLayerTest, TheOtherButtonsAndTheBackKeyLeadWhereTheySay)
 {
     const struct {
-        int button;  // -1: the back key
+        int button; // -1: the back key
         const char* where;
     } table[] = {{1, "level"}, {2, "garage"}, {3, "chapters"}, {-1, "menu"}};
     for (const auto& row : table) {
@@ -135,7 +133,7 @@ TEST_F(PassLevelLayerTest, TheOtherButtonsAndTheBackKeyLeadWhereTheySay)
 TEST_F(PassLevelLayerTest, NoStarsMeansNoCoinsAndTheLineForOneStar)
 {
     ASSERT_NE(startRun(1), nullptr);
-    pass(301);  // level 1: one star needs 30.0 s
+    pass(301); // level 1: one star needs 30.0 s
     PassLevelLayer* result = overlay<PassLevelLayer>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GameState::getInstance()->getCoins(), kStartCoins);
@@ -160,8 +158,9 @@ TEST_F(PassLevelLayerTest, TheTitleFollowsTheOutcome)
     const struct {
         int result, reason;
         const char* title;
-    } table[] = {{1, 0, "gameover_fail.png"}, {1, 1, "gameover_crash.png"}, {1, 2, "gameover_time_isup.png"},
-                 {1, 3, ""},                  {0, 0, "congratulations.png"}, {2, 0, "goodjob.png"}};
+    } table[] = {{1, 0, "gameover_fail.png"},      {1, 1, "gameover_crash.png"},
+                 {1, 2, "gameover_time_isup.png"}, {1, 3, ""},
+                 {0, 0, "congratulations.png"},    {2, 0, "goodjob.png"}};
     ASSERT_NE(startRun(8), nullptr);
     GameManager* game = GameManager::getInstance();
     for (const auto& row : table) {
@@ -190,20 +189,18 @@ TEST_F(PassLevelLayerTest, InChineseTheTimesArePicturesWithTheirValues)
     std::vector<std::string> pictures;
     for (tern::Node* child : result->getChildren()) {
         auto* sprite = dynamic_cast<tern::Sprite*>(child);
-        if (!sprite || !sprite->getTexture())
-            continue;
+        if (!sprite || !sprite->getTexture()) continue;
         const std::string& path = sprite->getTexture()->getPath();
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        if (name.find("score") == std::string::npos && name.find("congratulations") == std::string::npos)
-            continue;
+        if (name.find("score") == std::string::npos && name.find("congratulations") == std::string::npos) continue;
         std::string value;
         for (tern::Node* inner : sprite->getChildren())
-            if (auto* label = dynamic_cast<tern::Label*>(inner))
-                value = label->getString();
+            if (auto* label = dynamic_cast<tern::Label*>(inner)) value = label->getString();
         pictures.push_back(name + value);
     }
-    EXPECT_EQ(pictures, (std::vector<std::string>{"congratulations-cn.png", "cur_score-cn.png 52.0s",
-                                                  "best_score-cn.png 52.0s", "next_score-cn.png 48.0s"}));
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"congratulations-cn.png", "cur_score-cn.png 52.0s", "best_score-cn.png 52.0s",
+                                        "next_score-cn.png 48.0s"}));
     EXPECT_FALSE(shows(result, "YOUR TIME: 52.0s"));
 }
 
@@ -221,8 +218,9 @@ TEST_F(PassLevelLayerTest, AFailureShowsNoTimesNorStarsAndLeadsToTheMenu)
         EXPECT_EQ(text.find("BEAT"), std::string::npos) << text;
     }
     EXPECT_EQ(result->beatPercent, 0);
-    EXPECT_EQ(buttonImages(result), (std::vector<std::string>{"pass_retry_red.png", "pass_menu.png",
-                                                              "pass_shop.png", "pass_choose.png", "pass_share.png"}));
+    EXPECT_EQ(buttonImages(result),
+              (std::vector<std::string>{"pass_retry_red.png", "pass_menu.png", "pass_shop.png", "pass_choose.png",
+                                        "pass_share.png"}));
     tapNode(result->nextButton);
     finishFade();
     EXPECT_EQ(where(), "menu");
@@ -232,7 +230,7 @@ TEST_F(PassLevelLayerTest, SkippingAFailedLevelByVideoTurnsBothButtonsIntoNext)
 {
     const struct {
         int level;
-        bool pressVideo;  // else the former menu button
+        bool pressVideo; // else the former menu button
         const char* where;
     } table[] = {{12, true, "level"}, {12, false, "level"}, {70, true, "menu"}};
     ads.reward = true;
@@ -263,7 +261,7 @@ TEST_F(PassLevelLayerTest, TheMultiplierSwitchesAtItsBoundaries)
 {
     const struct {
         float rotation, multiplier;
-    } table[] = {{0.0f, 1.5f}, {74.9f, 1.5f}, {75.0f, 2.0f}, {119.9f, 2.0f},
+    } table[] = {{0.0f, 1.5f},   {74.9f, 1.5f},  {75.0f, 2.0f},  {119.9f, 2.0f},
                  {120.0f, 2.5f}, {154.9f, 2.5f}, {155.0f, 3.0f}, {180.0f, 3.0f}};
     for (const auto& row : table)
         EXPECT_EQ(PassLevelLayer::multiplierFor(row.rotation), row.multiplier) << row.rotation;
@@ -294,7 +292,8 @@ TEST_F(PassLevelLayerTest, TheWheelPaysTheCoinsUnderThePointer)
     EXPECT_EQ(saved.getCoins(), kStartCoins + 47 + 117);
     std::vector<int> amounts;
     for (tern::Node* child : result->getChildren())
-        if (auto* coin = dynamic_cast<tern::Sprite*>(child); coin && coin->getNumberOfRunningActions() && coin->getTag() > 0)
+        if (auto* coin = dynamic_cast<tern::Sprite*>(child);
+            coin && coin->getNumberOfRunningActions() && coin->getTag() > 0)
             amounts.push_back(coin->getTag());
     EXPECT_EQ(amounts, (std::vector<int>{14, 14, 14, 14, 14, 14, 14, 19}));
     EXPECT_EQ(result->getShownCoins(), kStartCoins + 47);
@@ -320,22 +319,22 @@ TEST_F(PassLevelLayerTest, APressAnywhereInASwingPaysWhatTheCaptionShows)
     ASSERT_NE(result->luckyButton, nullptr);
     tern::Label* caption = result->luckyButton->getCaptionLabel();
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->getString(), "70");  // from the start: 1.5 x 47
+    EXPECT_EQ(caption->getString(), "70"); // from the start: 1.5 x 47
     // The pointer moved frame by frame as its swing would (out in 2 s, back in
     // 2 s), and a press at every frame of it.
     result->wheelPointer->stopAllActions();
     for (int frame = 0; frame < 240; ++frame) {
         const float t = float(frame) / 60.0f;
         result->wheelPointer->setRotation(t < 2.0f ? 90.0f * t : 180.0f - 90.0f * (t - 2.0f));
-        director->getScheduler()->update(1.0f / 60.0f);  // the wheel needs its ticks, not pictures
+        director->getScheduler()->update(1.0f / 60.0f); // the wheel needs its ticks, not pictures
         const std::string shown = caption->getString();
         const int before = GameState::getInstance()->getCoins();
         tapNode(result->luckyButton);
         ASSERT_FALSE(result->luckyButton->isEnabled()) << frame;
         EXPECT_EQ(std::to_string(GameState::getInstance()->getCoins() - before), shown) << "frame " << frame;
-        result->update(0.1f);  // a tick after the press: the wheel has paid, its caption stays
+        result->update(0.1f); // a tick after the press: the wheel has paid, its caption stays
         EXPECT_EQ(caption->getString(), shown) << "frame " << frame;
-        result->luckyButton->setEnabled(true);  // ready for the next frame's press
+        result->luckyButton->setEnabled(true); // ready for the next frame's press
     }
 }
 
@@ -346,7 +345,8 @@ TEST_F(PassLevelLayerTest, NothingOverlapsAtTheLayoutsPositions)
         const tern::Rect local = node->getBoundingBox();
         tern::Node* parent = node->getParent();
         const tern::Vec2 a = parent->convertToWorldSpace(local.origin);
-        const tern::Vec2 b = parent->convertToWorldSpace(local.origin + tern::Vec2(local.size.width, local.size.height));
+        const tern::Vec2 b =
+            parent->convertToWorldSpace(local.origin + tern::Vec2(local.size.width, local.size.height));
         return tern::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
     };
     auto textured = [](PassLevelLayer* layer, const std::string& image) {
@@ -354,8 +354,7 @@ TEST_F(PassLevelLayerTest, NothingOverlapsAtTheLayoutsPositions)
         for (tern::Node* child : layer->getChildren())
             if (auto* sprite = dynamic_cast<tern::Sprite*>(child); sprite && sprite->getTexture()) {
                 const std::string& path = sprite->getTexture()->getPath();
-                if (path.substr(path.find_last_of('/') + 1) == image)
-                    found.push_back(sprite);
+                if (path.substr(path.find_last_of('/') + 1) == image) found.push_back(sprite);
             }
         return found;
     };
@@ -416,8 +415,7 @@ TEST_F(PassLevelLayerTest, TheTimeLinesClearTheButtonsAtEveryWidthAndLengthInBot
     // the most digits the clock shows (it stops at 150.0 s).
     int slowest = 1;
     for (int n = 2; n <= 70; ++n)
-        if (game->getStarTimes(n)[0] > game->getStarTimes(slowest)[0])
-            slowest = n;
+        if (game->getStarTimes(n)[0] > game->getStarTimes(slowest)[0]) slowest = n;
     int widest = 1500;
     {
         tern::Label* probe = tern::Label::createWithTTF("", "fonts/Rizor.ttf", 28.0f);
@@ -427,8 +425,7 @@ TEST_F(PassLevelLayerTest, TheTimeLinesClearTheButtonsAtEveryWidthAndLengthInBot
             char text[32];
             std::snprintf(text, sizeof text, "YOUR TIME: %.1fs", t / 10.0);
             probe->setString(text);
-            if (probe->getContentSize().width > most)
-                most = probe->getContentSize().width, widest = t;
+            if (probe->getContentSize().width > most) most = probe->getContentSize().width, widest = t;
         }
     }
     // A node's box with its children's, in window points.
@@ -451,8 +448,8 @@ TEST_F(PassLevelLayerTest, TheTimeLinesClearTheButtonsAtEveryWidthAndLengthInBot
         const char* name;
         tern::LanguageType type;
     };
-    for (const Language& language : {Language{"English", tern::LanguageType::ENGLISH},
-                                     Language{"Chinese", tern::LanguageType::CHINESE}}) {
+    for (const Language& language :
+         {Language{"English", tern::LanguageType::ENGLISH}, Language{"Chinese", tern::LanguageType::CHINESE}}) {
         static tern::LanguageType current;
         current = language.type;
         GameManager::setLanguageSource([] { return current; });
@@ -465,7 +462,7 @@ TEST_F(PassLevelLayerTest, TheTimeLinesClearTheButtonsAtEveryWidthAndLengthInBot
             pass(widest);
             PassLevelLayer* result = overlay<PassLevelLayer>();
             ASSERT_NE(result, nullptr);
-            seconds(1.5f);   // the buttons have risen
+            seconds(1.5f); // the buttons have risen
             std::vector<tern::Node*> lines;
             for (tern::Node* child : result->getChildren()) {
                 auto* label = dynamic_cast<tern::Label*>(child);
@@ -482,7 +479,7 @@ TEST_F(PassLevelLayerTest, TheTimeLinesClearTheButtonsAtEveryWidthAndLengthInBot
                 for (tern::Node* item : result->getButtonMenu()->getChildren()) {
                     const tern::Rect b = box(item);
                     const bool apart = l.getMaxX() < b.getMinX() || b.getMaxX() < l.getMinX() ||
-                                       l.getMaxY() < b.getMinY() || b.getMaxY() < l.getMinY();
+                        l.getMaxY() < b.getMinY() || b.getMaxY() < l.getMinY();
                     EXPECT_TRUE(apart) << "a time line ends at x " << l.getMaxX() << ", a button starts at x "
                                        << b.getMinX();
                 }
@@ -498,10 +495,10 @@ TEST_F(PassLevelLayerTest, WheelCoinsAreKeptWhenThePlayerLeavesBeforeTheyLand)
     PassLevelLayer* result = passLevel15();
     ASSERT_NE(result, nullptr);
     ASSERT_NE(result->luckyButton, nullptr);
-    seconds(0.2f);  // pointer near 0: multiplier 1.5
+    seconds(0.2f); // pointer near 0: multiplier 1.5
     const int paid = int(result->multiplier * 47);
     tapNode(result->luckyButton);
-    backKey();  // leave at once, long before the coins land
+    backKey(); // leave at once, long before the coins land
     finishFade();
     EXPECT_EQ(where(), "menu");
     EXPECT_EQ(GameState::getInstance()->getCoins(), kStartCoins + 47 + paid);
@@ -516,7 +513,7 @@ TEST_F(PassLevelLayerTest, AfterTheLastLevelTheVideoButtonPaysTheRunCoinsAgainWi
     ASSERT_NE(startRun(70), nullptr);
     GameManager::getInstance()->runCoins = 5;
     GameState::getInstance()->addCoins(5, false);
-    pass(400);  // level 70: 40.0 s is two stars of chapter 7 -> 140 coins
+    pass(400); // level 70: 40.0 s is two stars of chapter 7 -> 140 coins
     PassLevelLayer* result = overlay<PassLevelLayer>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GameManager::getInstance()->result, 2);
@@ -558,7 +555,7 @@ TEST_F(PassLevelLayerTest, TheBeatPercentageShowsOnceTheBackendAnswers)
 TEST_F(PassLevelLayerTest, ANewBestRunIsSavedAndStamped)
 {
     ASSERT_NE(startRun(15), nullptr);
-    frames(30);  // a few recorded samples
+    frames(30); // a few recorded samples
     pass(520);
     PassLevelLayer* result = overlay<PassLevelLayer>();
     ASSERT_NE(result, nullptr);

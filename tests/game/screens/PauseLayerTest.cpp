@@ -44,7 +44,7 @@ TEST_F(PauseLayerTest, ThePauseButtonHoldsTheRunAndResumeGoesOn)
     began(at.x, at.y);
     frames(6);
     EXPECT_GT(button->getScale(), 1.05f);
-    EXPECT_EQ(overlay<PauseLayer>(), nullptr);  // not yet: a button acts when released
+    EXPECT_EQ(overlay<PauseLayer>(), nullptr); // not yet: a button acts when released
     const int counted = level()->getFrameCount();
     ended(at.x, at.y);
     PauseLayer* pause = overlay<PauseLayer>();
@@ -52,7 +52,7 @@ TEST_F(PauseLayerTest, ThePauseButtonHoldsTheRunAndResumeGoesOn)
     EXPECT_EQ(pause->getLocalZOrder(), 100);
     EXPECT_EQ(hud()->pauseLayer, pause);
     EXPECT_TRUE(GameManager::getInstance()->paused);
-    EXPECT_EQ(pause->getWatchButton(), nullptr);  // no ghost, no panel
+    EXPECT_EQ(pause->getWatchButton(), nullptr); // no ghost, no panel
     frames(5);
     EXPECT_EQ(level()->getFrameCount(), counted);
 
@@ -65,7 +65,7 @@ TEST_F(PauseLayerTest, ThePauseButtonHoldsTheRunAndResumeGoesOn)
     EXPECT_EQ(overlay<PauseLayer>(), nullptr);
     EXPECT_EQ(hud()->pauseLayer, nullptr);
     EXPECT_FALSE(GameManager::getInstance()->paused);
-    EXPECT_EQ(level()->getFrameCount(), counted + 1);  // the frame after the press ran the level again
+    EXPECT_EQ(level()->getFrameCount(), counted + 1); // the frame after the press ran the level again
 }
 
 TEST_F(PauseLayerTest, RestartGarageAndChaptersLeaveTheRun)
@@ -82,10 +82,10 @@ TEST_F(PauseLayerTest, RestartGarageAndChaptersLeaveTheRun)
         tapNode(columnItem(pause, row.item));
         EXPECT_FALSE(GameManager::getInstance()->paused);
         finishFade();
-        const std::string where = running<mainSceneHud>()    ? "level"
-                                  : inGarage() ? "garage"
-                                  : running<chapterLayer>()  ? "chapters"
-                                                             : "?";
+        const std::string where = running<mainSceneHud>() ? "level"
+            : inGarage()                                  ? "garage"
+            : running<chapterLayer>()                     ? "chapters"
+                                                          : "?";
         EXPECT_EQ(where, row.where);
         EXPECT_EQ(GameManager::getInstance()->level, 7);
     }
@@ -98,9 +98,9 @@ TEST_F(PauseLayerTest, SkippingByVideoRecordsTheLevelAndTheButtonLeadsOn)
         const char* where;
         int nextLevel;
     } table[] = {
-        {12, "level", 13},      // an open chapter: the next level starts
-        {10, "chapters", 10},   // chapter 2 is still gated by stars
-        {70, "menu", 70},       // after the last level: the main menu
+        {12, "level", 13},    // an open chapter: the next level starts
+        {10, "chapters", 10}, // chapter 2 is still gated by stars
+        {70, "menu", 70},     // after the last level: the main menu
     };
     ads.reward = true;
     for (const auto& row : table) {
@@ -115,20 +115,19 @@ TEST_F(PauseLayerTest, SkippingByVideoRecordsTheLevelAndTheButtonLeadsOn)
         tapNode(skip);
         EXPECT_EQ(ads.rewardShows, 1);
         EXPECT_EQ(GameState::getInstance()->getLevelRecord(row.level), 200);
-        if (row.level < 70)
-            EXPECT_EQ(GameState::getInstance()->getLevelRecord(row.level + 1), GameState::kUnplayed);
+        if (row.level < 70) EXPECT_EQ(GameState::getInstance()->getLevelRecord(row.level + 1), GameState::kUnplayed);
         EXPECT_EQ(GameManager::getInstance()->result, 0);
         EXPECT_EQ(imageOf(skip), "pass_next.png");
-        EXPECT_TRUE(GameManager::getInstance()->paused);  // still on the pause screen
+        EXPECT_TRUE(GameManager::getInstance()->paused); // still on the pause screen
 
         tapNode(skip);
         EXPECT_EQ(ads.rewardShows, 1);
         EXPECT_FALSE(GameManager::getInstance()->paused);
         finishFade();
-        const std::string where = running<mainSceneHud>()    ? "level"
-                                  : running<chapterLayer>()  ? "chapters"
-                                  : running<mainMenuLayer>() ? "menu"
-                                                             : "?";
+        const std::string where = running<mainSceneHud>() ? "level"
+            : running<chapterLayer>()                     ? "chapters"
+            : running<mainMenuLayer>()                    ? "menu"
+                                                          : "?";
         EXPECT_EQ(where, row.where);
         EXPECT_EQ(GameManager::getInstance()->level, row.nextLevel);
     }
@@ -141,7 +140,7 @@ TEST_F(PauseLayerTest, TheSoundSwitchSetsBothVolumesAndTheSetting)
     PauseLayer* pause = pressPause();
     ASSERT_NE(pause, nullptr);
     ASSERT_NE(pause->getSoundSwitch(), nullptr);
-    EXPECT_EQ(pause->getSoundSwitch()->getSelectedIndex(), 1u);  // opens on "off"
+    EXPECT_EQ(pause->getSoundSwitch()->getSelectedIndex(), 1u); // opens on "off"
     int* setting = &GameState::getInstance()->misc[GameState::kSoundSetting];
     for (int expected : {1, 0, 1}) {
         tapNode(pause->getSoundSwitch());

@@ -53,14 +53,14 @@ protected:
         } else {
             start(scene);
         }
-        frames(40);  // the first truck has slid in
+        frames(40); // the first truck has slid in
         garage = running<PurchaseLayer>();
         return garage;
     }
     void press(const tern::Vec2& where)
     {
         tap(where.x, where.y);
-        frames(40);  // any slide it started is over
+        frames(40); // any slide it started is over
     }
     int toggleIndex() const { return static_cast<int>(garage->getActionToggle()->getSelectedIndex()); }
     bool toggleEnabled() const { return garage->getActionToggle()->isEnabled(); }
@@ -88,8 +88,8 @@ TEST_F(GarageTest, AFreshProfileOpensOnTheFirstTruckSelected)
     EXPECT_FALSE(garage->getLockSprite()->isVisible());
     EXPECT_EQ(coinCaption(), "500");
     EXPECT_FALSE(ads->bannerVisible);
-    EXPECT_EQ(sounds->music.size(), 1u);  // the menu music
-    EXPECT_EQ(garage->getFreeCoinsButton(), nullptr);  // no video ready
+    EXPECT_EQ(sounds->music.size(), 1u);              // the menu music
+    EXPECT_EQ(garage->getFreeCoinsButton(), nullptr); // no video ready
     EXPECT_TRUE(matchesScreenshot("garage_start"));
 }
 
@@ -119,17 +119,17 @@ TEST_F(GarageTest, BuyingTakesTheCoinsAndChoosingSelectsTheTruckBothSaved)
     EXPECT_EQ(toggleIndex(), PurchaseLayer::kForSale);
     ASSERT_TRUE(toggleEnabled());
 
-    press(kActionButton);  // buy
+    press(kActionButton); // buy
     EXPECT_EQ(state->getCoins(), 7);
     EXPECT_TRUE(state->isProductOwned(2));
-    EXPECT_EQ(state->selectedTruck, 0);  // buying does not choose
+    EXPECT_EQ(state->selectedTruck, 0); // buying does not choose
     EXPECT_EQ(coinCaption(), "7");
     EXPECT_EQ(toggleIndex(), PurchaseLayer::kOwned);
     EXPECT_TRUE(toggleEnabled());
     EXPECT_EQ(saved().coins, 7);
     EXPECT_TRUE(saved().isProductOwned(2));
 
-    press(kActionButton);  // choose
+    press(kActionButton); // choose
     EXPECT_EQ(state->selectedTruck, 1);
     EXPECT_EQ(saved().selectedTruck, 1);
     EXPECT_EQ(toggleIndex(), PurchaseLayer::kSelected);
@@ -144,7 +144,7 @@ TEST_F(GarageTest, WheelTabShowsOwnedUpgradesInUseAndChoosesWheelSets)
     press(kWheelsTab);
     ASSERT_EQ(garage->getCurrentTab(), PurchaseLayer::kWheelsTab);
     EXPECT_EQ(garage->getShownProduct(), 21);
-    EXPECT_EQ(toggleIndex(), PurchaseLayer::kSelected);  // an owned upgrade is always in use
+    EXPECT_EQ(toggleIndex(), PurchaseLayer::kSelected); // an owned upgrade is always in use
     EXPECT_FALSE(toggleEnabled());
 
     press(kRightArrow);
@@ -153,7 +153,7 @@ TEST_F(GarageTest, WheelTabShowsOwnedUpgradesInUseAndChoosesWheelSets)
     EXPECT_TRUE(garage->getLockSprite()->isVisible());
 
     press(kRightArrow);
-    EXPECT_EQ(garage->getShownProduct(), 11);  // wheel set 0, the starting one
+    EXPECT_EQ(garage->getShownProduct(), 11); // wheel set 0, the starting one
     EXPECT_EQ(toggleIndex(), PurchaseLayer::kSelected);
 
     press(kRightArrow);
@@ -174,7 +174,7 @@ TEST_F(GarageTest, ArrowsStopAtTheEndsAndTapsDuringAMoveAreIgnored)
 
     tap(kRightArrow.x, kRightArrow.y);
     frames(5);
-    tap(kRightArrow.x, kRightArrow.y);  // still sliding
+    tap(kRightArrow.x, kRightArrow.y); // still sliding
     tap(kLeftArrow.x, kLeftArrow.y);
     frames(40);
     EXPECT_EQ(garage->getShownIndex(PurchaseLayer::kTrucksTab), 2);
@@ -197,7 +197,7 @@ TEST_F(GarageTest, TabsWaitForTheMoveAndAlwaysOpenOnTheFirstItem)
     open();
     tap(kRightArrow.x, kRightArrow.y);
     frames(5);
-    tap(kWheelsTab.x, kWheelsTab.y);  // ignored while the truck slides
+    tap(kWheelsTab.x, kWheelsTab.y); // ignored while the truck slides
     frames(40);
     EXPECT_EQ(garage->getCurrentTab(), PurchaseLayer::kTrucksTab);
 
@@ -207,7 +207,7 @@ TEST_F(GarageTest, TabsWaitForTheMoveAndAlwaysOpenOnTheFirstItem)
     EXPECT_FLOAT_EQ(garage->getItemSprite(PurchaseLayer::kTrucksTab, 2)->getPositionX(), 1620.0f);
 
     press(kRightArrow);
-    press(kWheelsTab);  // the open tab starts again
+    press(kWheelsTab); // the open tab starts again
     EXPECT_EQ(garage->getShownIndex(PurchaseLayer::kWheelsTab), 1);
     EXPECT_FLOAT_EQ(garage->getItemSprite(PurchaseLayer::kWheelsTab, 1)->getPositionX(), 540.0f);
 
@@ -222,8 +222,8 @@ TEST_F(GarageTest, SwipesLongerThanAQuarterOfTheWidthMoveTheCarousel)
         float fromX, toX;
         int shown;
     };
-    for (const Swipe& s : {Swipe{800, 600, 1}, Swipe{800, 500, 2}, Swipe{800, 500, 3}, Swipe{300, 560, 3},
-                           Swipe{300, 600, 2}}) {
+    for (const Swipe& s :
+         {Swipe{800, 600, 1}, Swipe{800, 500, 2}, Swipe{800, 500, 3}, Swipe{300, 560, 3}, Swipe{300, 600, 2}}) {
         began(s.fromX, kSwipeY);
         moved((s.fromX + s.toX) / 2, kSwipeY);
         ended(s.toX, kSwipeY);
@@ -265,7 +265,7 @@ TEST_F(GarageTest, BackButtonAndBackKeyReturnToTheMainMenu)
             tap(1080.0f * 0.99f - 0.6f * 200.0f, 720.0f * 0.05f);
         finishFade();
         EXPECT_NE(running<mainMenuLayer>(), nullptr) << (useKey ? "back key" : "back button");
-        EXPECT_TRUE(sounds->effects.empty());  // no click on the way back
+        EXPECT_TRUE(sounds->effects.empty()); // no click on the way back
     }
 }
 

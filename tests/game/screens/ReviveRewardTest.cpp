@@ -103,7 +103,7 @@ TEST_F(ReviveRewardTest, AcceptingRevivesTheRunBehindThePanelAfterARevive)
     ads.reward = true;
     ads.interstitial = true;
     ASSERT_NE(startRun(5), nullptr);
-    frames(30);  // enough recorded samples to go back to
+    frames(30); // enough recorded samples to go back to
     const std::string savedBefore = profileBytes();
     const int runs = GameState::getInstance()->getRunCount();
     fail(1);
@@ -153,8 +153,7 @@ protected:
     {
         ads.reward = true;
         GameState::getInstance()->misc[GameState::kRunCount] = 2;
-        if (!startRun(6))
-            return nullptr;
+        if (!startRun(6)) return nullptr;
         pass(500);
         return overlay<RewardLayer>();
     }
@@ -170,8 +169,8 @@ TEST_F(RewardTest, ClaimingGivesAndSelectsTheProductOnceThenShowsTheResult)
     ASSERT_NE(reward->getClaimButton(), nullptr);
 
     tapNode(reward->getClaimButton());
-    tapNode(reward->getClaimButton());  // disabled now: nothing more
-    backKey();                          // nor does the decline path
+    tapNode(reward->getClaimButton()); // disabled now: nothing more
+    backKey();                         // nor does the decline path
     EXPECT_EQ(ads.rewardShows, 1);
     EXPECT_FALSE(GameState::getInstance()->isProductOwned(12));
     seconds(0.4f);
@@ -186,7 +185,7 @@ TEST_F(RewardTest, ClaimingGivesAndSelectsTheProductOnceThenShowsTheResult)
     EXPECT_EQ(overlay<RewardLayer>(), nullptr);
     EXPECT_EQ(overlayCount<PassLevelLayer>(), 1);
     frames(30);
-    EXPECT_EQ(noticesMade, 0);  // after a claim: no interstitial notice
+    EXPECT_EQ(noticesMade, 0); // after a claim: no interstitial notice
 }
 
 TEST_F(RewardTest, NoThanksShowsTheResultWithTheNotice)
@@ -210,9 +209,18 @@ TEST_F(RewardTest, ProductsMapToTheirPictures)
     const struct {
         int product;
         const char* image;
-    } table[] = {{1, "truck.png"},   {2, "truck2.png"},   {10, "truck10.png"}, {23, "truck11.png"},
-                 {26, "truck14.png"}, {11, "wheel.png"},   {20, "wheel10.png"}, {27, "wheel11.png"},
-                 {30, "wheel14.png"}, {21, ""},            {0, ""},             {31, ""}};
+    } table[] = {{1, "truck.png"},
+                 {2, "truck2.png"},
+                 {10, "truck10.png"},
+                 {23, "truck11.png"},
+                 {26, "truck14.png"},
+                 {11, "wheel.png"},
+                 {20, "wheel10.png"},
+                 {27, "wheel11.png"},
+                 {30, "wheel14.png"},
+                 {21, ""},
+                 {0, ""},
+                 {31, ""}};
     for (const auto& row : table)
         EXPECT_EQ(RewardLayer::productImage(row.product), row.image) << row.product;
 }

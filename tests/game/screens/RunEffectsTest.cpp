@@ -33,12 +33,10 @@ protected:
             }
         return count;
     }
-    template <class T>
-    static T* childOf(tern::Node* parent)
+    template <class T> static T* childOf(tern::Node* parent)
     {
         for (tern::Node* child : parent->getChildren())
-            if (auto* found = dynamic_cast<T*>(child))
-                return found;
+            if (auto* found = dynamic_cast<T*>(child)) return found;
         return nullptr;
     }
 };
@@ -63,7 +61,7 @@ TEST_F(RunEffectsTest, TheEffectsKeepTheirSettings)
         ASSERT_NE(row.system, nullptr);
         EXPECT_EQ(row.system->getTotalParticles(), row.count);
         EXPECT_FLOAT_EQ(row.system->getDuration(), row.duration);
-        EXPECT_FLOAT_EQ(row.system->getEmissionRate(), float(row.count) / row.life);  // 84.5 a second for the explosion
+        EXPECT_FLOAT_EQ(row.system->getEmissionRate(), float(row.count) / row.life); // 84.5 a second for the explosion
         EXPECT_FLOAT_EQ(row.system->getAngle(), row.angle);
         EXPECT_EQ(row.system->isBlendAdditive(), row.additive);
         ASSERT_NE(row.system->getTexture(), nullptr);
@@ -80,7 +78,7 @@ TEST_F(RunEffectsTest, TheLevelShowsTheTrucksExhaust)
     ASSERT_NE(truck, nullptr);
     tailSmoke* smoke = childOf<tailSmoke>(truck);
     ASSERT_NE(smoke, nullptr);
-    EXPECT_EQ(smoke->getPosition(), tern::Vec2(0, 92));  // truck 0's outlet
+    EXPECT_EQ(smoke->getPosition(), tern::Vec2(0, 92)); // truck 0's outlet
     seconds(1.0f);
     EXPECT_GT(smoke->getParticleCount(), 20);
 
@@ -122,7 +120,7 @@ TEST_F(RunEffectsTest, TheDirtSprayIsMadeOnceAndResetAfter)
     tern::ParticleSystemQuad* dirt = truck->dirt;
     ASSERT_NE(dirt, nullptr);
     EXPECT_EQ(dirt->getPosition(), tern::Vec2(16, 0));
-    EXPECT_FLOAT_EQ(dirt->getStartSize(), 6.0f * 2.5f);  // the file's 6, enlarged
+    EXPECT_FLOAT_EQ(dirt->getStartSize(), 6.0f * 2.5f); // the file's 6, enlarged
     EXPECT_FLOAT_EQ(dirt->getStartSizeVar(), 3.0f * 2.5f);
     EXPECT_EQ(dirt->getStartColor().a, 0.0f);
     seconds(0.2f);
@@ -132,7 +130,7 @@ TEST_F(RunEffectsTest, TheDirtSprayIsMadeOnceAndResetAfter)
 
     truck->showDirt();
     EXPECT_EQ(truck->dirt, dirt);
-    EXPECT_FLOAT_EQ(dirt->getStartSize(), 6.0f * 2.5f);  // enlarged only once
+    EXPECT_FLOAT_EQ(dirt->getStartSize(), 6.0f * 2.5f); // enlarged only once
     seconds(0.2f);
     EXPECT_GT(dirt->getParticleCount(), 0);
 }

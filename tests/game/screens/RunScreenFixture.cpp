@@ -27,21 +27,18 @@ public:
     void initialize() override {}
     void setId(const std::string&, const std::string&, const std::string&, const std::string&,
                const std::string&) override
-    {
-    }
+    {}
     bool showBanner(bool, int) override { return false; }
     bool havingInterstitial() override { return s_ads && s_ads->interstitial; }
     bool showInterstital() override
     {
-        if (s_ads)
-            ++s_ads->interstitialShows;
+        if (s_ads) ++s_ads->interstitialShows;
         return true;
     }
     bool havingRewardVideo() override { return s_ads && s_ads->reward; }
     bool showRewardVideo() override
     {
-        if (s_ads)
-            ++s_ads->rewardShows;
+        if (s_ads) ++s_ads->rewardShows;
         return true;
     }
     bool showOpenAd() override { return false; }
@@ -123,16 +120,12 @@ mainSceneHud* RunScreenTest::startRun(int levelNumber)
     }
     _level = nullptr;
     _hud = nullptr;
-    if (!scene)
-        return nullptr;
+    if (!scene) return nullptr;
     for (tern::Node* child : scene->getChildren()) {
-        if (auto* l = dynamic_cast<levelscene::ScriptedLevel*>(child))
-            _level = l;
-        if (auto* h = dynamic_cast<mainSceneHud*>(child))
-            _hud = h;
+        if (auto* l = dynamic_cast<levelscene::ScriptedLevel*>(child)) _level = l;
+        if (auto* h = dynamic_cast<mainSceneHud*>(child)) _hud = h;
     }
-    if (_level)
-        _level->runStarted = true;
+    if (_level) _level->runStarted = true;
     return _hud;
 }
 
@@ -152,17 +145,13 @@ void RunScreenTest::fail(int reason)
     _level->finishRun();
 }
 
-bool RunScreenTest::inGarage() const
-{
-    return running<PurchaseLayer>() != nullptr;
-}
+bool RunScreenTest::inGarage() const { return running<PurchaseLayer>() != nullptr; }
 
 std::string RunScreenTest::imageOf(tern::MenuItem* item)
 {
     auto* sprite = item ? dynamic_cast<tern::MenuItemSprite*>(item) : nullptr;
     auto* image = sprite ? dynamic_cast<tern::Sprite*>(sprite->getNormalImage()) : nullptr;
-    if (!image || !image->getTexture())
-        return "";
+    if (!image || !image->getTexture()) return "";
     const std::string& path = image->getTexture()->getPath();
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -46,19 +46,16 @@ protected:
     void fail(int reason);
 
     // The HUD's overlay of that class (the last one added), or null.
-    template <class T>
-    T* overlay() const
+    template <class T> T* overlay() const
     {
         T* found = nullptr;
         if (_hud)
             for (tern::Node* child : _hud->getChildren())
-                if (auto* t = dynamic_cast<T*>(child); t && t->getParent())
-                    found = t;
+                if (auto* t = dynamic_cast<T*>(child); t && t->getParent()) found = t;
         return found;
     }
     // Number of children of that class on the HUD.
-    template <class T>
-    int overlayCount() const
+    template <class T> int overlayCount() const
     {
         int n = 0;
         if (_hud)

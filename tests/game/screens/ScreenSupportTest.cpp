@@ -44,7 +44,7 @@ TEST_F(ZoomButtonTest, PressZoomsAndReleaseSpringsBackAndCallsOnce)
     ZoomButton* button = put(ZoomButton::create("effectOnNormal.png", "", [this](tern::Ref*) { ++presses; }));
     button->setScale(0.5f);
     began(540, 360);
-    frames(4);  // 0.05 s up to 1.2x, then down to 1.1x
+    frames(4); // 0.05 s up to 1.2x, then down to 1.1x
     EXPECT_GT(button->getScale(), 0.5f * 1.09f);
     EXPECT_LE(button->getScale(), 0.5f * 1.2f + 1e-4f);
     ended(540, 360);
@@ -64,7 +64,7 @@ TEST_F(ZoomButtonTest, QuickSecondPressNeverGrowsBeyondItsRestingZoom)
             largest = std::max(largest, button->getScale());
         }
         ended(540, 360);
-        frames(1);  // the release is still running when the next press comes
+        frames(1); // the release is still running when the next press comes
     }
     EXPECT_FLOAT_EQ(button->getOriginalScale(), 1.0f);
     EXPECT_LE(largest, 1.2f + 1e-4f);
@@ -146,8 +146,7 @@ public:
     bool onTouchBegan(tern::Touch*, tern::Event*) override { return true; }
     void onTouchEnded(tern::Touch*, tern::Event*) override
     {
-        if (onTap)
-            onTap(this);
+        if (onTap) onTap(this);
         // Still ours after taking itself off the screen.
         handled = true;
         log->push_back(handled ? "callback returned" : "");
@@ -167,13 +166,13 @@ public:
 
 class ScreenSupportTest : public ScreenTest {
 protected:
-    std::vector<std::string> log;  // outlives the layers, which go at the Director's purge
+    std::vector<std::string> log; // outlives the layers, which go at the Director's purge
 };
 
 TEST_F(ScreenSupportTest, GoToSceneFadesThroughBlackForHalfASecond)
 {
     tern::Scene* first = tern::Scene::create();
-    screens::goToScene(first);  // nothing runs yet: it starts directly
+    screens::goToScene(first); // nothing runs yet: it starts directly
     frames(1);
     EXPECT_EQ(director->getRunningScene(), first);
 
@@ -182,7 +181,7 @@ TEST_F(ScreenSupportTest, GoToSceneFadesThroughBlackForHalfASecond)
     frames(2);
     ASSERT_NE(director->getRunningScene(), next);
     EXPECT_NE(dynamic_cast<tern::TransitionFade*>(director->getRunningScene()), nullptr);
-    frames(25);  // 0.42 s: still fading
+    frames(25); // 0.42 s: still fading
     EXPECT_NE(director->getRunningScene(), next);
     frames(10);
     EXPECT_EQ(director->getRunningScene(), next);
@@ -245,8 +244,7 @@ TEST_F(ScreenSupportTest, WebPagesOpenOnlyHttpAddressesFromTheSettings)
         Settings::instance().set("web.test", c.value);
         EXPECT_EQ(screens::openWebPage("web.test"), c.opens) << c.value;
         EXPECT_EQ(pagesOpened.size(), c.opens ? 1u : 0u) << c.value;
-        if (c.opens)
-            EXPECT_EQ(pagesOpened[0], c.value);
+        if (c.opens) EXPECT_EQ(pagesOpened[0], c.value);
     }
     EXPECT_FALSE(screens::openWebPage("web.no_such_page"));
 }
@@ -261,11 +259,11 @@ TEST_F(ScreenSupportTest, LayerRemovingItselfFromItsTouchCallbackLivesUntilTheCa
     scene->addChild(overlay, screens::kOverlayZ);
     overlay->touchListener = screens::listenToTouches(overlay, 5);
     overlay->onTap = [](ProbeLayer* self) { self->removeFromParent(); };
-    frames(1);  // only the scene holds it now
+    frames(1); // only the scene holds it now
     tap(100, 100);
     EXPECT_EQ(log, (std::vector<std::string>{"callback returned", "destroyed"}));
     frames(2);
-    tap(100, 100);  // its listener went with it
+    tap(100, 100); // its listener went with it
     EXPECT_EQ(log.size(), 2u);
 }
 
@@ -276,14 +274,14 @@ TEST_F(ScreenSupportTest, OverlayClosedByItsOwnButtonLivesUntilTheCallbackReturn
     ProbeLayer* overlay = ProbeLayer::make(&log);
     scene->addChild(overlay, screens::kOverlayZ);
     auto* close = ZoomButton::create("effectOnNormal.png", "", screens::keepingAlive(overlay, [overlay](tern::Ref*) {
-        screens::removeOverlay(overlay);
-        overlay->handled = true;
-        overlay->log->push_back("callback returned");
-    }));
+                                         screens::removeOverlay(overlay);
+                                         overlay->handled = true;
+                                         overlay->log->push_back("callback returned");
+                                     }));
     overlay->addChild(screens::menuWith(close, screens::at(0.5f, 0.5f)));
     frames(1);
     tap(540, 360);
-    frames(1);  // the pool lets go at the end of the frame
+    frames(1); // the pool lets go at the end of the frame
     EXPECT_EQ(log, (std::vector<std::string>{"callback returned", "destroyed"}));
 }
 

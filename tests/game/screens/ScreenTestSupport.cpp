@@ -39,8 +39,7 @@ public:
     void initialize() override {}
     void setId(const std::string&, const std::string&, const std::string&, const std::string&,
                const std::string&) override
-    {
-    }
+    {}
     bool showBanner(bool, int) override { return false; }
     bool havingInterstitial() override { return false; }
     bool showInterstital() override { return false; }
@@ -94,7 +93,7 @@ std::vector<uint8_t> ScreenTest::renderFrame()
 {
     std::vector<uint8_t> pixels = tern::test::flipRows(renderFrame(), kWidth, kHeight);
     for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;  // what shows on a screen is opaque
+        pixels[i] = 255; // what shows on a screen is opaque
 
     const std::string reference = referenceDir() + name + ".png";
     if (std::getenv("TERN_UPDATE_SCREENSHOTS")) {
@@ -117,8 +116,8 @@ std::vector<uint8_t> ScreenTest::renderFrame()
     if (differing > allowed) {
         const std::string actual = ::testing::TempDir() + name + "-actual.png";
         tern::test::writePNG(actual, kWidth, kHeight, pixels);
-        return ::testing::AssertionFailure() << differing << " pixels differ from " << reference << " (see " << actual
-                                             << ")";
+        return ::testing::AssertionFailure()
+            << differing << " pixels differ from " << reference << " (see " << actual << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -136,12 +135,11 @@ void ScreenTest::SetUp()
     gametest::resetGameSingletons();
     sounds = new gametest::SoundLog();
     backend = new gametest::FakeBackend();
-    Settings::instance().load(
-        "{\"web.privacy_policy\": \"https://example.org/privacy\","
-        " \"web.privacy_policy_cn\": \"https://example.org/privacy-cn\","
-        " \"web.facebook\": \"https://example.org/facebook\","
-        " \"web.twitter\": \"https://example.org/twitter\"}",
-        "");
+    Settings::instance().load("{\"web.privacy_policy\": \"https://example.org/privacy\","
+                              " \"web.privacy_policy_cn\": \"https://example.org/privacy-cn\","
+                              " \"web.facebook\": \"https://example.org/facebook\","
+                              " \"web.twitter\": \"https://example.org/twitter\"}",
+                              "");
     screens::setWebPageOpener([this](const std::string& url) { pagesOpened.push_back(url); });
 }
 
@@ -175,10 +173,7 @@ void ScreenTest::frames(int n, float dt)
         director->mainLoop(dt);
 }
 
-void ScreenTest::finishFade()
-{
-    frames(40);
-}
+void ScreenTest::finishFade() { frames(40); }
 
 void ScreenTest::start(tern::Scene* scene)
 {
@@ -193,8 +188,7 @@ void ScreenTest::start(tern::Scene* scene)
 void ScreenTest::touch(tern::EventTouch::EventCode code, float x, float y, int id)
 {
     tern::Touch*& t = _touches[id];
-    if (!t)
-        t = new tern::Touch();
+    if (!t) t = new tern::Touch();
     t->setTouchInfo(id, x, 720.0f - y);
     tern::EventTouch event;
     event.setEventCode(code);
@@ -235,12 +229,10 @@ void ScreenTest::backKey()
 tern::Node* ScreenTest::runningLayer() const
 {
     tern::Scene* scene = director->getRunningScene();
-    if (!scene || scene->getChildren().empty())
-        return nullptr;
+    if (!scene || scene->getChildren().empty()) return nullptr;
     tern::Node* top = nullptr;
     for (tern::Node* child : scene->getChildren())
-        if (!top || child->getLocalZOrder() >= top->getLocalZOrder())
-            top = child;
+        if (!top || child->getLocalZOrder() >= top->getLocalZOrder()) top = child;
     return top;
 }
 

@@ -39,20 +39,16 @@ protected:
     // Touches at window points (origin bottom left), one finger per id.
     void touch(tern::EventTouch::EventCode code, float x, float y, int id = 1);
     void tap(float x, float y, int id = 1);
-    void tapNode(tern::Node* node);  // at the centre of its bounding box on the screen
+    void tapNode(tern::Node* node); // at the centre of its bounding box on the screen
     void began(float x, float y, int id = 1) { touch(tern::EventTouch::EventCode::BEGAN, x, y, id); }
     void moved(float x, float y, int id = 1) { touch(tern::EventTouch::EventCode::MOVED, x, y, id); }
     void ended(float x, float y, int id = 1) { touch(tern::EventTouch::EventCode::ENDED, x, y, id); }
     void key(tern::EventKeyboard::KeyCode code, bool pressed);
-    void backKey();  // pressed then released
+    void backKey(); // pressed then released
 
     // The layer at the top of the running scene (after a fade: the screen's own).
     tern::Node* runningLayer() const;
-    template <class T>
-    T* running() const
-    {
-        return dynamic_cast<T*>(runningLayer());
-    }
+    template <class T> T* running() const { return dynamic_cast<T*>(runningLayer()); }
 
     // Whether the ad layer has a rewarded video to offer (a fake network behind ADManager).
     void rewardVideo(bool available);

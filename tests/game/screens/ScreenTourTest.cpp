@@ -33,7 +33,7 @@ TEST_F(ScreenTourTest, GoesFromTheSplashToAPassedFirstLevelAndKeepsAPictureOfEac
     EXPECT_EQ(game->level, 1);
     EXPECT_EQ(game->steeringMode, 1);
     EXPECT_EQ(game->challengeMode, 0);
-    EXPECT_NE(GameState::getInstance()->getLevelRecord(1), 0xffff);  // the pass was saved
+    EXPECT_NE(GameState::getInstance()->getLevelRecord(1), 0xffff); // the pass was saved
     for (const char* shot : {"01_splash", "02_main_menu", "03_chapters", "04_levels", "05_steering", "06_level",
                              "07_pause", "08_result", "09_garage"})
         EXPECT_TRUE(std::filesystem::exists(dir + shot + ".png")) << shot;

@@ -30,7 +30,7 @@ TEST_F(SplashTest, AsksForTrackingOnceAtOneSecondAndHandsOverToTheMenuAtThree)
     EXPECT_EQ(backend->count("requestTracking"), 0);
     seconds(0.2f);
     EXPECT_EQ(backend->count("requestTracking"), 1);
-    seconds(1.8f);  // 2.9 s
+    seconds(1.8f); // 2.9 s
     EXPECT_NE(running<splashLayer>(), nullptr);
     seconds(0.2f);
     finishFade();
@@ -69,7 +69,7 @@ TEST_F(SplashTest, TapsCountOverTheWholeProcess)
     start(splashLayer::createScene());
     for (int i = 0; i < 9; ++i)
         tap(100, 600);
-    start(splashLayer::createScene());  // a second splash: the count goes on
+    start(splashLayer::createScene()); // a second splash: the count goes on
     tap(100, 600);
     EXPECT_TRUE(running<splashLayer>()->isDebugArmed());
 }

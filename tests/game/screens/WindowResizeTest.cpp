@@ -42,16 +42,15 @@ public:
 };
 
 struct WindowSize {
-    int width, height;   // pixels
-    float points;        // the window's width in points that follows
+    int width, height; // pixels
+    float points;      // the window's width in points that follows
 };
 // Narrowed, widened, and back.
 constexpr WindowSize kSizes[] = {{800, 600, 960.0f}, {1440, 720, 1440.0f}, {1080, 720, 1080.0f}};
 
 std::string describe(tern::Node* node)
 {
-    if (auto* label = dynamic_cast<tern::Label*>(node))
-        return "label \"" + label->getString() + "\"";
+    if (auto* label = dynamic_cast<tern::Label*>(node)) return "label \"" + label->getString() + "\"";
     if (auto* sprite = dynamic_cast<tern::Sprite*>(node); sprite && sprite->getTexture())
         return "picture " + sprite->getTexture()->getPath();
     return "node tagged " + std::to_string(node->getTag());
@@ -106,16 +105,15 @@ protected:
     {
         const tern::Size win = director->getWinSize();
         std::function<void(tern::Node*)> walk = [&](tern::Node* node) {
-            if (!node->isVisible() || (skip && skip(node)))
-                return;
+            if (!node->isVisible() || (skip && skip(node))) return;
             const bool shown = dynamic_cast<tern::Sprite*>(node) || dynamic_cast<tern::Label*>(node) ||
-                               dynamic_cast<tern::MenuItem*>(node);
+                dynamic_cast<tern::MenuItem*>(node);
             if (shown && node->getContentSize().width > 0) {
                 const tern::Rect r = box(node);
                 EXPECT_TRUE(r.getMinX() >= -0.5f && r.getMaxX() <= win.width + 0.5f && r.getMinY() >= -0.5f &&
                             r.getMaxY() <= win.height + 0.5f)
-                    << describe(node) << " at (" << r.getMinX() << ", " << r.getMinY() << ")-(" << r.getMaxX()
-                    << ", " << r.getMaxY() << ") in a window of " << win.width << " x " << win.height;
+                    << describe(node) << " at (" << r.getMinX() << ", " << r.getMinY() << ")-(" << r.getMaxX() << ", "
+                    << r.getMaxY() << ") in a window of " << win.width << " x " << win.height;
             }
             for (tern::Node* child : node->getChildren())
                 walk(child);
@@ -137,12 +135,12 @@ protected:
 
 TEST_F(WindowResizeTest, TheLevelsHudAndPauseScreenFollowTheWindow)
 {
-    GameManager::getInstance()->steeringMode = 1;   // the four on-screen buttons too
+    GameManager::getInstance()->steeringMode = 1; // the four on-screen buttons too
     mainSceneHud* hud = startRun(1);
     ASSERT_NE(hud, nullptr);
     frames(10);
     tern::Node* pause = hud->pauseButton->getChildren().at(0);
-    tern::Node* clockwise = hud->clockwiseButton->getParent();   // its skin, centred on its position
+    tern::Node* clockwise = hud->clockwiseButton->getParent(); // its skin, centred on its position
     auto centreX = [](tern::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()).x; };
     const float pauseToRight = 1080.0f - box(pause).getMaxX();
     const float clockwiseToRight = 1080.0f - centreX(clockwise);
@@ -184,10 +182,9 @@ TEST_F(WindowResizeTest, TheMainMenuFollowsTheWindow)
     auto* menu = running<mainMenuLayer>();
     ASSERT_NE(menu, nullptr);
     std::vector<tern::Node*> buttons;
-    for (tern::Node* item : {static_cast<tern::Node*>(menu->getSingleItem()),
-                             static_cast<tern::Node*>(menu->getChallengeItem())})
-        if (item)
-            buttons.push_back(item);
+    for (tern::Node* item :
+         {static_cast<tern::Node*>(menu->getSingleItem()), static_cast<tern::Node*>(menu->getChallengeItem())})
+        if (item) buttons.push_back(item);
     ASSERT_FALSE(buttons.empty());
     const float singleToRight = 1080.0f - box(buttons[0]).getMaxX();
 
@@ -200,8 +197,7 @@ TEST_F(WindowResizeTest, TheMainMenuFollowsTheWindow)
         // The buttons, the title and the menus on the left; the clouds and the
         // attract truck travel past the edges by design.
         for (tern::Node* child : menu->getChildren())
-            if (dynamic_cast<tern::Menu*>(child) || child == menu->getTitle())
-                expectInside(child);
+            if (dynamic_cast<tern::Menu*>(child) || child == menu->getTitle()) expectInside(child);
         expectCovers(menu->getSky(), "the sky");
         expectCovers(menu->getGroundStrip(), "the ground strip");
     }
@@ -213,7 +209,7 @@ TEST_F(WindowResizeTest, TheResultScreenFollowsTheWindow)
     pass(1499);
     PassLevelLayer* result = overlay<PassLevelLayer>();
     ASSERT_NE(result, nullptr);
-    seconds(4.0f);   // the buttons have risen, the stars are shown
+    seconds(4.0f); // the buttons have risen, the stars are shown
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         resize(size);

@@ -39,8 +39,7 @@ protected:
     {
         std::vector<adTimeLayer*> notices;
         for (tern::Node* child : screen->getChildren())
-            if (auto* notice = dynamic_cast<adTimeLayer*>(child))
-                notices.push_back(notice);
+            if (auto* notice = dynamic_cast<adTimeLayer*>(child)) notices.push_back(notice);
         return notices;
     }
 
@@ -55,10 +54,10 @@ TEST_F(AdNoticeTest, WithAnInterstitialReadyItShowsForASecondThenAsksForTheAd)
     adTimeLayer* notice = addNotice();
     notice->retain();
     EXPECT_FALSE(notice->isVisible());
-    frames(9);  // 0.15 s
+    frames(9); // 0.15 s
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(matchesScreenshot("adtime"));
-    frames(55);  // 1.08 s
+    frames(55); // 1.08 s
     EXPECT_TRUE(onScreen(notice));
     EXPECT_EQ(ads->interstitialShown, 0);
     frames(4);
@@ -85,9 +84,9 @@ TEST_F(AdNoticeTest, WithoutAnInterstitialItLeavesUnseenAndAsksForNothing)
 TEST_F(AdNoticeTest, GameManagerPutsTheNoticeOverTheScreenOnceInstalled)
 {
     ads->interstitialReady = true;
-    ADManager::sharedADManager()->setLastAdTick(-1000000);  // long since the last ad
+    ADManager::sharedADManager()->setLastAdTick(-1000000); // long since the last ad
     GameManager::getInstance()->showAdTime(screen);
-    EXPECT_TRUE(collectNotices().empty());  // nothing makes the notice yet
+    EXPECT_TRUE(collectNotices().empty()); // nothing makes the notice yet
     adTimeLayer::install();
     GameManager::getInstance()->showAdTime(screen);
     ASSERT_EQ(collectNotices().size(), 1u);

@@ -35,14 +35,12 @@ ScriptedLevel* ScriptedLevel::create(Build terrain, Build modules)
 void ScriptedLevel::createlevel()
 {
     ++createlevelCalls;
-    if (_terrain)
-        _terrain(this);
+    if (_terrain) _terrain(this);
 }
 
 void ScriptedLevel::createmodules()
 {
-    if (_modules)
-        _modules(this);
+    if (_modules) _modules(this);
 }
 
 void dataTerrain(int level, mainSceneLayer* layer)
@@ -58,8 +56,8 @@ void dataModules(int level, mainSceneLayer* layer)
     const levels::LevelData* data = levels::levelData(level);
     for (int m = 0; m < data->moduleCount; ++m) {
         const levels::ModuleData& module = data->modules[m];
-        layer->addModule(module.points, module.count, levels::terrainBox(data->terrain),
-                         levels::kModuleTextureIndex, module.offset);
+        layer->addModule(module.points, module.count, levels::terrainBox(data->terrain), levels::kModuleTextureIndex,
+                         module.offset);
     }
 }
 
@@ -84,8 +82,8 @@ void LevelSceneTest::SetUp()
     auto* files = tern::FileUtils::getInstance();
     // The fixtures' images, and the game's font from the resources.
     const char* resources = std::getenv("TERN_RESOURCES");
-    files->setSearchPaths({std::string(data ? data : "tests/data") + "/game/level",
-                           std::string(resources ? resources : "resources")});
+    files->setSearchPaths(
+        {std::string(data ? data : "tests/data") + "/game/level", std::string(resources ? resources : "resources")});
     char scratch[] = "/tmp/levelsceneXXXXXX";
     writable = mkdtemp(scratch);
     files->setWritablePath(writable + "/");
@@ -104,8 +102,7 @@ void LevelSceneTest::SetUp()
     gSounds = &sounds;
     GameSound::Backend backend;
     backend.playEffect = [](const char* path) {
-        if (gSounds)
-            gSounds->push_back(path);
+        if (gSounds) gSounds->push_back(path);
     };
     GameSound::setBackend(backend);
     std::srand(1);
@@ -123,9 +120,8 @@ void LevelSceneTest::TearDown()
 
 tern::Scene* LevelSceneTest::makeScene(ScriptedLevel::Build terrain, ScriptedLevel::Build modules)
 {
-    mainSceneLayer::setLevelFactory([terrain, modules](int) -> mainSceneLayer* {
-        return ScriptedLevel::create(terrain, modules);
-    });
+    mainSceneLayer::setLevelFactory(
+        [terrain, modules](int) -> mainSceneLayer* { return ScriptedLevel::create(terrain, modules); });
     tern::Scene* scene = mainSceneLayer::createScene();
     if (scene) {
         if (director->getRunningScene())
@@ -143,8 +139,7 @@ tern::Scene* LevelSceneTest::makeScene(ScriptedLevel::Build terrain, ScriptedLev
 ScriptedLevel* LevelSceneTest::levelOf(tern::Scene* scene)
 {
     for (tern::Node* child : scene->getChildren())
-        if (auto* level = dynamic_cast<ScriptedLevel*>(child))
-            return level;
+        if (auto* level = dynamic_cast<ScriptedLevel*>(child)) return level;
     return nullptr;
 }
 
