@@ -40,7 +40,7 @@ struct PlayerRun {
 
 // The pick-up draw (1..5) player i drives on.
 inline unsigned drawOf(int player) { return unsigned(player % 5) + 1; }
-// The players first..last-1 of the spec on the level.
+// Players first..last-1 of the population described by the given PopulationSpec, on the level.
 std::vector<PlayerRun> runPopulation(LevelRunner& runner, int level, const PopulationSpec& spec, int first, int last);
 // One player's run, with the plan variant for "plan".
 PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spec, int player);
