@@ -20,6 +20,8 @@ class FontAtlas;
 // Which glyphs a TrueType atlas renders before any label asks.
 enum class GlyphCollection { DYNAMIC = 0, NEHE = 1, ASCII = 2, CUSTOM = 3 };
 
+// A TrueType request: file, size in points, glyphs rendered up front, and
+// effects. An outline turns the distance field off (they cannot be combined).
 struct TTFConfig {
     std::string fontFilePath;
     float fontSize = 12.0f;
@@ -51,6 +53,7 @@ struct TTFConfig {
     }
 };
 
+// What a label asks of any font: its atlas and the kerning between letters.
 class Font : public Ref {
 public:
     // The atlas this font fills; null on failure.
@@ -58,6 +61,7 @@ public:
     // One int per letter (caller frees with delete[]): entry i is the
     // adjustment between letters i - 1 and i, entry 0 is 0. Null for none.
     virtual int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const = 0;
+    // The height of a line in pixels; 0 when the font does not know it.
     virtual int getFontMaxHeight() const { return 0; }
     // The same kerning into out (its storage reused); false, out empty, for none.
     virtual bool fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const

@@ -24,6 +24,9 @@ class Font;
 class FontFreeType;
 class Texture2D;
 
+// One letter: its rectangle in page textureID (U, V, width, height), how it
+// sits on the line (offsets) and how far the pen moves after it (xAdvance).
+// An invalid definition is a character the font has no glyph for.
 struct FontLetterDefinition {
     float U = 0;
     float V = 0;
@@ -42,12 +45,17 @@ public:
     static constexpr int CacheTextureHeight = 512;
     // Pages one atlas may open; glyphs beyond them are skipped.
     static constexpr int MaxPages = 256;
+    // Custom events sent (with the atlas as data) when its pages are purged:
+    // labels drop their letter sprites, then lay themselves out again.
     static const char* const CMD_PURGE_FONTATLAS;
     static const char* const CMD_RESET_FONTATLAS;
 
+    // An empty atlas of the font (retained); a TrueType font's atlas opens
+    // its first page at the first prepareLetterDefinitions.
     explicit FontAtlas(Font& font);
     ~FontAtlas() override;
 
+    // Sets (or replaces) a character's definition; fonts filled once use it.
     void addLetterDefinition(char32_t utf32Char, const FontLetterDefinition& letterDefinition);
     // False when the character has no definition; else its valid flag.
     bool getLetterDefinitionForChar(char32_t utf32Char, FontLetterDefinition& letterDefinition);
@@ -55,21 +63,30 @@ public:
     // none was new or the atlas renders nothing.
     bool prepareLetterDefinitions(const std::u32string& utf32Text);
 
+    // The pages by number (a definition's textureID).
     const std::unordered_map<ssize_t, Texture2D*>& getTextures() const { return _atlasTextures; }
+    // Puts a page in a slot (retained), releasing the one it replaces.
     void addTexture(Texture2D* texture, int slot);
+    // The page in a slot; null when there is none.
     Texture2D* getTexture(int slot);
+    // The distance between baselines in points (an outline adds twice its size).
     float getLineHeight() const { return _lineHeight; }
     void setLineHeight(float newHeight) { _lineHeight = newHeight; }
+    // A TrueType font's file name without its folders; empty for other fonts.
     std::string getFontName() const;
     Font* getFont() const { return _font; }
 
     // Back to one blank page; tells listening labels (purge, then reset).
     void purgeTexturesAtlas();
+    // Filtering of the pages opened from now on: linear (the default) or nearest.
     void setAntiAliasTexParameters() { _antialiasEnabled = true; }
     void setAliasTexParameters() { _antialiasEnabled = false; }
-    // Multiplies sizes, offsets and advances of every definition.
+    // Multiplies sizes, offsets and advances of every definition (a label
+    // shrinking its text to fit swaps in a scaled copy and back).
     void scaleFontLetterDefinition(float scale);
 
+    // Every definition by character; the mutable form lets a label swap a
+    // scaled set in and out without copying.
     const std::unordered_map<char32_t, FontLetterDefinition>& getLetterDefinitions() const
     {
         return _letterDefinitions;
@@ -80,6 +97,7 @@ public:
     }
     std::unordered_map<char32_t, FontLetterDefinition>& letterDefinitions() { return _letterDefinitions; }
 
+    // The page new glyphs go to (pages before it are full).
     int getCurrentPage() const { return _currentPage; }
 
 protected:

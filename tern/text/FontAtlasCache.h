@@ -21,12 +21,21 @@ struct TTFConfig;
 
 namespace FontAtlasCache {
 
+// The shared atlas of a TrueType file at the config's size, outline and
+// distance field (made on first use); null for a null config or a font that
+// does not load. Styles (bold, italics ...) are drawn by the label, not cached.
 FontAtlas* getFontAtlasTTF(const TTFConfig* config);
+// The shared atlas of a bitmap font file, its letters moved by imageOffset
+// within the page image; null when the file does not load.
 FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+// The shared atlas of a character map, from its property list, a texture
+// already loaded (keyed by the GL name) or an image file, with cell size and
+// first character; null when the image does not load.
 FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
 FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
 // Drops one reference; the entry goes when only the cache held the atlas.
+// False for an atlas the cache does not hold.
 bool releaseFontAtlas(FontAtlas* atlas);
 // Drops the cache's references; atlases still held elsewhere are purged.
 void purgeCachedData();

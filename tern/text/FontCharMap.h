@@ -17,10 +17,16 @@ class FontCharMap : public Font {
 public:
     // From a property list: "textureFilename", "itemWidth", "itemHeight", "firstChar".
     static FontCharMap* create(const std::string& plistFile);
+    // From an image file (through the texture cache) or a loaded texture, with
+    // the cell size in pixels and the code of the top-left cell. Autoreleased;
+    // null when the image does not load.
     static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
+    // Fixed-width cells: no kerning.
     int* getHorizontalKerningForTextUTF32(const std::u32string&, int&) const override { return nullptr; }
+    // One page (the image) with a definition per cell, advance = cell width;
+    // null for cells of no size.
     FontAtlas* createFontAtlas() override;
 
 protected:

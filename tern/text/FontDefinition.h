@@ -17,6 +17,7 @@ namespace tern {
 enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
+// A drop shadow under the text: offset in points, blur radius, opacity 0-1.
 struct FontShadow {
     bool _shadowEnabled = false;
     Size _shadowOffset;
@@ -24,6 +25,7 @@ struct FontShadow {
     float _shadowOpacity = 0;
 };
 
+// An outline around the letters, of the given size in points.
 struct FontStroke {
     bool _strokeEnabled = false;
     Color3B _strokeColor = Color3B::BLACK;
@@ -31,6 +33,8 @@ struct FontStroke {
     float _strokeSize = 0;
 };
 
+// Everything a system-font texture needs: font and size, alignment inside the
+// dimensions (zero: as large as the text), colour, effects and wrapping.
 struct FontDefinition {
     std::string _fontName;
     int _fontSize = 0;

@@ -27,6 +27,11 @@ public:
     // Distance-map spread in pixels on each side of a glyph.
     static constexpr int DistanceMapSpread = 3;
 
+    // A face of the file at fontSize points (times the content scale), with
+    // the glyphs its atlas renders up front (customGlyphs for CUSTOM) and an
+    // outline ring in pixels (0: none). Takes the Unicode character map, or the
+    // first other one. Autoreleased; null when the file, the face or the size
+    // does not load.
     static FontFreeType* create(const std::string& fontName, float fontSize, GlyphCollection glyphs,
                                 const char* customGlyphs, bool distanceFieldEnabled, int outline);
 
@@ -40,18 +45,30 @@ public:
     // How many faces made from the file are alive (0 when none; for tests).
     static int fontDataUseCount(const std::string& fontName);
 
+    // The face's one atlas (made on the first call, the same one afterwards),
+    // with the chosen collection rendered.
     FontAtlas* createFontAtlas() override;
+    // The face's kerning, one entry per letter (zeros for a face without any).
     int* getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const override;
+    // Ascender minus descender in pixels.
     int getFontMaxHeight() const override { return _lineHeight; }
     bool fillHorizontalKerning(const std::u32string& text, std::vector<int>& out) const override;
 
+    // The kerning of a pair in whole pixels; 0 when either has no glyph.
     int getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const;
+    // The ascender in pixels at the face's size.
     int getFontAscender() const;
+    // The characters rendered up front, as UTF-8; null for DYNAMIC.
     const char* getGlyphCollection() const;
+    // The path the face was made from.
     const std::string& getFontName() const { return _fontName; }
+    // The character map in use (Unicode unless the face has none). With a
+    // GB2312 map the atlas looks characters up by their GBK codes; with any
+    // other it renders nothing.
     FT_Encoding getEncoding() const { return _encoding; }
     float getOutlineSize() const { return _outlineSize; }
     bool isDistanceFieldEnabled() const { return _distanceFieldEnabled; }
+    // FreeType's face, for code that needs more than this class offers.
     FT_Face getFace() const { return _fontRef; }
 
     // The coverage image of one character. The result is FreeType's own

@@ -52,9 +52,13 @@ enum class LabelEffect {
 // label's batch atlas.
 class LabelLetter : public Sprite {
 public:
+    // A letter cut from a page (hidden until the label shows it); the empty
+    // form stands for a space. Autoreleased; null without a texture.
     static LabelLetter* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
     static LabelLetter* create();
 
+    // Hiding writes a transparent quad into the label's atlas (the letter is
+    // never drawn on its own).
     void setVisible(bool visible) override;
     bool isVisible() const override { return _letterVisible; }
     void updateTransform() override;
@@ -73,6 +77,7 @@ public:
     enum class LabelType { TTF = 0, BMFONT = 1, CHARMAP = 2, STRING_TEXTURE = 3 };
     enum class Overflow { NONE = 0, CLAMP = 1, SHRINK = 2, RESIZE_HEIGHT = 3 };
 
+    // One laid-out letter: where it sits, its quad in the page's batch and its line.
     struct LetterInfo {
         char32_t utf32Char = 0;
         bool valid = false;
@@ -109,6 +114,7 @@ public:
     explicit Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
     ~Label() override;
 
+    // The initialisers behind createWithTTF; false when the font does not load.
     bool initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                      const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
                      TextVAlignment vAlignment = TextVAlignment::TOP);
@@ -174,6 +180,7 @@ public:
     float getOutlineSize() const { return _outlineSize; }
     LabelType getLabelType() const { return _currentLabelType; }
 
+    // Where the lines sit in the label's box; lays the text out again.
     void setAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     TextHAlignment getTextAlignment() const { return _hAlignment; }

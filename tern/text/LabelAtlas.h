@@ -22,14 +22,23 @@ public:
     static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
                               int startCharMap);
 
+    // Cells of itemWidth x itemHeight points, row by row from the character
+    // startCharMap; each byte of the string picks a cell. False when the
+    // texture (or the image file) does not load.
     bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
                         int startCharMap);
 
+    // Rewrites one quad per byte of the string (its cell and the colour).
     void updateAtlasValues() override;
+    // Shows another string: grows the quad store when needed, and the content
+    // size becomes length x cell width by the cell height.
     void setString(const std::string& label) override;
     const std::string& getString() const override { return _string; }
+    // Writes the displayed colour and opacity into every quad (premultiplied
+    // when the texture is).
     void updateColor() override;
+    // "<LabelAtlas | Tag = t, Label = 's'>", for logs.
     std::string getDescription() const override;
 
 protected:

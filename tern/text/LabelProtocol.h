@@ -10,7 +10,9 @@ namespace tern {
 class LabelProtocol {
 public:
     virtual ~LabelProtocol() = default;
+    // Shows the text (UTF-8; bytes for one-byte labels).
     virtual void setString(const std::string& label) = 0;
+    // The text as last set.
     virtual const std::string& getString() const = 0;
 };
 

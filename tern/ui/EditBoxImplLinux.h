@@ -59,24 +59,35 @@ public:
 
     bool initWithSize(const Size& size, float fontSize);
 
+    // Starts editing (also on a tap): the box takes the text input and the
+    // owner hears editingDidBegin. Nothing when another field keeps the input.
     void openKeyboard();
+    // Ends editing: the owner hears editingDidEndWithAction, editingDidEnd and
+    // editingReturn, in that order. Return on a single-line box does the same.
     void closeKeyboard();
     bool isEditing() const { return _editState; }
 
+    // Replaces the text as it is (no length check, no textChanged).
     void setText(const std::string& text);
     const std::string& getText() const { return _text; }
+    // Shown, in the placeholder's font and colour, while the text is empty.
     void setPlaceHolder(const std::string& placeholder);
-    // Negative: no limit.
+    // In characters; typing that would pass it is refused whole. Negative: no limit.
     void setMaxLength(int maxLength) { _maxLength = maxLength; }
     int getMaxLength() const { return _maxLength; }
+    // ANY is multi-line (return types a new line); every other mode ends
+    // editing at return and keeps the first line of pasted text.
     void setInputMode(InputMode mode);
     InputMode getInputMode() const { return _inputMode; }
     // Picks the keyboard kind of an input mode. Text comes from the physical
     // keyboard on Linux, so the kind only tells the owner what was asked for.
     void setKeyboardType(InputMode mode);
     KeyboardType getKeyboardType() const { return _keyboardType; }
+    // PASSWORD shows one mask character per character typed; the other flags
+    // are kept for the owner.
     void setInputFlag(InputFlag flag);
     InputFlag getInputFlag() const { return _inputFlag; }
+    // Names the end action a return gives: NEXT tabs on; SEND, SEARCH and GO return.
     void setReturnType(KeyboardReturnType type) { _returnType = type; }
     KeyboardReturnType getReturnType() const { return _returnType; }
     void setFontColor(const Color3B& color);

@@ -32,19 +32,30 @@ public:
     ~LayoutComponent() override = default;
     bool init() override { return true; }
 
+    // Sizes the owner by percentages of its parent, on both axes at once.
     void setUsingPercentContentSize(bool used);
+    // Sets both percentages (0.5 is half); applied at once when percent sizing
+    // is on and the owner has a parent, which also re-measures its margins.
     void setPercentContentSize(const Vec2& percent);
     void setPercentWidth(float percent);
     void setPercentHeight(float percent);
+    // Re-measures the margins from where the owner is now, inside its parent
+    // (after it was moved or resized by hand).
     void refreshHorizontalMargin();
     void refreshVerticalMargin();
+    // Sizes and places the owner in its parent by the settings below, then
+    // refreshes its children (a page view's pages first). Nothing when the
+    // component is inactive or the owner has no parent.
     void refreshLayout();
 
-    // Settings the refresh reads.
+    // Settings the refresh reads. The edge an axis is pinned to: None places by
+    // percentage, Left/Bottom and Right/Top keep that margin, Center places by
+    // percentage (or stretches between both margins).
     void setHorizontalEdge(HorizontalEdge edge) { _horizontalEdge = edge; }
     HorizontalEdge getHorizontalEdge() const { return _horizontalEdge; }
     void setVerticalEdge(VerticalEdge edge) { _verticalEdge = edge; }
     VerticalEdge getVerticalEdge() const { return _verticalEdge; }
+    // Distances from the parent's edges in points, kept by a pinned edge.
     void setLeftMargin(float m) { _leftMargin = m; }
     float getLeftMargin() const { return _leftMargin; }
     void setRightMargin(float m) { _rightMargin = m; }
@@ -53,17 +64,23 @@ public:
     float getBottomMargin() const { return _bottomMargin; }
     void setTopMargin(float m) { _topMargin = m; }
     float getTopMargin() const { return _topMargin; }
+    // The anchor's position as a fraction of the parent's size (turns it on).
     void setPositionPercentX(float p) { _positionPercentX = p, _usingPositionPercentX = true; }
     void setPositionPercentXEnabled(bool on) { _usingPositionPercentX = on; }
     void setPositionPercentY(float p) { _positionPercentY = p, _usingPositionPercentY = true; }
     void setPositionPercentYEnabled(bool on) { _usingPositionPercentY = on; }
+    // Stretch: with a Center edge the size fills the space between both
+    // margins; otherwise the percentage size is used.
     void setStretchWidthEnabled(bool on) { _usingStretchWidth = on; }
     void setStretchHeightEnabled(bool on) { _usingStretchHeight = on; }
+    // Percentage sizing per axis, without applying it now.
     void setPercentWidthEnabled(bool on) { _usingPercentWidth = on; }
     void setPercentHeightEnabled(bool on) { _usingPercentHeight = on; }
     float getPercentWidth() const { return _percentWidth; }
     float getPercentHeight() const { return _percentHeight; }
+    // An inactive component leaves its owner alone (active by default).
     void setActiveEnabled(bool on) { _actived = on; }
+    // Only unpinned axes (edge None) are refreshed, by percentage alone (no stretch).
     void setPercentOnlyEnabled(bool on) { _isPercentOnly = on; }
 
 private:
@@ -87,6 +104,7 @@ private:
     bool _isPercentOnly = false;
 };
 
+// Layout refresh over a node's children.
 class Helper {
 public:
     // Refreshes every child of the root that carries a layout component.

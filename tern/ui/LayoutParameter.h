@@ -22,6 +22,7 @@ struct Margin {
 
     Margin() = default;
     Margin(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+    // Exact comparison of all four sides.
     bool equals(const Margin& other) const
     {
         return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
@@ -29,6 +30,7 @@ struct Margin {
     static const Margin ZERO;
 };
 
+// The base kind (NONE): only a margin, which every manager honours.
 class LayoutParameter : public Ref {
 public:
     enum class Type : int32_t { NONE = 0, LINEAR = 1, RELATIVE = 2 };
@@ -39,11 +41,13 @@ public:
     LayoutParameter() = default;
     ~LayoutParameter() override = default;
 
+    // Space kept clear around the widget when it is placed.
     void setMargin(const Margin& margin) { _margin = margin; }
     const Margin& getMargin() const { return _margin; }
+    // The kind, which names the manager that reads it (fixed at construction).
     Type getLayoutType() const { return _layoutParameterType; }
 
-    // A new parameter of the same kind with this one's properties.
+    // A new parameter of the same kind with this one's properties (autoreleased).
     LayoutParameter* clone();
     // A new, empty parameter of the same kind (autoreleased).
     virtual LayoutParameter* createCloneInstance();
@@ -55,6 +59,7 @@ protected:
     Type _layoutParameterType = Type::NONE;
 };
 
+// Read by the vertical and horizontal managers: the margin and the gravity.
 class LinearLayoutParameter : public LayoutParameter {
 public:
     enum class LinearGravity : int32_t {
@@ -67,20 +72,26 @@ public:
         CENTER_HORIZONTAL = 6,
     };
 
+    // A new parameter of kind LINEAR with no gravity, autoreleased.
     static LinearLayoutParameter* create();
 
     LinearLayoutParameter() { _layoutParameterType = Type::LINEAR; }
 
+    // Where the widget sits across the line: LEFT, RIGHT or CENTER_HORIZONTAL
+    // in a column, TOP, BOTTOM or CENTER_VERTICAL in a row; others are ignored.
     void setGravity(LinearGravity gravity) { _linearGravity = gravity; }
     LinearGravity getGravity() const { return _linearGravity; }
 
     LayoutParameter* createCloneInstance() override;
+    // Takes the margin, and the gravity from a linear model.
     void copyProperties(LayoutParameter* model) override;
 
 protected:
     LinearGravity _linearGravity = LinearGravity::NONE;
 };
 
+// Read by the relative manager: the margin, an alignment in the parent
+// (PARENT_*, CENTER_IN_PARENT) or beside a named sibling (LOCATION_*).
 class RelativeLayoutParameter : public LayoutParameter {
 public:
     enum class RelativeAlign : int32_t {
@@ -108,10 +119,12 @@ public:
         LOCATION_BELOW_RIGHTALIGN,
     };
 
+    // A new parameter of kind RELATIVE with no alignment, autoreleased.
     static RelativeLayoutParameter* create();
 
     RelativeLayoutParameter() { _layoutParameterType = Type::RELATIVE; }
 
+    // Where the widget goes; LOCATION_* aligns also need the sibling's name.
     void setAlign(RelativeAlign align) { _relativeAlign = align; }
     RelativeAlign getAlign() const { return _relativeAlign; }
     // The name of the sibling this widget is placed against.
@@ -125,6 +138,8 @@ public:
     void setPut(bool put) { _put = put; }
 
     LayoutParameter* createCloneInstance() override;
+    // Takes the margin, and the alignment and both names from a relative model
+    // (not the pass's placed flag).
     void copyProperties(LayoutParameter* model) override;
 
 protected:
@@ -138,6 +153,7 @@ protected:
 class LayoutParameterProtocol {
 public:
     virtual ~LayoutParameterProtocol() = default;
+    // The parameter of the kind last set on the widget; null when none was set.
     virtual LayoutParameter* getLayoutParameter() const = 0;
 };
 

@@ -32,6 +32,7 @@ public:
     // Marks the page's dot as the current one; out of range: nothing.
     void indicate(ssize_t index);
 
+    // The distance between neighbouring dots' centres, in points.
     void setSpaceBetweenIndexNodes(float space) { _spaceBetweenIndexNodes = space, rearrange(); }
     float getSpaceBetweenIndexNodes() const { return _spaceBetweenIndexNodes; }
     void setIndexNodesColor(const Color3B& color) { _indexNodesColor = color; }

@@ -30,17 +30,27 @@ public:
     void setOpacity(uint8_t opacity) override { _opacity = opacity; }
     uint8_t getOpacity() const override { return _opacity; }
 
-    // The view's out-of-bounds amount after a movement or size change.
+    // Called by the view after a movement or size change, with how far the
+    // content is out of bounds: shows the bar, sets its length and position
+    // (a bar shortens while the content is pulled past its edge).
     virtual void onScrolled(const Vec2& outOfBoundary);
 
+    // The bar's distance from the view's corner: x from the right edge and y
+    // from the bottom for a vertical bar, x from the left and y from the
+    // bottom for a horizontal one. Taken at the next onScrolled.
     void setPositionFromCorner(const Vec2& positionFromCorner);
     Vec2 getPositionFromCorner() const;
+    // The bar's thickness in points.
     void setWidth(float width);
     float getWidth() const;
+    // With auto-hide (the default) the bar shows at a movement and fades out
+    // after the auto-hide time; without it the bar stays shown.
     void setAutoHideEnabled(bool autoHideEnabled);
     bool isAutoHideEnabled() const { return _autoHideEnabled; }
+    // The fade-out's length in seconds.
     void setAutoHideTime(float autoHideTime) { _autoHideTime = autoHideTime; }
     float getAutoHideTime() const { return _autoHideTime; }
+    // A finger on the view holds a shown bar; lifting it starts the fade again.
     void onTouchBegan();
     void onTouchEnded();
 

@@ -45,18 +45,26 @@ public:
     void setFrame(int left, int top, int width, int height);
     // Replaces any current video: source 1 a network address, else a local path.
     void setURL(int source, const std::string& address);
+    // Starts or continues playing (from the start after a stop); PLAYING.
     void play();
+    // Holds a playing video at its frame; PAUSED.
     void pause();
+    // Holds the video; the next play starts it over. STOPPED.
     void stop();
     // Plays only a paused video.
     void resume();
+    // Jumps to the key frame at or before the time.
     void seekTo(float seconds);
+    // Fits the picture inside the frame with its proportions (letterboxed)
+    // instead of stretching it over the whole frame.
     void setKeepRatioEnabled(bool enabled);
     // Full screen: the picture covers the whole visible area of the screen
     // instead of its frame. True only while a video is set.
     void setFullScreenEnabled(bool enabled);
     bool isFullScreenEnabled() const { return _fullScreen && _pipeline; }
+    // Non-zero: the video starts over at its end instead of COMPLETED.
     void setRepeatMode(int mode) { _repeatMode = mode; }
+    // Kept for the owner; the player itself takes no touches.
     void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
 
     // Frames shown so far, and the last frame's size in pixels.
