@@ -1,9 +1,11 @@
 #include "Jobs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -89,16 +91,34 @@ std::vector<std::string> runJobs(int jobs, int count, const std::function<bool()
         close(fds[1]);
         workers.push_back({pid, fds[0]});
     }
-    for (const Worker& w : workers) {
-        std::string all;
-        char buffer[65536];
-        ssize_t n;
-        while ((n = read(w.fd, buffer, sizeof buffer)) > 0)
-            all.append(buffer, size_t(n));
-        close(w.fd);
+    // Read every worker as it writes: a worker whose pipe fills up would
+    // otherwise wait for the ones before it to end.
+    std::vector<std::string> texts(workers.size());
+    std::vector<pollfd> pipes;
+    for (const Worker& w : workers)
+        pipes.push_back({w.fd, POLLIN, 0});
+    char buffer[65536];
+    for (size_t live = pipes.size(); live > 0;) {
+        if (poll(pipes.data(), nfds_t(pipes.size()), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t k = 0; k < pipes.size(); ++k) {
+            if (pipes[k].fd < 0 || !(pipes[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = read(pipes[k].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[k].append(buffer, size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(pipes[k].fd);
+                pipes[k].fd = -1;
+                --live;
+            }
+        }
+    }
+    for (size_t k = 0; k < workers.size(); ++k) {
         int status = 0;
-        waitpid(w.pid, &status, 0);
-        std::istringstream in(all);
+        waitpid(workers[k].pid, &status, 0);
+        std::istringstream in(texts[k]);
         std::string line;
         while (std::getline(in, line)) {
             int task = 0, lines = 0;

@@ -103,7 +103,7 @@ PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spe
     runner.randomSeed = drawOf(player);
     if (spec.archetype == "plan") {
         // The kept plan as a player would give it: moved early, late, or late in its reactions.
-        const Plan plan = levels::levelPlan(level);
+        const Plan plan = spec.plan.empty() ? levels::levelPlan(level) : spec.plan;
         const int kind = player % 3;
         runner.randomSeed = unsigned(player / 3 % 5) + 1;
         run = runner.runLevel(level, kind == 2 ? plan : shiftedPlan(plan, kind == 0 ? -kPlanShift : kPlanShift),
@@ -117,6 +117,7 @@ PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spe
     }
     PlayerRun out;
     out.level = level;
+    out.archetype = spec.archetype;
     out.player = player;
     out.finished = run.finished;
     out.stars = starsOf(run, level);
@@ -139,19 +140,20 @@ std::vector<PlayerRun> runPopulation(LevelRunner& runner, int level, const Popul
 
 std::string formatRun(const PlayerRun& r)
 {
-    char line[160];
-    std::snprintf(line, sizeof line, "run %d %d %d %d %d %s %.1f %d", r.level, r.player, int(r.finished), r.stars,
-                  r.timeValue, causeName(r.cause), double(r.endX), r.module);
+    char line[200];
+    std::snprintf(line, sizeof line, "run %d %d %s %d %d %d %d %s %.1f %d", r.level, r.attempt, r.archetype.c_str(),
+                  r.player, int(r.finished), r.stars, r.timeValue, causeName(r.cause), double(r.endX), r.module);
     return line;
 }
 
 bool parseRun(const std::string& line, PlayerRun* r)
 {
     int finished = 0;
-    char cause[16] = "";
-    if (std::sscanf(line.c_str(), "run %d %d %d %d %d %15s %f %d", &r->level, &r->player, &finished, &r->stars,
-                    &r->timeValue, cause, &r->endX, &r->module) != 8)
+    char cause[16] = "", archetype[32] = "";
+    if (std::sscanf(line.c_str(), "run %d %d %31s %d %d %d %d %15s %f %d", &r->level, &r->attempt, archetype,
+                    &r->player, &finished, &r->stars, &r->timeValue, cause, &r->endX, &r->module) != 10)
         return false;
+    r->archetype = archetype;
     r->finished = finished != 0;
     const std::string c = cause;
     r->cause = c == "crash" ? EndCause::CRASH

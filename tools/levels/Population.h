@@ -21,6 +21,8 @@ struct PopulationSpec {
     // "best"), or "plan": the kept plan with its inputs moved by -6 and +6
     // frames and given 0.1 s late, in turn.
     std::string archetype = "drawn";
+    // The plan "plan" moves and delays; empty: the level's kept plan.
+    Plan plan;
 };
 
 // Why a run ended short of the finish.
@@ -29,6 +31,8 @@ const char* causeName(EndCause cause);
 
 struct PlayerRun {
     int level = 0;
+    int attempt = -1; // the trial layout's attempt, -1 for the level as kept
+    std::string archetype = "drawn";
     int player = 0;
     bool finished = false;
     int stars = 0;

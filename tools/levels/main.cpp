@@ -12,11 +12,13 @@ namespace {
 const char* kHelp = R"(usage: tern_levels COMMAND [--option value ...]
 
 commands:
-  population  the scripted player population on levels: per level and per chapter the
-              finish rate, the three-star rate, where and why runs fail, times against the
-              three-star time
-                --levels 2-70 --players 200 --seed 1 --archetype drawn|throttle|reckless|best|plan
-                --wheels K --truck T --jobs 4 [--json] [--runs]
+  population  the scripted player population on levels (or on trial layouts): per level and
+              per chapter the finish rate, the three-star rate (and on which pick-up draws),
+              where and why runs fail, times against the three-star time
+                --levels 2-70 | --layouts FILE   --players 200 --seed 1
+                --archetype drawn|throttle|reckless|best|plan, or several with their players:
+                            drawn:200,best:10,reckless:5,plan:15
+                --wheels K --truck T --jobs 4 [--json: one object a level or layout] [--runs]
   report      per level: the kept plan on every pick-up draw, moved by -6 and +6 frames and
               given 0.1 s late; full throttle; the reckless player; slips; hazard view times
                 --levels 1-70 --jobs 4 [--tsv] [--slips]
