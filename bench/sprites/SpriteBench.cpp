@@ -55,6 +55,7 @@
 #include "tern/2d/SpriteBatchNode.h"
 #include "tern/base/AutoreleasePool.h"
 #include "tern/base/Director.h"
+#include "tern/base/NodeHeap.h"
 #include "tern/platform/linux/GLViewImpl.h"
 #include "tern/renderer/GLStateCache.h"
 #include "tern/renderer/Image.h"
@@ -410,6 +411,17 @@ double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D
     const bool engine = kind != "baseline";
     Swarm swarm;
     std::vector<Sprite*> sprites;
+    // Where the resident set is: nodes, the general heap, the rest (the GL
+    // driver's mappings, the program's own arrays).
+    struct Footprint {
+        long long resident, nodes, heap;
+    };
+    const auto footprint = [] {
+        const NodeHeap::Stats nodes = NodeHeap::stats();
+        const struct mallinfo2 heap = mallinfo2();
+        return Footprint{residentBytes(), static_cast<long long>(nodes.bytesMapped - nodes.bytesFree),
+                         static_cast<long long>(heap.uordblks + heap.hblkhd)};
+    };
     const auto showFor = [&](int count) {
         swarm.reset(count, show.scale);
         if (engine) {
@@ -430,11 +442,15 @@ double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D
             }
             glFinish();
         }
-        return residentBytes();
+        return footprint();
     };
-    const long long before = showFor(kFirstSprites);
-    const long long after = showFor(kFirstSprites + n);
-    return static_cast<double>(after - before) / n;
+    const Footprint before = showFor(kFirstSprites);
+    const Footprint after = showFor(kFirstSprites + n);
+    const auto perSprite = [n](long long a, long long b) { return static_cast<double>(a - b) / n; };
+    std::printf("nodes %.0f B, heap %.0f B, the rest %.0f B\n", perSprite(after.nodes, before.nodes),
+                perSprite(after.heap, before.heap),
+                perSprite(after.resident - after.nodes - after.heap, before.resident - before.nodes - before.heap));
+    return perSprite(after.resident, before.resident);
 }
 
 // Runs a probe of each kind and count, each in a fresh process of this
@@ -449,13 +465,16 @@ int measureMemory(const char* self, const std::vector<int>& counts, float scale,
             const std::string command =
                 std::string(self) + " --probe " + kind + " " + std::to_string(n) + " --scale " + std::to_string(scale);
             double bytes = -1.0;
+            std::string parts;
             if (FILE* pipe = popen(command.c_str(), "r")) {
                 char line[256];
-                while (std::fgets(line, sizeof line, pipe))
+                while (std::fgets(line, sizeof line, pipe)) {
                     std::sscanf(line, "bytes per sprite: %lf", &bytes);
+                    if (std::strncmp(line, "nodes ", 6) == 0) parts.assign(line, std::strcspn(line, "\n"));
+                }
                 pclose(pipe);
             }
-            std::printf("  %s %.0f B", kind, bytes);
+            std::printf("  %s %.0f B (%s)", kind, bytes, parts.c_str());
         }
         std::printf("\n");
         std::fflush(stdout);

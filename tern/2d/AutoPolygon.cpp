@@ -30,14 +30,16 @@ PolygonInfo& PolygonInfo::operator=(const PolygonInfo& other)
 
 PolygonInfo::~PolygonInfo() { releaseVertsAndIndices(); }
 
+TrianglesCommand::Triangles PolygonInfo::quadTriangles(V3F_C4B_T2F_Quad* quad)
+{
+    return {reinterpret_cast<V3F_C4B_T2F*>(quad), quadIndices, 4, 6};
+}
+
 void PolygonInfo::setQuad(V3F_C4B_T2F_Quad* quad)
 {
     releaseVertsAndIndices();
     isVertsOwner = false;
-    triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(quad);
-    triangles.indices = quadIndices;
-    triangles.vertCount = 4;
-    triangles.indexCount = 6;
+    triangles = quadTriangles(quad);
 }
 
 void PolygonInfo::setTriangles(const TrianglesCommand::Triangles& other)

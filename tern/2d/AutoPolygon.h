@@ -31,6 +31,8 @@ public:
 
     // Borrows the quad's four corners and the shared quad indices 0, 1, 2, 3, 2, 1.
     void setQuad(V3F_C4B_T2F_Quad* quad);
+    // The triangles setQuad borrows.
+    static TrianglesCommand::Triangles quadTriangles(V3F_C4B_T2F_Quad* quad);
     // Borrows the caller's arrays and counts.
     void setTriangles(const TrianglesCommand::Triangles& other);
     // Deletes the arrays when owned.

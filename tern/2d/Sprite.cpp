@@ -94,9 +94,22 @@ Sprite::Sprite() = default;
 Sprite::~Sprite()
 {
     freeSlice9Buffers();
+    delete _spriteExtras;
     safeRelease(_spriteFrame);
     safeRelease(_texture);
 }
+
+Sprite::SpriteExtras& Sprite::spriteExtras() const
+{
+    if (_spriteExtras == nullptr) {
+        _spriteExtras = new SpriteExtras();
+        // Until now the record was the quad's.
+        _spriteExtras->polyInfo.setQuad(const_cast<V3F_C4B_T2F_Quad*>(&_quad));
+    }
+    return *_spriteExtras;
+}
+
+const PolygonInfo& Sprite::getPolygonInfo() const { return spriteExtras().polyInfo; }
 
 // --- Initialisers ---
 
@@ -142,8 +155,8 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 bool Sprite::initWithFile(const std::string& filename)
 {
     if (filename.empty()) return false;
-    _fileName = filename;
-    _fileType = 0;
+    spriteExtras().fileName = filename;
+    spriteExtras().fileType = 0;
     TextureCache* cache = textureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) return false;
@@ -155,8 +168,8 @@ bool Sprite::initWithFile(const std::string& filename)
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
 {
     if (filename.empty()) return false;
-    _fileName = filename;
-    _fileType = 0;
+    spriteExtras().fileName = filename;
+    spriteExtras().fileType = 0;
     TextureCache* cache = textureCache();
     Texture2D* texture = cache ? cache->addImage(filename) : nullptr;
     if (!texture) return false;
@@ -166,8 +179,8 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
 {
     if (spriteFrameName.empty()) return false;
-    _fileName = spriteFrameName;
-    _fileType = 1;
+    spriteExtras().fileName = spriteFrameName;
+    spriteExtras().fileType = 1;
     return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
@@ -184,7 +197,8 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
     TextureCache* cache = textureCache();
     Texture2D* texture = cache ? cache->addImage(info.filename) : nullptr;
     if (!texture || !initWithTexture(texture)) return false;
-    _polyInfo = info;
+    spriteExtras().polyInfo = info;
+    polygonChanged();
     _renderMode = RenderMode::POLYGON;
     const float s = contentScale();
     Node::setContentSize(Size(info.rect.size.width / s, info.rect.size.height / s));
@@ -258,8 +272,8 @@ void Sprite::updateStretchFactor()
                              clampStretch(size.height / _originalContentSize.height));
     } else if (_renderMode == RenderMode::SLICE9) {
         const Size s = _rect.size;
-        const Vec2 c = _centerRectNormalized.origin;
-        const Size w = _centerRectNormalized.size;
+        const Vec2 c = _spriteExtras->centerRectNormalized.origin;
+        const Size w = _spriteExtras->centerRectNormalized.size;
         const float adjustedW = size.width - (_originalContentSize.width - s.width);
         const float adjustedH = size.height - (_originalContentSize.height - s.height);
         const float x = (adjustedW - s.width * c.x - s.width * (1.0f - c.x - w.width)) / (s.width * w.width);
@@ -274,15 +288,19 @@ void Sprite::updatePoly()
         setTextureCoords(_rect, &_quad);
         setVertexCoords(Rect(0.0f, 0.0f, _rect.size.width * _strechFactor.x, _rect.size.height * _strechFactor.y),
                         &_quad);
-        _polyInfo.setQuad(&_quad);
+        if (_spriteExtras) {
+            _spriteExtras->polyInfo.setQuad(&_quad);
+            polygonChanged();
+        }
         return;
     }
     if (_renderMode != RenderMode::SLICE9) return;
 
-    const float cx = _centerRectNormalized.origin.x;
-    const float cy = _centerRectNormalized.origin.y;
-    const float cw = _centerRectNormalized.size.width;
-    const float ch = _centerRectNormalized.size.height;
+    SpriteExtras& extras = *_spriteExtras;
+    const float cx = extras.centerRectNormalized.origin.x;
+    const float cy = extras.centerRectNormalized.origin.y;
+    const float cw = extras.centerRectNormalized.size.width;
+    const float ch = extras.centerRectNormalized.size.height;
     const float rx = _rect.origin.x;
     const float ry = _rect.origin.y;
     const float rw = _rect.size.width;
@@ -354,18 +372,19 @@ void Sprite::updatePoly()
         if (_flippedX) target = target == 0 ? 2 : target == 2 ? 0 : target == 6 ? 8 : 6;
         if (_flippedY) target = target == 0 ? 6 : target == 6 ? 0 : target == 2 ? 8 : 2;
         const int base = target * 4 / 3;
-        _trianglesVertex[base] = cell.bl;
-        _trianglesVertex[base + 1] = cell.br;
-        _trianglesVertex[base + 4] = cell.tl;
-        _trianglesVertex[base + 5] = cell.tr;
+        extras.trianglesVertex[base] = cell.bl;
+        extras.trianglesVertex[base + 1] = cell.br;
+        extras.trianglesVertex[base + 4] = cell.tl;
+        extras.trianglesVertex[base + 5] = cell.tr;
     }
 
     TrianglesCommand::Triangles triangles;
-    triangles.verts = _trianglesVertex;
-    triangles.indices = _trianglesIndex;
+    triangles.verts = extras.trianglesVertex;
+    triangles.indices = extras.trianglesIndex;
     triangles.vertCount = 16;
     triangles.indexCount = 54;
-    _polyInfo.setTriangles(triangles);
+    extras.polyInfo.setTriangles(triangles);
+    polygonChanged();
 }
 
 void Sprite::setTextureCoords(const Rect& rect) { setTextureCoords(rect, &_quad); }
@@ -433,11 +452,12 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad)
 
 void Sprite::allocSlice9Buffers()
 {
-    _trianglesVertex = static_cast<V3F_C4B_T2F*>(std::calloc(16, sizeof(V3F_C4B_T2F)));
-    _trianglesIndex = static_cast<unsigned short*>(std::malloc(54 * sizeof(unsigned short)));
+    SpriteExtras& extras = spriteExtras();
+    extras.trianglesVertex = static_cast<V3F_C4B_T2F*>(std::calloc(16, sizeof(V3F_C4B_T2F)));
+    extras.trianglesIndex = static_cast<unsigned short*>(std::malloc(54 * sizeof(unsigned short)));
     for (int i = 0; i < 9; ++i) {
         const auto a = static_cast<unsigned short>(i + i / 3);
-        unsigned short* out = _trianglesIndex + i * 6;
+        unsigned short* out = extras.trianglesIndex + i * 6;
         out[0] = a + 4;
         out[1] = a;
         out[2] = a + 5;
@@ -449,11 +469,16 @@ void Sprite::allocSlice9Buffers()
 
 void Sprite::freeSlice9Buffers()
 {
-    if (_polyInfo.triangles.verts == _trianglesVertex && _trianglesVertex) _polyInfo.setQuad(&_quad);
-    std::free(_trianglesVertex);
-    std::free(_trianglesIndex);
-    _trianglesVertex = nullptr;
-    _trianglesIndex = nullptr;
+    if (_spriteExtras == nullptr) return;
+    SpriteExtras& extras = *_spriteExtras;
+    if (extras.polyInfo.triangles.verts == extras.trianglesVertex && extras.trianglesVertex) {
+        extras.polyInfo.setQuad(&_quad);
+        polygonChanged();
+    }
+    std::free(extras.trianglesVertex);
+    std::free(extras.trianglesIndex);
+    extras.trianglesVertex = nullptr;
+    extras.trianglesIndex = nullptr;
 }
 
 void Sprite::setCenterRectNormalized(const Rect& rectTopLeft)
@@ -461,8 +486,8 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft)
     if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
     const Rect rect(rectTopLeft.origin.x, 1.0f - rectTopLeft.origin.y - rectTopLeft.size.height, rectTopLeft.size.width,
                     rectTopLeft.size.height);
-    if (_centerRectNormalized.equals(rect)) return;
-    _centerRectNormalized = rect;
+    if (getCenterRectNormalizedBottomLeft().equals(rect)) return;
+    spriteExtras().centerRectNormalized = rect;
 
     if (rect.equals(Rect(0.0f, 0.0f, 1.0f, 1.0f))) {
         _renderMode = RenderMode::QUAD;
@@ -476,9 +501,14 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft)
     updateColor();
 }
 
+Rect Sprite::getCenterRectNormalizedBottomLeft() const
+{
+    return _spriteExtras ? _spriteExtras->centerRectNormalized : Rect(0.0f, 0.0f, 1.0f, 1.0f);
+}
+
 Rect Sprite::getCenterRectNormalized() const
 {
-    const Rect& r = _centerRectNormalized;
+    const Rect r = getCenterRectNormalizedBottomLeft();
     return Rect(r.origin.x, 1.0f - r.origin.y - r.size.height, r.size.width, r.size.height);
 }
 
@@ -529,7 +559,8 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame)
     setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
 
     if (newFrame->hasPolygonInfo()) {
-        _polyInfo = newFrame->getPolygonInfo();
+        spriteExtras().polyInfo = newFrame->getPolygonInfo();
+        polygonChanged();
         _renderMode = RenderMode::POLYGON;
         if (_flippedX) flipX();
         if (_flippedY) flipY();
@@ -590,8 +621,8 @@ void Sprite::flipX()
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         const float width = getContentSize().width;
-        for (int i = 0; i < _polyInfo.triangles.vertCount; ++i)
-            _polyInfo.triangles.verts[i].vertices.x = width - _polyInfo.triangles.verts[i].vertices.x;
+        for (int i = 0; i < _triangles.vertCount; ++i)
+            _triangles.verts[i].vertices.x = width - _triangles.verts[i].vertices.x;
     } else {
         updatePoly();
     }
@@ -603,8 +634,8 @@ void Sprite::flipY()
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         const float height = getContentSize().height;
-        for (int i = 0; i < _polyInfo.triangles.vertCount; ++i)
-            _polyInfo.triangles.verts[i].vertices.y = height - _polyInfo.triangles.verts[i].vertices.y;
+        for (int i = 0; i < _triangles.vertCount; ++i)
+            _triangles.verts[i].vertices.y = height - _triangles.verts[i].vertices.y;
     } else {
         updatePoly();
     }
@@ -626,8 +657,8 @@ void Sprite::updateColor()
         color.g = static_cast<uint8_t>(static_cast<float>(color.g) * opacity / 255.0f);
         color.b = static_cast<uint8_t>(static_cast<float>(color.b) * opacity / 255.0f);
     }
-    for (int i = 0; i < _polyInfo.triangles.vertCount; ++i)
-        _polyInfo.triangles.verts[i].colors = color;
+    for (int i = 0; i < _triangles.vertCount; ++i)
+        _triangles.verts[i].colors = color;
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
 
     if (_batchNode) {
@@ -869,7 +900,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode)
         resetQuadPositionsUnstretched();
     } else {
         _renderMode = RenderMode::QUAD_BATCHNODE;
-        _transformToBatch = Mat4::IDENTITY;
+        if (_spriteExtras) _spriteExtras->hasTransformToBatch = false;
         _textureAtlas = _batchNode->getTextureAtlas();
     }
 }
@@ -894,16 +925,26 @@ void Sprite::updateBatchQuad()
         return;
     }
     _shouldBeHidden = false;
-    if (!_parent || _parent == _batchNode || !parentSprite)
-        _transformToBatch = getNodeToParentTransform();
-    else
-        _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+    const Mat4* toBatch = &getNodeToParentTransform();
+    Mat4 product;
+    if (parentSprite) {
+        product = parentSprite->transformToBatch() * *toBatch;
+        toBatch = &product;
+    }
+    // Only the sprite's children read it again, in their own updates.
+    if (!_children.empty()) {
+        SpriteExtras& extras = spriteExtras();
+        extras.transformToBatch = *toBatch;
+        extras.hasTransformToBatch = true;
+    } else if (_spriteExtras) {
+        _spriteExtras->hasTransformToBatch = false;
+    }
 
     const float x1 = _offsetPosition.x;
     const float y1 = _offsetPosition.y;
     const float x2 = x1 + _rect.size.width;
     const float y2 = y1 + _rect.size.height;
-    const float* m = _transformToBatch.m;
+    const float* m = toBatch->m;
     const float z = _positionZ;
     auto corner = [&](float x, float y) { return Vec3(m[12] + y * m[4] + x * m[0], m[13] + y * m[5] + x * m[1], z); };
     _quad.bl.vertices = corner(x1, y1);
@@ -911,6 +952,14 @@ void Sprite::updateBatchQuad()
     _quad.tl.vertices = corner(x1, y2);
     _quad.tr.vertices = corner(x2, y2);
     setTextureCoords(_rect);
+}
+
+Mat4 Sprite::transformToBatch() const
+{
+    if (_spriteExtras && _spriteExtras->hasTransformToBatch) return _spriteExtras->transformToBatch;
+    auto* parentSprite = _parent != _batchNode ? dynamic_cast<const Sprite*>(_parent) : nullptr;
+    if (parentSprite) return parentSprite->transformToBatch() * getNodeToParentTransform();
+    return getNodeToParentTransform();
 }
 
 // --- Drawing ---
@@ -942,11 +991,10 @@ bool Sprite::prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t fla
     // The visit passes the sprite's own model-view, which stays as it is until
     // the frame is rendered: the command reads it there instead of copying it.
     if (&transform == &_modelViewTransform)
-        _trianglesCommand.initSharingModelView(_globalZOrder, _texture, getGLProgramState(), _blendFunc,
-                                               _polyInfo.triangles, transform, flags);
+        _trianglesCommand.initSharingModelView(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles,
+                                               transform, flags);
     else
-        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles, transform,
-                               flags);
+        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles, transform, flags);
     return true;
 }
 

@@ -200,7 +200,7 @@ public:
     // The stretch of the rect to the content size.
     const Vec2& getStretchFactor() const { return _strechFactor; }
     // The triangles drawn outside batch mode.
-    const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
+    const PolygonInfo& getPolygonInfo() const;
     // The atlas index in batch mode (-1 when none).
     ssize_t getAtlasIndex() const { return _atlasIndex; }
     // Sets the atlas index.
@@ -218,6 +218,30 @@ public:
     friend class SpriteRun;
 
 protected:
+    // What few sprites use, kept apart from what every frame reads, made on
+    // first use: the polygon record of a polygon or nine-slice sprite (a
+    // plain sprite's is its quad), the nine-slice centre and cells, the
+    // transform to the batch node of a batched sprite with children, and the
+    // file the sprite was made from.
+    struct SpriteExtras {
+        PolygonInfo polyInfo;
+        Rect centerRectNormalized{0.0f, 0.0f, 1.0f, 1.0f};
+        V3F_C4B_T2F* trianglesVertex = nullptr;
+        unsigned short* trianglesIndex = nullptr;
+        Mat4 transformToBatch;
+        bool hasTransformToBatch = false;
+        int fileType = 0;
+        std::string fileName;
+    };
+    // The nine-slice centre as fractions of the rect, bottom-left origin.
+    Rect getCenterRectNormalizedBottomLeft() const;
+    // The sprite's extras, made now when it has none.
+    SpriteExtras& spriteExtras() const;
+    // The polygon record changed: draw what it holds.
+    void polygonChanged() { _triangles = _spriteExtras->polyInfo.triangles; }
+    // The transform from this sprite to its batch node, as its last update
+    // left it (worked out now for a sprite that keeps none).
+    Mat4 transformToBatch() const;
     // Works out the quad in the batch node's space (collapsed when hidden);
     // touches nothing outside the sprite.
     void updateBatchQuad();
@@ -233,10 +257,10 @@ protected:
     Vec2 _offsetPosition;
     ssize_t _atlasIndex = -1;
     // What a frame's visit and render read or write for every sprite, in four
-    // lines: the material and flags with the triangles drawn, the command,
-    // the quad. A batch node's update reads the first and the quad too.
+    // lines: one of material and flags with the triangles drawn, then three of
+    // the command and the quad. A batch node's update reads the first, the
+    // quad, and the atlas and rect from the line between.
     alignas(64) Texture2D* _texture = nullptr;
-    TextureAtlas* _textureAtlas = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
     BlendFunc _blendFunc;
     RenderMode _renderMode = RenderMode::QUAD;
@@ -247,21 +271,18 @@ protected:
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    PolygonInfo _polyInfo;
-    alignas(64) TrianglesCommand _trianglesCommand;
-    V3F_C4B_T2F_Quad _quad{};
+    // What is drawn: the quad, or the polygon record's triangles.
+    TrianglesCommand::Triangles _triangles = PolygonInfo::quadTriangles(&_quad);
     // Read when the picture changes, or by a batch node's update.
+    TextureAtlas* _textureAtlas = nullptr;
     Rect _rect;
     SpriteFrame* _spriteFrame = nullptr;
-    Mat4 _transformToBatch;
-    Rect _centerRectNormalized{0.0f, 0.0f, 1.0f, 1.0f};
     Vec2 _strechFactor{1.0f, 1.0f};
     Size _originalContentSize;
     Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F* _trianglesVertex = nullptr;
-    unsigned short* _trianglesIndex = nullptr;
-    std::string _fileName;
-    int _fileType = 0;
+    mutable SpriteExtras* _spriteExtras = nullptr;
+    TrianglesCommand _trianglesCommand;
+    V3F_C4B_T2F_Quad _quad{};
 };
 
 } // namespace tern

@@ -99,7 +99,7 @@ void SpriteRun::prefetchSprite(const Sprite* sprite)
     // The node's head up to its two cached matrices, as one span of lines;
     // the sprite's material, flags and triangles; its command and quad.
     prefetchBytes(&sprite->_position, bytesBetween(&sprite->_position, &sprite->_transform + 1));
-    prefetchBytes(&sprite->_texture, bytesBetween(&sprite->_texture, &sprite->_polyInfo.triangles + 1));
+    prefetchBytes(&sprite->_texture, bytesBetween(&sprite->_texture, &sprite->_triangles + 1));
     prefetchBytes(&sprite->_trianglesCommand, bytesBetween(&sprite->_trianglesCommand, &sprite->_quad + 1));
 }
 

@@ -383,12 +383,12 @@ void LabelLetter::setVisible(bool visible)
 void LabelLetter::updateTransform()
 {
     if (isDirty()) {
-        _transformToBatch = getNodeToParentTransform();
+        const Mat4& toBatch = getNodeToParentTransform();
         const float x1 = _offsetPosition.x;
         const float y1 = _offsetPosition.y;
         const float x2 = x1 + _rect.size.width;
         const float y2 = y1 + _rect.size.height;
-        const float* m = _transformToBatch.m;
+        const float* m = toBatch.m;
         const float z = _positionZ;
         auto corner = [&](float x, float y) {
             return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], z);

@@ -161,5 +161,46 @@ TEST_F(SpriteBatchTest, DrawRefreshesQuadsAndHidesInvisibleSprites)
     renderer->clean();
 }
 
+TEST_F(SpriteBatchTest, BatchedChildrenArePlacedThroughTheirParents)
+{
+    Texture2D* texture = makeTexture(32, 32, true);
+    SpriteBatchNode* batch = SpriteBatchNode::create(texture);
+    const auto makeSprite = [&](float x, float y) {
+        Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 4, 4));
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setPosition(x, y);
+        return sprite;
+    };
+    Sprite* parent = makeSprite(10, 20);
+    batch->addChild(parent);
+    Renderer* renderer = director->getRenderer();
+    // The parent's quad is worked out while it has no children yet.
+    batch->draw(renderer, Mat4::IDENTITY, 0);
+    Sprite* child = makeSprite(1, 2);
+    Sprite* grandchild = makeSprite(1, 1);
+    parent->addChild(child);
+    child->addChild(grandchild);
+    const V3F_C4B_T2F_Quad* quads = batch->getTextureAtlas()->getQuads();
+    batch->draw(renderer, Mat4::IDENTITY, 0);
+    expectXY(quads[child->getAtlasIndex()].bl.vertices, 11, 22, "child");
+    expectXY(quads[grandchild->getAtlasIndex()].bl.vertices, 12, 23, "grandchild");
+
+    parent->setScale(2.0f);
+    parent->setPosition(30, 40);
+    batch->draw(renderer, Mat4::IDENTITY, 0);
+    expectXY(quads[parent->getAtlasIndex()].tr.vertices, 38, 48, "parent moved and scaled");
+    expectXY(quads[child->getAtlasIndex()].bl.vertices, 32, 44, "child follows");
+    expectXY(quads[child->getAtlasIndex()].tr.vertices, 40, 52, "child follows");
+    expectXY(quads[grandchild->getAtlasIndex()].bl.vertices, 34, 46, "grandchild follows");
+
+    // Taken out of the chain: the grandchild now hangs from the parent alone.
+    child->removeChild(grandchild, true);
+    grandchild = makeSprite(3, 3);
+    parent->addChild(grandchild);
+    batch->draw(renderer, Mat4::IDENTITY, 0);
+    expectXY(quads[grandchild->getAtlasIndex()].bl.vertices, 36, 46, "re-parented");
+    renderer->clean();
+}
+
 } // namespace
 } // namespace tern::test
