@@ -135,17 +135,24 @@ PlayerProfile PlayerProfile::archetype(const std::string& name, std::mt19937& rn
         p.airSkill = 1.0f;
         p.airError = 0.05f;
         p.groundSkill = 1.0f;
+        p.anticipates = true;
     } else if (name == "best") {
+        // As quick as people are (0.15 s and a frame or two), and practised:
+        // it reads every throw before it comes and keeps its speed up
+        // wherever the landing allows.
         p.delayFrames = 9;
-        p.jitterFrames = 1;
+        p.jitterFrames = 2;
         p.lookAhead = 2.2f;
         p.dropSpeed = uniform(rng, 8.0f, 10.0f);
-        p.brakeBand = 1.5f;
+        p.brakeBand = 1.0f;
         p.jumpMargin = 0.1f;
         p.jumpError = 0.03f;
         p.airSkill = 1.0f;
         p.airError = 0.04f;
         p.groundSkill = 1.0f;
+        p.anticipates = true;
+        p.judgesThrows = true;
+        p.hardLanding = uniform(rng, 13.5f, 15.0f);
     } else {
         p = drawn(rng);
     }
@@ -177,6 +184,9 @@ ScriptedPlayer::ScriptedPlayer(PlayerProfile profile, unsigned seed)
 void ScriptedPlayer::begin(mainSceneLayer* level)
 {
     _seen.clear();
+    _turned.clear();
+    _airTarget = 0.0f;
+    _gravity = level && level->getWorld() ? level->getWorld()->GetGravity().y : -10.0f;
     _jitter = 0;
     _target = kInfinite;
 }
@@ -267,6 +277,159 @@ bool ScriptedPlayer::edgeAhead(mainSceneLayer* level, const Sight& sight, Edge* 
     return true;
 }
 
+const ScriptedPlayer::Road::Sample& ScriptedPlayer::Road::at(float x) const
+{
+    static const Sample none;
+    const float i = std::floor((x - from) / step + 0.5f);
+    return i < 0.0f || i >= float(samples.size()) ? none : samples[size_t(i)];
+}
+
+ScriptedPlayer::Road ScriptedPlayer::readRoad(mainSceneLayer* level, const Sight& sight, float from)
+{
+    constexpr float kNearBottom = 1.5f; // road this near the screen's foot runs on below it
+    Road road;
+    road.from = from;
+    road.bottom = sight.bottom;
+    const Road::Sample* last = nullptr;
+    for (float x = from; x <= sight.right; x += road.step) {
+        Road::Sample s;
+        const Surface seen = surfaceAt(level, sight, x, sight.top, sight.bottom);
+        if (seen.found) {
+            s = {Road::SEEN, seen.y, seen.slope};
+        } else if (last && last->kind != Road::NONE && last->y < sight.bottom + kNearBottom) {
+            s = {Road::ASSUMED, last->y + road.step * std::tan(std::min(last->slope, 0.0f)), last->slope};
+        }
+        road.samples.push_back(s);
+        last = &road.samples.back();
+    }
+    return road;
+}
+
+ScriptedPlayer::Throw ScriptedPlayer::pictureThrow(const Road& road, const Edge& edge, float speed, float gravity,
+                                                   float hardLanding)
+{
+    constexpr float kFace = 0.6f;     // a rise between two samples that the wheels cannot take
+    constexpr float kWheel = 1.3f;    // from the chassis' centre to an axle
+    constexpr float kRunUp = 4.0f;    // it pictures the truck from this far before the lip
+    constexpr float kRolledOn = 6.0f; // still on the road this far past the lip: no throw
+    constexpr float dt = 1.0f / 60.0f;
+    Throw out;
+    // The truck rides the road at the speed until the road falls away under
+    // its path, then flies.
+    float x = std::max(road.from, edge.lipX - kRunUp);
+    while (x < edge.lipX && road.at(x).kind != Road::SEEN)
+        x += road.step;
+    if (road.at(x).kind == Road::NONE) return out;
+    float y = road.at(x).y, vx = 0.0f, vy = 0.0f;
+    bool onRoad = true;
+    float lastY = y;
+    const Road::Sample* before = nullptr;
+    for (float t = 0.0f; t < 4.0f; t += dt) {
+        if (onRoad) {
+            const Road::Sample& here = road.at(x);
+            vx = speed * std::cos(here.slope);
+            vy = speed * std::sin(here.slope);
+            const float nx = x + vx * dt, ny = y + vy * dt + 0.5f * gravity * dt * dt;
+            const Road::Sample& next = road.at(nx);
+            if (nx >= road.end() || (x > edge.lipX + kRolledOn && next.kind != Road::NONE)) {
+                out.seen = out.trusted = true; // it rolls on over the edge
+                out.landX = nx;
+                out.landY = next.y;
+                return out;
+            }
+            if (next.kind != Road::NONE && next.y >= ny - 0.02f) {
+                if (next.y - y > kFace) return out; // into a face on the road
+                x = nx;
+                y = next.y;
+                continue;
+            }
+            onRoad = false; // the road falls away: it flies from here
+            lastY = y;
+            before = nullptr;
+        }
+        vy += gravity * dt;
+        x += vx * dt;
+        y += vy * dt;
+        if (x >= road.end()) {
+            // The path runs on past the screen's edge: a long jump it goes
+            // for over road it sees, not over a gap whose far side it cannot.
+            out.seen = true;
+            out.trusted = road.at(road.end() - road.step).kind != Road::NONE || y > edge.lipY + 0.5f;
+            out.landX = x;
+            out.landY = y;
+            return out;
+        }
+        const Road::Sample& under = road.at(x);
+        if (under.kind == Road::NONE) {
+            if (y < road.bottom - 1.0f) return out; // falls out of sight with no road under it
+            before = nullptr;
+            lastY = y;
+            continue;
+        }
+        if (y > under.y) {
+            before = &under;
+            lastY = y;
+            continue;
+        }
+        out.seen = true;
+        out.landX = x;
+        out.landY = under.y;
+        out.landSlope = under.slope;
+        // Into a face: the road it sees rose past the path between two samples.
+        if (before && before->kind == Road::SEEN && under.y - before->y > kFace && lastY > before->y) return out;
+        if (!before && lastY < under.y - kFace) return out;
+        const float nx = -std::sin(under.slope), ny = std::cos(under.slope);
+        out.intoRoad = std::fabs(vx * nx + vy * ny);
+        if (out.intoRoad < 2.0f && x < edge.lipX + kRolledOn && under.slope < 0.9f) {
+            // A hop on the way to the lip: it rides on.
+            onRoad = true;
+            y = under.y;
+            continue;
+        }
+        if (under.slope > 0.9f || out.intoRoad > hardLanding) return out;
+        // Room for both wheels: the road goes on under the rear one and the front one.
+        for (float dx : {-kWheel, kWheel}) {
+            if (x + dx >= road.end()) continue;
+            const Road::Sample& wheel = road.at(x + dx);
+            if (wheel.kind == Road::NONE || std::fabs(wheel.y - (under.y + dx * std::tan(under.slope))) > 0.8f)
+                return out;
+        }
+        out.trusted = true;
+        return out;
+    }
+    return out;
+}
+
+float ScriptedPlayer::throwSpeed(mainSceneLayer* level, const Sight& seen, const Edge& edge)
+{
+    constexpr float kTop = 17.5f; // about the truck's top speed
+    const Road road = readRoad(level, seen, std::max(seen.x, edge.lipX - 5.0f));
+    for (float speed = kTop; speed >= 3.0f; speed -= 0.5f) {
+        const float judged = speed * (1.0f + _profile.jumpError * noiseAt(edge.lipX, 1));
+        if (pictureThrow(road, edge, judged, _gravity, _profile.hardLanding).trusted)
+            return speed >= kTop ? kInfinite : speed;
+    }
+    return -1.0f; // no throw it can see lands well
+}
+
+ScriptedPlayer::Sight ScriptedPlayer::reckonNow(size_t at) const
+{
+    Sight s = _seen[at];
+    const size_t now = _seen.size() - 1;
+    if (s.inAir) {
+        const float dt = float(now - at) / 60.0f;
+        s.x += s.vx * dt;
+        s.y += s.vy * dt + 0.5f * _gravity * dt * dt;
+        s.vy += _gravity * dt;
+    }
+    for (size_t k = at; k < now && k < _turned.size(); ++k) {
+        if (!std::isnan(_turned[k])) s.spin = _turned[k];
+        s.angle += s.spin / 60.0f;
+    }
+    s.angle = wrapAngle(s.angle);
+    return s;
+}
+
 float ScriptedPlayer::noiseAt(float x, int salt) const
 {
     const std::uint64_t h =
@@ -283,6 +446,12 @@ float ScriptedPlayer::targetSpeed(mainSceneLayer* level, const Sight& seen)
     const float v = std::max(seen.vx, 3.0f);
     const float lookAhead = _profile.lookAhead * (1.0f + 0.15f * noiseAt(e.lipX, 3));
     if (e.lipX - seen.x > lookAhead * v + 2.0f) return kInfinite; // not yet
+    if (_profile.judgesThrows) {
+        // Close to the lip it is committed: it keeps the speed it chose.
+        if (e.lipX - seen.x < 0.3f * v) return _target;
+        const float speed = throwSpeed(level, seen, e);
+        if (speed > 0.0f) return speed;
+    }
     if (e.crest) return _profile.dropSpeed * 1.2f;
     if (!e.landingSeen) return kInfinite; // nothing to aim at: it goes for it
     const float g = -level->getWorld()->GetGravity().y;
@@ -301,9 +470,37 @@ float ScriptedPlayer::targetSpeed(mainSceneLayer* level, const Sight& seen)
     return std::max({lo, hi, 2.0f});
 }
 
-float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen)
+float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen, size_t at)
 {
     if (_profile.airSkill <= 0.0f) return 0.0f;
+    if (_profile.anticipates) {
+        // The path as it saw it (the truck may have come down on it since).
+        const Sight now = reckonNow(at);
+        const float g = level->getWorld()->GetGravity().y;
+        const b2Vec2 start(seen.x, seen.y - 0.9f);
+        const b2Vec2 v(seen.vx, seen.vy);
+        RoadRay ray(level->getTerrainBody(), level->getModuleBody());
+        b2Vec2 from = start;
+        constexpr float kStep = 1.0f / 30.0f;
+        for (float t = kStep; t < 3.0f && !ray.hit; t += kStep) {
+            const b2Vec2 to = start + t * v + b2Vec2(0.0f, 0.5f * t * t * g);
+            if (to.y < seen.bottom || to.x > seen.right) break; // past what the screen showed
+            if ((to - from).LengthSquared() > 1e-6f) level->getWorld()->RayCast(&ray, from, to);
+            from = to;
+        }
+        // It lines the truck up with the road the wheels will meet: the chord
+        // from just before the landing spot to a wheelbase past it (a landing
+        // in a dip meets the far side at once). Without a landing in sight it
+        // holds the slope it last aimed at.
+        if (ray.hit) {
+            float slope = ray.slope();
+            const Surface a = surfaceAt(level, seen, ray.point.x - 0.7f, ray.point.y + 2.0f, ray.point.y - 2.0f);
+            const Surface b = surfaceAt(level, seen, ray.point.x + 1.8f, ray.point.y + 3.0f, ray.point.y - 3.0f);
+            if (a.found && b.found) slope = std::atan2(b.y - a.y, 2.5f);
+            _airTarget = slope + _profile.airError * noiseAt(ray.point.x, 2);
+        }
+        return std::clamp(5.0f * wrapAngle(_airTarget - now.angle), -4.0f, 4.0f);
+    }
     // Its guess of the pitch now: what it saw, turned on by the spin it saw.
     const float pitch = seen.angle + seen.spin * (float(_profile.delayFrames) / 60.0f) * _profile.airSkill;
     const float g = level->getWorld()->GetGravity().y;
@@ -349,15 +546,17 @@ std::string ScriptedPlayer::profileText() const
 std::string ScriptedPlayer::describe() const
 {
     char line[160];
-    std::snprintf(line, sizeof line, " aim %.1f edge %.1f,%.1f %s land %s%.1f,%.1f end %.1f",
-                  std::isfinite(_target) ? _target : -1.0f, _edge.lipX, _edge.lipY, _edge.crest ? "crest" : "gap",
-                  _edge.landingSeen ? "" : "?", _edge.landX, _edge.landY, _edge.landEndSeen ? _edge.landEndX : -1.0f);
+    std::snprintf(line, sizeof line, " aim %.1f air %.0f deg edge %.1f,%.1f %s land %s%.1f,%.1f end %.1f",
+                  std::isfinite(_target) ? _target : -1.0f, _airTarget * 57.3f, _edge.lipX, _edge.lipY,
+                  _edge.crest ? "crest" : "gap", _edge.landingSeen ? "" : "?", _edge.landX, _edge.landY,
+                  _edge.landEndSeen ? _edge.landEndX : -1.0f);
     return line;
 }
 
 PedalStep ScriptedPlayer::step(int frame, mainSceneLayer* level)
 {
     _seen.push_back(look(level));
+    _turned.push_back(std::numeric_limits<float>::quiet_NaN());
     const bool spins = _profile.airSkill > 0.0f || _profile.groundSkill > 0.0f;
     PedalStep out{frame, Pedal::ACCELERATE, spins ? Spin::RATE : Spin::NONE};
     if (frame % 15 == 0) _jitter = _profile.jitterFrames > 0 ? int(_rng() % unsigned(_profile.jitterFrames + 1)) : 0;
@@ -366,11 +565,25 @@ PedalStep ScriptedPlayer::step(int frame, mainSceneLayer* level)
     const Sight& seen = _seen[size_t(at)];
     if (seen.crashed) return out;
     if (frame % kReadEvery == 0 && !seen.inAir) _target = targetSpeed(level, seen);
+    // A practised player reads the truck's speed along the road; others its pace across the screen.
+    float speed = seen.vx;
+    if (_profile.judgesThrows) {
+        // Along the road, and carried on to now by how fast it was changing.
+        constexpr int kSpan = 6;
+        speed = std::hypot(seen.vx, seen.vy);
+        if (at >= kSpan) {
+            const Sight& earlier = _seen[size_t(at - kSpan)];
+            const float change = (speed - std::hypot(earlier.vx, earlier.vy)) / float(kSpan);
+            speed += change * float(int(_seen.size()) - 1 - at);
+        }
+    }
     // In the air the brake would only stop the wheels: it lifts off at most.
-    if (seen.vx > _target + _profile.brakeBand && !seen.inAir)
+    if (speed > _target + _profile.brakeBand && !seen.inAir)
         out.pedal = Pedal::BRAKE;
-    else if (seen.vx > _target - 0.3f)
+    else if (speed > _target - 0.3f)
         out.pedal = Pedal::NONE;
-    if (spins) out.spinRate = seen.inAir ? airRate(level, seen) : groundRate(level, seen);
+    if (!seen.inAir) _airTarget = seen.angle;
+    if (spins) out.spinRate = seen.inAir ? airRate(level, seen, size_t(at)) : groundRate(level, seen);
+    _turned.back() = out.spinRate != 0.0f ? out.spinRate : std::numeric_limits<float>::quiet_NaN();
     return out;
 }

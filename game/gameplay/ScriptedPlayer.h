@@ -41,6 +41,15 @@ struct PlayerProfile {
     float airSkill = 1.0f;    // 0 leaves the truck alone in the air; 1 lines it up with the landing at once
     float airError = 0.1f;    // spread of the landing slope it aims for (rad)
     float groundSkill = 1.0f; // 0 never catches a truck rearing up; 1 catches it early
+    // A practised player: in the air it reckons where the truck is now from
+    // what it saw a delay ago and what its own hands did since, and turns it
+    // to the landing from there.
+    bool anticipates = false;
+    // A practised player: before an edge it pictures the truck thrown off the
+    // lip at this speed and at that, and aims at the fastest whose landing
+    // it can see and trust (on the road, no wall, not too hard, the wheels on).
+    bool judgesThrows = false;
+    float hardLanding = 13.0f; // the speed into the road (m/s) it trusts the springs with
 
     // The named players: "throttle" (full throttle, nothing else),
     // "reckless" (never brakes, turns the truck in the air), "best" (short
@@ -91,17 +100,49 @@ public:
     // at the lip's slope; infinite when no speed does.
     static float launchSpeed(float dx, float dy, float slope, float gravity);
 
+    // How a truck thrown off a lip at a speed comes down, as a player
+    // pictures it on the screen it sees.
+    struct Throw {
+        bool seen = false;    // the landing is on screen (or the path leaves it ahead)
+        bool trusted = false; // on road, not a wall, not too hard, with room for both wheels
+        float landX = 0.0f, landY = 0.0f, landSlope = 0.0f;
+        float intoRoad = 0.0f; // the speed along the road's normal at the landing (m/s)
+    };
+    // The road ahead as the screen shows it, sampled across: where it is in
+    // view, and where it leaves the bottom of the screen a player takes it
+    // to go on as it went.
+    struct Road {
+        enum Kind : unsigned char { NONE, SEEN, ASSUMED };
+        struct Sample {
+            Kind kind = NONE;
+            float y = 0.0f, slope = 0.0f;
+        };
+        float from = 0.0f, step = 0.25f, bottom = 0.0f;
+        std::vector<Sample> samples;
+        float end() const { return from + step * float(samples.size()); }
+        const Sample& at(float x) const;
+    };
+    static Road readRoad(mainSceneLayer* level, const Sight& sight, float from);
+    static Throw pictureThrow(const Road& road, const Edge& edge, float speed, float gravity, float hardLanding);
+
 private:
     float targetSpeed(mainSceneLayer* level, const Sight& seen);
-    float airRate(mainSceneLayer* level, const Sight& seen);
+    float throwSpeed(mainSceneLayer* level, const Sight& seen, const Edge& edge);
+    // What a practised player reckons the truck is doing now, from a sight
+    // delay frames old and its own turns since.
+    Sight reckonNow(size_t at) const;
+    float airRate(mainSceneLayer* level, const Sight& seen, size_t at);
     float groundRate(mainSceneLayer* level, const Sight& seen) const;
     float noiseAt(float x, int salt) const;
 
     PlayerProfile _profile;
     unsigned _seed;
     std::mt19937 _rng;
-    std::vector<Sight> _seen; // one a frame since begin
+    std::vector<Sight> _seen;   // one a frame since begin
+    std::vector<float> _turned; // the turn rate asked in each frame (NaN: none)
+    float _airTarget = 0.0f;    // the landing slope it last aimed at
+    float _gravity = -10.0f;    // m/s^2, as the flights it has watched show it
     int _jitter = 0;
-    float _target = 0.0f;
-    Edge _edge; // the edge it last read (for traces)   // the speed it aims at, read from the road every few frames
+    float _target = 0.0f; // the speed it aims at, read from the road every few frames
+    Edge _edge;           // the edge it last read (for traces)
 };

@@ -93,6 +93,14 @@ const char* causeName(EndCause cause)
     }
 }
 
+std::unique_ptr<ScriptedPlayer> makePlayer(const PopulationSpec& spec, int player)
+{
+    std::mt19937 rng(playerSeed(spec.seed, player));
+    const PlayerProfile profile =
+        spec.archetype == "drawn" ? PlayerProfile::drawn(rng) : PlayerProfile::archetype(spec.archetype, rng);
+    return std::make_unique<ScriptedPlayer>(profile, playerSeed(spec.seed, player) ^ 0x9e37u);
+}
+
 PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spec, int player)
 {
     std::vector<Span> spans;
@@ -109,11 +117,7 @@ PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spe
         run = runner.runLevel(level, kind == 2 ? plan : shiftedPlan(plan, kind == 0 ? -kPlanShift : kPlanShift),
                               kTimeOutFrames, watch, kind == 2 ? kPlanDelay : 0);
     } else {
-        std::mt19937 rng(playerSeed(spec.seed, player));
-        const PlayerProfile profile =
-            spec.archetype == "drawn" ? PlayerProfile::drawn(rng) : PlayerProfile::archetype(spec.archetype, rng);
-        ScriptedPlayer scripted(profile, playerSeed(spec.seed, player) ^ 0x9e37u);
-        run = runner.runPlayer(level, scripted, kTimeOutFrames, watch);
+        run = runner.runPlayer(level, *makePlayer(spec, player), kTimeOutFrames, watch);
     }
     PlayerRun out;
     out.level = level;

@@ -7,10 +7,13 @@
 //     auto runs = runPopulation(runner, 12, spec, 0, spec.players);
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LevelRunner.h"
+
+class ScriptedPlayer;
 
 namespace levelrun {
 
@@ -46,6 +49,8 @@ struct PlayerRun {
 inline unsigned drawOf(int player) { return unsigned(player % 5) + 1; }
 // Players first..last-1 of the population described by the given PopulationSpec, on the level.
 std::vector<PlayerRun> runPopulation(LevelRunner& runner, int level, const PopulationSpec& spec, int first, int last);
+// Player i of a named or drawn population (not "plan"), as its runs play it.
+std::unique_ptr<ScriptedPlayer> makePlayer(const PopulationSpec& spec, int player);
 // One player's run, with the plan variant for "plan".
 PlayerRun runOnePlayer(LevelRunner& runner, int level, const PopulationSpec& spec, int player);
 

@@ -76,10 +76,13 @@ int traceCommand(int argc, char** argv)
             };
             LevelRun run;
             if (o.has("archetype")) {
-                std::mt19937 rng(unsigned(o.number("players-seed", 1)) * 7919u + unsigned(o.number("player", 0)));
-                const std::string name = o.text("archetype", "drawn");
-                player = std::make_unique<ScriptedPlayer>(
-                    name == "drawn" ? PlayerProfile::drawn(rng) : PlayerProfile::archetype(name, rng), rng());
+                // The population's player of that number, on its draw unless --seed says otherwise.
+                PopulationSpec spec;
+                spec.seed = unsigned(o.number("players-seed", 1));
+                spec.archetype = o.text("archetype", "drawn");
+                const int number = o.number("player", 0);
+                player = makePlayer(spec, number);
+                if (!o.has("seed")) runner.randomSeed = drawOf(number);
                 text += player->profileText() + "\n";
                 run = runner.runPlayer(runLevel, *player, o.number("frames", 6000), watch);
             } else if (o.has("zones")) {

@@ -26,7 +26,8 @@ commands:
                 --levels 2-10 --out game/levels/plans --seconds 300 --stars 3 --spin auto|none
                 --rng 0 --wheels K --truck T --jobs 3
   trace       the course of one run: every tenth frame, and every frame the damage rises
-                --level 7 [--plan FILE | --archetype NAME --player N] --seed 1 --wheels K --truck T
+                --level 7 [--plan FILE | --archetype NAME --player N --players-seed 1] --seed 1
+                --wheels K --truck T
                 [--layouts FILE] [--zones 'x:speed ...']
   wheels      level 1 with each wheel set, driven by a battery of rhythmic players
                 --sets 0-13 --runs 2000 --battery-seed 12345 --resources DIR --jobs 1

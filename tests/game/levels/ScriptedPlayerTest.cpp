@@ -116,6 +116,7 @@ int firstLiftOff(int delay, const std::function<tern::Scene*()>& make)
     profile.jitterFrames = 0;
     profile.delayFrames = delay;
     profile.dropSpeed = 5.0f;
+    profile.judgesThrows = false; // it slows to its drop speed, whatever the landing
     ScriptedPlayer player(profile, 3);
     player.begin(level);
     ScriptedDriver driver({});
@@ -139,6 +140,47 @@ TEST_F(ScriptedPlayerTest, APlayerActsOnWhatTheScreenShowedItsDelayAgo)
     // At least 12 frames later, less the frames between its readings of the
     // road (the camera, which zooms out with speed, may show the drop later).
     EXPECT_GE(slow - quick, 8);
+}
+
+// A road drawn by hand: flat at height 0 up to the lip at x 10, a gap, then
+// a landing from x 20 to 30 at height -2, and from x 30 a face up to 6 m.
+ScriptedPlayer::Road windowRoad()
+{
+    ScriptedPlayer::Road road;
+    road.from = 0.0f;
+    road.bottom = -8.0f;
+    for (float x = 0.0f; x < 45.0f; x += road.step) {
+        ScriptedPlayer::Road::Sample s;
+        if (x <= 10.0f) s = {ScriptedPlayer::Road::SEEN, 0.0f, 0.0f};
+        if (x >= 20.0f && x < 30.0f) s = {ScriptedPlayer::Road::SEEN, -2.0f, 0.0f};
+        if (x >= 30.0f) s = {ScriptedPlayer::Road::SEEN, 6.0f, 0.0f};
+        road.samples.push_back(s);
+    }
+    return road;
+}
+
+TEST(ThrowPictureTest, TooSlowFallsShortTooFastHitsTheFaceBetweenItLands)
+{
+    const ScriptedPlayer::Road road = windowRoad();
+    ScriptedPlayer::Edge lip;
+    lip.lipX = 10.0f;
+    lip.lipY = 0.0f;
+    struct Case {
+        float speed;
+        bool trusted;
+        const char* why;
+    };
+    // From 2 m up, a fall of 0.63 s: 10 m of gap wants 16 m/s, the face stops anything over about 29 m/s of
+    // reach, and the rear wheel needs the landing 1.3 m past its edge.
+    for (const Case& c : {Case{8.0f, false, "into the gap"}, Case{17.0f, false, "rear wheel on the edge"},
+                          Case{21.0f, true, "on the landing"}, Case{27.0f, true, "on the landing, far end"},
+                          Case{50.0f, false, "into the face"}}) {
+        SCOPED_TRACE(c.why);
+        const ScriptedPlayer::Throw t = ScriptedPlayer::pictureThrow(road, lip, c.speed, -10.0f, 14.0f);
+        EXPECT_EQ(t.trusted, c.trusted) << "lands at " << t.landX << "," << t.landY;
+    }
+    // A landing it would trust, made too hard for its springs.
+    EXPECT_FALSE(ScriptedPlayer::pictureThrow(road, lip, 21.0f, -10.0f, 5.0f).trusted);
 }
 
 class PlayerRunTest : public LevelRunTest {};
