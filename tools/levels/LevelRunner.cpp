@@ -117,11 +117,16 @@ LevelRun LevelRunner::runLevel(int level, const Plan& plan, int maxFrames, const
     return drive(level, driver, maxFrames, watch);
 }
 
-LevelRun LevelRunner::runPlayer(int level, ScriptedPlayer& player, int maxFrames, const Watch& watch)
+LevelRun LevelRunner::runPlayer(int level, ScriptedPlayer& player, int maxFrames, const Watch& watch,
+                                const Alter& alter)
 {
     ScriptedDriver driver({});
     mainSceneLayer* layer = nullptr;
-    driver.setStepSource([&](int frame) { return player.step(frame, layer); });
+    driver.setStepSource([&](int frame) {
+        PedalStep step = player.step(frame, layer);
+        if (alter) alter(frame, step);
+        return step;
+    });
     return drive(level, driver, maxFrames, watch, [&](mainSceneLayer* l) {
         layer = l;
         player.begin(l);

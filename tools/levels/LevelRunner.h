@@ -86,8 +86,11 @@ public:
     // frames late (ScriptedDriver::setReactionDelay).
     LevelRun runLevel(int level, const Plan& plan, int maxFrames, const Watch& watch = nullptr, int delay = 0);
 
-    // The same run driven by a scripted player instead of a plan.
-    LevelRun runPlayer(int level, ScriptedPlayer& player, int maxFrames, const Watch& watch = nullptr);
+    // The same run driven by a scripted player instead of a plan; alter,
+    // when set, may change the player's input of a frame before it is given.
+    using Alter = std::function<void(int frame, PedalStep& step)>;
+    LevelRun runPlayer(int level, ScriptedPlayer& player, int maxFrames, const Watch& watch = nullptr,
+                       const Alter& alter = nullptr);
 
     // Drives the level by where the truck is: each zone's speed from the
     // frame the truck first reaches its x. The same input keyed to frames,

@@ -262,11 +262,16 @@ int populationCommand(int argc, char** argv)
             std::fprintf(stderr, "no layouts in '%s'\n", o.text("layouts", "").c_str());
             return 2;
         }
-        for (const TrialLayout& l : layouts)
-            targets.push_back({l.level, l.attempt});
+        for (const TrialLayout& l : layouts) {
+            targets.emplace_back();
+            targets.back().level = l.level;
+            targets.back().attempt = l.attempt;
+        }
     } else {
-        for (int level : numberSpan(o.text("levels", "1-70")))
-            targets.push_back({level, -1});
+        for (int level : numberSpan(o.text("levels", "1-70"))) {
+            targets.emplace_back();
+            targets.back().level = level;
+        }
     }
     // Tasks: a chunk of one archetype's players on one target.
     struct Task {

@@ -8,25 +8,23 @@
 //   - the reckless player (never brakes, turns the truck in the air): its
 //     three-star runs on the five draws;
 //   - with --slips, how many of the kept plan's runs one slip ends;
-//   - the hazard view times (see below).
-//
-// A hazard's view time is measured on the kept plan's run, at the speed it
-// arrives (a good player's): from the frame the edge of the road (a gap's
-// lip over a gap or a drop of over a metre) first shows on screen to the frame
-// the truck reaches it. The last input that still saves a run comes at the
-// lip at the latest (a jump's speed is set before it), so this is an upper
-// bound of the time a player has to act; a second hazard seen across the
-// first counts from when it shows.
+//   - the hazard view times (HazardView.h): per level the edges that ask
+//     for an input, the least time from an edge showing on screen to the
+//     last input that still saves the run (and its lip), and how many are
+//     under 1.5 s.
+// The text output ends with a summary per chapter.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "HazardView.h"
 #include "HeadlessGame.h"
 #include "Jobs.h"
 #include "Options.h"
@@ -44,71 +42,25 @@ namespace {
 
 constexpr int kDraws = 5;
 
-// Every edge on screen in a frame, by the player's own reading of the road.
-std::vector<ScriptedPlayer::Edge> edgesOnScreen(mainSceneLayer* level, ScriptedPlayer::Sight sight)
-{
-    std::vector<ScriptedPlayer::Edge> edges;
-    ScriptedPlayer::Edge e;
-    while (edges.size() < 16 && ScriptedPlayer::edgeAhead(level, sight, &e)) {
-        edges.push_back(e);
-        const float next = e.landingSeen ? e.landX : e.lipX + 2.0f;
-        if (next <= sight.x) break;
-        sight.x = next;
-        sight.y = (e.landingSeen ? e.landY : e.lipY) + 0.9f;
-    }
-    return edges;
-}
-
-struct ViewTimes {
-    int hazards = 0;
-    double least = -1.0; // seconds, -1 without hazards
-    int under = 0;       // hazards seen less than 1.5 s before the truck reaches them
-};
-
-std::string reportLevel(LevelRunner& runner, int level, bool slips)
+std::string reportLevel(LevelRunner& runner, int level, bool slips, bool hazardLines)
 {
     const int limit = starFrames(level, 1) + 60;
     const Plan plan = levels::levelPlan(level);
     GameManager* game = GameManager::getInstance();
-    // The kept plan's variants; the first one's run also times the hazards.
+    // The kept plan's variants.
     int keptWorst = 0, keptFinished = 0, keptThree = 0, keptRuns = 0, keptFrames = 0;
-    std::map<int, int> seenAt; // hazard lip (decimetres) -> first frame on screen
-    std::map<int, int> reachedAt;
     for (const PlanVariant& v : kPlanVariants) {
         if (plan.empty()) break;
         runner.randomSeed = v.seed;
-        const bool first = keptRuns == 0;
-        const Watch watch = [&](int frame, mainSceneLayer* layer) {
-            if (!first) return;
-            const ScriptedPlayer::Sight sight = ScriptedPlayer::look(layer);
-            if (!sight.inAir) {
-                for (const ScriptedPlayer::Edge& e : edgesOnScreen(layer, sight)) {
-                    // One edge read from frame to frame a little apart is one hazard.
-                    const int lip = int(std::lround(e.lipX * 10.0f));
-                    const auto near = seenAt.lower_bound(lip - 20);
-                    const bool gap = !e.crest && (!e.landingSeen || e.landX - e.lipX > 1.0f);
-                    if (gap && e.lipX > sight.x + 3.0f && (near == seenAt.end() || near->first > lip + 20))
-                        seenAt.emplace(lip, frame);
-                }
-            }
-            for (const auto& [lip, at] : seenAt)
-                if (sight.x >= lip / 10.0f) reachedAt.emplace(lip, frame);
-        };
-        const LevelRun run = runner.runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, limit, watch, v.delay);
+        const LevelRun run =
+            runner.runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, limit, nullptr, v.delay);
+        if (keptRuns == 0) keptFrames = run.frames;
         ++keptRuns;
         keptFinished += run.finished;
         keptThree += starsOf(run, level) == 3;
         keptWorst = std::max(keptWorst, run.finished ? run.timeValue : 99999);
-        if (first) keptFrames = run.frames;
     }
-    ViewTimes view;
-    for (const auto& [lip, at] : seenAt) {
-        if (!reachedAt.count(lip)) continue;
-        const double seconds = (reachedAt[lip] - at) / 60.0;
-        ++view.hazards;
-        view.least = view.least < 0.0 ? seconds : std::min(view.least, seconds);
-        view.under += seconds < 1.5;
-    }
+    const HazardViews view = measureHazardViews(runner, level);
     // Full throttle on every draw.
     int ftFinished = 0, ftThree = 0, ftBest = 99999;
     for (unsigned seed = 1; seed <= kDraws; ++seed) {
@@ -128,11 +80,91 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
         recklessThree += runOnePlayer(runner, level, reckless, p).stars == 3;
     const SlipCount slipCount = slips ? runner.slipRuns(level, plan, keptFrames, limit) : SlipCount{};
     char line[400];
-    std::snprintf(line, sizeof line, "report\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%d\n",
-                  level, game->getStarTimes(level)[2] * 10, keptRuns, keptFinished, keptThree, keptWorst, ftFinished,
-                  ftThree, ftBest, int(careless.finished), careless.finished ? careless.timeValue : 99999,
-                  recklessThree, slipCount.runs, slipCount.ends, view.hazards, view.least, view.under);
-    return line;
+    std::snprintf(line, sizeof line,
+                  "report\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\t%d\t%.1f\t%d\t%d\n", level,
+                  game->getStarTimes(level)[2] * 10, keptRuns, keptFinished, keptThree, keptWorst, ftFinished, ftThree,
+                  ftBest, int(careless.finished), careless.finished ? careless.timeValue : 99999, recklessThree,
+                  slipCount.runs, slipCount.ends, view.hazards, view.least, view.under, double(view.leastX), view.edges,
+                  view.player);
+    std::string out = line;
+    if (hazardLines) {
+        // One line an edge: its lip, the frames it shows and is reached, the last saving input (-1: none needed).
+        for (const HazardTime& h : view.all) {
+            char more[160];
+            std::snprintf(more, sizeof more, "edge\t%d\t%.1f\t%d\t%d\t%d\t%.2f\n", level, double(h.lipX), h.seen,
+                          h.reached, h.lastSave, h.seconds);
+            out += more;
+        }
+    }
+    return out;
+}
+
+struct ReportLine {
+    int level = 0, t3 = 0, keptRuns = 0, keptFinished = 0, keptThree = 0, keptWorst = 0;
+    int ftFinished = 0, ftThree = 0, ftBest = 0, careless = 0, carelessTime = 0, recklessThree = 0;
+    int slips = 0, slipEnds = 0, hazards = 0, under = 0, edges = 0, viewPlayer = -1;
+    double least = -1.0, leastX = 0.0;
+};
+
+bool parseReport(const std::string& l, ReportLine* r)
+{
+    return std::sscanf(l.c_str(),
+                       "report\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%lf\t%d\t%lf\t%d\t%d",
+                       &r->level, &r->t3, &r->keptRuns, &r->keptFinished, &r->keptThree, &r->keptWorst, &r->ftFinished,
+                       &r->ftThree, &r->ftBest, &r->careless, &r->carelessTime, &r->recklessThree, &r->slips,
+                       &r->slipEnds, &r->hazards, &r->least, &r->under, &r->leastX, &r->edges, &r->viewPlayer) == 20;
+}
+
+std::string secs(int tv)
+{
+    return tv >= 99999 ? std::string("-") : std::to_string(tv / 10) + "." + std::to_string(tv % 10);
+}
+
+void printLevels(const std::vector<ReportLine>& rows, bool slips)
+{
+    std::printf("level  3*-time  kept 3*/runs  kept-worst  full-throttle fin/3*/best  careless  reckless-3*/5  "
+                "edges  hazards  least-view  at-x  under-1.5s%s\n",
+                slips ? "  slip-ends" : "");
+    for (const ReportLine& r : rows) {
+        std::printf("%5d  %7s  %6d/%-5d  %10s  %8d/%d/%-6s  %8s  %13d  %5d  %7d  %10.2f  %4.0f  %10d", r.level,
+                    secs(r.t3).c_str(), r.keptThree, r.keptRuns, secs(r.keptWorst).c_str(), r.ftFinished, r.ftThree,
+                    secs(r.ftBest).c_str(), r.careless ? secs(r.carelessTime).c_str() : "no", r.recklessThree, r.edges,
+                    r.hazards, r.least, r.leastX, r.under);
+        if (slips) std::printf("  %d/%d", r.slipEnds, r.slips);
+        if (r.viewPlayer < 0) std::printf("  (no best player finished: view times up to where it failed)");
+        std::printf("\n");
+    }
+}
+
+// Per chapter: the levels whose kept plan takes three stars on every run
+// (every draw, moved and late), full throttle's finishes and three-star
+// levels, the reckless player's three-star levels, and the hazard view
+// times: the least of the chapter, the median of the levels' least, and the
+// levels with a hazard under 1.5 s.
+void printChapters(const std::vector<ReportLine>& rows)
+{
+    std::printf("\nchapter  levels  kept-3*-every-run  full-throttle-fin/3*  reckless-3*-levels  hazards  "
+                "least-view  median-least  levels-under-1.5s\n");
+    for (int c = 1; c <= 7; ++c) {
+        int levels = 0, kept = 0, ftFin = 0, ftThree = 0, reckless = 0, hazards = 0, under = 0;
+        std::vector<double> leasts;
+        for (const ReportLine& r : rows) {
+            if ((r.level - 1) / 10 + 1 != c) continue;
+            ++levels;
+            kept += r.keptRuns > 0 && r.keptThree == r.keptRuns;
+            ftFin += r.ftFinished > 0;
+            ftThree += r.ftThree > 0;
+            reckless += r.recklessThree > 0;
+            hazards += r.hazards;
+            under += r.under > 0;
+            if (r.hazards > 0) leasts.push_back(r.least);
+        }
+        if (!levels) continue;
+        std::sort(leasts.begin(), leasts.end());
+        std::printf("%7d  %6d  %17d  %16d/%-3d  %18d  %7d  %10.2f  %12.2f  %17d\n", c, levels, kept, ftFin, ftThree,
+                    reckless, hazards, leasts.empty() ? -1.0 : leasts.front(),
+                    leasts.empty() ? -1.0 : leasts[leasts.size() / 2], under);
+    }
 }
 
 } // namespace
@@ -140,7 +172,7 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips)
 int reportCommand(int argc, char** argv)
 {
     Options o;
-    if (!o.parse(argc, argv, 2, {"levels", "jobs"}, {"slips", "tsv"})) return 2;
+    if (!o.parse(argc, argv, 2, {"levels", "jobs"}, {"slips", "tsv", "hazards"})) return 2;
     const std::vector<int> levels = numberSpan(o.text("levels", "1-70"));
     const GamePaths paths = GamePaths::fromEnvironment();
     std::unique_ptr<HeadlessGame> game;
@@ -152,34 +184,27 @@ int reportCommand(int argc, char** argv)
             game = std::make_unique<HeadlessGame>(paths);
             return game->ok();
         },
-        [&](int task) { return reportLevel(runner, levels[size_t(task)], slips); });
+        [&](int task) { return reportLevel(runner, levels[size_t(task)], slips, o.has("hazards")); });
     if (o.has("tsv")) {
         std::printf("# report level t3 kept_runs kept_finished kept_three kept_worst ft_finished ft_three ft_best "
-                    "careless careless_time reckless_three slips slip_ends hazards least_view under_1.5s\n");
+                    "careless careless_time reckless_three slips slip_ends hazards least_view under_1.5s least_x edges "
+                    "view_player\n");
         for (const std::string& l : lines)
             std::fputs(l.c_str(), stdout);
         return 0;
     }
-    std::printf("level  3*-time  kept 3*/runs  kept-worst  full-throttle fin/3*/best  careless  reckless-3*/5  "
-                "hazards  least-view  under-1.5s%s\n",
-                slips ? "  slip-ends" : "");
-    for (const std::string& l : lines) {
-        int v[15] = {};
-        double least = 0.0;
-        int under = 0;
-        if (std::sscanf(l.c_str(), "report\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%lf\t%d", &v[0],
-                        &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13],
-                        &v[14], &least, &under) != 17)
-            continue;
-        auto secs = [](int tv) {
-            return tv >= 99999 ? std::string("-") : std::to_string(tv / 10) + "." + std::to_string(tv % 10);
-        };
-        std::printf("%5d  %7s  %6d/%-5d  %10s  %8d/%d/%-6s  %8s  %13d  %7d  %10.2f  %10d", v[0], secs(v[1]).c_str(),
-                    v[4], v[2], secs(v[5]).c_str(), v[6], v[7], secs(v[8]).c_str(), v[9] ? secs(v[10]).c_str() : "no",
-                    v[11], v[14], least, under);
-        if (slips) std::printf("  %d/%d", v[13], v[12]);
-        std::printf("\n");
+    std::vector<ReportLine> rows;
+    for (const std::string& text : lines) {
+        std::istringstream in(text);
+        std::string l;
+        while (std::getline(in, l)) {
+            ReportLine r;
+            if (parseReport(l, &r)) rows.push_back(r);
+            if (l.rfind("edge\t", 0) == 0) std::printf("%s\n", l.c_str());
+        }
     }
+    printLevels(rows, slips);
+    printChapters(rows);
     return 0;
 }
 
