@@ -32,7 +32,9 @@ const http = require('http');
 const express = require('express');
 const { ParseServer } = require('parse-server');
 const { requestGuards } = require('./guards');
-const { rateLimits, trustedProxies } = require('./limits');
+const { RequestLimits, trustedProxies } = require('./limits');
+const { runFileUploads } = require('./upload');
+const { runRows } = require('./runRows');
 const { loginGuard } = require('./lockout');
 const { WholeFileSystemAdapter } = require('./files');
 const { QuietClientErrorsLogger } = require('./quietLogger');
@@ -91,6 +93,40 @@ function cacheServerConfiguration(sdk) {
   });
 }
 
+// Parse Server keeps its request limits in its configuration of the app,
+// where it looks for them on every request and every request in a batch:
+// limits.js's take their place (one table of counters for every rule).
+function installLimits(appId, limits) {
+  const AppCache = require('parse-server/lib/cache').default;
+  const { handleParseSession } = require('parse-server/lib/middlewares');
+  const resolveSession = (request) => new Promise((resolve) => handleParseSession(request, null, resolve));
+  AppCache.get(appId).rateLimits = limits.parseServerEntries(resolveSession);
+}
+
+// Parse Server's configuration of the app, as its routes build it for a
+// request; one built at most a second ago serves.
+function serverConfiguration(appId, mount) {
+  const Config = require('parse-server/lib/Config');
+  let config = null;
+  let madeAt = 0;
+  return () => {
+    const now = Date.now();
+    if (!config || now - madeAt > 1000) {
+      config = Config.get(appId, mount);
+      madeAt = now;
+    }
+    return config;
+  };
+}
+
+// The user of a session token, by Parse Server's own look-up (and its cache
+// of sessions); null for an unknown or expired session.
+async function sessionUser(config, sessionToken) {
+  const Auth = require('parse-server/lib/Auth');
+  const auth = await Auth.getAuthForSessionToken({ config, sessionToken });
+  return auth && auth.user ? auth.user : null;
+}
+
 // Parse Server logs every trigger and function that went well at "info",
 // and builds each line (the whole row as JSON) before the logger drops it:
 // below "info" those lines are not built at all.
@@ -139,8 +175,9 @@ async function main() {
       validatorPattern: /^.{6,20}$/s,
       validationError: 'a password has 6 to 20 characters',
     },
-    // Guessing is slowed down per account and address by lockout.js.
-    rateLimit: rateLimits(),
+    // Request limits are limits.js's, put in place once the server runs;
+    // guessing is slowed down per account and address by lockout.js.
+    rateLimit: [],
     // The game asks for pages of 100 rows and sends no batches; a client
     // that asks for more gets pages of 1000 and batches of 20.
     maxLimit: 1000,
@@ -162,6 +199,9 @@ async function main() {
   });
   await parse.start();
   cacheServerConfiguration(global.Parse);
+  const appId = required('TERN_APP_ID');
+  const limits = new RequestLimits();
+  installLimits(appId, limits);
 
   const app = express();
   // Behind a proxy the client's address is the one it forwarded.
@@ -174,7 +214,17 @@ async function main() {
   });
   // A load balancer stops sending requests to an instance that is stopping.
   app.get('/health', (req, res) => res.status(stopping ? 503 : 200).send(stopping ? 'stopping' : 'ok'));
-  app.use(mount, requestGuards({ bodyLimit: BODY_LIMIT }), loginGuard(), parse.app);
+  // The game's uploads (a run file, then its row) skip Parse Server's
+  // general routes when they pass every check; the rest goes on to it.
+  const configuration = serverConfiguration(appId, localURL);
+  const clientKey = required('TERN_CLIENT_KEY');
+  const uploads = runFileUploads({
+    appId, clientKey, bodyLimit: BODY_LIMIT, limits, configuration, session: sessionUser,
+  });
+  const rows = runRows({
+    appId, clientKey, publicURL: process.env.TERN_PUBLIC_URL || localURL, limits, configuration, session: sessionUser,
+  });
+  app.use(mount, requestGuards({ bodyLimit: BODY_LIMIT }), loginGuard(), uploads, rows, parse.app);
 
   const server = http.createServer(app);
   server.listen(port, host, () => console.log(`backend listening on ${host}:${port}${mount}`));
