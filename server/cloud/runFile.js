@@ -38,6 +38,22 @@ while (timeValueOf(passes + 1) < limits.timeOut) ++passes;
 const MAX_PASS_SAMPLES = passes;
 const [MIN_WHEEL, MAX_WHEEL] = limits.wheelDistance;
 
+const FLOATS_PER_SAMPLE = SAMPLE_SIZE / 4;
+const LITTLE_ENDIAN = new Uint8Array(new Float32Array([1]).buffer)[3] === 0x3f;
+
+// The samples' values as floats, FLOATS_PER_SAMPLE a sample (the int32
+// fields read as floats are never looked at): a typed array reads them
+// several times faster than reading each from the buffer.
+function samplesOf(bytes, n) {
+  const values = new Float32Array(FLOATS_PER_SAMPLE * n);
+  if (LITTLE_ENDIAN) {
+    new Uint8Array(values.buffer).set(bytes.subarray(HEADER_SIZE, HEADER_SIZE + SAMPLE_SIZE * n));
+  } else {
+    for (let i = 0; i < values.length; ++i) values[i] = bytes.readFloatLE(HEADER_SIZE + 4 * i);
+  }
+  return values;
+}
+
 // { samples, hash, startX, startY, endX, maxStep } for a file that could be a
 // drive of some level, else { error }.
 function readRunFile(bytes) {
@@ -50,13 +66,14 @@ function readRunFile(bytes) {
   if (bytes.length !== HEADER_SIZE + SAMPLE_SIZE * n) return { error: 'length does not match the sample count' };
   if (n > MAX_PASS_SAMPLES) return { error: 'longer than the run clock allows' };
   if (n < ANY_LEVEL.minSamples) return { error: 'faster than any truck drives a level' };
+  const values = samplesOf(bytes, n);
   let maxStep = 0;
   let px = 0, py = 0;
   for (let i = 0; i < n; ++i) {
-    const at = HEADER_SIZE + SAMPLE_SIZE * i;
-    const x = bytes.readFloatLE(at), y = bytes.readFloatLE(at + 4), angle = bytes.readFloatLE(at + 8);
-    const rx = bytes.readFloatLE(at + 16), ry = bytes.readFloatLE(at + 20), ra = bytes.readFloatLE(at + 24);
-    const fx = bytes.readFloatLE(at + 32), fy = bytes.readFloatLE(at + 36), fa = bytes.readFloatLE(at + 40);
+    const at = FLOATS_PER_SAMPLE * i;
+    const x = values[at], y = values[at + 1], angle = values[at + 2];
+    const rx = values[at + 4], ry = values[at + 5], ra = values[at + 6];
+    const fx = values[at + 8], fy = values[at + 9], fa = values[at + 10];
     // NaN and infinities fail every comparison below.
     if (!(Math.abs(angle) <= MAX_ANGLE && Math.abs(ra) <= MAX_ANGLE && Math.abs(fa) <= MAX_ANGLE)) {
       return { error: 'a value is not a plausible number' };
@@ -76,8 +93,8 @@ function readRunFile(bytes) {
   return {
     samples: n,
     hash: crypto.createHash('sha256').update(bytes).digest(),
-    startX: bytes.readFloatLE(HEADER_SIZE),
-    startY: bytes.readFloatLE(HEADER_SIZE + 4),
+    startX: values[0],
+    startY: values[1],
     endX: px,
     maxStep,
   };
