@@ -11,6 +11,11 @@
 //
 //   build/release/bench/tern_upload_load_bench [CLIENTS] [UPLOADS_PER_CLIENT] [INSTANCES...]
 //   defaults: 64 clients, 10 uploads each, instances 1, 2 and 4; each run stops after 120 s.
+//
+// TERN_BENCH_TREES=DIR:DIR... runs the backend of each of these source trees
+// (their scripts/ and server/) in turn for every instance count, so that two
+// versions of the server compare in the same minutes of a shared machine;
+// TERN_BENCH_ROUNDS=N repeats the whole set N times. Defaults: this tree, once.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -227,8 +232,8 @@ struct Processes {
     }
 };
 
-void report(int instances, int clients, Result result, const Processes& processes, const std::vector<double>& before,
-            const std::vector<double>& after)
+void report(const std::string& label, int instances, int clients, Result result, const Processes& processes,
+            const std::vector<double>& before, const std::vector<double>& after)
 {
     auto& ms = result.ms;
     std::sort(ms.begin(), ms.end());
@@ -236,9 +241,9 @@ void report(int instances, int clients, Result result, const Processes& processe
         return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
     };
     std::printf(
-        "%d instance(s), %3d clients: %5zu uploads in %6.2f s: %7.1f/s  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms"
+        "%s%d instance(s), %3d clients: %5zu uploads in %6.2f s: %7.1f/s  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms"
         "  failed %d\n",
-        instances, clients, ms.size(), result.seconds, ms.size() / result.seconds, at(0.5), at(0.99),
+        label.c_str(), instances, clients, ms.size(), result.seconds, ms.size() / result.seconds, at(0.5), at(0.99),
         ms.empty() ? 0.0 : ms.back(), result.failures);
     const double uploads = std::max<double>(1.0, static_cast<double>(ms.size()));
     double servers = 0;
@@ -252,6 +257,49 @@ void report(int instances, int clients, Result result, const Processes& processe
     std::fflush(stdout);
 }
 
+std::vector<std::string> sourceTrees()
+{
+    std::vector<std::string> trees;
+    const char* list = std::getenv("TERN_BENCH_TREES");
+    std::istringstream parts(list ? list : "");
+    for (std::string tree; std::getline(parts, tree, ':');)
+        if (!tree.empty()) trees.push_back(tree);
+    if (trees.empty()) trees.push_back(TERN_SOURCE_DIR);
+    return trees;
+}
+
+// Starts the backend of one source tree with that many instances, loads it
+// and reports; false when it did not start.
+bool measure(const std::string& tree, const std::string& label, int instances, int clients, int uploadsEach, int& round)
+{
+    const std::string script = tree + "/scripts/backend.sh";
+    char folder[] = "/tmp/tern-upload-bench-XXXXXX";
+    mkdtemp(folder);
+    if (std::system(("\"" + script + "\" start " + folder + " " + std::to_string(instances) + " >/dev/null").c_str()) !=
+        0) {
+        std::printf("the backend of %s did not start\n", tree.c_str());
+        return false;
+    }
+    Backend backend;
+    std::ifstream env(std::string(folder) + "/env");
+    for (std::string line; std::getline(env, line);) {
+        const auto eq = line.find('=');
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "TERN_SERVER_URL") backend.url = value;
+        if (key == "TERN_APP_ID") backend.appId = value;
+        if (key == "TERN_CLIENT_KEY") backend.clientKey = value;
+    }
+    // A warm-up of every player's connection, the caches and the JIT, so that
+    // the measured uploads show a server that has been running.
+    run(backend, clients, 3, round++);
+    const Processes processes(folder, instances);
+    const std::vector<double> before = processes.cpu();
+    const Result result = run(backend, clients, uploadsEach, round++);
+    report(label, instances, clients, result, processes, before, processes.cpu());
+    std::system(("\"" + script + "\" stop " + folder + " >/dev/null; rm -rf " + folder).c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -262,35 +310,16 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
         instanceCounts.push_back(std::atoi(argv[i]));
     if (instanceCounts.empty()) instanceCounts = {1, 2, 4};
+    const std::vector<std::string> trees = sourceTrees();
+    const int rounds = std::max(1, std::getenv("TERN_BENCH_ROUNDS") ? std::atoi(std::getenv("TERN_BENCH_ROUNDS")) : 1);
     curl_global_init(CURL_GLOBAL_ALL);
-    const std::string script = std::string(TERN_SOURCE_DIR) + "/scripts/backend.sh";
     int round = 0;
-    for (int instances : instanceCounts) {
-        char folder[] = "/tmp/tern-upload-bench-XXXXXX";
-        mkdtemp(folder);
-        if (std::system(
-                ("\"" + script + "\" start " + folder + " " + std::to_string(instances) + " >/dev/null").c_str()) !=
-            0) {
-            std::printf("the backend did not start\n");
-            return 1;
-        }
-        Backend backend;
-        std::ifstream env(std::string(folder) + "/env");
-        for (std::string line; std::getline(env, line);) {
-            const auto eq = line.find('=');
-            const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-            if (key == "TERN_SERVER_URL") backend.url = value;
-            if (key == "TERN_APP_ID") backend.appId = value;
-            if (key == "TERN_CLIENT_KEY") backend.clientKey = value;
-        }
-        // A short warm-up: connections, caches and the JIT.
-        run(backend, std::min(clients, 8), 3, round++);
-        const Processes processes(folder, instances);
-        const std::vector<double> before = processes.cpu();
-        const Result result = run(backend, clients, uploadsEach, round++);
-        report(instances, clients, result, processes, before, processes.cpu());
-        std::system(("\"" + script + "\" stop " + folder + " >/dev/null; rm -rf " + folder).c_str());
-    }
+    for (int repeat = 0; repeat < rounds; ++repeat)
+        for (int instances : instanceCounts)
+            for (const std::string& tree : trees) {
+                const std::string label = trees.size() > 1 ? "[" + tree + "] " : "";
+                if (!measure(tree, label, instances, clients, uploadsEach, round)) return 1;
+            }
     curl_global_cleanup();
     return 0;
 }
