@@ -119,12 +119,19 @@ function serverConfiguration(appId, mount) {
   };
 }
 
-// The user of a session token, by Parse Server's own look-up (and its cache
-// of sessions); null for an unknown or expired session.
+// The user ({ id }) of a session token, by Parse Server's own look-up and
+// its cache of sessions; null for an unknown or expired session. A session
+// in the cache is answered from it directly, without the user object Parse
+// Server builds from it (sessions are not extended on use here, which
+// Parse Server's look-up would also do).
 async function sessionUser(config, sessionToken) {
+  const cached = config.extendSessionOnUse ? null : await config.cacheController.user.get(sessionToken);
+  if (cached && typeof cached.objectId === 'string') {
+    return cached.expiresAt && new Date(cached.expiresAt) < new Date() ? null : { id: cached.objectId };
+  }
   const Auth = require('parse-server/lib/Auth');
   const auth = await Auth.getAuthForSessionToken({ config, sessionToken });
-  return auth && auth.user ? auth.user : null;
+  return auth && auth.user ? { id: auth.user.id } : null;
 }
 
 // Parse Server logs every trigger and function that went well at "info",
