@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +93,7 @@ protected:
                  wait + kDriveFrames, [&](int frame, mainSceneLayer* layer) {
                      if (*flatEnd == 0.0f) *flatEnd = startFlatEnd(layer);
                      const Truck* truck = layer->getTruck();
+                     if (!truck) return; // no truck picture: the run fails below
                      if (frame >= wait && !truck->isCrashed() &&
                          truck->rearWheelBody->GetPosition().x * 64.0f < *flatEnd)
                          pitch = std::max(pitch, truck->body->GetAngle() * 180.0f / b2_pi);
@@ -113,19 +115,43 @@ protected:
     }
 };
 
+// The worst pitch of each start per truck (over the wheel sets) and per
+// wheel set (over the trucks), printed for the levels' notes.
+void printWorst(const Start& start, const float worst[Truck::kTypes][Truck::kWheelSets])
+{
+    std::string trucks, sets;
+    for (int i = 0; i < Truck::kTypes; ++i) {
+        float t = -90.0f, w = -90.0f;
+        for (int j = 0; j < Truck::kWheelSets; ++j) {
+            t = std::max(t, worst[i][j]);
+            w = std::max(w, worst[j][i]);
+        }
+        trucks += " " + std::to_string(int(std::lround(t)));
+        sets += " " + std::to_string(int(std::lround(w)));
+    }
+    std::printf("%s, worst nose-up pitch (degrees) per truck:%s; per wheel set:%s\n", start.name, trucks.c_str(),
+                sets.c_str());
+}
+
 TEST_F(FullThrottleTest, NoTruckOnAnyWheelSetRearsOverOnFlatGround)
 {
+    static_assert(Truck::kTypes == Truck::kWheelSets, "one table for both");
     for (const Start& start : kStarts) {
+        float worst[Truck::kTypes][Truck::kWheelSets];
         for (truckType = 0; truckType < Truck::kTypes; ++truckType) {
             for (wheelSet = 0; wheelSet < Truck::kWheelSets; ++wheelSet) {
                 float flatEnd = 0.0f;
                 const float pitch = maxPitch(start, &flatEnd);
+                worst[truckType][wheelSet] = pitch;
                 // A start too short to pull away on would prove nothing: the
                 // rear wheel stands at 190 px and needs a second or so.
                 EXPECT_GT(flatEnd, 1000.0f) << start.name;
+                // -90: the truck never stood on the start (no truck built).
+                EXPECT_GT(pitch, -90.0f) << start.name << ", truck " << truckType << ", wheel set " << wheelSet;
                 EXPECT_LT(pitch, start.bound) << start.name << ", truck " << truckType << ", wheel set " << wheelSet;
             }
         }
+        printWorst(start, worst);
     }
     truckType = wheelSet = 0;
 }
