@@ -67,6 +67,10 @@ serve() {
 # - at most 64 connections at once from one address (more are refused);
 # - the client's address handed on in X-Forwarded-For, replacing whatever
 #   the client sent there (the instances trust this proxy's header only);
+# - a player's requests (by session token) go to one instance, whose caches
+#   then serve them (the player's session, the run file its row names) and
+#   whose limits count all of them; requests without a session go round
+#   robin, and a player moves to another instance when one goes or comes;
 # - at most 64 requests at once on an instance, the rest wait in line (up
 #   to 30 s) rather than pile onto it;
 # - a health check that keeps a slow instance in: it goes after 3 failed
@@ -97,7 +101,7 @@ frontend game
   http-request set-header X-Forwarded-For %[src]
   default_backend parse
 backend parse
-  balance roundrobin
+  balance hdr(X-Parse-Session-Token)
   option httpchk GET /health
   http-check expect status 200
   retry-on conn-failure empty-response 503

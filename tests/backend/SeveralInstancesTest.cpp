@@ -1,7 +1,8 @@
 // Two Parse Server instances on one database behind HAProxy, as an operator
 // runs several: files uploaded through one are served by the other under the
 // public address, and an instance told to stop answers what it has begun
-// while the balancer sends everything else to the other one.
+// while the balancer sends everything else to the other one; a player's
+// requests all reach one instance.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -120,6 +121,26 @@ TEST_F(SeveralInstances, TheBalancerHandsOnTheClientsOwnAddress)
     }
     EXPECT_LE(taken, 120);
     EXPECT_FALSE(anonymousPlayer(cluster).token.empty());
+}
+
+// A player's requests all reach one instance behind the balancer, whose limits
+// then count every one of them (20 run rows a minute), not a share on each.
+TEST_F(SeveralInstances, APlayersRequestsReachOneInstanceWhoseLimitsCountThemAll)
+{
+    const Player player = anonymousPlayer(cluster);
+    ASSERT_FALSE(player.token.empty());
+    int refused = 0;
+    for (int i = 0; i < 21; ++i) {
+        Request request;
+        request.method = "POST";
+        request.path = "/classes/GHTruckInfo3";
+        request.body = "{}";
+        request.sessionToken = player.token;
+        request.source = player.source;
+        request.target = cluster;
+        refused += send(request).status == 429;
+    }
+    EXPECT_EQ(refused, 1);
 }
 
 namespace {
