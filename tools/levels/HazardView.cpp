@@ -45,14 +45,16 @@ PopulationSpec bestPlayers()
 
 // The best player's run: each edge's first frame on screen and the frame the truck reaches it.
 LevelRun referenceRun(LevelRunner& runner, int level, int player, std::vector<HazardTime>* edges,
-                      std::vector<int>* damage)
+                      std::vector<int>* damage, std::vector<bool>* inAir)
 {
     damage->clear();
+    inAir->clear();
     std::map<int, int> seenAt; // lip (decimetres) -> first frame on screen
     std::map<int, int> reachedAt;
     const Watch watch = [&](int frame, mainSceneLayer* layer) {
         damage->push_back(layer->getDamage());
         const ScriptedPlayer::Sight sight = ScriptedPlayer::look(layer);
+        inAir->push_back(sight.inAir);
         if (!sight.inAir) {
             for (const ScriptedPlayer::Edge& e : edgesOnScreen(layer, sight)) {
                 // One edge read from frame to frame a little apart is one edge.
@@ -82,21 +84,22 @@ LevelRun referenceRun(LevelRunner& runner, int level, int player, std::vector<Ha
     return run;
 }
 
-// Whether the player gets past the edge when it ignores it from the frame
-// it shows until frame until: no failure there, and no more damage by the
-// end of the edge's span than the reference run had.
-bool getsPast(LevelRunner& runner, int level, int player, const HazardTime& h, float nextLip, int until,
+// Whether the player gets past the edge when it ignores it from frame from
+// (the edge on screen, and the edge before it behind the truck) until frame
+// until: no failure there, and no more damage by the end of the edge's span
+// than the reference run had.
+bool getsPast(LevelRunner& runner, int level, int player, const HazardTime& h, float nextLip, int from, int until,
               const std::vector<int>& damage)
 {
     runner.randomSeed = drawOf(player);
     const LevelRunner::Alter ignore = [&](int frame, PedalStep& step) {
-        if (frame < h.seen || frame >= until) return;
+        if (frame < from || frame >= until) return;
         step.pedal = Pedal::ACCELERATE;
         step.spin = Spin::NONE;
         step.spinRate = 0.0f;
     };
-    const LevelRun run = runner.runPlayer(level, *makePlayer(bestPlayers(), player), h.reached + kAfterLip, nullptr,
-                                          ignore);
+    const LevelRun run =
+        runner.runPlayer(level, *makePlayer(bestPlayers(), player), h.reached + kAfterLip, nullptr, ignore);
     const bool failed = !run.finished && !run.outOfTime;
     // A failure before the edge is an earlier edge's, and one at the next edge that one's.
     const float x = run.endX / Box2DSprite::kPixelsPerMetre;
@@ -112,13 +115,16 @@ HazardViews measureHazardViews(LevelRunner& runner, int level)
     HazardViews out;
     std::vector<HazardTime> edges;
     std::vector<int> damage;
+    std::vector<bool> inAir;
     for (int p = 0; p < kReferencePlayers; ++p) {
         std::vector<HazardTime> tried;
         std::vector<int> hits;
-        const LevelRun run = referenceRun(runner, level, p, &tried, &hits);
+        std::vector<bool> flying;
+        const LevelRun run = referenceRun(runner, level, p, &tried, &hits, &flying);
         if (run.finished || p == 0) {
             edges = tried;
             damage = hits;
+            inAir = flying;
             out.player = run.finished ? p : -1;
         }
         if (run.finished) break;
@@ -128,13 +134,21 @@ HazardViews measureHazardViews(LevelRunner& runner, int level)
     for (size_t i = 0; i < edges.size(); ++i) {
         HazardTime& h = edges[i];
         const float next = i + 1 < edges.size() ? edges[i + 1].lipX : 1e9f;
-        auto getsPastIf = [&](int until) { return getsPast(runner, level, player, h, next, until, damage); };
+        // While the truck is still on its way over the edge before, the player is busy with that one.
+        int from = h.seen;
+        if (i > 0) {
+            int landed = edges[i - 1].reached + 3;
+            while (landed < int(inAir.size()) && inAir[size_t(landed)])
+                ++landed;
+            from = std::clamp(landed, h.seen, h.reached);
+        }
+        auto getsPastIf = [&](int until) { return getsPast(runner, level, player, h, next, from, until, damage); };
         const int late = h.reached + 60; // an input a second after the lip saves nothing
-        if (!getsPastIf(h.seen) || getsPastIf(late)) {
+        if (!getsPastIf(from) || getsPastIf(late)) {
             out.all.push_back(h); // not measurable, or no input needed
             continue;
         }
-        int lo = h.seen, hi = late;
+        int lo = from, hi = late;
         while (hi - lo > 1) {
             const int mid = (lo + hi) / 2;
             (getsPastIf(mid) ? lo : hi) = mid;

@@ -6,9 +6,10 @@
 // The good player is the population's best (see ScriptedPlayer): its run
 // gives each edge's first frame on screen (edges within 5 m are one). Then,
 // per edge, the same player runs again but ignores the edge for a while:
-// from the frame the edge shows until frame f it holds the accelerator down
-// and leaves the truck to itself in the air, whatever it sees, and plays on
-// its own from f. The latest f from which it still gets past the edge (no
+// from the frame the edge shows (or, when the truck is still on its way over
+// the edge before, from the frame it is back on the road) until frame f it
+// holds the accelerator down and leaves the truck to itself in the air,
+// whatever it sees, and plays on its own from f. The latest f from which it still gets past the edge (no
 // crash, pit or standstill from 3 m before its lip to 3 m before the next
 // edge's, within 3 s of the truck reaching the lip) is the last frame an
 // input saves the run. An edge that full throttle with hands off takes
@@ -25,10 +26,10 @@
 namespace levelrun {
 
 struct HazardTime {
-    float lipX = 0.0f;   // metres
-    int seen = 0;        // the frame the edge first shows on screen
-    int reached = 0;     // the frame the truck reaches the lip
-    int lastSave = -1;   // the last frame an input saves the run, -1 when none is needed
+    float lipX = 0.0f;    // metres
+    int seen = 0;         // the frame the edge first shows on screen
+    int reached = 0;      // the frame the truck reaches the lip
+    int lastSave = -1;    // the last frame an input saves the run, -1 when none is needed
     double seconds = 0.0; // lastSave - seen, in seconds
 };
 
