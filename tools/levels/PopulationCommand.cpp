@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "HazardView.h"
 #include "HeadlessGame.h"
 #include "Jobs.h"
 #include "Options.h"
@@ -74,6 +75,8 @@ struct Target {
     int level = 0, attempt = -1;
     int t3 = 0; // the three-star time value
     std::map<std::string, Sum> by;
+    bool viewed = false; // with --views: the hazard view times (HazardView.h)
+    HazardViews view;
     std::string label() const
     {
         return attempt < 0 ? std::to_string(level) : std::to_string(level) + "/" + std::to_string(attempt);
@@ -235,9 +238,27 @@ void printJson(const std::vector<Target>& targets)
         std::printf("{\"level\": %d, \"attempt\": %d, \"three_star_time\": %.1f", t.level, t.attempt, t.t3 / 10.0);
         for (const auto& [name, s] : t.by)
             printJsonSum(name, s, t.shareOf(name));
+        if (t.viewed)
+            std::printf(", \"hazard_view\": {\"edges\": %d, \"hazards\": %d, \"least\": %.2f, \"least_x\": %.1f, "
+                        "\"under_1_5\": %d, \"player\": %d}",
+                        t.view.edges, t.view.hazards, t.view.least, double(t.view.leastX), t.view.under, t.view.player);
         std::printf("}\n");
     }
 }
+
+void printViews(const std::vector<Target>& targets)
+{
+    std::printf("hazard view times (from on screen to the last saving input, s)\n");
+    std::printf("level   edges  hazards  least  at-x  under-1.5s\n");
+    for (const Target& t : targets)
+        if (t.viewed)
+            std::printf("%-6s  %5d  %7d  %5.2f  %4.0f  %10d%s\n", t.label().c_str(), t.view.edges, t.view.hazards,
+                        t.view.least, double(t.view.leastX), t.view.under,
+                        t.view.player < 0 ? "  (no best player finished)" : "");
+    std::printf("\n");
+}
+
+constexpr size_t kViewTask = size_t(-1); // a task's group: the target's hazard view times
 
 } // namespace
 
@@ -245,7 +266,7 @@ int populationCommand(int argc, char** argv)
 {
     Options o;
     if (!o.parse(argc, argv, 2, {"levels", "layouts", "players", "seed", "archetype", "wheels", "truck", "jobs"},
-                 {"json", "runs"}))
+                 {"json", "runs", "views"}))
         return 2;
     const std::vector<Group> groups = parseGroups(o.text("archetype", "drawn"), o.number("players", 200));
     if (groups.empty()) {
@@ -280,6 +301,9 @@ int populationCommand(int argc, char** argv)
         int first, last;
     };
     std::vector<Task> tasks;
+    if (o.has("views"))
+        for (size_t t = 0; t < targets.size(); ++t)
+            tasks.push_back({t, kViewTask, 0, 0});
     for (size_t t = 0; t < targets.size(); ++t)
         for (size_t g = 0; g < groups.size(); ++g)
             for (int first = 0; first < groups[g].players; first += kChunk)
@@ -299,6 +323,15 @@ int populationCommand(int argc, char** argv)
         [&](int index) {
             const Task& task = tasks[size_t(index)];
             const Target& target = targets[task.target];
+            if (task.group == kViewTask) {
+                useTrialLayout(layouts.empty() ? nullptr : &layouts[task.target], &runner);
+                const HazardViews v = measureHazardViews(runner, target.level);
+                useTrialLayout(nullptr, &runner);
+                char line[200];
+                std::snprintf(line, sizeof line, "view %d %d %d %d %.2f %.1f %d %d\n", target.level, target.attempt,
+                              v.edges, v.hazards, v.least, double(v.leastX), v.under, v.player);
+                return std::string(line);
+            }
             PopulationSpec spec;
             spec.players = groups[task.group].players;
             spec.seed = seed;
@@ -340,8 +373,18 @@ int populationCommand(int argc, char** argv)
         std::istringstream in(text);
         std::string line;
         PlayerRun r;
-        while (std::getline(in, line))
+        while (std::getline(in, line)) {
             if (parseRun(line, &r)) all.push_back(r);
+            int level = 0, attempt = 0;
+            HazardViews v;
+            if (std::sscanf(line.c_str(), "view %d %d %d %d %lf %f %d %d", &level, &attempt, &v.edges, &v.hazards,
+                            &v.least, &v.leastX, &v.under, &v.player) == 8) {
+                const auto it = targetOf.find({level, attempt});
+                if (it == targetOf.end()) continue;
+                targets[it->second].viewed = true;
+                targets[it->second].view = v;
+            }
+        }
     }
     if (o.has("runs")) {
         for (const PlayerRun& r : all)
@@ -358,6 +401,7 @@ int populationCommand(int argc, char** argv)
     }
     for (const Group& g : groups)
         printTable(targets, g.archetype);
+    if (o.has("views")) printViews(targets);
     if (layouts.empty()) printChapters(targets, groups);
     return 0;
 }

@@ -19,9 +19,10 @@ commands:
                 --archetype drawn|throttle|reckless|best|plan, or several with their players:
                             drawn:200,best:10,reckless:5,plan:15
                 --wheels K --truck T --jobs 4 [--json: one object a level or layout] [--runs]
+                [--views: each one's hazard view times too]
   report      per level: the kept plan on every pick-up draw, moved by -6 and +6 frames and
               given 0.1 s late; full throttle; the reckless player; slips; hazard view times
-                --levels 1-70 --jobs 4 [--tsv] [--slips]
+                --levels 1-70 --jobs 4 [--tsv] [--slips] [--hazards: every edge]
   search      finds a plan of the scripted driver for each level and keeps it in --out
                 --levels 2-10 --out game/levels/plans --seconds 300 --stars 3 --spin auto|none
                 --rng 0 --wheels K --truck T --jobs 3
