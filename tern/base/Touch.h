@@ -3,9 +3,12 @@
 //     Vec2 view = touch->getLocationInView();   // view coordinates, origin top left
 //     Vec2 world = touch->getLocation();        // through Director::convertToGL
 //     Vec2 moved = world - touch->getPreviousLocation();
+//     int64_t when = touch->getTimestamp();  // milliseconds, for speeds
 //
 // The dispatcher uses a touch by identity only.
 #pragma once
+
+#include <cstdint>
 
 #include "tern/base/Ref.h"
 #include "tern/math/Vec2.h"
@@ -22,10 +25,12 @@ public:
 
     Touch() = default;
 
-    // Records a new position: the first one is also the start and previous point.
+    // Records a new position, stamped with the current time: the first one is
+    // also the start and previous point.
     void setTouchInfo(int id, float x, float y)
     {
         _id = id;
+        _timestamp = currentTimeInMilliseconds();
         _prevPoint = _point;
         _point = Vec2(x, y);
         if (!_startPointCaptured) {
@@ -58,9 +63,18 @@ public:
     float getCurrentForce() const { return _curForce; }
     // The maximum force (0 when the platform reports none).
     float getMaxForce() const { return _maxForce; }
+    // When the last position was recorded, in milliseconds. Speeds (a scroll
+    // view's flick) are measured between these stamps, not when the touch is
+    // handled; a platform that knows its events' own times, or a test, sets
+    // them after setTouchInfo.
+    int64_t getTimestamp() const { return _timestamp; }
+    void setTimestamp(int64_t milliseconds) { _timestamp = milliseconds; }
 
 private:
+    static int64_t currentTimeInMilliseconds();
+
     int _id = 0;
+    int64_t _timestamp = 0;
     bool _startPointCaptured = false;
     Vec2 _startPoint;
     Vec2 _point;

@@ -7,7 +7,6 @@
 #include "tern/base/Director.h"
 #include "tern/base/ObjectFactory.h"
 #include "tern/base/Touch.h"
-#include "tern/base/Utils.h"
 #include "tern/platform/Device.h"
 #include "tern/platform/GLView.h"
 #include "tern/ui/ScrollViewBar.h"
@@ -523,16 +522,15 @@ bool ScrollView::calculateCurrAndPrevTouchPoints(Touch* touch, Vec3* currPt, Vec
         hitTest(touch->getPreviousLocation(), _hittedByCamera, prevPt);
 }
 
-void ScrollView::gatherTouchMove(const Vec2& delta)
+void ScrollView::gatherTouchMove(const Vec2& delta, int64_t timestamp)
 {
     while (_touchMoveDisplacements.size() >= kMoveRecordSize) {
         _touchMoveDisplacements.pop_front();
         _touchMoveTimeDeltas.pop_front();
     }
     _touchMoveDisplacements.push_back(delta);
-    const int64_t now = utils::getTimeInMilliseconds();
-    _touchMoveTimeDeltas.push_back(static_cast<float>(now - _touchMovePreviousTimestamp) / 1000.0f);
-    _touchMovePreviousTimestamp = now;
+    _touchMoveTimeDeltas.push_back(static_cast<float>(timestamp - _touchMovePreviousTimestamp) / 1000.0f);
+    _touchMovePreviousTimestamp = timestamp;
 }
 
 Vec2 ScrollView::calculateTouchMoveVelocity() const
@@ -547,11 +545,11 @@ Vec2 ScrollView::calculateTouchMoveVelocity() const
     return distance / total;
 }
 
-void ScrollView::handlePressLogic(Touch*)
+void ScrollView::handlePressLogic(Touch* touch)
 {
     _bePressed = true;
     _autoScrolling = false;
-    _touchMovePreviousTimestamp = utils::getTimeInMilliseconds();
+    _touchMovePreviousTimestamp = touch->getTimestamp();
     _touchMoveDisplacements.clear();
     _touchMoveTimeDeltas.clear();
     if (_verticalScrollBar) _verticalScrollBar->onTouchBegan();
@@ -565,14 +563,15 @@ void ScrollView::handleMoveLogic(Touch* touch)
     if (!calculateCurrAndPrevTouchPoints(touch, &curr, &prev)) return;
     const Vec2 delta(curr.x - prev.x, curr.y - prev.y);
     scrollChildren(delta);
-    gatherTouchMove(delta);
+    gatherTouchMove(delta, touch->getTimestamp());
 }
 
 void ScrollView::handleReleaseLogic(Touch* touch)
 {
     if (!_bePressed) return;
     Vec3 curr, prev;
-    if (calculateCurrAndPrevTouchPoints(touch, &curr, &prev)) gatherTouchMove(Vec2(curr.x - prev.x, curr.y - prev.y));
+    if (calculateCurrAndPrevTouchPoints(touch, &curr, &prev))
+        gatherTouchMove(Vec2(curr.x - prev.x, curr.y - prev.y), touch->getTimestamp());
     _bePressed = false;
     const bool bounceBack = startBounceBackIfNeeded();
     if (!bounceBack && _inertiaScrollEnabled) {

@@ -197,7 +197,8 @@ protected:
     Vec2 flattenVectorByDirection(const Vec2& vector) const;
     Vec2 calculateTouchMoveVelocity() const;
     bool calculateCurrAndPrevTouchPoints(Touch* touch, Vec3* currPt, Vec3* prevPt);
-    void gatherTouchMove(const Vec2& delta);
+    // Records a move and the time since the previous one, from the touches' own stamps.
+    void gatherTouchMove(const Vec2& delta, int64_t timestamp);
     bool startBounceBackIfNeeded();
     void startAutoScroll(const Vec2& deltaMove, float timeInSec, bool attenuated);
     void startAutoScrollToDestination(const Vec2& destination, float timeInSec, bool attenuated);

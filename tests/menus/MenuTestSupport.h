@@ -37,13 +37,15 @@ protected:
         FreshDirectorTest::TearDown();
     }
 
-    // Sends one touch at the GL point (x, y), origin at the bottom left. Like
-    // the window layer, one Touch object stands for a finger until it lifts.
+    // Sends one touch at the GL point (x, y), origin at the bottom left, stamped
+    // with touchTime. Like the window layer, one Touch object stands for a
+    // finger until it lifts.
     void touch(EventTouch::EventCode code, float x, float y, int id = 1)
     {
         Touch*& t = touches[id];
         if (!t) t = new Touch();
         t->setTouchInfo(id, x, winSize.height - y);
+        t->setTimestamp(touchTime);
         EventTouch event;
         event.setEventCode(code);
         event.setTouches({t});
@@ -60,6 +62,9 @@ protected:
 
     Scene* scene = nullptr;
     std::map<int, Touch*> touches;
+    // The time on the touches sent, in milliseconds: it stands still unless a
+    // test moves it, so a drag's speed is what the test makes it.
+    int64_t touchTime = 0;
 };
 
 // An item that logs "<name>:selected", ":unselected" and ":activate" (the

@@ -3,9 +3,6 @@
 // sizes, magnetic snapping over frame-stepped time, page flicks and the indicator.
 #include "WidgetTestSupport.h"
 
-#include <chrono>
-#include <thread>
-
 #include "tern/ui/ListView.h"
 #include "tern/ui/PageView.h"
 
@@ -214,11 +211,11 @@ protected:
             pages->update(1 / 60.0f);
     }
 
-    // A quick drag to the left (content moving left) of the distance, over a few milliseconds.
-    void flickLeft(float distance)
+    // A quick drag to the left (content moving left) of the distance, over the milliseconds.
+    void flickLeft(float distance, int64_t milliseconds = 5)
     {
         began(90, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        touchTime += milliseconds;
         moved(90 - distance, 50);
         ended(90 - distance, 50);
     }
@@ -235,6 +232,11 @@ TEST_F(PageViewTest, PagesAreViewSizedAndFlicksTurnOnePage)
     EXPECT_EQ(pages->getCurrentPageIndex(), 1);
 
     flickLeft(40); // well above 500 points a second
+    settle();
+    EXPECT_EQ(pages->getCurrentPageIndex(), 2);
+    EXPECT_NEAR(pages->getInnerContainerPosition().x, -200, 1e-3);
+
+    flickLeft(40, 100); // 400 points a second: no flick, the nearer page stays
     settle();
     EXPECT_EQ(pages->getCurrentPageIndex(), 2);
     EXPECT_NEAR(pages->getInnerContainerPosition().x, -200, 1e-3);
