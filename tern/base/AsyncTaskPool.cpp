@@ -37,6 +37,13 @@ void AsyncTaskPool::enqueue(TaskType type, const TaskCallBack& callback, void* c
     _threadTasks[index].enqueue(AsyncTaskCallBack{callback, callbackParam}, task);
 }
 
+bool AsyncTaskPool::isStopping(TaskType type)
+{
+    const int index = static_cast<int>(type);
+    if (index < 0 || index >= static_cast<int>(TaskType::TASK_MAX_TYPE)) return false;
+    return _threadTasks[index].isStopping();
+}
+
 AsyncTaskPool::ThreadTasks::ThreadTasks()
 {
     // Started here, once the queues, the mutex and the condition exist.
@@ -64,6 +71,12 @@ void AsyncTaskPool::ThreadTasks::enqueue(const AsyncTaskCallBack& callback, cons
         _taskCallBacks.push(callback);
     }
     _condition.notify_one();
+}
+
+bool AsyncTaskPool::ThreadTasks::isStopping()
+{
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    return _stop;
 }
 
 void AsyncTaskPool::ThreadTasks::run()

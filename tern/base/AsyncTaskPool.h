@@ -51,6 +51,8 @@ public:
 
         // Queues a task and its callback; dropped silently once stopping.
         void enqueue(const AsyncTaskCallBack& callback, const std::function<void()>& task);
+        // Whether the worker is being stopped (its queue dropped, the running task awaited).
+        bool isStopping();
 
     private:
         void run();
@@ -76,6 +78,10 @@ public:
 
     // Queues task on the worker of type; callback(callbackParam) follows on the main thread.
     void enqueue(TaskType type, const TaskCallBack& callback, void* callbackParam, const std::function<void()>& task);
+
+    // Whether the worker of type is being stopped by destroyInstance: a long
+    // task may look at it to cut its work short, as shutdown waits for it.
+    bool isStopping(TaskType type);
 
 private:
     AsyncTaskPool() = default;

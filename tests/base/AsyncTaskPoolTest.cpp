@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +95,6 @@ TEST_F(AsyncTaskPoolTest, TypesHaveTheirOwnWorkers)
 TEST_F(AsyncTaskPoolTest, DestructionWaitsForTheRunningTaskAndDropsTheRest)
 {
     std::atomic<bool> started{false};
-    std::atomic<bool> go{false};
     std::atomic<bool> firstDone{false};
     std::atomic<bool> laterRan{false};
     std::vector<std::string> callbacks;
@@ -106,7 +104,8 @@ TEST_F(AsyncTaskPoolTest, DestructionWaitsForTheRunningTaskAndDropsTheRest)
         Type::TASK_IO, [&](void*) { callbacks.push_back("first"); }, nullptr,
         [&] {
             started = true;
-            while (!go.load())
+            // Runs on until destruction has begun for this worker.
+            while (!pool->isStopping(Type::TASK_IO))
                 std::this_thread::yield();
             // Queued while the pool is being destroyed: dropped silently.
             pool->enqueue(
@@ -117,14 +116,9 @@ TEST_F(AsyncTaskPoolTest, DestructionWaitsForTheRunningTaskAndDropsTheRest)
         Type::TASK_IO, [&](void*) { callbacks.push_back("queued"); }, nullptr, [&] { laterRan = true; });
     while (!started.load())
         std::this_thread::yield();
+    EXPECT_FALSE(pool->isStopping(Type::TASK_IO));
 
-    // Let the running task finish only once destruction has begun.
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        go = true;
-    });
     AsyncTaskPool::destroyInstance();
-    releaser.join();
 
     EXPECT_TRUE(firstDone.load());
     EXPECT_FALSE(laterRan.load());
