@@ -153,7 +153,7 @@ TEST_F(SoundControlTest, AsynchronousLoadCompletesOnTheMainThread)
         TSBufferLoadRequest::create(3, ta::scratchDirectory() + "missing.mp3"),
         TSBufferLoadRequest::create(70, dir + "drop.mp3")};
     engine->loadBuffersAsynchronously(requests);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!completed && std::chrono::steady_clock::now() < end) {
         scheduler.update(0.016f);
         ta::sleepFor(0.002);

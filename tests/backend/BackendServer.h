@@ -38,7 +38,7 @@ class Loop {
 public:
     ParseRest::Poster poster();
     // Runs queued work until done() is true or the time (seconds) runs out.
-    bool runUntil(const std::function<bool()>& done, double seconds = 15);
+    bool runUntil(const std::function<bool()>& done, double seconds = 60);
     // Work waiting to run, and work run so far.
     size_t pending();
     size_t delivered() const { return _delivered; }

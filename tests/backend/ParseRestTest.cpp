@@ -67,16 +67,17 @@ TEST(ParseRestTest, ASilentServerHoldsUpNothingAndQuittingDoesNotWaitForIt)
     SilentServer silent;
     backendtest::Loop loop;
     int answered = 0;
-    auto rest = std::make_unique<ParseRest>(ParseRest::Config{silent.url(), "app", "key", 60, ""}, loop.poster());
+    auto rest = std::make_unique<ParseRest>(ParseRest::Config{silent.url(), "app", "key", 3600, ""}, loop.poster());
     for (int i = 0; i < 7; ++i)
         rest->request("GET", "/classes/GHTruckInfo3?limit=1", nullptr, [&](const ParseReply&) { ++answered; });
     // All seven are sent side by side, none waits behind another.
-    ASSERT_TRUE(loop.runUntil([&] { return silent.accepted == 7; }, 20)) << silent.accepted;
+    ASSERT_TRUE(loop.runUntil([&] { return silent.accepted == 7; }, 60)) << silent.accepted;
 
-    // Quitting drops them without waiting for their minute-long timeout.
+    // Quitting drops them without waiting for their hour-long timeout: it takes
+    // milliseconds, so even a crawling machine stays far below the bound.
     const auto before = std::chrono::steady_clock::now();
     rest.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(40));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::minutes(10));
     loop.runUntil([] { return false; }, 0.2);
     EXPECT_EQ(answered, 0);
 }

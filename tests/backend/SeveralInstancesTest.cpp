@@ -33,8 +33,11 @@ protected:
         char path[] = "/tmp/tern-instances-XXXXXX";
         cluster = new Server;
         cluster->folder = mkdtemp(path);
-        const std::string command =
-            std::string(TERN_SOURCE_DIR) + "/scripts/backend.sh start " + cluster->folder + " 2 > /dev/null";
+        // A stopping instance waits long for its requests in flight: the test of
+        // a stop sends the second half of an upload only after a few sign-ups,
+        // which a loaded machine may make slowly.
+        const std::string command = "TERN_STOP_SECONDS=600 " + std::string(TERN_SOURCE_DIR) +
+            "/scripts/backend.sh start " + cluster->folder + " 2 > /dev/null";
         started = std::system(command.c_str()) == 0;
         std::ifstream env(cluster->folder + "/env");
         for (std::string line; std::getline(env, line);) {
@@ -268,7 +271,15 @@ TEST_F(SeveralInstances, AStoppingInstanceFinishesWhatItBeganAndTheOtherTakesThe
 
     const int supervisor = std::stoi(shell("cat " + cluster->folder + "/server-2.pid"));
     ASSERT_EQ(::kill(supervisor, SIGTERM), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The stop has begun once the instance takes no new connection.
+    bool refusing = false;
+    for (int i = 0; i < 1200 && !refusing; ++i) {
+        const int probe = connectTo(ports[1], "127.0.0.1");
+        refusing = probe < 0;
+        if (probe >= 0) ::close(probe);
+        if (!refusing) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(refusing) << "the instance still takes connections";
     // Meanwhile the balancer sends new players to the first instance.
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(anonymousPlayer(cluster).token.empty()) << i;

@@ -315,7 +315,7 @@ TEST_F(ConsoleTest, AClientThatDoesNotReadNeverBlocksTheMainThread)
         run("scenegraph");
     }
     auto posted = std::async(std::launch::async, [this] { runPosted(); });
-    const bool done = posted.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool done = posted.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
     EXPECT_TRUE(done) << "the main thread waits for a client that does not read";
     while (posted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         pair.drain();

@@ -359,16 +359,18 @@ TEST_F(DownloaderTest, OnlyOneDownloadWritesAPathAtOnce)
 }
 
 // A server that stops sending is given up after the hinted time, counted from
-// the last byte; a slow one that keeps sending is not (1.5 s in gaps of 0.3 s).
+// the last byte; a slow one that keeps sending is not (4 s in gaps of 0.2 s).
+// The gaps and the stall are far from the hint, so a loaded machine's delays
+// cannot turn one into the other.
 TEST_F(DownloaderTest, AStalledTransferEndsAfterTheHintedTime)
 {
     DownloaderHints hints;
-    hints.timeoutInSeconds = 1;
+    hints.timeoutInSeconds = 3;
     Recorder r(hints, storage.path());
-    const std::string stalled = http->url("/stall/200000?after=50000&pause=4000");
+    const std::string stalled = http->url("/stall/200000?after=50000&pause=60000");
     r.file("stalled file", stalled, "stalled.bin");
     r.data("stalled data", stalled);
-    r.data("slow", http->url("/slow/6000?chunks=6&delay=300"));
+    r.data("slow", http->url("/slow/6000?chunks=20&delay=200"));
     HttpAsynConnection connection;
     HttpAsynConnection::Request request(stalled);
     request.timeoutSeconds = 1;

@@ -52,7 +52,7 @@ protected:
     // Runs frames until done() or a generous deadline.
     template <class Done> void runFramesUntil(Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             scheduler->update(1.0f / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

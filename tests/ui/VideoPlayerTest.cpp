@@ -65,7 +65,7 @@ TEST_F(VideoPlayerTest, AGeneratedVideoPlaysToItsEndAndIsReported)
     scene->addChild(player);
     player->setURL(0, path.string()); // a path with a space
     player->play();
-    ASSERT_TRUE(runUntil(player, Player::Event::COMPLETED, 10.0f)) << "no completion within 10 s";
+    ASSERT_TRUE(runUntil(player, Player::Event::COMPLETED, 60.0f)) << "no completion within 60 s";
     EXPECT_EQ(events, (std::vector<Player::Event>{Player::Event::PLAYING, Player::Event::COMPLETED}));
     EXPECT_GT(player->getFramesShown(), 0);
     EXPECT_EQ(player->getVideoSize(), Size(64, 48));

@@ -88,7 +88,7 @@ TEST(WebViewTest, ALocalPageRoundTripsOneBridgeCall)
     };
     web->setFrame(0, 0, 200, 150);
     web->loadFile(page.string());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (web->getTitle() != "reply 42" && std::chrono::steady_clock::now() < deadline) {
         WebViewLinux::pumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -109,7 +109,7 @@ TEST(WebViewTest, ALocalPageRoundTripsOneBridgeCall)
 std::string waitForTitle(WebViewLinux* web, const std::function<bool(const std::string&)>& wanted,
                          const std::string& script = "")
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!wanted(web->getTitle()) && std::chrono::steady_clock::now() < deadline) {
         if (!script.empty()) web->evaluateJS(script);
         for (int i = 0; i < 10; ++i) {

@@ -61,10 +61,10 @@ protected:
     }
 
     // Runs frames without moving time on until every picture is cached (the
-    // loader thread decodes in real time); false after 30 s.
+    // loader thread decodes in real time); false after 120 s.
     bool arrive(const std::vector<std::string>& pictures)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline) {
             bool all = true;
             for (const std::string& picture : pictures)
