@@ -16,6 +16,7 @@
 #include "game/gameplay/GameSound.h"
 #include "tern/audio/SimpleAudioEngine.h"
 #include "tern/base/Director.h"
+#include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/GLViewImpl.h"
@@ -23,26 +24,46 @@
 namespace AppController {
 namespace {
 
+bool s_away = false;
+
 int watchWindowFocus(void*, SDL_Event* event)
 {
-    if (event->type == SDL_WINDOWEVENT) {
-        if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            windowFocusChanged(false);
-        else if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            windowFocusChanged(true);
+    if (event->type != SDL_WINDOWEVENT) return 0;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        windowAway(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        windowAway(false);
+        break;
+    default:
+        break;
     }
     return 0;
 }
 
 } // namespace
 
-void windowFocusChanged(bool focused)
+void windowAway(bool away)
 {
+    if (away == s_away) return;
+    s_away = away;
     auto* director = tern::Director::getInstance();
-    if (focused)
-        director->resume();
-    else
-        director->pause();
+    tern::Application* app = tern::Application::getInstance();
+    if (away) {
+        director->pause(); // resigning active
+        // A phone suspends an application in the background, its sounds with
+        // it; a desktop program runs on, so its effects (the engine's loop)
+        // are held here.
+        GameSound::pauseAllEffects();
+        if (app) app->applicationDidEnterBackground();
+    } else {
+        if (app) app->applicationWillEnterForeground();
+        GameSound::resumeAllEffects();
+        director->resume(); // active again
+    }
 }
 
 void connectGameSound()
@@ -70,6 +91,8 @@ void connectGameSound()
     };
     backend.stopEffect = [](unsigned id) { TernSound::SimpleAudioEngine::getInstance()->stopEffect(id); };
     backend.getEffectsVolume = [] { return TernSound::SimpleAudioEngine::getInstance()->getEffectsVolume(); };
+    backend.pauseAllEffects = [] { TernSound::SimpleAudioEngine::getInstance()->pauseAllEffects(); };
+    backend.resumeAllEffects = [] { TernSound::SimpleAudioEngine::getInstance()->resumeAllEffects(); };
     GameSound::setBackend(backend);
 }
 
@@ -136,6 +159,7 @@ int launch(AppDelegate& app, const Options& options)
 
 void shutDown()
 {
+    s_away = false;
     AlertPanel::dismissAll();
     setBackendClient(nullptr);
     setPlatformCalls({});

@@ -43,8 +43,12 @@ void shutDown();
 // Connects the game's sound requests to the sound engine.
 void connectGameSound();
 
-// The window lost or regained the keyboard focus: the Director pauses or
-// resumes, as the game does when a phone call takes the screen.
-void windowFocusChanged(bool focused);
+// The window went out of use (it lost the keyboard focus or was minimised) or
+// came back, as a phone application does when the player leaves it: leaving,
+// the Director pauses, the effects hold and the application goes to the
+// background (no frames, the music paused); coming back, it returns to the
+// foreground (the level opens its pause screen), the effects play on and the
+// Director resumes. Repeats of either are ignored.
+void windowAway(bool away);
 
 } // namespace AppController

@@ -57,4 +57,14 @@ float getBackgroundMusicVolume()
 
 float getEffectsVolume() { return s_backend.getEffectsVolume ? s_backend.getEffectsVolume() : 1.0f; }
 
+void pauseAllEffects()
+{
+    if (s_backend.pauseAllEffects) s_backend.pauseAllEffects();
+}
+
+void resumeAllEffects()
+{
+    if (s_backend.resumeAllEffects) s_backend.resumeAllEffects();
+}
+
 } // namespace GameSound

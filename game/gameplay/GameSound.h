@@ -23,6 +23,8 @@ struct Backend {
     unsigned (*playEffectWith)(const char* path, bool loop, float pitch, float gain) = nullptr;
     void (*stopEffect)(unsigned id) = nullptr;
     float (*getEffectsVolume)() = nullptr;
+    void (*pauseAllEffects)() = nullptr;
+    void (*resumeAllEffects)() = nullptr;
 };
 
 // Installs the backend; a default Backend (all null) silences the game.
@@ -43,5 +45,8 @@ void setBackgroundMusicVolume(float volume);
 float getBackgroundMusicVolume();
 // The effects' volume (1 without a backend that knows it).
 float getEffectsVolume();
+// Holds every effect that plays where it is, and lets them play on.
+void pauseAllEffects();
+void resumeAllEffects();
 
 } // namespace GameSound

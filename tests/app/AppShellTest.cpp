@@ -94,12 +94,28 @@ TEST_F(AppShellTest, LeavingAndComingBackStopsTheFramesAndFlagsTheLevel)
     EXPECT_TRUE(GameManager::getInstance()->fromBackground);
 }
 
-TEST_F(AppShellTest, LosingTheWindowFocusPausesTheGame)
+// Leaving the window (its focus lost, or minimised) takes the path of a phone
+// application leaving the screen, and coming back the path back, once each
+// however many window events say so.
+TEST_F(AppShellTest, LeavingTheWindowPausesFramesMusicAndEffectsUntilItComesBack)
 {
-    AppController::windowFocusChanged(false);
+    AppDelegate app;
+    gametest::SoundLog sounds;
+    GameManager::getInstance()->fromBackground = false;
+    for (int i = 0; i < 2; ++i)
+        AppController::windowAway(true);
     EXPECT_TRUE(director->isPaused());
-    AppController::windowFocusChanged(true);
+    EXPECT_FALSE(director->isValid()); // no frames are drawn
+    EXPECT_TRUE(sounds.effectsPaused);
+    EXPECT_FALSE(GameManager::getInstance()->fromBackground);
+
+    for (int i = 0; i < 2; ++i)
+        AppController::windowAway(false);
     EXPECT_FALSE(director->isPaused());
+    EXPECT_TRUE(director->isValid());
+    EXPECT_FALSE(sounds.effectsPaused);
+    EXPECT_TRUE(GameManager::getInstance()->fromBackground); // a level opens its pause screen
+    GameManager::getInstance()->fromBackground = false;
 }
 
 TEST_F(AppShellTest, MessagesQueueAndTakeEveryTouchUntilDone)

@@ -132,6 +132,8 @@ SoundLog::SoundLog()
     };
     backend.stopEffect = [](unsigned id) { s_sounds->stopped.push_back(id); };
     backend.getEffectsVolume = [] { return s_sounds->effectsVolume; };
+    backend.pauseAllEffects = [] { s_sounds->effectsPaused = true; };
+    backend.resumeAllEffects = [] { s_sounds->effectsPaused = false; };
     GameSound::setBackend(backend);
 }
 

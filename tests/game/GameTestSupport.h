@@ -47,6 +47,8 @@ struct SoundLog {
     std::vector<Played> played;
     std::vector<unsigned> stopped;
     float effectsVolume = 1.0f;
+    // Between a pauseAllEffects and the next resumeAllEffects.
+    bool effectsPaused = false;
     // The looping effects of that path played and not stopped since.
     int playingLoops(const std::string& path) const;
     SoundLog();

@@ -19,7 +19,6 @@
 #include "tern/base/EventTouch.h"
 #include "tern/base/Touch.h"
 #include "tern/math/Mat4.h"
-#include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/linux/DirectorCaller.h"
 #include "tern/platform/linux/EGLHeadlessContext.h"
@@ -109,14 +108,6 @@ SDL_Event mouseButton(Uint32 type, int x, int y)
     return e;
 }
 
-class CountingApp : public Application {
-public:
-    int background = 0, foreground = 0;
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override { ++background; }
-    void applicationWillEnterForeground() override { ++foreground; }
-};
-
 } // namespace
 
 TEST(GLViewImplTest, AHeadlessViewDrawsAndReadsBack)
@@ -191,9 +182,8 @@ TEST(GLViewImplTest, TheMouseIsOneTouchAndEscapeIsTheBackKey)
     directorBridge().dispatchEvent = nullptr;
 }
 
-TEST(GLViewImplTest, FocusAndMinimisingDriveTheApplicationsState)
+TEST(GLViewImplTest, AWindowWithoutTheFocusOrMinimisedRunsNoFrames)
 {
-    CountingApp app;
     ViewScope scope(GLViewImpl::createHeadless("focus", kWidth, kHeight));
     ASSERT_NE(scope.view, nullptr);
     DirectorCaller* caller = DirectorCaller::getInstance();
@@ -209,10 +199,11 @@ TEST(GLViewImplTest, FocusAndMinimisingDriveTheApplicationsState)
     EXPECT_TRUE(caller->isAppActive());
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_FALSE(caller->isAppActive());
-    EXPECT_EQ(app.background, 1);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST); // minimising takes the focus as well
     windowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_TRUE(caller->isAppActive());
-    EXPECT_EQ(app.foreground, 1);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(caller->isAppActive());
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -12,7 +12,6 @@
 #include "tern/base/Configuration.h"
 #include "tern/base/EventKeyboard.h"
 #include "tern/base/Log.h"
-#include "tern/platform/Application.h"
 #include "tern/platform/DirectorBridge.h"
 #include "tern/platform/IMEDispatcher.h"
 #include "tern/platform/linux/DirectorCaller.h"
@@ -437,21 +436,20 @@ void GLViewImpl::onKey(const SDL_KeyboardEvent& key)
 
 void GLViewImpl::onWindowEvent(const SDL_WindowEvent& event)
 {
-    Application* app = Application::getInstance();
     switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        DirectorCaller::getInstance()->appDidBecomeActive();
-        break;
+    // A window out of use (without the focus, or minimised) runs no frames.
+    // The application's own part of leaving and coming back (pausing, the
+    // background) belongs to its shell, which watches the same events.
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        DirectorCaller::getInstance()->appDidBecomeInactive();
-        break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        DirectorCaller::getInstance()->appDidBecomeInactive();
-        if (app) app->applicationDidEnterBackground();
+        if (!_away) DirectorCaller::getInstance()->appDidBecomeInactive();
+        _away = true;
         break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
-        if (app) app->applicationWillEnterForeground();
-        DirectorCaller::getInstance()->appDidBecomeActive();
+        // Back once: the frame clock restarts a single time.
+        if (_away) DirectorCaller::getInstance()->appDidBecomeActive();
+        _away = false;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         // A window's drawable (in pixels, on a high-density screen larger than

@@ -92,6 +92,8 @@ protected:
     bool _shouldClose = false;
     bool _mouseDown = false;
     bool _multipleTouchEnabled = false;
+    // Without the focus or minimised: the frames wait.
+    bool _away = false;
     // The one touch delivered while multiple touch is off.
     bool _soloTouchActive = false;
     intptr_t _soloTouchId = 0;

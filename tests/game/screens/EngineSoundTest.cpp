@@ -8,11 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "app/AppController.h"
+#include "app/AppDelegate.h"
 #include "game/screens/RunScreenFixture.h"
 #include "game/support/LevelSceneFixture.h"
 #include "gameplay/EngineSound.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Truck.h"
+#include "screens/PauseLayer.h"
 #include "screens/ScreenSupport.h"
 #include "screens/mainMenuLayer.h"
 
@@ -106,6 +109,29 @@ TEST_F(EngineSoundTest, EveryEndOfTheRunStopsTheLoop)
         frames(60);
         EXPECT_EQ(loops(), 0);
     }
+}
+
+// A window left mid-run (its focus lost, or minimised) holds the loop with
+// the frames; back in it, the run is paused and the loop stopped.
+TEST_F(EngineSoundTest, LeavingTheWindowHoldsTheLoopAndComingBackPausesTheRun)
+{
+    AppDelegate app; // the application the shell sends to the background
+    ASSERT_NE(startRun(3), nullptr);
+    accelerate(true);
+    frames(30);
+    ASSERT_EQ(loops(), 1);
+
+    AppController::windowAway(true);
+    EXPECT_TRUE(sounds->effectsPaused);
+    frames(30);
+    EXPECT_EQ(overlay<PauseLayer>(), nullptr);
+
+    AppController::windowAway(false);
+    EXPECT_FALSE(sounds->effectsPaused);
+    frames(1);
+    EXPECT_NE(overlay<PauseLayer>(), nullptr);
+    EXPECT_TRUE(GameManager::getInstance()->paused);
+    EXPECT_EQ(loops(), 0);
 }
 
 TEST_F(EngineSoundTest, NothingPlaysWhileTheEffectsAreOff)
