@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include "HazardView.h"
 #include "LevelRunSupport.h"
 #include "gameplay/ScriptedPlayer.h"
 #include "gameplay/Truck.h"
@@ -198,6 +199,22 @@ TEST_F(PlayerRunTest, TheNamedPlayersOnAGap)
         const LevelRun run = runPlayer(1, player, 60 * 40);
         EXPECT_TRUE(run.finished) << "reason " << run.failReason << " at x " << run.endX / 64.0f;
     }
+}
+
+TEST_F(PlayerRunTest, AGapFullThrottleLeapsAsksForNoInput)
+{
+    // The best player sees the gap's lip and gets over it; so does a player
+    // who ignores it at full throttle: an edge, but no hazard with a deadline.
+    mainSceneLayer::setLevelFactory(nullptr);
+    levelFactory = [](int) -> mainSceneLayer* { return ScriptedLevel::create(gapCourse, nullptr); };
+    const HazardViews views = measureHazardViews(*this, 1);
+    EXPECT_EQ(views.player, 0);
+    ASSERT_FALSE(views.all.empty());
+    const HazardTime& lip = views.all.front();
+    EXPECT_NEAR(lip.lipX, 87.75f, 1.0f);
+    EXPECT_LT(lip.seen, lip.reached);
+    EXPECT_EQ(lip.lastSave, -1);
+    EXPECT_EQ(views.hazards, 0);
 }
 
 } // namespace
