@@ -102,16 +102,6 @@ void stopListening(tern::EventListener*& listener)
     listener = nullptr;
 }
 
-KeepAlive::KeepAlive(tern::Ref* ref) : _ref(ref)
-{
-    if (_ref) _ref->retain();
-}
-
-KeepAlive::~KeepAlive()
-{
-    if (_ref) _ref->release();
-}
-
 tern::MenuCallback keepingAlive(tern::Ref* owner, std::function<void(tern::Ref*)> fn)
 {
     return [owner, fn = std::move(fn)](tern::Ref* sender) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tern/base/EventKeyboard.h"
+#include "tern/base/KeepAlive.h"
 #include "tern/math/Vec2.h"
 #include "tern/menus/MenuItem.h"
 
@@ -77,16 +78,7 @@ template <class Listener> void stopListening(Listener*& listener)
 inline bool isBackKey(tern::EventKeyboard::KeyCode code) { return code == kBackKey; }
 
 // --- Keeping a node alive while its own code runs.
-class KeepAlive {
-public:
-    explicit KeepAlive(tern::Ref* ref);
-    ~KeepAlive();
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    tern::Ref* _ref;
-};
+using tern::KeepAlive;
 // A button callback that runs fn with owner kept alive until fn returns.
 tern::MenuCallback keepingAlive(tern::Ref* owner, std::function<void(tern::Ref*)> fn);
 // Takes an overlay off the screen; safe from inside the overlay's own callbacks

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tern/base/KeepAlive.h"
 #include "tern/base/ObjectFactory.h"
 
 namespace tern::ui {
@@ -9,15 +10,6 @@ namespace tern::ui {
 namespace {
 Ref* createListViewByName() { return ListView::create(); }
 const ObjectFactory::TInfo s_listViewType("ListView", &createListViewByName);
-
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~KeepAlive() { _ref->release(); }
-
-private:
-    Ref* _ref;
-};
 } // namespace
 
 ListView* ListView::create()
@@ -441,8 +433,7 @@ Vec2 ListView::getHowMuchOutOfBoundary(const Vec2& addition)
     if (!_magneticAllowedOutOfBoundary || _items.empty() || _magneticType == MagneticType::NONE ||
         _magneticType == MagneticType::BOTH_END)
         return ScrollView::getHowMuchOutOfBoundary(addition);
-    const bool zero = addition == Vec2::ZERO;
-    if (zero && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
+    if (addition == Vec2::ZERO && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
 
     const Vec2 S(_contentSize.width, _contentSize.height);
     const Size f = _items.front()->getContentSize();
@@ -465,29 +456,8 @@ Vec2 ListView::getHowMuchOutOfBoundary(const Vec2& addition)
     default:
         break;
     }
-    const float leftEdge = _leftBoundary + firstAdj.x;
-    const float rightEdge = _rightBoundary - lastAdj.x;
-    const float topEdge = _topBoundary - firstAdj.y;
-    const float bottomEdge = _bottomBoundary + lastAdj.y;
-
-    Vec2 out;
-    const float left = _innerContainer->getLeftBoundary() + addition.x;
-    const float right = _innerContainer->getRightBoundary() + addition.x;
-    if (left > leftEdge)
-        out.x = leftEdge - left;
-    else if (right < rightEdge)
-        out.x = rightEdge - right;
-    const float top = _innerContainer->getTopBoundary() + addition.y;
-    const float bottom = _innerContainer->getBottomBoundary() + addition.y;
-    if (top < topEdge)
-        out.y = topEdge - top;
-    else if (bottom > bottomEdge)
-        out.y = bottomEdge - bottom;
-    if (zero) {
-        _outOfBoundaryAmount = out;
-        _outOfBoundaryAmountDirty = false;
-    }
-    return out;
+    return outOfEdges(addition, _leftBoundary + firstAdj.x, _rightBoundary - lastAdj.x, _topBoundary - firstAdj.y,
+                      _bottomBoundary + lastAdj.y);
 }
 
 // --- Selection events ---

@@ -5,6 +5,7 @@
 
 #include "tern/actions/TweenFunction.h"
 #include "tern/base/Director.h"
+#include "tern/base/KeepAlive.h"
 #include "tern/base/ObjectFactory.h"
 #include "tern/base/Touch.h"
 #include "tern/platform/Device.h"
@@ -25,15 +26,6 @@ bool fuzzyZero(const Vec2& v)
 {
     return std::abs(v.x) <= kOutOfBoundaryEpsilon && std::abs(v.y) <= kOutOfBoundaryEpsilon;
 }
-
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~KeepAlive() { _ref->release(); }
-
-private:
-    Ref* _ref;
-};
 } // namespace
 
 ScrollView* ScrollView::create()
@@ -182,22 +174,26 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
 
 Vec2 ScrollView::getHowMuchOutOfBoundary(const Vec2& addition)
 {
-    const bool zero = addition == Vec2::ZERO;
-    if (zero && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
+    if (addition == Vec2::ZERO && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
+    return outOfEdges(addition, _leftBoundary, _rightBoundary, _topBoundary, _bottomBoundary);
+}
+
+Vec2 ScrollView::outOfEdges(const Vec2& addition, float leftEdge, float rightEdge, float topEdge, float bottomEdge)
+{
     Vec2 out;
     const float left = _innerContainer->getLeftBoundary() + addition.x;
     const float right = _innerContainer->getRightBoundary() + addition.x;
-    if (left > _leftBoundary)
-        out.x = _leftBoundary - left;
-    else if (right < _rightBoundary)
-        out.x = _rightBoundary - right;
+    if (left > leftEdge)
+        out.x = leftEdge - left;
+    else if (right < rightEdge)
+        out.x = rightEdge - right;
     const float top = _innerContainer->getTopBoundary() + addition.y;
     const float bottom = _innerContainer->getBottomBoundary() + addition.y;
-    if (top < _topBoundary)
-        out.y = _topBoundary - top;
-    else if (bottom > _bottomBoundary)
-        out.y = _bottomBoundary - bottom;
-    if (zero) {
+    if (top < topEdge)
+        out.y = topEdge - top;
+    else if (bottom > bottomEdge)
+        out.y = bottomEdge - bottom;
+    if (addition == Vec2::ZERO) {
         _outOfBoundaryAmount = out;
         _outOfBoundaryAmountDirty = false;
     }

@@ -194,6 +194,9 @@ protected:
 
     bool isOutOfBoundary(MoveDirection dir);
     bool isOutOfBoundary();
+    // getHowMuchOutOfBoundary against the given edges (a list view's magnetic
+    // edges lie inside the view's); remembered when addition is zero.
+    Vec2 outOfEdges(const Vec2& addition, float leftEdge, float rightEdge, float topEdge, float bottomEdge);
     Vec2 flattenVectorByDirection(const Vec2& vector) const;
     Vec2 calculateTouchMoveVelocity() const;
     bool calculateCurrAndPrevTouchPoints(Touch* touch, Vec3* currPt, Vec3* prevPt);

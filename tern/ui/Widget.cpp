@@ -5,6 +5,7 @@
 #include "tern/base/EventDispatcher.h"
 #include "tern/base/EventFocus.h"
 #include "tern/base/EventListenerTouch.h"
+#include "tern/base/KeepAlive.h"
 #include "tern/base/Touch.h"
 #include "tern/ui/Layout.h"
 #include "tern/ui/LayoutComponent.h"
@@ -14,18 +15,6 @@ namespace tern::ui {
 Widget* Widget::_focusedWidget = nullptr;
 
 namespace {
-// Holds a reference for a scope, so a callback may remove the widget from the tree.
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~KeepAlive() { _ref->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _ref;
-};
-
 Vec2 percentOf(const Vec2& value, const Size& parent)
 {
     if (parent.width <= 0.0f || parent.height <= 0.0f) return Vec2::ZERO;

@@ -60,6 +60,31 @@ protected:
     void ended(float x, float y, int id = 1) { touch(EventTouch::EventCode::ENDED, x, y, id); }
     void cancelled(float x, float y, int id = 1) { touch(EventTouch::EventCode::CANCELLED, x, y, id); }
 
+    // One step of a scripted finger: kind b(egan), m(oved), e(nded) or c(ancelled) at (x, y).
+    struct TouchStep {
+        char kind;
+        float x, y;
+    };
+    void play(const std::vector<TouchStep>& steps)
+    {
+        for (const TouchStep& s : steps) {
+            switch (s.kind) {
+            case 'b':
+                began(s.x, s.y);
+                break;
+            case 'm':
+                moved(s.x, s.y);
+                break;
+            case 'e':
+                ended(s.x, s.y);
+                break;
+            default:
+                cancelled(s.x, s.y);
+                break;
+            }
+        }
+    }
+
     Scene* scene = nullptr;
     std::map<int, Touch*> touches;
     // The time on the touches sent, in milliseconds: it stands still unless a

@@ -44,13 +44,9 @@ protected:
 
 TEST_F(MenuTouchTest, TracksOneTouchAcrossItems)
 {
-    struct Step {
-        char kind; // b(egan), m(oved), e(nded), c(ancelled)
-        float x, y;
-    };
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<TouchStep> steps;
         Trace expected;
     };
     const std::vector<Case> cases = {
@@ -71,22 +67,7 @@ TEST_F(MenuTouchTest, TracksOneTouchAcrossItems)
     };
     for (const Case& c : cases) {
         trace.clear();
-        for (const Step& s : c.steps) {
-            switch (s.kind) {
-            case 'b':
-                began(s.x, s.y);
-                break;
-            case 'm':
-                moved(s.x, s.y);
-                break;
-            case 'e':
-                ended(s.x, s.y);
-                break;
-            default:
-                cancelled(s.x, s.y);
-                break;
-            }
-        }
+        play(c.steps);
         EXPECT_EQ(trace, c.expected) << c.name;
         EXPECT_EQ(menu->getState(), Menu::State::WAITING) << c.name;
     }

@@ -91,13 +91,9 @@ protected:
 
 TEST_F(WidgetTouchTest, PressDragAndRelease)
 {
-    struct Step {
-        char kind;
-        float x, y;
-    };
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        std::vector<TouchStep> steps;
         Trace expected;
     };
     const std::vector<Case> cases = {
@@ -115,22 +111,7 @@ TEST_F(WidgetTouchTest, PressDragAndRelease)
     };
     for (const Case& c : cases) {
         trace.clear();
-        for (const Step& s : c.steps) {
-            switch (s.kind) {
-            case 'b':
-                began(s.x, s.y);
-                break;
-            case 'm':
-                moved(s.x, s.y);
-                break;
-            case 'e':
-                ended(s.x, s.y);
-                break;
-            default:
-                cancelled(s.x, s.y);
-                break;
-            }
-        }
+        play(c.steps);
         EXPECT_EQ(trace, c.expected) << c.name;
     }
 }
