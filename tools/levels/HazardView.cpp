@@ -15,7 +15,7 @@ namespace levelrun {
 
 namespace {
 
-constexpr int kReferencePlayers = 5; // best players tried for a run that finishes
+constexpr int kReferencePlayers = 10; // best players tried for a run that finishes
 constexpr int kAfterLip = 180;       // frames after the lip a failure still counts as the edge's
 constexpr float kBeforeLip = 3.0f;   // metres before the lip a failure starts to count
 constexpr float kOneHazard = 5.0f;   // metres within which edges count as one
