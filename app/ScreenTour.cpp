@@ -12,6 +12,7 @@
 #include "gameplay/SneakyButton.h"
 #include "gameplay/mainSceneHud.h"
 #include "gameplay/mainSceneLayer.h"
+#include "levels/LevelPlans.h"
 #include "screens/ChooseSteerLayer.h"
 #include "screens/PurchaseLayer.h"
 #include "screens/ScreenSupport.h"
@@ -255,31 +256,12 @@ int runScreenTour(const std::string& screenshotDir, bool challenge, int resizeWi
     level = tour.find<mainSceneLayer>();
     if (!level || !level->getHud() || !level->getHud()->accelerateButton) return 2;
 
-    // The level-one plan, on the on-screen pedals.
-    mainSceneHud* hud = level->getHud();
-    ScriptedDriver plan(levelOnePlan());
+    // The level's kept plan, driven through the HUD's buttons as a player's
+    // hands would. It steers the truck in the air by what it sees, so it
+    // finishes wherever the truck starts (a quarter of the window's width in).
+    ScriptedDriver driver(levels::levelPlan(1));
     GameManager* game = GameManager::getInstance();
-    Pedal held = Pedal::NONE;
-    int overFor = 0;
-    bool ended = false;
-    for (int frame = 0; frame < 60 * 200; ++frame) {
-        const Pedal pedal = plan.pedalAt(frame);
-        if (pedal != held) {
-            tour.release();
-            if (pedal != Pedal::NONE) {
-                SneakyButton* button = pedal == Pedal::ACCELERATE ? hud->accelerateButton : hud->brakeButton;
-                tour.hold(button->getParent()->convertToWorldSpace(button->getPosition()));
-            }
-            held = pedal;
-        }
-        tour.frames(1);
-        if (!level->isRunOver()) continue;
-        // A pass hands over at once, a failure after its 2 s.
-        if (game->result != 1 || ++overFor > 2 * 60 + 2) {
-            ended = true;
-            break;
-        }
-    }
+    const bool ended = driver.run(level, 60 * 200).ended;
     tour.release();
     // A challenge run that beat the ghost is uploaded from the result screen.
     if (challenge && ended && game->result != 1) {

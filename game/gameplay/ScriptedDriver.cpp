@@ -270,6 +270,7 @@ ScriptedDriver::Outcome ScriptedDriver::run(mainSceneLayer* level, int maxFrames
     }
     _pedals.press(Pedal::NONE);
     _buttons.releaseAll();
+    _buttons.attach(nullptr); // the HUD may go with its level before the driver does
     out.result = game->result;
     out.failReason = game->failReason;
     out.timeValue = level->getTimeValue();

@@ -59,6 +59,21 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWhenMovedOrLate)
     std::printf("%d runs of the 70 levels in %.1f s\n", runs, seconds);
 }
 
+// The truck starts a quarter of the window's width in, so a 4:3 window (960
+// points wide) and a 2:1 one (1440) start the run elsewhere on the road than
+// the 1080 the plans were found in; the first level's plan steers by what it
+// sees and still finishes in both.
+TEST_F(AllLevelsTest, TheFirstLevelFinishesInANarrowAndAWideWindow)
+{
+    for (float width : {960.0f, 1440.0f}) {
+        SCOPED_TRACE(width);
+        director->getOpenGLView()->setFrameSize(width, 720);
+        director->getOpenGLView()->setDesignResolutionSize(width, 720, tern::ResolutionPolicy::EXACT_FIT);
+        const LevelRun run = runLevel(1, levels::levelPlan(1), starFrames(1, 1) + 1);
+        EXPECT_TRUE(run.finished) << "reason " << run.failReason << " at frame " << run.endFrame << ", x " << run.maxX;
+    }
+}
+
 // A small sample of the player population on each chapter's first, middle
 // and last levels: the share of runs that finish stays within the chapter's
 // bounds (kChapterBounds).
