@@ -17,6 +17,7 @@ import argparse
 import json
 import math
 import os
+import struct
 import subprocess
 import sys
 
@@ -33,6 +34,13 @@ def span(text):
 
 def chapter_of(level):
     return (level - 1) // 10 + 1
+
+
+def wheel_width(resources, wheel_set):
+    """The width of a wheel set's picture (pixels), from its PNG header."""
+    name = "wheel.png" if wheel_set == 0 else "wheel%d.png" % (wheel_set + 1)
+    with open(os.path.join(resources, "ipad", name), "rb") as f:
+        return struct.unpack(">I", f.read(24)[16:20])[0]
 
 
 def parse_levels(out):
@@ -91,12 +99,16 @@ def common_times(a, b):
 
 
 def table(title, rows, chapters):
+    """One row a configuration: per chapter the finish rate, the mean of the levels' mean times and of their best
+    times; last the finish rate over all the levels."""
     print("\n%s (finish %% / mean s / best s)\n" % title)
-    print("| chapter | " + " | ".join(name for name, _ in rows) + " |")
-    print("|---" * (len(rows) + 1) + "|")
-    for c in chapters:
-        cells = ["%.1f / %.2f / %.2f" % (f[c]["finish"], f[c]["mean"], f[c]["best"]) for _, f in rows]
-        print("| %s | %s |" % (c, " | ".join(cells)))
+    print("| | " + " | ".join("chapter %s" % c for c in chapters) + " | all |")
+    print("|---" * (len(chapters) + 2) + "|")
+    for name, f in rows:
+        runs = sum(f[c]["runs"] for c in chapters)
+        done = sum(f[c]["finish"] * f[c]["runs"] for c in chapters) / 100.0
+        cells = ["%.1f / %.2f / %.2f" % (f[c]["finish"], f[c]["mean"], f[c]["best"]) for c in chapters]
+        print("| %s | %s | %.1f |" % (name, " | ".join(cells), 100.0 * done / runs))
 
 
 def standard_error(a, b):
@@ -107,8 +119,9 @@ def standard_error(a, b):
 
 
 def worse(rows, chapters, margin):
-    """Steps where the later configuration finishes fewer runs (by more than margin points) or is slower, each
-    drop also in standard errors: a population's runs on nearly the same truck scatter like independent draws."""
+    """Steps where the later configuration finishes fewer runs (by more than margin points) or is slower, as
+    (change in standard errors, text): a population's runs on nearly the same truck scatter like independent
+    draws, so a drop is judged against that scatter."""
     found = []
     for (pn, pf), (n, f) in zip(rows, rows[1:]):
         for c in chapters:
@@ -116,9 +129,10 @@ def worse(rows, chapters, margin):
             t = common_times(pf[c], f[c])
             slower = t and (t[2] > t[0] + 0.05 or t[3] > t[1] + 0.05)
             if drop > margin or slower:
-                found.append("%s -> %s, chapter %s: finish %.1f -> %.1f (%.1f SE)%s" % (
-                    pn, n, c, pf[c]["finish"], f[c]["finish"], -drop / standard_error(pf[c], f[c]),
-                    ", times %.2f/%.2f -> %.2f/%.2f" % t if slower else ""))
+                z = -drop / standard_error(pf[c], f[c])
+                found.append((z, "%s -> %s, chapter %s: finish %.1f -> %.1f (%.1f SE)%s" % (
+                    pn, n, c, pf[c]["finish"], f[c]["finish"], z,
+                    ", times %.2f/%.2f -> %.2f/%.2f" % t if slower else "")))
     return found
 
 
@@ -140,14 +154,22 @@ def main():
         with open(args.cache) as f:
             args.cache_data = json.load(f)
     trucks = [("truck %d" % t, run(args, t, 0)) for t in span(args.trucks)] if args.trucks else []
-    sets = [("set %d" % w, run(args, 0, w)) for w in span(args.sets)] if args.sets else []
+    # A set whose picture is as wide as a measured one's drives exactly as it does: its runs are the same.
+    sets, by_width = [], {}
+    for w in span(args.sets) if args.sets else []:
+        width = wheel_width(args.resources or os.path.join(ROOT, "resources"), w)
+        if width not in by_width:
+            by_width[width] = run(args, 0, w)
+        sets.append(("set %d (%d px)" % (w, width), by_width[width]))
     chapters = sorted((trucks or sets)[0][1].keys(), key=int)
     for title, rows in (("Trucks on the first wheel set", trucks), ("Wheel sets on the first truck", sets)):
         if not rows:
             continue
         table(title, rows, chapters)
         steps = worse(rows, chapters, args.margin)
-        print("\n" + ("\n".join(steps) if steps else "no step finishes fewer runs or is slower"))
+        print("\n" + ("\n".join(text for _, text in steps) if steps else "no step finishes fewer runs or is slower"))
+        print("%d of %d steps by chapter finish fewer runs, %d of them by 2 standard errors or more" % (
+            sum(z < 0 for z, _ in steps), (len(rows) - 1) * len(chapters), sum(z <= -2.0 for z, _ in steps)))
     return 0
 
 
