@@ -188,14 +188,30 @@ def vec(u):
 
 
 def read_chosen():
+    """The kept attempt of each level; the levels marked 'new' there are laid
+    out with the later rules (road.NEW_LEVELS, set here)."""
     chosen = {}
+    road.NEW_LEVELS.clear()
     if os.path.exists(CHOSEN_PATH):
         with open(CHOSEN_PATH) as f:
             for line in f:
                 line = line.split('#')[0].split()
                 if line:
                     chosen[int(line[0])] = int(line[1])
+                    if 'new' in line[2:]:
+                        road.NEW_LEVELS.add(int(line[0]))
     return chosen
+
+
+def write_chosen(chosen, notes=None):
+    """layouts.txt: a line a level, its attempt, 'new' for the later rules."""
+    with open(CHOSEN_PATH, 'w') as f:
+        f.write('# level, layout attempt of tools/levelgen/levelgen.py, "new" for the later rules (written by the '
+                'pickers)\n')
+        for lv in sorted(chosen):
+            note = (notes or {}).get(lv, '')
+            f.write('%d %d%s%s\n' % (lv, chosen[lv], ' new' if lv in road.NEW_LEVELS else '',
+                                     '  # ' + note if note else ''))
 
 
 def level_modules(level, plans):

@@ -272,11 +272,7 @@ def main():
             chosen[lv] = picked[lv]
             write_plan(lv, steps[lv])
         # A level none of whose attempts qualifies keeps its layout and plan.
-    with open(levelgen.CHOSEN_PATH, 'w') as f:
-        f.write('# level, layout attempt of tools/levelgen/levelgen.py (written by pick_layouts.py)\n')
-        for lv in sorted(chosen):
-            note = notes.get(lv, '')
-            f.write('%d %d%s\n' % (lv, chosen[lv], '  # ' + note if note else ''))
+    levelgen.write_chosen(chosen, notes)
     missing = [lv for lv in levels if lv not in picked]
     print('not picked:', ' '.join(map(str, missing)) or 'none')
     levelgen.write_outputs()

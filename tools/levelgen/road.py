@@ -42,8 +42,15 @@ FACE = 110.0                # a face's height below the road it holds
 FACE_W = 6.0                # and its run (strictly rightward on the grid)
 KICK_UP = 26.0              # an island's kicker rises this much
 SHELF_UP = 30.0             # the shelf after an island stands at least this much over it
-FASTEST = 16.5              # the first truck's best speed (full throttle down a slope)
-FACE_CLEAR = 70.0           # a shelf's face stands this much above the path of the fastest
+FASTEST = 17.0              # the first truck's best speed (full throttle down a slope)
+FACE_CLEAR = 50.0           # a shelf's face stands this much above the path of the fastest (its wheels)
+
+# The levels laid out with the later rules (layouts.txt marks them 'new'):
+# windows whose shelf is worked out from where a fast truck really leaves
+# the road, shelves of any kind, wide jumps as wide as level 1's.  The
+# others keep the first rules (a window's shelf over the path off the lip
+# itself), so that their kept layouts and plans stay as they are.
+NEW_LEVELS = set()
 LOW_ROAD, HIGH_ROAD = 470.0, 1420.0
 LOWEST_POINT = 320.0
 
@@ -104,7 +111,7 @@ def kinds(level):
     """Parameters of a level's road (d rises 0..1 through a chapter)."""
     ch = chapter_of(level)
     d = ((level - 1) % 10) / 9.0
-    k = dict(ch=ch, d=d)
+    k = dict(ch=ch, d=d, new=level in NEW_LEVELS)
     # min-speed jumps: the slowest truck that clears them
     k['jump_v'] = (6.5 + 2.5 * d) if ch == 1 else 8.0 + 0.3 * ch + 1.0 * d
     k['jump_share'] = 0.6 if ch == 1 else 0.8
@@ -346,14 +353,16 @@ def choose_links(level, pieces, rng, k):
         def may_face(j):
             # A piece before a drum must still launch with its face.
             return not (j + 1 < n and pieces[j + 1].role == 'drum' and not can_launch(pieces[j], True))
-        if launch and p.role == 'road' and q.role == 'road' and q.count >= 3 and r is not None and r.role == 'road' and \
-                r.count >= 3 and may_face(i + 2) and rng.random() < k['window_share']:
+        shelf_ok = r is not None and ((k['new'] and r.role in ('hump', 'bowl', 'plank')) or
+                                      (r.role == 'road' and r.count >= 3 and may_face(i + 2)))
+        if launch and p.role == 'road' and q.role == 'road' and q.count >= 3 and shelf_ok and \
+                rng.random() < k['window_share']:
             # An island, and after it a shelf whose face stands above the
             # path of a truck that flew over the island too fast.
             links[i] = Link('window')
             links[i + 1] = Link('exit')
             face[i + 1] = q.count >= 4
-            face[i + 2] = True
+            face[i + 2] = r.role == 'road'     # the others stand over the path with their first point
             i += 2
             continue
         if launch and q.role == 'road' and q.count >= 3 and may_face(i + 1) and rng.random() < k['climb_share']:
@@ -391,7 +400,11 @@ def size_links(pieces, links, rng, k):
                 size_link(pieces, links, i, rng, k)
                 break
             except LayoutError:
-                pass
+                if ln.kind == 'exit' and k['new']:
+                    # No shelf the island can reach: a plain jump onto it
+                    # and off it.
+                    links[i - 1].kind = 'jump'
+                    size_link(pieces, links, i - 1, rng, k)
 
 
 def size_link(pieces, links, i, rng, k):
@@ -399,6 +412,8 @@ def size_link(pieces, links, i, rng, k):
         p = pieces[i]
         if not ln.is_gap:
             continue
+        if k['new']:
+            ln.v_hi = 99.0
         # The lip: a kicker's angle, or the slope an arc ends on.
         if p.role == 'hump':
             p.a_out = rng.uniform(12.0, 24.0)
@@ -417,15 +432,18 @@ def size_link(pieces, links, i, rng, k):
             if p.role != 'road':
                 raise LayoutError('only a road leads flat to a lip')
             ln.theta = -rng.uniform(6.0, 14.0)
-            if p.role == 'hump':
-                p.a_out = -ln.theta
-            ln.dh = -rng.uniform(60.0, 120.0)
+            if k['new']:
+                ln.kick_run = rng.uniform(50.0, 90.0)
+                # A shallow drop: the fast truck has not fallen far by the shelf.
+                ln.dh = -rng.uniform(30.0, 70.0)
+            else:
+                ln.dh = -rng.uniform(60.0, 120.0)
             vc = k['window_v'] + rng.uniform(-0.4, 0.4)
             ln.v_lo, ln.v_hi = vc - k['window_half'], vc + k['window_half']
             ln.v_take = vc - 0.6
             near = reach(ln.v_lo, ln.theta, ln.dh)
             while near is not None and near - NEAR < 30.0 and ln.dh > -240.0:
-                ln.dh -= 15.0
+                ln.dh -= 10.0 if k['new'] else 15.0
                 near = reach(ln.v_lo, ln.theta, ln.dh)
             far = reach(ln.v_hi, ln.theta, ln.dh)
             if near is None or far is None or near - NEAR < 30.0:
@@ -440,11 +458,18 @@ def size_link(pieces, links, i, rng, k):
             ln.gap = rng.uniform(40.0, 60.0)
             island_w = FACE_W + win.island + KICK_UP / math.tan(math.radians(ln.theta))
             x_face = win.gap + island_w + ln.gap
-            t = math.radians(win.theta)
-            v = FASTEST
-            fast = (x_face * math.tan(t) - G * (x_face / PX_PER_M) ** 2 * PX_PER_M /
-                    (2.0 * v * v * math.cos(t) ** 2))
-            shelf = max(SHELF_UP, fast - win.dh + FACE_CLEAR)
+            if k['new']:
+                # A fast truck cannot follow the bend where the road tips
+                # down to the lip: it flies on level from there.
+                x_fly = x_face + win.kick_run
+                fast = -win.kick_run * math.tan(math.radians(win.theta)) - \
+                    G * (x_fly / PX_PER_M) ** 2 * PX_PER_M / (2.0 * FASTEST * FASTEST)
+                shelf = max(SHELF_UP, fast - win.dh + FACE_CLEAR)
+            else:
+                t, v = math.radians(win.theta), 16.5
+                fast = (x_face * math.tan(t) - G * (x_face / PX_PER_M) ** 2 * PX_PER_M /
+                        (2.0 * v * v * math.cos(t) ** 2))
+                shelf = max(SHELF_UP, fast - win.dh + 70.0)
             ln.dh = shelf - KICK_UP
             ln.v_lo = speed_for(ln.gap + NEAR * 0.6, ln.theta, ln.dh)
             if ln.v_lo is None or ln.v_lo > 10.0:
@@ -465,8 +490,15 @@ def size_link(pieces, links, i, rng, k):
             ln.v_lo = v
             ln.v_take = CRUISE
         elif ln.kind == 'wide':
-            ln.dh = -rng.uniform(140.0, 230.0)
-            ln.v_lo = k['wide_v']
+            if k['new'] and rng.random() < 0.5:
+                # As wide as level 1's widest and wider: near full speed
+                # off a kicker, onto a landing far below.
+                ln.theta = max(ln.theta, rng.uniform(16.0, 22.0))
+                ln.dh = -rng.uniform(250.0, 330.0)
+                ln.v_lo = 11.4 + 0.3 * k['d']
+            else:
+                ln.dh = -rng.uniform(140.0, 230.0)
+                ln.v_lo = k['wide_v']
             ln.v_take = CRUISE
             ln.gap = reach(ln.v_lo, ln.theta, ln.dh) - NEAR
         elif ln.kind == 'drop':
@@ -542,7 +574,7 @@ def layout_level(level, pieces, attempt, box_top):
             ln.dh = -(r + rng.uniform(30.0, 90.0))
             ln.v_lo = speed_for(r + ln.gap + NEAR, 0.0, ln.dh)
             ln.v_take = CRUISE
-            if ln.v_lo > 9.5:
+            if ln.v_lo > (10.0 if k['new'] else 9.5):
                 raise LayoutError('drum drop too wide')
 
     start_x = rng.uniform(600.0, 630.0)
@@ -659,8 +691,14 @@ def shape(p, xl, xr, y_in, want, face, out, max_slope, k, rng, last):
             x0 = xl + FACE_W
         kick_run = 0.0
         if kicked:
-            kick_run = KICK_UP / math.tan(math.radians(out.theta)) if out.kind == 'exit' else \
-                min(w * 0.35, rng.uniform(50.0, 100.0))
+            if out.kind == 'exit':
+                kick_run = KICK_UP / math.tan(math.radians(out.theta))
+            elif out.kind == 'window' and k['new']:
+                kick_run = out.kick_run
+                if kick_run > 0.45 * w:
+                    raise LayoutError('no room for the lip')
+            else:
+                kick_run = min(w * 0.35, rng.uniform(50.0, 100.0))
         island = out is not None and out.kind == 'exit'
         kb = p.count - len(pts) - (1 if kicked else 0)
         if kb < 2:

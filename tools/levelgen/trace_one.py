@@ -4,6 +4,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import levelgen
 level, attempt, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 plans = levelgen.make_plans()
+levelgen.read_chosen()  # the rules the level is laid out with
 links = levelgen.layout_level(level, plans[level], attempt)
 lines = ['layout %d %d' % (level, attempt)]
 for seg, oy, units in levelgen.level_modules(level, plans):

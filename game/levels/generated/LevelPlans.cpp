@@ -24,7 +24,8 @@ constexpr PedalStep kPlan5[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan6[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {417, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {938, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {1110, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan7[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {899, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {1037, Pedal::ACCELERATE, Spin::AUTO, 8.1f},
@@ -39,39 +40,38 @@ constexpr PedalStep kPlan9[] = {
     {997, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan10[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1226, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {1388, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {425, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1322, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {1487, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan11[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1244, Pedal::ACCELERATE, Spin::AUTO, 8.4f}, {1423, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {156, Pedal::ACCELERATE, Spin::AUTO, 8.5f}, {323, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan12[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {197, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {369, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1256, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {1435, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {202, Pedal::ACCELERATE, Spin::AUTO, 8.4f}, {364, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1296, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {1471, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan13[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1041, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1223, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
     {1488, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1657, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan14[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {945, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {1132, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1323, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {1495, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {120, Pedal::ACCELERATE, Spin::AUTO, 7.8f}, {299, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1133, Pedal::ACCELERATE, Spin::AUTO, 8.4f}, {1271, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1355, Pedal::ACCELERATE, Spin::AUTO, 8.4f}, {1520, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan15[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {73, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {256, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {321, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {437, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {739, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {927, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1157, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {1346, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {69, Pedal::ACCELERATE, Spin::AUTO, 8.3f}, {241, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {314, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {488, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {995, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {1174, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1263, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1411, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {71, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {247, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {329, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {513, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {638, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {811, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1392, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {1571, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {964, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {1148, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan17[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {245, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {425, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {662, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {850, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {211, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {346, Pedal::ACCELERATE, Spin::AUTO, 8.0f},
+    {396, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {640, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {820, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1188, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {1384, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {73, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {250, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan19[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {196, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {390, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -79,16 +79,16 @@ constexpr PedalStep kPlan19[] = {
     {1373, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1444, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1629, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan20[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {895, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1083, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1317, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1506, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {593, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {782, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan21[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {615, Pedal::ACCELERATE, Spin::AUTO, 7.8f}, {801, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
     {1348, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {1532, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan22[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {194, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {375, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {647, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {848, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {198, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {379, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {665, Pedal::ACCELERATE, Spin::AUTO, 8.3f}, {833, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1066, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1199, Pedal::ACCELERATE, Spin::AUTO, 7.9f},
+    {1311, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan23[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -97,14 +97,14 @@ constexpr PedalStep kPlan24[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {753, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {932, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan25[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {545, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {730, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan26[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {533, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {641, Pedal::ACCELERATE, Spin::AUTO, 7.8f},
     {737, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan27[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {245, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {420, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {247, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {429, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan28[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -113,20 +113,20 @@ constexpr PedalStep kPlan29[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {631, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {843, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan30[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {912, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {1102, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan31[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan32[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {431, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan33[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1103, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {1290, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan34[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {554, Pedal::ACCELERATE, Spin::AUTO, 11.0f}, {697, Pedal::ACCELERATE, Spin::AUTO, 7.7f},
-    {726, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {805, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {966, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {606, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {689, Pedal::ACCELERATE, Spin::AUTO, 7.5f},
+    {808, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {970, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1078, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1230, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan35[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -146,10 +146,10 @@ constexpr PedalStep kPlan39[] = {
     {806, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan40[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {442, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan41[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 7.8f}, {426, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan42[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -168,7 +168,7 @@ constexpr PedalStep kPlan46[] = {
     {706, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan47[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {245, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {434, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan48[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {251, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {463, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -223,8 +223,8 @@ constexpr PedalStep kPlan62[] = {
     {1104, Pedal::ACCELERATE, Spin::AUTO, 6.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan63[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1009, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {1104, Pedal::ACCELERATE, Spin::AUTO, 6.9f},
-    {1287, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1344, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1397, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {1598, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {761, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1068, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
+    {1274, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan64[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {302, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {503, Pedal::ACCELERATE, Spin::AUTO, 12.5f},

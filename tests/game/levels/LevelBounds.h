@@ -8,7 +8,7 @@ namespace levelscene {
 // Levels whose kept plans may lose three stars with their inputs moved by 6
 // frames or given 0.1 s late (they still must take them on every pick-up
 // draw as kept); every other level's plan keeps them.
-inline constexpr int kPlansNotYetRobust[] = {2, 3, 6, 7, 25, 27, 28, 33, 40, 47, 52, 54, 60, 61, 65, 67};
+inline constexpr int kPlansNotYetRobust[] = {2, 28, 33, 40, 52, 54, 60, 61, 65, 67};
 
 // The population sample of a chapter: players (drawn from seed 1) on each of
 // its sample levels, and the share of those runs that must finish, at least
@@ -19,8 +19,8 @@ struct ChapterBound {
     double mostFinish;
 };
 inline constexpr int kSamplePlayers = 6;
-// Set around the levels as they are (the sample finished 17, 14, 12, 7, 13,
-// 14 and 11 of 18 runs); the aim is about 0.85-0.9 in chapter 1 falling to
+// Set around the levels as they are (the sample finished 13, 12, 10, 6, 15,
+// 14 and 15 of 18 runs); the aim is about 0.85-0.9 in chapter 1 falling to
 // 0.3-0.4 in chapter 7.
 inline constexpr ChapterBound kChapterBounds[] = {
     {1, 0.7, 1.0}, {2, 0.55, 1.0}, {3, 0.45, 0.9}, {4, 0.15, 0.6}, {5, 0.5, 0.95}, {6, 0.55, 1.0}, {7, 0.4, 0.85},
