@@ -17,11 +17,13 @@
 //
 //   build/release/bench/tern_sprite_bench [--seconds S] [--window] [--glx|--egl] [--allocator on|off]
 //                                         [--scale F] [--only engine|batched|baseline] [N ...]
-//   build/release/bench/tern_sprite_bench --memory [--scale F] [--only KIND] [N ...]
+//   build/release/bench/tern_sprite_bench --memory [--no-frames] [--scale F] [--only KIND] [N ...]
 //
 // --memory measures resident memory per sprite instead: for each kind and N a
 // fresh process of this program shows a few sprites for a while, then N more
 // and nothing else, and reports how much its resident set grew, divided by N.
+// With --no-frames the sprites are made and moved but no frame is drawn: what
+// the scene holds without what drawing it adds.
 //
 // --window draws in a real SDL window (vsync off) made the way the program
 // makes its own, so it needs a display:
@@ -403,7 +405,7 @@ struct Shower {
 // sprite. The few come first so that what the GL driver sets up once, at its
 // first draws, is not counted; each state is shown for a while, so that
 // buffers that grow to a frame's needs have grown.
-double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D* texture)
+double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D* texture, bool frames)
 {
     constexpr int kFrames = 60;
     constexpr int kFirstSprites = 64;
@@ -411,16 +413,15 @@ double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D
     const bool engine = kind != "baseline";
     Swarm swarm;
     std::vector<Sprite*> sprites;
-    // Where the resident set is: nodes, the general heap, the rest (the GL
-    // driver's mappings, the program's own arrays).
+    // What of the resident set is nodes; the rest is the general heap (the
+    // GL driver's, the renderer's staged vertices, this program's arrays)
+    // and the driver's own mappings.
     struct Footprint {
-        long long resident, nodes, heap;
+        long long resident, nodes;
     };
     const auto footprint = [] {
         const NodeHeap::Stats nodes = NodeHeap::stats();
-        const struct mallinfo2 heap = mallinfo2();
-        return Footprint{residentBytes(), static_cast<long long>(nodes.bytesMapped - nodes.bytesFree),
-                         static_cast<long long>(heap.uordblks + heap.hblkhd)};
+        return Footprint{residentBytes(), static_cast<long long>(nodes.bytesMapped - nodes.bytesFree)};
     };
     const auto showFor = [&](int count) {
         swarm.reset(count, show.scale);
@@ -436,8 +437,8 @@ double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D
             if (engine) {
                 for (size_t k = 0; k < sprites.size(); ++k)
                     sprites[k]->setPosition(swarm.x[k], swarm.y[k]);
-                show.director->mainLoop(dt);
-            } else {
+                if (frames) show.director->mainLoop(dt);
+            } else if (frames) {
                 show.baseline->frame(swarm, show.scale, show.view);
             }
             glFinish();
@@ -447,23 +448,23 @@ double probeMemory(const std::string& kind, int n, const Shower& show, Texture2D
     const Footprint before = showFor(kFirstSprites);
     const Footprint after = showFor(kFirstSprites + n);
     const auto perSprite = [n](long long a, long long b) { return static_cast<double>(a - b) / n; };
-    std::printf("nodes %.0f B, heap %.0f B, the rest %.0f B\n", perSprite(after.nodes, before.nodes),
-                perSprite(after.heap, before.heap),
-                perSprite(after.resident - after.nodes - after.heap, before.resident - before.nodes - before.heap));
+    std::printf("nodes %.0f B, the rest %.0f B\n", perSprite(after.nodes, before.nodes),
+                perSprite(after.resident - after.nodes, before.resident - before.nodes));
     return perSprite(after.resident, before.resident);
 }
 
 // Runs a probe of each kind and count, each in a fresh process of this
 // program, and prints bytes per sprite.
-int measureMemory(const char* self, const std::vector<int>& counts, float scale, const std::string& only)
+int measureMemory(const char* self, const std::vector<int>& counts, float scale, const std::string& only, bool frames)
 {
-    std::printf("resident memory per sprite (growth from a few sprites shown to N more), scale %.1f:\n", scale);
+    std::printf("resident memory per sprite (growth from a few sprites shown to N more%s), scale %.1f:\n",
+                frames ? "" : ", no frame drawn", scale);
     for (int n : counts) {
         std::printf("  N=%-6d", n);
         for (const char* kind : {"engine", "batched", "baseline"}) {
             if (!only.empty() && only != kind) continue;
-            const std::string command =
-                std::string(self) + " --probe " + kind + " " + std::to_string(n) + " --scale " + std::to_string(scale);
+            const std::string command = std::string(self) + " --probe " + kind + " " + std::to_string(n) + " --scale " +
+                std::to_string(scale) + (frames ? "" : " --no-frames");
             double bytes = -1.0;
             std::string parts;
             if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -494,10 +495,13 @@ int main(int argc, char** argv)
     float onlyScale = 0.0f;
     std::string only;
     bool memory = false;
+    bool frames = true;
     std::string probe;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory") == 0)
             memory = true;
+        else if (std::strcmp(argv[i], "--no-frames") == 0)
+            frames = false;
         else if (std::strcmp(argv[i], "--probe") == 0 && i + 1 < argc)
             probe = argv[++i];
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -523,7 +527,7 @@ int main(int argc, char** argv)
         char self[4096] = {};
         if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
         for (float scale : onlyScale > 0.0f ? std::vector<float>{onlyScale} : std::vector<float>{1.0f, 0.1f})
-            measureMemory(self, counts, scale, only);
+            measureMemory(self, counts, scale, only, frames);
         return 0;
     }
     std::vector<float> scales = window ? std::vector<float>{0.1f} : std::vector<float>{1.0f, 0.1f};
@@ -559,7 +563,7 @@ int main(int argc, char** argv)
         Baseline baseline(texture->getName());
         const float scale = onlyScale > 0.0f ? onlyScale : 1.0f;
         const Shower show{director, director->getRenderer(), &baseline, view, scale};
-        std::printf("bytes per sprite: %.1f\n", probeMemory(probe, counts.front(), show, texture));
+        std::printf("bytes per sprite: %.1f\n", probeMemory(probe, counts.front(), show, texture, frames));
         std::fflush(stdout);
         // Straight out: tearing the scene down measures nothing.
         _exit(0);

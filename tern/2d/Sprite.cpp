@@ -262,7 +262,11 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     updatePoly();
 }
 
-void Sprite::setVertexRect(const Rect& rect) { _rect = rect; }
+void Sprite::setVertexRect(const Rect& rect)
+{
+    _rect = rect;
+    _texCoordsStale = true;
+}
 
 void Sprite::updateStretchFactor()
 {
@@ -618,6 +622,7 @@ void Sprite::setFlippedY(bool flippedY)
 void Sprite::flipX()
 {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        _texCoordsStale = true;
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         const float width = getContentSize().width;
@@ -631,6 +636,7 @@ void Sprite::flipX()
 void Sprite::flipY()
 {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
+        _texCoordsStale = true;
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         const float height = getContentSize().height;
@@ -900,6 +906,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode)
         resetQuadPositionsUnstretched();
     } else {
         _renderMode = RenderMode::QUAD_BATCHNODE;
+        _texCoordsStale = true;
         if (_spriteExtras) _spriteExtras->hasTransformToBatch = false;
         _textureAtlas = _batchNode->getTextureAtlas();
     }
@@ -951,7 +958,11 @@ void Sprite::updateBatchQuad()
     _quad.br.vertices = corner(x2, y1);
     _quad.tl.vertices = corner(x1, y2);
     _quad.tr.vertices = corner(x2, y2);
-    setTextureCoords(_rect);
+    // Most updates only move the sprite.
+    if (_texCoordsStale) {
+        setTextureCoords(_rect);
+        _texCoordsStale = false;
+    }
 }
 
 Mat4 Sprite::transformToBatch() const

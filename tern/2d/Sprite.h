@@ -208,7 +208,11 @@ public:
     // The batch node's atlas in batch mode.
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     // Sets the atlas.
-    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas)
+    {
+        _textureAtlas = textureAtlas;
+        _texCoordsStale = true;
+    }
     // Whether the children need reordering.
     bool isReorderChildDirty() const { return _reorderChildDirty; }
     // The command queued by the last draw.
@@ -216,6 +220,8 @@ public:
 
     // Visits long runs of plain sprites on several threads.
     friend class SpriteRun;
+    // Tells its sprites when the atlas's texture changes.
+    friend class SpriteBatchNode;
 
 protected:
     // What few sprites use, kept apart from what every frame reads, made on
@@ -271,6 +277,9 @@ protected:
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
+    // A batched sprite's texture coordinates are to be worked out again at
+    // its next update: its rect, flips, atlas or the atlas's texture changed.
+    bool _texCoordsStale = true;
     // What is drawn: the quad, or the polygon record's triangles.
     TrianglesCommand::Triangles _triangles = PolygonInfo::quadTriangles(&_quad);
     // Read when the picture changes, or by a batch node's update.

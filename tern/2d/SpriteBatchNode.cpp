@@ -61,6 +61,9 @@ void SpriteBatchNode::setTexture(Texture2D* texture)
 {
     if (!_textureAtlas) return;
     _textureAtlas->setTexture(texture);
+    // Texture coordinates are fractions of the texture's size.
+    for (Sprite* sprite : _descendants)
+        sprite->_texCoordsStale = true;
     updateBlendFunc();
 }
 

@@ -161,6 +161,40 @@ TEST_F(SpriteBatchTest, DrawRefreshesQuadsAndHidesInvisibleSprites)
     renderer->clean();
 }
 
+TEST_F(SpriteBatchTest, BatchedQuadsFollowFlipsRectsAndTheAtlasTexture)
+{
+    SpriteBatchNode* batch = SpriteBatchNode::create(makeTexture(32, 32, true));
+    Sprite* sprite = Sprite::createWithTexture(batch->getTexture(), Rect(0, 0, 4, 4));
+    batch->addChild(sprite);
+    Renderer* renderer = director->getRenderer();
+    const auto drawn = [&] {
+        batch->draw(renderer, Mat4::IDENTITY, 0);
+        return batch->getTextureAtlas()->getQuads()[sprite->getAtlasIndex()];
+    };
+    V3F_C4B_T2F_Quad quad = drawn();
+    expectTex(quad.bl.texCoords, 0.0f, 0.125f, "as made");
+    expectTex(quad.tr.texCoords, 0.125f, 0.0f, "as made");
+
+    sprite->setFlippedX(true);
+    quad = drawn();
+    expectTex(quad.bl.texCoords, 0.125f, 0.125f, "flipped");
+    expectTex(quad.tr.texCoords, 0.0f, 0.0f, "flipped");
+    sprite->setPosition(5, 5);
+    quad = drawn();
+    expectTex(quad.bl.texCoords, 0.125f, 0.125f, "flipped, then moved");
+
+    // Fractions of the new texture's size, from the sprite's next update.
+    batch->setTexture(makeTexture(64, 64, true));
+    sprite->setPosition(6, 6);
+    quad = drawn();
+    expectTex(quad.bl.texCoords, 0.0625f, 0.0625f, "on a larger texture");
+    sprite->setVertexRect(Rect(8, 0, 4, 8));
+    sprite->setDirty(true);
+    quad = drawn();
+    expectTex(quad.br.texCoords, 0.125f, 0.125f, "another rect");
+    renderer->clean();
+}
+
 TEST_F(SpriteBatchTest, BatchedChildrenArePlacedThroughTheirParents)
 {
     Texture2D* texture = makeTexture(32, 32, true);
