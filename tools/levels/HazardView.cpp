@@ -16,10 +16,10 @@ namespace levelrun {
 namespace {
 
 constexpr int kReferencePlayers = 10; // best players tried for a run that finishes
-constexpr int kAfterLip = 180;       // frames after the lip a failure still counts as the edge's
-constexpr float kBeforeLip = 3.0f;   // metres before the lip a failure starts to count
-constexpr float kOneHazard = 5.0f;   // metres within which edges count as one
-constexpr int kHardHit = 25;         // damage (of the 100 that wreck the truck) that counts as not getting past
+constexpr int kAfterLip = 180;        // frames after the lip a failure still counts as the edge's
+constexpr float kBeforeLip = 3.0f;    // metres before the lip a failure starts to count
+constexpr float kOneHazard = 5.0f;    // metres within which edges count as one
+constexpr int kHardHit = 25;          // damage (of the 100 that wreck the truck) that counts as not getting past
 
 // Every edge on screen in a frame, by the player's own reading of the road.
 std::vector<ScriptedPlayer::Edge> edgesOnScreen(mainSceneLayer* level, ScriptedPlayer::Sight sight)
