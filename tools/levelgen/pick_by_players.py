@@ -99,6 +99,7 @@ def main():
     ap.add_argument('--jobs', type=int, default=3)
     ap.add_argument('--dry', action='store_true', help='print the scores, keep nothing')
     ap.add_argument('--cache', help="a file of the population's results: read when it exists, then written")
+    ap.add_argument('--tops', type=int, default=8, help='how many of a level\'s best candidates the driver tries')
     ap.add_argument('--kept', help="the population's results (--json, the same players) on the levels as kept: a "
                                    "level keeps its layout unless a candidate scores MARGIN more")
     args = ap.parse_args()
@@ -146,8 +147,8 @@ def main():
         widest = max((ln.gap for ln in links if ln.is_gap), default=0.0)
         ranked.setdefault(level, []).append((score(level, r, widest), attempt, r))
     steps = {}
-    tops = {level: sorted(ranked.get(level, []), key=lambda c: -c[0])[:8] for level in levels}
-    # The driver's trial of every level's best eight candidates, in one batch.
+    tops = {level: sorted(ranked.get(level, []), key=lambda c: -c[0])[:args.tops] for level in levels}
+    # The driver's trial of every level's best candidates, in one batch.
     driver = pick_layouts.trial(args.build, [(level, a) for level in levels for _, a, _ in tops[level]], args.jobs)
     plans_of = dict(pick_layouts.driver_plans)
     for level in levels:
