@@ -16,6 +16,7 @@ const { runFields } = require('./cloud/rows');
 const { checkDrive, timeValueOf } = require('./cloud/runFile');
 const store = require('./cloud/store');
 const { refuse } = require('./limits');
+const { plainGameToken } = require('./gameRequest');
 
 const CLASS = 'GHTruckInfo3';
 const ROUTE = `/classes/${CLASS}`;
@@ -54,11 +55,8 @@ async function checkedRun(body, userId) {
 // session(config, token) the user of a session token.
 function runRows({ appId, clientKey, publicURL, limits, configuration, session }) {
   return async (req, res, next) => {
-    const headers = req.headers;
-    const token = headers['x-parse-session-token'];
-    if (req.method !== 'POST' || req.path !== ROUTE || headers['x-parse-application-id'] !== appId ||
-        (headers['x-parse-client-key'] !== clientKey && headers['x-parse-javascript-key'] !== clientKey) ||
-        typeof token !== 'string' || !token || ELSEWHERE.some((name) => name in headers)) {
+    const token = plainGameToken(req, { route: ROUTE, appId, clientKey, elsewhere: ELSEWHERE });
+    if (!token) {
       next();
       return;
     }

@@ -15,6 +15,7 @@ const Parse = require('parse/node');
 const { readRunFile } = require('./cloud/runFile');
 const store = require('./cloud/store');
 const { refuse } = require('./limits');
+const { plainGameToken } = require('./gameRequest');
 
 const RUN_FILE_NAME = 'truckinfo.bin';
 const ROUTE = `/files/${RUN_FILE_NAME}`;
@@ -31,11 +32,8 @@ function answerError(res, code, message) {
 function runFileUploads({ appId, clientKey, bodyLimit, limits, configuration, session }) {
   const raw = express.raw({ type: () => true, limit: bodyLimit });
   return async (req, res, next) => {
-    const headers = req.headers;
-    const token = headers['x-parse-session-token'];
-    if (req.method !== 'POST' || req.path !== ROUTE || headers['x-parse-application-id'] !== appId ||
-        (headers['x-parse-client-key'] !== clientKey && headers['x-parse-javascript-key'] !== clientKey) ||
-        typeof token !== 'string' || !token || ELSEWHERE.some((name) => name in headers)) {
+    const token = plainGameToken(req, { route: ROUTE, appId, clientKey, elsewhere: ELSEWHERE });
+    if (!token) {
       next();
       return;
     }
@@ -72,7 +70,7 @@ function runFileUploads({ appId, clientKey, bodyLimit, limits, configuration, se
       const files = config.filesController;
       let saved;
       try {
-        saved = await files.createFile(config, RUN_FILE_NAME, bytes, headers['content-type'], {});
+        saved = await files.createFile(config, RUN_FILE_NAME, bytes, req.headers['content-type'], {});
       } catch (failure) {
         const known = failure instanceof Parse.Error;
         answerError(res, known ? failure.code : Parse.Error.FILE_SAVE_ERROR,

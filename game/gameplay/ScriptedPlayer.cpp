@@ -98,6 +98,26 @@ bool inside(const ScriptedPlayer::Sight& s, const b2Vec2& p)
     return p.x >= s.left && p.x <= s.right && p.y >= s.bottom && p.y <= s.top;
 }
 
+// Where the path of a truck thrown from the sight's place at its speed first
+// meets the road, stepped a thirtieth of a second at a time for up to 3 s;
+// the cast stops where shown(point) says the screen did not show the path.
+template <class Shown> RoadRay castThrow(mainSceneLayer* level, const ScriptedPlayer::Sight& seen, Shown shown)
+{
+    const float g = level->getWorld()->GetGravity().y;
+    const b2Vec2 start(seen.x, seen.y - 0.9f);
+    const b2Vec2 v(seen.vx, seen.vy);
+    RoadRay ray(level->getTerrainBody(), level->getModuleBody());
+    b2Vec2 from = start;
+    constexpr float kStep = 1.0f / 30.0f;
+    for (float t = kStep; t < 3.0f && !ray.hit; t += kStep) {
+        const b2Vec2 to = start + t * v + b2Vec2(0.0f, 0.5f * t * t * g);
+        if (!shown(to)) break;
+        if ((to - from).LengthSquared() > 1e-6f) level->getWorld()->RayCast(&ray, from, to);
+        from = to;
+    }
+    return ray;
+}
+
 std::uint64_t mix(std::uint64_t z)
 {
     z += 0x9e3779b97f4a7c15ull;
@@ -476,18 +496,9 @@ float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen, size_t a
     if (_profile.anticipates) {
         // The path as it saw it (the truck may have come down on it since).
         const Sight now = reckonNow(at);
-        const float g = level->getWorld()->GetGravity().y;
-        const b2Vec2 start(seen.x, seen.y - 0.9f);
-        const b2Vec2 v(seen.vx, seen.vy);
-        RoadRay ray(level->getTerrainBody(), level->getModuleBody());
-        b2Vec2 from = start;
-        constexpr float kStep = 1.0f / 30.0f;
-        for (float t = kStep; t < 3.0f && !ray.hit; t += kStep) {
-            const b2Vec2 to = start + t * v + b2Vec2(0.0f, 0.5f * t * t * g);
-            if (to.y < seen.bottom || to.x > seen.right) break; // past what the screen showed
-            if ((to - from).LengthSquared() > 1e-6f) level->getWorld()->RayCast(&ray, from, to);
-            from = to;
-        }
+        // Up to what the screen showed below and ahead.
+        const RoadRay ray =
+            castThrow(level, seen, [&](const b2Vec2& to) { return !(to.y < seen.bottom || to.x > seen.right); });
         // It lines the truck up with the road the wheels will meet: the chord
         // from just before the landing spot to a wheelbase past it (a landing
         // in a dip meets the far side at once). Without a landing in sight it
@@ -503,18 +514,8 @@ float ScriptedPlayer::airRate(mainSceneLayer* level, const Sight& seen, size_t a
     }
     // Its guess of the pitch now: what it saw, turned on by the spin it saw.
     const float pitch = seen.angle + seen.spin * (float(_profile.delayFrames) / 60.0f) * _profile.airSkill;
-    const float g = level->getWorld()->GetGravity().y;
-    const b2Vec2 start(seen.x, seen.y - 0.9f);
-    const b2Vec2 v(seen.vx, seen.vy);
-    RoadRay ray(level->getTerrainBody(), level->getModuleBody());
-    b2Vec2 from = start;
-    constexpr float kStep = 1.0f / 30.0f;
-    for (float t = kStep; t < 3.0f && !ray.hit; t += kStep) {
-        const b2Vec2 to = start + t * v + b2Vec2(0.0f, 0.5f * t * t * g);
-        if (!inside(seen, to)) break; // the path leaves the screen before it meets the road
-        if ((to - from).LengthSquared() > 1e-6f) level->getWorld()->RayCast(&ray, from, to);
-        from = to;
-    }
+    // The path may leave the screen before it meets the road.
+    const RoadRay ray = castThrow(level, seen, [&](const b2Vec2& to) { return inside(seen, to); });
     const float target = ray.hit ? ray.slope() + _profile.airError * noiseAt(ray.point.x, 2) : 0.0f;
     const float gain = 2.0f + 3.0f * _profile.airSkill;
     return std::clamp(gain * wrapAngle(target - pitch), -4.0f, 4.0f);
