@@ -115,6 +115,12 @@ std::string serverPid()
 void freezeServer() { signalServer("STOP"); }
 void thawServer() { signalServer("CONT"); }
 
+bool Loop::waitForWork()
+{
+    std::unique_lock<std::mutex> guard(_lock);
+    return _queued.wait_for(guard, std::chrono::minutes(2), [this] { return !_queue.empty(); });
+}
+
 size_t Loop::pending()
 {
     std::lock_guard<std::mutex> guard(_lock);
@@ -126,6 +132,7 @@ ParseRest::Poster Loop::poster()
     return [this](std::function<void()> work) {
         std::lock_guard<std::mutex> guard(_lock);
         _queue.push_back(std::move(work));
+        _queued.notify_all();
     };
 }
 

@@ -4,6 +4,7 @@
 // for set-up with the master key or as another player.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -39,12 +40,16 @@ public:
     ParseRest::Poster poster();
     // Runs queued work until done() is true or the time (seconds) runs out.
     bool runUntil(const std::function<bool()>& done, double seconds = 60);
+    // Waits, running nothing, until work is queued; false if none came (a hang
+    // guard of two minutes, far beyond any answer).
+    bool waitForWork();
     // Work waiting to run, and work run so far.
     size_t pending();
     size_t delivered() const { return _delivered; }
 
 private:
     std::mutex _lock;
+    std::condition_variable _queued;
     std::vector<std::function<void()>> _queue;
     size_t _delivered = 0;
 };

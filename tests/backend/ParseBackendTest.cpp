@@ -10,7 +10,6 @@
 #include <memory>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "BackendServer.h"
 #include "ServerRequests.h"
@@ -384,9 +383,7 @@ TEST_F(ParseBackendTest, ARetriedUploadIsNotStoredTwice)
     platformCall(PlatformCode::SET_UPLOAD_TRUCK, 3, 1);
     platformCall(PlatformCode::UPLOAD_TRUCK_INFO, level, 1200);
     // The file is stored; the row goes to a server that takes it but does not answer in time.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (loop.pending() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(loop.waitForWork());
     ASSERT_EQ(loop.pending(), 1u);
     backendtest::freezeServer();
     ASSERT_TRUE(loop.runUntil([] { return platformCommand(PlatformCode::GET_UPLOAD_STATUS) != 0; }));
@@ -501,9 +498,7 @@ TEST_F(ParseBackendTest, ABackupRowMadeMeanwhileIsUpdated)
     platformCall(PlatformCode::SET_BACKUP_VALUE, 67, 7);
     platformCommand(PlatformCode::BACKUP_GAME_INFO);
     // The look found no row; its answer waits for the next frame.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (loop.pending() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(loop.waitForWork());
     ASSERT_EQ(loop.pending(), 1u);
     const nlohmann::json acl = {{device.client->userId(), {{"read", true}, {"write", true}}}};
     const std::string elsewhere = call("POST", "/classes/GHGameInfo2",

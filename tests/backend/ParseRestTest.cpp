@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -51,6 +50,20 @@ public:
             ::close(client);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/parse"; }
+    // How many accepted connections the client has closed by now: past the
+    // request it sent (read and dropped), the end of its stream has arrived.
+    // Read once accepted stops growing.
+    int closedByClient() const
+    {
+        int closed = 0;
+        for (int client : _clients) {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {}
+            if (got == 0) ++closed;
+        }
+        return closed;
+    }
 
     std::atomic<int> accepted{0};
 
@@ -73,11 +86,11 @@ TEST(ParseRestTest, ASilentServerHoldsUpNothingAndQuittingDoesNotWaitForIt)
     // All seven are sent side by side, none waits behind another.
     ASSERT_TRUE(loop.runUntil([&] { return silent.accepted == 7; }, 60)) << silent.accepted;
 
-    // Quitting drops them without waiting for their hour-long timeout: it takes
-    // milliseconds, so even a crawling machine stays far below the bound.
-    const auto before = std::chrono::steady_clock::now();
+    // Quitting drops them without waiting for their hour-long timeout: when it
+    // returns, every connection is closed (waiting would hang the test instead).
+    EXPECT_EQ(silent.closedByClient(), 0);
     rest.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::minutes(10));
+    EXPECT_EQ(silent.closedByClient(), 7);
     loop.runUntil([] { return false; }, 0.2);
     EXPECT_EQ(answered, 0);
 }
