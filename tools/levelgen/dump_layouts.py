@@ -6,7 +6,8 @@ levels and attempts, and prints each layout's gaps.
 
 --kept (the default) writes each level's kept attempt (layouts.txt), or the
 first valid one after it; --attempts writes every valid attempt of a span
-(with --new, laid out with the later rules; see road.NEW_LEVELS).
+(with --new, laid out with the later rules; with --sloped, with sloped
+islands; see road.NEW_LEVELS and road.SLOPED_LEVELS).
 """
 import argparse
 import os
@@ -38,11 +39,14 @@ def main():
     ap.add_argument('--attempts', help='a span of attempts, e.g. 0-29')
     ap.add_argument('--quiet', action='store_true')
     ap.add_argument('--new', action='store_true', help='lay the attempts out with the later rules')
+    ap.add_argument('--sloped', action='store_true', help='lay the attempts out with sloped islands')
     args = ap.parse_args()
     plans = levelgen.make_plans()
     chosen = levelgen.read_chosen()
     if args.new:
         levelgen.road.NEW_LEVELS.update(span(args.levels))
+    if args.sloped:
+        levelgen.road.SLOPED_LEVELS.update(span(args.levels))
     out = []
     for level in span(args.levels):
         if args.attempts:

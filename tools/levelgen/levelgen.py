@@ -189,9 +189,11 @@ def vec(u):
 
 def read_chosen():
     """The kept attempt of each level; the levels marked 'new' there are laid
-    out with the later rules (road.NEW_LEVELS, set here)."""
+    out with the later rules (road.NEW_LEVELS, set here), those marked
+    'sloped' with sloped islands (road.SLOPED_LEVELS)."""
     chosen = {}
     road.NEW_LEVELS.clear()
+    road.SLOPED_LEVELS.clear()
     if os.path.exists(CHOSEN_PATH):
         with open(CHOSEN_PATH) as f:
             for line in f:
@@ -200,17 +202,20 @@ def read_chosen():
                     chosen[int(line[0])] = int(line[1])
                     if 'new' in line[2:]:
                         road.NEW_LEVELS.add(int(line[0]))
+                    if 'sloped' in line[2:]:
+                        road.SLOPED_LEVELS.add(int(line[0]))
     return chosen
 
 
 def write_chosen(chosen, notes=None):
     """layouts.txt: a line a level, its attempt, 'new' for the later rules."""
     with open(CHOSEN_PATH, 'w') as f:
-        f.write('# level, layout attempt of tools/levelgen/levelgen.py, "new" for the later rules (written by the '
-                'pickers)\n')
+        f.write('# level, layout attempt of tools/levelgen/levelgen.py, "new" for the later rules, "sloped" for '
+                'sloped islands (written by the pickers)\n')
         for lv in sorted(chosen):
             note = (notes or {}).get(lv, '')
-            f.write('%d %d%s%s\n' % (lv, chosen[lv], ' new' if lv in road.NEW_LEVELS else '',
+            rules = ' sloped' if lv in road.SLOPED_LEVELS else ' new' if lv in road.NEW_LEVELS else ''
+            f.write('%d %d%s%s\n' % (lv, chosen[lv], rules,
                                      '  # ' + note if note else ''))
 
 

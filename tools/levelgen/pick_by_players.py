@@ -102,8 +102,10 @@ def main():
     ap.add_argument('--tops', type=int, default=8, help='how many of a level\'s best candidates the driver tries')
     ap.add_argument('--kept', help="the population's results (--json, the same players) on the levels as kept: a "
                                    "level keeps its layout unless a candidate scores MARGIN more")
+    ap.add_argument('--sloped', action='store_true', help='lay the candidates out with sloped islands')
     args = ap.parse_args()
     levels = span(args.levels)
+    rules = road.SLOPED_LEVELS if args.sloped else road.NEW_LEVELS
     plans = levelgen.make_plans()
     kept_scores = {}
     if args.kept:
@@ -112,9 +114,9 @@ def main():
                 r = json.loads(line)
                 kept_scores[r['level']] = (score(r['level'], r), r)
     chosen = levelgen.read_chosen()
-    kept_new = set(road.NEW_LEVELS)
-    # The candidates are laid out with the later rules.
-    road.NEW_LEVELS.update(levels)
+    kept_new, kept_sloped = set(road.NEW_LEVELS), set(road.SLOPED_LEVELS)
+    # The candidates are laid out with the later rules (or sloped islands).
+    rules.update(levels)
     results = {}
     if args.cache and os.path.exists(args.cache):
         for line in open(args.cache):
@@ -174,6 +176,8 @@ def main():
     # A level keeps its layout unless the new one scores clearly better.
     road.NEW_LEVELS.clear()
     road.NEW_LEVELS.update(kept_new)
+    road.SLOPED_LEVELS.clear()
+    road.SLOPED_LEVELS.update(kept_sloped)
     for level in levels:
         if level not in steps:
             continue
@@ -185,7 +189,8 @@ def main():
             continue
         print('level %d takes attempt %d (score %.2f)' % (level, attempt, sc))
         chosen[level] = attempt
-        road.NEW_LEVELS.add(level)
+        rules.add(level)
+        (road.NEW_LEVELS if args.sloped else road.SLOPED_LEVELS).discard(level)
     if args.dry:
         return 0
     for level, (_, _, st) in steps.items():

@@ -18,7 +18,10 @@ Links between neighbouring pieces:
           run-up);
   window  a gap onto an island: too slow falls short, too fast flies over
           the island into the face of the shelf after it; the island ends in
-          a kicker up onto that shelf.
+          a kicker up onto that shelf.  On the levels of SLOPED_LEVELS the
+          island runs down to its kicker and a wide gap follows it, so that
+          the fastest truck passes high over the kicker instead of landing
+          on it.
 Every gap is sized from the ballistics of the speed it asks for, and each is
 in view long enough (see view_seconds) at the speed the level's plan takes it.
 """
@@ -51,6 +54,12 @@ FACE_CLEAR = 50.0           # a shelf's face stands this much above the path of 
 # others keep the first rules (a window's shelf over the path off the lip
 # itself), so that their kept layouts and plans stay as they are.
 NEW_LEVELS = set()
+# Levels whose windows land on a sloped island (layouts.txt marks them
+# 'sloped'; they follow the later rules too): the island runs down to its
+# kicker, so a truck too fast for it flies high over the kicker into the
+# shelf's face and the valley, instead of landing on the kicker and being
+# thrown up onto the shelf.
+SLOPED_LEVELS = set()
 LOW_ROAD, HIGH_ROAD = 470.0, 1420.0
 LOWEST_POINT = 320.0
 
@@ -86,6 +95,28 @@ def speed_for(dx_px, theta_deg, dh_px):
     return math.sqrt(G * dx * dx / den)
 
 
+def land_on_slope(v, theta_deg, dh_px, x0, alpha_deg):
+    """Where (px from the lip) a truck leaving at v along theta meets a road
+    that starts x0 on, dh_px higher, and runs down at alpha."""
+    t, ta = math.radians(theta_deg), math.tan(math.radians(alpha_deg))
+    a = G / (2.0 * v * v * math.cos(t) ** 2 * PX_PER_M)
+    b = math.tan(t) + ta
+    c = dh_px + x0 * ta
+    disc = b * b - 4.0 * a * c
+    if disc < 0.0:
+        return None
+    return (b + math.sqrt(disc)) / (2.0 * a)
+
+
+def fast_path(win, x):
+    """Height (px, over the window's lip) of the fastest truck's wheels x px
+    past the lip: it cannot follow the bend where the road tips down to the
+    lip and flies on level from there."""
+    x_fly = x + win.kick_run
+    return -win.kick_run * math.tan(math.radians(win.theta)) - \
+        G * (x_fly / PX_PER_M) ** 2 * PX_PER_M / (2.0 * FASTEST * FASTEST)
+
+
 def zoom(v):
     z = min(abs(16.0 - 0.5 * v) * 0.0625, 1.0)
     return max(z, 0.66)
@@ -111,13 +142,19 @@ def kinds(level):
     """Parameters of a level's road (d rises 0..1 through a chapter)."""
     ch = chapter_of(level)
     d = ((level - 1) % 10) / 9.0
-    k = dict(ch=ch, d=d, new=level in NEW_LEVELS)
+    sloped = level in SLOPED_LEVELS
+    k = dict(ch=ch, d=d, new=level in NEW_LEVELS or sloped, sloped=sloped)
     # min-speed jumps: the slowest truck that clears them
     k['jump_v'] = (6.5 + 2.5 * d) if ch == 1 else 8.0 + 0.3 * ch + 1.0 * d
     k['jump_share'] = 0.6 if ch == 1 else 0.8
     # windows onto islands: centre speed and half width
     k['window_share'] = 0.0 if (ch == 1 and level < 6) else (0.35 + 0.3 * d if ch == 1 else 0.9)
     k['window_v'] = 9.0 - 0.25 * ch - 0.6 * d
+    if sloped and not (ch == 1 and level < 6):
+        # The island's slope brings the truck up to the kicker's speed, so
+        # the window may sit higher: above it the truck flies to its death.
+        k['window_share'] = 0.75 if ch == 1 else 1.0
+        k['window_v'] = 11.2 - 0.2 * ch - 0.5 * d
     k['window_half'] = (3.0 - 0.8 * d) if ch == 1 else max(1.25, 2.6 - 0.2 * ch - 0.4 * d)
     # climbs onto shelves (a jump up with a run-up) from chapter 4
     k['climb_share'] = 0.0 if ch < 4 else 0.3 + 0.1 * d
@@ -353,7 +390,8 @@ def choose_links(level, pieces, rng, k):
         def may_face(j):
             # A piece before a drum must still launch with its face.
             return not (j + 1 < n and pieces[j + 1].role == 'drum' and not can_launch(pieces[j], True))
-        shelf_ok = r is not None and ((k['new'] and r.role in ('hump', 'bowl', 'plank')) or
+        shelf_ok = r is not None and ((k['new'] and not k['sloped'] and r.role in ('hump', 'bowl', 'plank')) or
+                                      (k['sloped'] and r.role == 'hump') or
                                       (r.role == 'road' and r.count >= 3 and may_face(i + 2)))
         if launch and p.role == 'road' and q.role == 'road' and q.count >= 3 and shelf_ok and \
                 rng.random() < k['window_share']:
@@ -432,7 +470,11 @@ def size_link(pieces, links, i, rng, k):
             if p.role != 'road':
                 raise LayoutError('only a road leads flat to a lip')
             ln.theta = -rng.uniform(6.0, 14.0)
-            if k['new']:
+            if k['sloped']:
+                ln.kick_run = rng.uniform(50.0, 90.0)
+                ln.dh = -rng.uniform(90.0, 160.0)
+                ln.alpha = rng.uniform(12.0, max(12.0, min(22.0, k['max_slope'] - 1.0)))
+            elif k['new']:
                 ln.kick_run = rng.uniform(50.0, 90.0)
                 # A shallow drop: the fast truck has not fallen far by the shelf.
                 ln.dh = -rng.uniform(30.0, 70.0)
@@ -445,10 +487,17 @@ def size_link(pieces, links, i, rng, k):
             while near is not None and near - NEAR < 30.0 and ln.dh > -240.0:
                 ln.dh -= 10.0 if k['new'] else 15.0
                 near = reach(ln.v_lo, ln.theta, ln.dh)
-            far = reach(ln.v_hi, ln.theta, ln.dh)
-            if near is None or far is None or near - NEAR < 30.0:
+            if near is None or near - NEAR < 30.0:
                 raise LayoutError('window too short')
             ln.gap = near - NEAR
+            if k['sloped']:
+                # Room past the fastest landing to settle and gather speed.
+                far = land_on_slope(ln.v_hi, ln.theta, ln.dh, ln.gap + FACE_W, ln.alpha)
+                far = far + FAR_SLOPED - FAR if far is not None else None
+            else:
+                far = reach(ln.v_hi, ln.theta, ln.dh)
+            if far is None:
+                raise LayoutError('window too short')
             ln.island = far + FAR - ln.gap        # landing room to the kicker's foot
         elif ln.kind == 'exit':
             # Up from the island's kicker onto the shelf, whose face stands
@@ -456,6 +505,9 @@ def size_link(pieces, links, i, rng, k):
             ln.theta = rng.uniform(28.0, 34.0)
             win = links[i - 1]
             ln.gap = rng.uniform(40.0, 60.0)
+            if k['sloped']:
+                size_sloped_exit(ln, win, rng)
+                return
             island_w = FACE_W + win.island + KICK_UP / math.tan(math.radians(ln.theta))
             x_face = win.gap + island_w + ln.gap
             if k['new']:
@@ -515,6 +567,44 @@ def size_link(pieces, links, i, rng, k):
                 ln.gap = reach(ln.v_lo, ln.theta, ln.dh) - NEAR
         if ln.gap < 24.0 and ln.kind not in ('drop',):
             raise LayoutError('gap too narrow')
+
+
+FAR_SLOPED = 130.0          # px of a sloped island past its fastest landing
+KICK_CLEAR = 30.0           # the fastest truck's wheels pass this high over a sloped island's kicker
+
+
+def size_sloped_exit(ln, win, rng):
+    """Off a sloped island's kicker over a wide gap onto the shelf.  The
+    fastest truck passes high over the whole island, kicker included, and
+    falls into the shelf's face; the truck that landed on the island
+    gathers speed down it and is thrown over the gap by the kicker."""
+    ln.theta = rng.uniform(24.0, 30.0)
+    ln.alpha = win.alpha
+    kick_run = KICK_UP / math.tan(math.radians(ln.theta))
+    slope = math.tan(math.radians(win.alpha))
+    x_foot = win.gap + FACE_W + win.island
+    y_foot = win.dh - win.island * slope
+    x_kick, y_kick = x_foot + kick_run, y_foot + KICK_UP
+    if fast_path(win, x_foot) < y_foot + KICK_CLEAR or fast_path(win, x_kick) < y_kick + KICK_CLEAR:
+        raise LayoutError('a fast truck lands on the island')
+    ln.gap = rng.uniform(120.0, 220.0)
+    x_face = x_kick + ln.gap
+    ln.dh = fast_path(win, x_face) + FACE_CLEAR - y_kick
+    # The slowest truck lands near the island's head and runs down it.
+    # Landing on the slope turns some of its fall into speed along it.
+    a = math.radians(win.alpha)
+    v_fall = math.sqrt(2.0 * G * -win.dh / PX_PER_M)
+    v_land = win.v_lo * math.cos(a) + v_fall * math.sin(a)
+    run = max(0.0, win.island - NEAR) / math.cos(a) / PX_PER_M
+    v_kick = min(16.0, math.sqrt(v_land ** 2 + 2.0 * (G * math.sin(a) + 2.0) * run))
+    # The fastest lands late and hard: it keeps about three quarters of its
+    # speed and has the last stretch to gather more.
+    run = (FAR_SLOPED - 40.0) / math.cos(a) / PX_PER_M
+    v_kick = min(v_kick, math.sqrt((0.75 * win.v_hi) ** 2 + 2.0 * (G * math.sin(a) + 2.0) * run))
+    ln.v_lo = speed_for(ln.gap + NEAR * 0.6, ln.theta, ln.dh)
+    if ln.v_lo is None or ln.v_lo > min(0.9 * v_kick, 12.5):
+        raise LayoutError('shelf out of reach')
+    ln.v_take = CRUISE
 
 
 PLATEAU_Y = 798.0
@@ -704,7 +794,10 @@ def shape(p, xl, xr, y_in, want, face, out, max_slope, k, rng, last):
         if kb < 2:
             raise LayoutError('no points for the road')
         body_end = xr - kick_run
-        if island:
+        if island and k['sloped']:
+            y1 = y_in - (body_end - x0) * math.tan(math.radians(out.alpha))
+            bump = 0.0
+        elif island:
             y1 = y_in - rng.uniform(0.0, 8.0)
             bump = 0.0
         elif kicked and out.kind == 'window':
