@@ -28,11 +28,13 @@ Plan readPlan(const std::string& path)
         char letter = 'A';
         char spin[16] = "-";
         float hold = 0.0f;
+        // A held speed's own pedal is the accelerator, as in the generated
+        // plans: it is what a late hand gives before its first decision.
         if (std::sscanf(line.c_str(), "%d %c %15s %f", &frame, &letter, spin, &hold) >= 2)
             plan.push_back({frame,
-                            letter == 'A'       ? Pedal::ACCELERATE
-                                : letter == 'B' ? Pedal::BRAKE
-                                                : Pedal::NONE,
+                            letter == 'A' || letter == 'H' ? Pedal::ACCELERATE
+                                : letter == 'B'            ? Pedal::BRAKE
+                                                           : Pedal::NONE,
                             spinOf(spin), letter == 'H' ? hold : 0.0f});
     }
     return plan;

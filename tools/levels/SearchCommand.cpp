@@ -5,12 +5,16 @@
 // pedal changes moved by a few frames and on the other pick-up draws; kept in
 // --out as levelNN.plan (tools/levelgen/search_plans.sh runs it). Every trial
 // plan is run as it is, with its pedal changes moved by -3 and +3 frames, and
-// with the pick-ups drawn four other ways, and the weakest of the runs counts.
+// with the pick-ups drawn four other ways, and the weakest of the runs counts;
+// with --robust the runs are the ones the level report and tests ask of a kept
+// plan instead (five draws, moved by -6 and +6 frames, 0.1 s late).
 // The search first climbs from the kept plan (or full throttle) by random
-// changes near where the run went wrong; failing that, it grows a plan a step
-// of kStep frames at a time, each pedal tried for the step and followed by
-// full throttle for a look-ahead, stepping back to the next-best pedal of an
-// earlier step when every pedal leads into a crash.
+// changes near where the run went wrong (pedal windows, and for a plan that
+// holds speeds, held speeds raised or lowered, moved, or added for a stretch);
+// failing that, it grows a plan a step of kStep frames at a time, each pedal
+// tried for the step and followed by full throttle for a look-ahead, stepping
+// back to the next-best pedal of an earlier step when every pedal leads into a
+// crash.
 //
 // layouts: drives each trial layout of a file (tools/levelgen/pick_layouts.py
 // writes it) three ways and says how each run went: full throttle alone with
@@ -63,6 +67,9 @@ constexpr int kShift = 3;
 // The runs a trial plan must finish: as it is, with its pedal times moved,
 // and with the pick-ups drawn elsewhere.
 constexpr PlanVariant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+// The runs a trial must finish in this search: kVariants, or with --robust
+// the kept plans' own (the late and moved runs first: they fail soonest).
+std::vector<PlanVariant> gVariants(std::begin(kVariants), std::end(kVariants));
 constexpr int kStep = 15;       // frames per step of the plan
 constexpr int kLookAhead = 150; // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;  // steps the search may go back
@@ -103,12 +110,13 @@ public:
     double trial(const Plan& plan, int frames, LevelRun* nominal)
     {
         double worst = 1e18;
-        for (const PlanVariant& variant : kVariants) {
+        for (const PlanVariant& variant : gVariants) {
             _test->randomSeed = variant.seed;
-            const LevelRun r = _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, frames);
+            const LevelRun r = _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, frames,
+                                               nullptr, variant.delay);
             _test->randomSeed = 1;
             ++runs;
-            if (variant.shift == 0 && variant.seed == 1) *nominal = r;
+            if (variant.shift == 0 && variant.seed == 1 && variant.delay == 0) *nominal = r;
             worst = std::min(worst, value(r));
             if (!r.finished && !r.outOfTime) break; // a crash already: the others cannot make it worse enough to matter
         }
@@ -203,22 +211,28 @@ public:
         // --rng starts the random changes elsewhere (for searches side by side).
         std::mt19937 rng(unsigned(_level) * 7919u + _rngStart);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
+        // When every run finishes, the slowest counts; otherwise how many
+        // finish, then how far the shortest of the others got (it guides the
+        // next change).
         auto evaluate = [&](const Plan& plan, LevelRun* guide) {
-            double worst = 1e18;
-            for (const PlanVariant& variant : kVariants) {
+            double slowest = 1e18, shortest = 1e18;
+            int finished = 0;
+            for (const PlanVariant& variant : gVariants) {
                 _test->randomSeed = variant.seed;
-                const LevelRun r =
-                    _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan, _target + 1);
+                const LevelRun r = _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan,
+                                                   _target + 1, nullptr, variant.delay);
                 _test->randomSeed = 1;
                 ++runs;
-                const double v = r.finished ? 1e9 - r.frames : r.maxX;
-                if (v < worst) {
-                    worst = v;
+                if (r.finished) {
+                    ++finished;
+                    if (shortest == 1e18 && 1e9 - r.frames < slowest) *guide = r;
+                    slowest = std::min(slowest, 1e9 - r.frames);
+                } else if (r.maxX < shortest) {
+                    shortest = r.maxX;
                     *guide = r;
                 }
-                if (!r.finished) break;
             }
-            return worst;
+            return shortest == 1e18 ? slowest : finished * 1e5 + shortest;
         };
         if (best->empty()) *best = {{0, Pedal::ACCELERATE, gSpin}};
         LevelRun guide;
@@ -226,23 +240,52 @@ public:
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
             if (bestValue >= 1e9 - _target + 20) break;
             Plan candidate = *best;
+            const ScriptedDriver reader(candidate);
+            // Held speeds: the steps that hold one (the crash's own and
+            // earlier ones when the run crashed).
+            std::vector<size_t> held;
+            for (size_t i = 0; i < candidate.size(); ++i)
+                if (candidate[i].holdSpeed > 0.0f &&
+                    (guide.finished || guide.outOfTime || candidate[i].frame < guide.endFrame))
+                    held.push_back(i);
             // A run that finishes too slowly gets new windows anywhere along it
             // too: lifting off before a jump can land the truck where it keeps its speed.
-            const int kind = guide.finished || guide.outOfTime ? pick(0, 4) : pick(0, 4) == 0 ? pick(1, 4) : 0;
-            if (kind == 0 || candidate.size() < 2) {
+            const int kind = !held.empty() && pick(0, 2) == 0 ? 5
+                : guide.finished || guide.outOfTime           ? pick(0, 4)
+                : pick(0, 4) == 0                             ? pick(1, 4)
+                                                              : 0;
+            if (kind == 5) {
+                // A held speed raised or lowered, or moved (the crash's own most often).
+                const size_t i = pick(0, 1) == 0 ? held.back() : held[size_t(pick(0, int(held.size()) - 1))];
+                if (i == 0 || pick(0, 2) > 0)
+                    candidate[i].holdSpeed =
+                        std::clamp(std::round((candidate[i].holdSpeed + float(pick(-10, 10)) * 0.1f) * 10.0f) / 10.0f,
+                                   3.0f, 17.0f);
+                else
+                    candidate[i].frame = std::max(1, candidate[i].frame + pick(-30, 30));
+            } else if (kind == 0 || candidate.size() < 2) {
                 const bool anywhere = guide.finished || guide.outOfTime;
                 const int from = anywhere ? pick(1, std::max(1, guide.endFrame - 20))
                                           : pick(std::max(1, guide.endFrame - 320), std::max(1, guide.endFrame - 5));
                 const int to = from + pick(4, 70);
-                const Pedal pedal = pick(0, 9) < 6 ? Pedal::NONE : Pedal::BRAKE;
-                Pedal after = Pedal::NONE;
-                for (const PedalStep& st : candidate)
-                    if (st.frame <= to) after = st.pedal;
+                // A plan that holds speeds may hold a lower one for a while
+                // (as robust to a late hand as the held speeds themselves);
+                // otherwise lift off or brake.
+                const bool holds = !held.empty() || reader.stepAt(from).holdSpeed > 0.0f;
+                const int choice = pick(0, holds ? 14 : 9);
+                PedalStep window{from, choice < 6 ? Pedal::NONE : Pedal::BRAKE, gSpin};
+                if (choice >= 10) {
+                    const float now = reader.stepAt(from).holdSpeed > 0.0f ? reader.stepAt(from).holdSpeed : 12.5f;
+                    window.holdSpeed =
+                        std::round(std::clamp(now - float(pick(5, 60)) * 0.1f, 3.0f, 17.0f) * 10.0f) / 10.0f;
+                    window.pedal = Pedal::ACCELERATE; // a held speed's own pedal, as the plan files read it
+                }
+                PedalStep after = reader.stepAt(to); // the step in force where the window ends, speeds and all
                 Plan out;
                 for (const PedalStep& st : candidate)
                     if (st.frame < from || st.frame > to) out.push_back(st);
-                out.push_back({from, pedal, gSpin});
-                out.push_back({to, after, gSpin});
+                out.push_back(window);
+                out.push_back(after);
                 candidate = out;
             } else {
                 const size_t i = size_t(pick(1, int(candidate.size()) - 1));
@@ -285,7 +328,9 @@ public:
         }
         Plan clean;
         for (const PedalStep& st : out)
-            if (clean.empty() || clean.back().pedal != st.pedal || clean.back().spin != st.spin) clean.push_back(st);
+            if (clean.empty() || clean.back().pedal != st.pedal || clean.back().spin != st.spin ||
+                clean.back().holdSpeed != st.holdSpeed)
+                clean.push_back(st);
         if (clean.empty() || clean.front().frame != 0) clean.insert(clean.begin(), {0, Pedal::ACCELERATE, gSpin});
         return clean;
     }
@@ -393,13 +438,22 @@ std::string tryLayout(LevelRunner& r, const TrialLayout& only, bool slips)
 int searchCommand(int argc, char** argv)
 {
     Options o;
-    if (!o.parse(argc, argv, 2, {"levels", "out", "seconds", "stars", "spin", "rng", "wheels", "truck", "jobs"}, {}))
+    if (!o.parse(argc, argv, 2, {"levels", "out", "seconds", "stars", "spin", "rng", "wheels", "truck", "jobs"},
+                 {"robust"}))
         return 2;
     if (!o.has("levels") || !o.has("out")) {
         std::fprintf(stderr, "search needs --levels (e.g. 2-10) and --out (e.g. game/levels/plans)\n");
         return 2;
     }
     gSpin = spinOf(o.text("spin", "none"));
+    const bool robust = o.has("robust");
+    if (robust) {
+        gVariants.clear();
+        for (const PlanVariant& v : kPlanVariants)
+            if (v.shift != 0 || v.delay != 0) gVariants.push_back(v);
+        for (const PlanVariant& v : kPlanVariants)
+            if (v.shift == 0 && v.delay == 0) gVariants.push_back(v);
+    }
     const std::vector<int> levels = numberSpan(o.text("levels", ""));
     const std::string outDir = o.text("out", "");
     const double seconds = o.real("seconds", 300.0);
@@ -419,8 +473,10 @@ int searchCommand(int argc, char** argv)
             if (plan.empty()) plan = readPlan(std::string(path) + ".failed");
             Searcher searcher(&runner, level, starFrames(level, stars), unsigned(o.number("rng", 0)));
             LevelRun run;
-            bool found = searcher.climb(seconds * 0.7, &plan, &run);
-            if (!found) {
+            // Growing a plan from nothing rarely survives the late and moved
+            // runs: a robust search climbs all the time.
+            bool found = searcher.climb(seconds * (robust ? 1.0 : 0.7), &plan, &run);
+            if (!found && !robust) {
                 Plan grown;
                 LevelRun grownRun;
                 if (searcher.search(seconds * 0.3, &grown, &grownRun)) {
@@ -435,16 +491,38 @@ int searchCommand(int argc, char** argv)
                           "%d, damage %d)\n",
                           level, found ? "found" : "NOT FOUND", searcher.runs, run.frames, starFrames(level, stars),
                           run.timeValue, run.maxX, run.endFrame, run.failReason, run.damage);
+            // How the plan does on each of its runs: the stars, or where it ended.
+            std::string each = "level " + std::to_string(level) + " runs (shift seed delay: stars or x):";
+            for (const PlanVariant& v : gVariants) {
+                runner.randomSeed = v.seed;
+                const LevelRun r = runner.runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan,
+                                                   starFrames(level, 1) + 60, nullptr, v.delay);
+                char one[64];
+                if (r.finished)
+                    std::snprintf(one, sizeof one, " %d/%u/%d:%d*", v.shift, v.seed, v.delay, starsOf(r, level));
+                else
+                    std::snprintf(one, sizeof one, " %d/%u/%d:x%.0f", v.shift, v.seed, v.delay, double(r.maxX));
+                each += one;
+            }
+            runner.randomSeed = 1;
             if (found) std::remove((std::string(path) + ".failed").c_str());
             std::ofstream out(std::string(path) + (found ? "" : ".failed"));
             out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
-                << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10
-                << "); finishes with its changes moved by +-" << kShift
-                << " frames and with the pick-ups drawn four other ways\n";
-            for (const PedalStep& s : plan)
+                << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10 << "); finishes "
+                << (robust ? "on the five pick-up draws, with its changes moved by +-6 frames and given 0.1 s late"
+                           : "with its changes moved by +-3 frames and with the pick-ups drawn four other ways")
+                << "\n";
+            for (const PedalStep& s : plan) {
+                if (s.holdSpeed > 0.0f) {
+                    char held[64];
+                    std::snprintf(held, sizeof held, "%d H %s %.1f\n", s.frame, spinWord(s.spin), double(s.holdSpeed));
+                    out << held;
+                    continue;
+                }
                 out << s.frame << ' ' << pedalLetter(s.pedal) << (s.spin == Spin::NONE ? "" : " ")
                     << (s.spin == Spin::NONE ? "" : spinWord(s.spin)) << '\n';
-            return std::string(line);
+            }
+            return std::string(line) + each + "\n";
         });
     for (const std::string& t : texts)
         std::fputs(t.c_str(), stdout);

@@ -183,7 +183,7 @@ constexpr PedalStep kPlan51[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {446, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {658, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {846, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {658, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {868, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -214,9 +214,8 @@ constexpr PedalStep kPlan60[] = {
     {1050, Pedal::ACCELERATE, Spin::AUTO}, {1065, Pedal::NONE, Spin::AUTO}, {1080, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {320, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {517, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {590, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {736, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {830, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1233, Pedal::ACCELERATE, Spin::AUTO, 6.6f},
-    {1441, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {320, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {517, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {590, Pedal::ACCELERATE, Spin::AUTO, 6.9f},
+    {736, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {830, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1233, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1441, Pedal::ACCELERATE, Spin::AUTO, 12.9f},
 };
 constexpr PedalStep kPlan62[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {830, Pedal::ACCELERATE, Spin::AUTO, 6.8f}, {1030, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
