@@ -12,7 +12,7 @@ constexpr PedalStep kPlan1[] = {
     {1172, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan2[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 13.0f}, {1088, Pedal::NONE, Spin::AUTO}, {1094, Pedal::ACCELERATE, Spin::AUTO, 13.0f},
 };
 constexpr PedalStep kPlan3[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -122,7 +122,8 @@ constexpr PedalStep kPlan32[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {431, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1103, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {1290, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {330, Pedal::NONE, Spin::AUTO}, {352, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1103, Pedal::ACCELERATE, Spin::AUTO, 7.3f},
+    {1290, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1493, Pedal::NONE, Spin::AUTO}, {1529, Pedal::ACCELERATE, Spin::AUTO, 12.7f},
 };
 constexpr PedalStep kPlan34[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {606, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {689, Pedal::ACCELERATE, Spin::AUTO, 7.5f},
@@ -146,7 +147,7 @@ constexpr PedalStep kPlan39[] = {
     {806, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan40[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 13.2f}, {483, Pedal::BRAKE, Spin::AUTO}, {543, Pedal::ACCELERATE, Spin::AUTO, 13.2f},
 };
 constexpr PedalStep kPlan41[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 7.8f}, {426, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -189,7 +190,8 @@ constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {759, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {264, Pedal::ACCELERATE, Spin::AUTO, 9.9f}, {292, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {392, Pedal::NONE, Spin::AUTO},
+    {425, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {759, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan55[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -209,9 +211,11 @@ constexpr PedalStep kPlan59[] = {
 };
 constexpr PedalStep kPlan60[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {120, Pedal::NONE, Spin::AUTO}, {135, Pedal::ACCELERATE, Spin::AUTO}, {285, Pedal::BRAKE, Spin::AUTO},
-    {300, Pedal::ACCELERATE, Spin::AUTO}, {735, Pedal::NONE, Spin::AUTO}, {750, Pedal::ACCELERATE, Spin::AUTO}, {765, Pedal::NONE, Spin::AUTO},
-    {780, Pedal::ACCELERATE, Spin::AUTO}, {855, Pedal::NONE, Spin::AUTO}, {870, Pedal::ACCELERATE, Spin::AUTO}, {1035, Pedal::NONE, Spin::AUTO},
-    {1050, Pedal::ACCELERATE, Spin::AUTO}, {1065, Pedal::NONE, Spin::AUTO}, {1080, Pedal::ACCELERATE, Spin::AUTO},
+    {300, Pedal::ACCELERATE, Spin::AUTO}, {347, Pedal::BRAKE, Spin::AUTO}, {390, Pedal::ACCELERATE, Spin::AUTO}, {420, Pedal::NONE, Spin::AUTO},
+    {432, Pedal::ACCELERATE, Spin::AUTO}, {562, Pedal::BRAKE, Spin::AUTO}, {571, Pedal::ACCELERATE, Spin::AUTO}, {735, Pedal::NONE, Spin::AUTO},
+    {750, Pedal::ACCELERATE, Spin::AUTO}, {765, Pedal::NONE, Spin::AUTO}, {780, Pedal::ACCELERATE, Spin::AUTO}, {855, Pedal::NONE, Spin::AUTO},
+    {870, Pedal::ACCELERATE, Spin::AUTO}, {1035, Pedal::NONE, Spin::AUTO}, {1050, Pedal::ACCELERATE, Spin::AUTO}, {1065, Pedal::NONE, Spin::AUTO},
+    {1080, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan61[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {320, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {517, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {590, Pedal::ACCELERATE, Spin::AUTO, 6.9f},
@@ -231,14 +235,16 @@ constexpr PedalStep kPlan64[] = {
     {1164, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1218, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {1439, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan65[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {293, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {492, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1019, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1069, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1277, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {293, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {492, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {662, Pedal::ACCELERATE, Spin::AUTO, 11.9f},
+    {677, Pedal::BRAKE, Spin::AUTO}, {683, Pedal::ACCELERATE, Spin::AUTO, 11.9f}, {699, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {786, Pedal::NONE, Spin::AUTO},
+    {812, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1019, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1069, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1277, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan66[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1844, Pedal::NONE, Spin::AUTO}, {1849, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1896, Pedal::BRAKE, Spin::AUTO},
+    {1920, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan68[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {453, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {575, Pedal::ACCELERATE, Spin::AUTO, 6.8f},

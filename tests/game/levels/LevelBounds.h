@@ -3,12 +3,15 @@
 // figures they bound).
 #pragma once
 
+#include <array>
+
 namespace levelscene {
 
 // Levels whose kept plans may lose three stars with their inputs moved by 6
 // frames or given 0.1 s late (they still must take them on every pick-up
-// draw as kept); every other level's plan keeps them.
-inline constexpr int kPlansNotYetRobust[] = {2, 33, 40, 54, 60, 65, 67};
+// draw as kept); every other level's plan keeps them. None today: a level
+// re-laid out whose plan is not yet robust goes here (std::array{12, 40}).
+inline constexpr std::array<int, 0> kPlansNotYetRobust{};
 
 // The population sample of a chapter: players (drawn from seed 1) on each of
 // its sample levels, and the share of those runs that must finish, at least
