@@ -7,7 +7,8 @@
 // plan is run as it is, with its pedal changes moved by -3 and +3 frames, and
 // with the pick-ups drawn four other ways, and the weakest of the runs counts;
 // with --robust the runs are the ones the level report and tests ask of a kept
-// plan instead (five draws, moved by -6 and +6 frames, 0.1 s late).
+// plan instead (five draws, moved by -6 and +6 frames, 0.1 s late), and with
+// --every-draw as well the moved and late runs on every draw (20 runs).
 // The search first climbs from the kept plan (or full throttle) by random
 // changes near where the run went wrong (pedal windows, and for a plan that
 // holds speeds, held speeds raised or lowered, moved, or added for a stretch);
@@ -439,7 +440,7 @@ int searchCommand(int argc, char** argv)
 {
     Options o;
     if (!o.parse(argc, argv, 2, {"levels", "out", "seconds", "stars", "spin", "rng", "wheels", "truck", "jobs"},
-                 {"robust"}))
+                 {"robust", "every-draw"}))
         return 2;
     if (!o.has("levels") || !o.has("out")) {
         std::fprintf(stderr, "search needs --levels (e.g. 2-10) and --out (e.g. game/levels/plans)\n");
@@ -450,7 +451,9 @@ int searchCommand(int argc, char** argv)
     if (robust) {
         gVariants.clear();
         for (const PlanVariant& v : kPlanVariants)
-            if (v.shift != 0 || v.delay != 0) gVariants.push_back(v);
+            if (v.shift != 0 || v.delay != 0)
+                for (unsigned seed = 1; seed <= (o.has("every-draw") ? unsigned(kDraws) : 1u); ++seed)
+                    gVariants.push_back({v.shift, seed, v.delay});
         for (const PlanVariant& v : kPlanVariants)
             if (v.shift == 0 && v.delay == 0) gVariants.push_back(v);
     }
@@ -505,6 +508,7 @@ int searchCommand(int argc, char** argv)
                 each += one;
             }
             runner.randomSeed = 1;
+            if (seconds <= 0.0) return std::string(line) + each + "\n"; // a check of the plans as they are
             if (found) std::remove((std::string(path) + ".failed").c_str());
             std::ofstream out(std::string(path) + (found ? "" : ".failed"));
             out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
