@@ -122,8 +122,9 @@ constexpr PedalStep kPlan32[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {431, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan33[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {330, Pedal::NONE, Spin::AUTO}, {352, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1103, Pedal::ACCELERATE, Spin::AUTO, 7.3f},
-    {1290, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1493, Pedal::NONE, Spin::AUTO}, {1529, Pedal::ACCELERATE, Spin::AUTO, 12.7f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {330, Pedal::NONE, Spin::AUTO}, {352, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {443, Pedal::BRAKE, Spin::AUTO},
+    {469, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1103, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {1297, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1407, Pedal::BRAKE, Spin::AUTO},
+    {1412, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1493, Pedal::NONE, Spin::AUTO}, {1529, Pedal::ACCELERATE, Spin::AUTO, 12.7f},
 };
 constexpr PedalStep kPlan34[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {606, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {689, Pedal::ACCELERATE, Spin::AUTO, 7.5f},
@@ -184,14 +185,15 @@ constexpr PedalStep kPlan51[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {446, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan52[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {658, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {868, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {467, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {485, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {658, Pedal::ACCELERATE, Spin::AUTO, 7.4f},
+    {868, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan53[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan54[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {264, Pedal::ACCELERATE, Spin::AUTO, 9.9f}, {292, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {392, Pedal::NONE, Spin::AUTO},
-    {425, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {565, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {759, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {264, Pedal::ACCELERATE, Spin::AUTO, 9.9f}, {287, Pedal::BRAKE, Spin::AUTO}, {331, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {392, Pedal::NONE, Spin::AUTO}, {405, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {552, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {759, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan55[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -237,14 +239,15 @@ constexpr PedalStep kPlan64[] = {
 constexpr PedalStep kPlan65[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {293, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {492, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {662, Pedal::ACCELERATE, Spin::AUTO, 11.9f},
     {677, Pedal::BRAKE, Spin::AUTO}, {683, Pedal::ACCELERATE, Spin::AUTO, 11.9f}, {699, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {786, Pedal::NONE, Spin::AUTO},
-    {812, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1019, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1069, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1277, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {812, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1019, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1069, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1195, Pedal::NONE, Spin::AUTO},
+    {1204, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1277, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan66[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1844, Pedal::NONE, Spin::AUTO}, {1849, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1896, Pedal::BRAKE, Spin::AUTO},
-    {1920, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1555, Pedal::ACCELERATE, Spin::AUTO, 11.6f}, {1569, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1844, Pedal::NONE, Spin::AUTO},
+    {1849, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan68[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {453, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {575, Pedal::ACCELERATE, Spin::AUTO, 6.8f},
