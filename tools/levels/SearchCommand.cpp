@@ -79,6 +79,17 @@ constexpr int kDraws = 5;
 
 // The spin of the steps a search adds (--spin auto hands the air to the driver's own control).
 Spin gSpin = Spin::NONE;
+// Frames a step of a plan lasts at least (--least-step): a shorter tap of a
+// pedal is a trick a player does not repeat, so a trial may not add one.
+int gLeastStep = 0;
+
+int shortSteps(const Plan& plan)
+{
+    int n = 0;
+    for (size_t i = 0; i + 1 < plan.size(); ++i)
+        n += plan[i + 1].frame - plan[i].frame < gLeastStep;
+    return n;
+}
 
 // A plan from one pedal per step, then full throttle, without repeats.
 Plan planOf(const std::vector<Pedal>& steps)
@@ -303,6 +314,7 @@ public:
                 }
             }
             candidate = tidy(candidate);
+            if (gLeastStep > 0 && shortSteps(candidate) > shortSteps(*best)) continue;
             LevelRun g;
             const double v = evaluate(candidate, &g);
             if (v > bestValue || (v == bestValue && candidate.size() < best->size())) {
@@ -439,7 +451,8 @@ std::string tryLayout(LevelRunner& r, const TrialLayout& only, bool slips)
 int searchCommand(int argc, char** argv)
 {
     Options o;
-    if (!o.parse(argc, argv, 2, {"levels", "out", "seconds", "stars", "spin", "rng", "wheels", "truck", "jobs"},
+    if (!o.parse(argc, argv, 2,
+                 {"levels", "out", "seconds", "stars", "spin", "least-step", "rng", "wheels", "truck", "jobs"},
                  {"robust", "every-draw"}))
         return 2;
     if (!o.has("levels") || !o.has("out")) {
@@ -447,12 +460,14 @@ int searchCommand(int argc, char** argv)
         return 2;
     }
     gSpin = spinOf(o.text("spin", "none"));
+    gLeastStep = std::max(0, o.number("least-step", 0));
     const bool robust = o.has("robust");
+    const bool everyDraw = robust && o.has("every-draw");
     if (robust) {
         gVariants.clear();
         for (const PlanVariant& v : kPlanVariants)
             if (v.shift != 0 || v.delay != 0)
-                for (unsigned seed = 1; seed <= (o.has("every-draw") ? unsigned(kDraws) : 1u); ++seed)
+                for (unsigned seed = 1; seed <= (everyDraw ? unsigned(kDraws) : 1u); ++seed)
                     gVariants.push_back({v.shift, seed, v.delay});
         for (const PlanVariant& v : kPlanVariants)
             if (v.shift == 0 && v.delay == 0) gVariants.push_back(v);
@@ -513,8 +528,11 @@ int searchCommand(int argc, char** argv)
             std::ofstream out(std::string(path) + (found ? "" : ".failed"));
             out << "# level " << level << ": time value " << run.timeValue << " (" << stars << " stars up to "
                 << GameManager::getInstance()->getStarTimes(level)[size_t(stars - 1)] * 10 << "); finishes "
-                << (robust ? "on the five pick-up draws, with its changes moved by +-6 frames and given 0.1 s late"
-                           : "with its changes moved by +-3 frames and with the pick-ups drawn four other ways")
+                << (everyDraw ? "on every one of the five pick-up draws as it is, with its changes moved by +-6 frames "
+                                "and given 0.1 s late"
+                        : robust
+                        ? "on the five pick-up draws, with its changes moved by +-6 frames and given 0.1 s late"
+                        : "with its changes moved by +-3 frames and with the pick-ups drawn four other ways")
                 << "\n";
             for (const PedalStep& s : plan) {
                 if (s.holdSpeed > 0.0f) {
