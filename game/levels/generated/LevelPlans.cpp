@@ -40,8 +40,8 @@ constexpr PedalStep kPlan9[] = {
     {997, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan10[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {425, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1322, Pedal::ACCELERATE, Spin::AUTO, 8.2f}, {1487, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {425, Pedal::ACCELERATE, Spin::AUTO, 11.6f}, {1322, Pedal::ACCELERATE, Spin::AUTO, 8.2f},
+    {1487, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan11[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {156, Pedal::ACCELERATE, Spin::AUTO, 8.5f}, {323, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -71,23 +71,24 @@ constexpr PedalStep kPlan17[] = {
     {396, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {640, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {820, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {73, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {250, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {73, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {256, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {856, Pedal::NONE, Spin::NONE},
+    {877, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan19[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {196, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {390, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {869, Pedal::ACCELERATE, Spin::AUTO, 11.0f}, {923, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {1056, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1196, Pedal::ACCELERATE, Spin::AUTO, 7.5f},
-    {1373, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1444, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1629, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {196, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {390, Pedal::ACCELERATE, Spin::AUTO, 12.7f}, {869, Pedal::ACCELERATE, Spin::AUTO, 11.0f},
+    {899, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {1056, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1196, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1250, Pedal::NONE, Spin::NONE},
+    {1312, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1373, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1444, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1629, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan20[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {593, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {782, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan21[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {615, Pedal::ACCELERATE, Spin::AUTO, 7.8f}, {801, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1348, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {1532, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {615, Pedal::ACCELERATE, Spin::AUTO, 7.8f}, {801, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1348, Pedal::ACCELERATE, Spin::AUTO, 7.9f},
+    {1478, Pedal::BRAKE, Spin::NONE}, {1498, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {1532, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan22[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {198, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {379, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {665, Pedal::ACCELERATE, Spin::AUTO, 8.3f}, {833, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1066, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1199, Pedal::ACCELERATE, Spin::AUTO, 7.9f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {198, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {379, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {665, Pedal::ACCELERATE, Spin::AUTO, 8.3f},
+    {833, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1066, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1199, Pedal::ACCELERATE, Spin::NONE, 3.0f}, {1252, Pedal::ACCELERATE, Spin::AUTO, 7.9f},
     {1311, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan23[] = {
@@ -110,7 +111,7 @@ constexpr PedalStep kPlan28[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan29[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {631, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {843, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 13.4f}, {631, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {843, Pedal::ACCELERATE, Spin::AUTO, 11.7f},
 };
 constexpr PedalStep kPlan30[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -144,8 +145,8 @@ constexpr PedalStep kPlan38[] = {
     {711, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {501, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {643, Pedal::ACCELERATE, Spin::AUTO, 7.2f},
-    {806, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {501, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {643, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {806, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {933, Pedal::NONE, Spin::NONE}, {953, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1258, Pedal::NONE, Spin::NONE}, {1290, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan40[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 13.2f}, {483, Pedal::BRAKE, Spin::AUTO}, {543, Pedal::ACCELERATE, Spin::AUTO, 13.2f},
@@ -205,8 +206,8 @@ constexpr PedalStep kPlan57[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan58[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {687, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {768, Pedal::ACCELERATE, Spin::AUTO, 6.7f},
-    {971, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {687, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {768, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {971, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1265, Pedal::BRAKE, Spin::NONE}, {1299, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan59[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
