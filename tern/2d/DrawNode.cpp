@@ -294,7 +294,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t)
     glDrawArrays(GL_TRIANGLES, 0, _bufferCount);
     unbindBuffer();
 
-    Renderer* renderer = _director->getRenderer();
+    Renderer* renderer = _services->director->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_bufferCount);
 }
@@ -313,7 +313,7 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t)
     glDrawArrays(GL_LINES, 0, _bufferCountGLLine);
     unbindBuffer();
 
-    Renderer* renderer = _director->getRenderer();
+    Renderer* renderer = _services->director->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_bufferCountGLLine);
 }
@@ -331,7 +331,7 @@ void DrawNode::onDrawGLPoint(const Mat4& transform, uint32_t)
     glDrawArrays(GL_POINTS, 0, _bufferCountGLPoint);
     unbindBuffer();
 
-    Renderer* renderer = _director->getRenderer();
+    Renderer* renderer = _services->director->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_bufferCountGLPoint);
 }

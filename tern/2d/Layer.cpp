@@ -59,7 +59,7 @@ std::string Layer::getDescription() const { return describe("Layer", _tag); }
 
 bool Layer::init()
 {
-    setContentSize(_director->getWinSize());
+    setContentSize(_services->director->getWinSize());
     return true;
 }
 
@@ -96,7 +96,7 @@ void Layer::setTouchEnabled(bool enabled)
     if (_touchEnabled == enabled) return;
     _touchEnabled = enabled;
     if (!enabled) {
-        _eventDispatcher->removeEventListener(_touchListener);
+        _services->eventDispatcher->removeEventListener(_touchListener);
         _touchListener = nullptr;
         return;
     }
@@ -117,7 +117,7 @@ void Layer::setTouchEnabled(bool enabled)
         listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
         _touchListener = listener;
     }
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }
 
 void Layer::setTouchMode(Touch::DispatchMode mode)
@@ -145,12 +145,12 @@ void Layer::setAccelerometerEnabled(bool enabled)
     if (_accelerometerEnabled == enabled) return;
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    if (_accelerationListener) _eventDispatcher->removeEventListener(_accelerationListener);
+    if (_accelerationListener) _services->eventDispatcher->removeEventListener(_accelerationListener);
     _accelerationListener = nullptr;
     if (enabled) {
         _accelerationListener =
             EventListenerAcceleration::create([this](Acceleration* a, Event* e) { onAcceleration(a, e); });
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+        _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
     }
 }
 
@@ -163,13 +163,13 @@ void Layer::setKeyboardEnabled(bool enabled)
 {
     if (_keyboardEnabled == enabled) return;
     _keyboardEnabled = enabled;
-    if (_keyboardListener) _eventDispatcher->removeEventListener(_keyboardListener);
+    if (_keyboardListener) _services->eventDispatcher->removeEventListener(_keyboardListener);
     _keyboardListener = nullptr;
     if (enabled) {
         _keyboardListener = EventListenerKeyboard::create();
         _keyboardListener->onKeyPressed = [this](EventKeyboard::KeyCode k, Event* e) { onKeyPressed(k, e); };
         _keyboardListener->onKeyReleased = [this](EventKeyboard::KeyCode k, Event* e) { onKeyReleased(k, e); };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
+        _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
     }
 }
 
@@ -197,13 +197,13 @@ std::string LayerColor::getDescription() const { return describe("LayerColor", _
 
 bool LayerColor::init()
 {
-    const Size& win = _director->getWinSize();
+    const Size& win = _services->director->getWinSize();
     return initWithColor(Color4B(0, 0, 0, 0), win.width, win.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color)
 {
-    const Size& win = _director->getWinSize();
+    const Size& win = _services->director->getWinSize();
     initWithColor(color, win.width, win.height);
     return true;
 }
@@ -265,7 +265,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t)
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    Renderer* renderer = _director->getRenderer();
+    Renderer* renderer = _services->director->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <regex>
 
 #include "tern/2d/Camera.h"
@@ -30,15 +31,50 @@ Node* Node::create() { return createAutoreleased<Node>(); }
 
 void Node::resetGlobalOrderOfArrival() { s_globalOrderOfArrival = 0; }
 
+namespace {
+// Guards the services records' counts and the record made last.
+std::mutex s_servicesLock;
+} // namespace
+
+Node::Services* Node::s_lastServices = nullptr;
+
+Node::Services* Node::acquireServices(Director* director, Scheduler* scheduler, ActionManager* actionManager,
+                                      EventDispatcher* eventDispatcher)
+{
+    // Nearly every node works with the Director's own managers: the record
+    // made last serves the next node too.
+    std::lock_guard<std::mutex> guard(s_servicesLock);
+    Services* last = s_lastServices;
+    if (last != nullptr && last->director == director && last->scheduler == scheduler &&
+        last->actionManager == actionManager && last->eventDispatcher == eventDispatcher) {
+        ++last->users;
+        return last;
+    }
+    safeRetain(scheduler);
+    safeRetain(actionManager);
+    safeRetain(eventDispatcher);
+    s_lastServices = new Services{director, scheduler, actionManager, eventDispatcher};
+    return s_lastServices;
+}
+
+void Node::releaseServices(Services* services)
+{
+    {
+        std::lock_guard<std::mutex> guard(s_servicesLock);
+        if (--services->users != 0) return;
+        if (s_lastServices == services) s_lastServices = nullptr;
+    }
+    safeRelease(services->actionManager);
+    safeRelease(services->scheduler);
+    safeRelease(services->eventDispatcher);
+    delete services;
+}
+
 Node::Node()
 {
-    _director = Director::getInstance();
-    _scheduler = _director->getScheduler();
-    safeRetain(_scheduler);
-    _actionManager = _director->getActionManager();
-    safeRetain(_actionManager);
-    _eventDispatcher = _director->getEventDispatcher();
-    safeRetain(_eventDispatcher);
+    Director* director = Director::getInstance();
+    _services = acquireServices(director, director->getScheduler(), director->getActionManager(),
+                                director->getEventDispatcher());
 }
 
 Node::~Node()
@@ -56,13 +92,11 @@ Node::~Node()
         _extras->componentContainer = nullptr;
     }
 
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    safeReleaseNull(_actionManager);
-    safeReleaseNull(_scheduler);
-
-    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    safeReleaseNull(_eventDispatcher);
+    if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
+    if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
+    if (_services->eventDispatcher) _services->eventDispatcher->removeEventListenersForTarget(this);
+    releaseServices(_services);
+    _services = nullptr;
 
     if (_extras) {
         delete[] _extras->additionalTransform;
@@ -131,14 +165,14 @@ void Node::setLocalZOrder(int z)
     if (getLocalZOrder() == z) return;
     _setLocalZOrder(z);
     if (_parent) _parent->reorderChild(this, z);
-    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+    if (_services->eventDispatcher) _services->eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setGlobalZOrder(float globalZOrder)
 {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
-    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+    if (_services->eventDispatcher) _services->eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::reorderChild(Node* child, int z)
@@ -158,7 +192,7 @@ void Node::sortAllChildren()
               [](const Node* a, const Node* b) { return a->getSortKey() < b->getSortKey(); });
     _reorderChildDirty = false;
     noteChildListChange();
-    if (_eventDispatcher) _eventDispatcher->setDirtyForNode(this);
+    if (_services->eventDispatcher) _services->eventDispatcher->setDirtyForNode(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -491,8 +525,8 @@ void Node::onExit()
 
 void Node::cleanup()
 {
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    if (_services->actionManager) _services->actionManager->removeAllActionsFromTarget(this);
+    if (_services->scheduler) _services->scheduler->unscheduleAllForTarget(this);
 
     Vector<Node*> snapshot(_children);
     for (Node* child : snapshot)
@@ -504,30 +538,30 @@ void Node::cleanup()
 
 void Node::setScheduler(Scheduler* scheduler)
 {
-    if (scheduler == _scheduler) return;
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    safeRetain(scheduler);
-    safeRelease(_scheduler);
-    _scheduler = scheduler;
+    Services* old = _services;
+    if (scheduler == old->scheduler) return;
+    if (old->scheduler) old->scheduler->unscheduleAllForTarget(this);
+    _services = acquireServices(old->director, scheduler, old->actionManager, old->eventDispatcher);
+    releaseServices(old);
 }
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
-void Node::scheduleUpdateWithPriority(int priority) { _scheduler->scheduleUpdate(this, priority, !_running); }
+void Node::scheduleUpdateWithPriority(int priority) { _services->scheduler->scheduleUpdate(this, priority, !_running); }
 
-void Node::unscheduleUpdate() { _scheduler->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() { _services->scheduler->unscheduleUpdate(this); }
 
 void Node::schedule(ScheduleSelector selector) { schedule(selector, 0.0f); }
 
 void Node::schedule(ScheduleSelector selector, float interval)
 {
-    _scheduler->schedule(selector, this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !_running);
+    _services->scheduler->schedule(selector, this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !_running);
 }
 
 void Node::unschedule(ScheduleSelector selector)
 {
     if (!selector) return;
-    _scheduler->unschedule(selector, this);
+    _services->scheduler->unschedule(selector, this);
 }
 
 void Node::update(float delta)
@@ -545,16 +579,16 @@ void Node::updateTransform()
 
 void Node::resume()
 {
-    _scheduler->resumeTarget(this);
-    _actionManager->resumeTarget(this);
-    _eventDispatcher->resumeEventListenersForTarget(this);
+    _services->scheduler->resumeTarget(this);
+    _services->actionManager->resumeTarget(this);
+    _services->eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause()
 {
-    _scheduler->pauseTarget(this);
-    _actionManager->pauseTarget(this);
-    _eventDispatcher->pauseEventListenersForTarget(this);
+    _services->scheduler->pauseTarget(this);
+    _services->actionManager->pauseTarget(this);
+    _services->eventDispatcher->pauseEventListenersForTarget(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,30 +596,30 @@ void Node::pause()
 
 void Node::setActionManager(ActionManager* actionManager)
 {
-    if (actionManager == _actionManager) return;
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    safeRetain(actionManager);
-    safeRelease(_actionManager);
-    _actionManager = actionManager;
+    Services* old = _services;
+    if (actionManager == old->actionManager) return;
+    if (old->actionManager) old->actionManager->removeAllActionsFromTarget(this);
+    _services = acquireServices(old->director, old->scheduler, actionManager, old->eventDispatcher);
+    releaseServices(old);
 }
 
 Action* Node::runAction(Action* action)
 {
-    _actionManager->addAction(action, this, !_running);
+    _services->actionManager->addAction(action, this, !_running);
     return action;
 }
 
-void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() { _services->actionManager->removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action) { _actionManager->removeAction(action); }
+void Node::stopAction(Action* action) { _services->actionManager->removeAction(action); }
 
-void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) { _services->actionManager->removeActionByTag(tag, this); }
 
-Action* Node::getActionByTag(int tag) { return _actionManager->getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) { return _services->actionManager->getActionByTag(tag, this); }
 
 ssize_t Node::getNumberOfRunningActions() const
 {
-    return static_cast<ssize_t>(_actionManager->getNumberOfRunningActionsInTarget(this));
+    return static_cast<ssize_t>(_services->actionManager->getNumberOfRunningActionsInTarget(this));
 }
 
 // ---------------------------------------------------------------------------
@@ -593,11 +627,11 @@ ssize_t Node::getNumberOfRunningActions() const
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher)
 {
-    if (dispatcher == _eventDispatcher) return;
-    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this);
-    safeRetain(dispatcher);
-    safeRelease(_eventDispatcher);
-    _eventDispatcher = dispatcher;
+    Services* old = _services;
+    if (dispatcher == old->eventDispatcher) return;
+    if (old->eventDispatcher) old->eventDispatcher->removeEventListenersForTarget(this);
+    _services = acquireServices(old->director, old->scheduler, old->actionManager, dispatcher);
+    releaseServices(old);
 }
 
 // ---------------------------------------------------------------------------

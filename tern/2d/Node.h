@@ -53,11 +53,11 @@ using ScheduleSelector = void (Ref::*)(float);
 bool isScreenPointInRect(const Vec2& pt, const Camera* camera, const Mat4& worldToLocal, const Rect& rect, Vec3* p);
 
 // Nodes start on a cache line. What a frame reads or writes of a node lies in
-// its first five lines (three of transform inputs, flags and links, then the
-// two cached matrices); a derived kind's per-frame fields follow the node's
-// few others. What few nodes use (names, user data, components, callbacks,
-// the inverse matrix, normalized positions, extra transforms) lives apart,
-// in Extras, made on first use.
+// its first four lines (three of transform inputs, flags and links, then the
+// cached model-view); a derived kind's per-frame fields follow the pointer to
+// the node's services. What few nodes use (names, user data, components,
+// callbacks, the cached local and inverse matrices, 3D rotation, normalized
+// positions, extra transforms) lives apart, in Extras, made on first use.
 class alignas(64) Node : public Ref {
 public:
     // The tag of a node that was never given one.
@@ -334,21 +334,21 @@ public:
     // Moves the node's listeners' dispatcher (listeners are not carried over).
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     // The event dispatcher.
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _services->eventDispatcher; }
     // Changes the action manager; the node's actions are removed from the old one.
     virtual void setActionManager(ActionManager* actionManager);
     // The action manager.
-    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _services->actionManager; }
     // The action manager.
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _services->actionManager; }
     // Runs an action on this node (paused while the node is not running).
     virtual Action* runAction(Action* action);
     // Changes the scheduler; the node's timers are removed from the old one.
     virtual void setScheduler(Scheduler* scheduler);
     // The scheduler.
-    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _services->scheduler; }
     // The scheduler.
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _services->scheduler; }
 
     // Resumes this node's timers, update, actions and listeners.
     virtual void resume();
@@ -539,6 +539,13 @@ protected:
     // What few nodes use, kept apart from what every frame reads, made on first use.
     struct Extras {
         Vec2 normalizedPosition;
+        // Rotation about X and Y, degrees (3D nodes only).
+        float rotationX = 0.0f;
+        float rotationY = 0.0f;
+        // The cached local matrix (valid while transformDirty is clear). A
+        // node without Extras keeps none: its visit works the matrix out when
+        // its model-view is rebuilt.
+        Mat4 transform;
         // The cached parent-to-node matrix (valid while inverseDirty is clear).
         Mat4 inverse;
         // [0] the extra transform, [1] the backup of the local matrix; null without one.
@@ -559,6 +566,32 @@ protected:
         if (_extras == nullptr) _extras = new Extras();
         return *_extras;
     }
+    // The director and the managers a node works with. Nodes made while the
+    // Director has the same ones share one record (it retains them).
+    struct Services {
+        Director* director;
+        Scheduler* scheduler;
+        ActionManager* actionManager;
+        EventDispatcher* eventDispatcher;
+        unsigned users = 1;
+    };
+    // The record made last, which the next node shares when it can.
+    static Services* s_lastServices;
+    // A record of these (shared when one exists), with one more user.
+    static Services* acquireServices(Director* director, Scheduler* scheduler, ActionManager* actionManager,
+                                     EventDispatcher* eventDispatcher);
+    // One user less; the last frees the record.
+    static void releaseServices(Services* services);
+    // The local matrix for a caller that reads it at once: the cached one
+    // when the node keeps it (it has Extras), else worked out into scratch.
+    const Mat4& localTransform(Mat4& scratch) const
+    {
+        if (_extras) return getNodeToParentTransform();
+        computeLocalTransform(scratch);
+        return scratch;
+    }
+    // Works the local matrix out from the transform inputs (no extra transform).
+    void computeLocalTransform(Mat4& out) const;
     // The hash of the node's name, as getChildByName compares it.
     size_t getHashOfName() const;
     // The component container, or null.
@@ -591,10 +624,10 @@ protected:
     void updateRotation3D();
     // Children are scattered over the heap: a visit asks for the child a few
     // places ahead while it works on this one: the node's per-frame fields
-    // (the head of the object, up to the cached matrices) and the first bytes
-    // of a derived kind's own, where a sprite keeps its per-frame fields.
+    // (the head of the object, up to the cached model-view) and the first
+    // bytes of a derived kind's own, where a sprite keeps its per-frame fields.
     static constexpr size_t kVisitPrefetchAhead = 3;
-    static constexpr size_t kVisitPrefetchNodeBytes = 320;
+    static constexpr size_t kVisitPrefetchNodeBytes = 256;
     static constexpr size_t kVisitPrefetchDerivedBytes = 320;
     // Starts loading the child at the index, when there is one.
     void prefetchChild(size_t index) const;
@@ -610,7 +643,7 @@ protected:
     // What a frame reads or writes for every node comes first and close
     // together: with thousands of nodes a frame's cost is mostly cache lines
     // fetched. Setting a position touches the first line only; the
-    // transform reads the first two; a visit the first three and the matrices.
+    // transform reads the first two; a visit the first three and the model-view.
     Vec2 _position;
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
@@ -620,7 +653,8 @@ protected:
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
-    // The cached matrices are rebuilt by const queries.
+    // The cached matrices are rebuilt by const queries (transformDirty is
+    // set while there is no cached local matrix: always without Extras).
     mutable bool _transformDirty = true;
     mutable bool _transformUpdated = true;
     mutable bool _inverseDirty = true;
@@ -662,14 +696,8 @@ protected:
     // An extra transform is set (in Extras).
     mutable bool _hasAdditionalTransform = false;
     alignas(64) Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
     // Read when the node joins, leaves or is made to act, never by a frame.
-    Director* _director = nullptr;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
+    Services* _services = nullptr;
 };
 
 } // namespace tern

@@ -174,15 +174,23 @@ void Node::setRotationSkewY(float rotationY)
 
 void Node::setRotation3D(const Vec3& rotation)
 {
-    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    const float rotationX = _extras ? _extras->rotationX : 0.0f;
+    const float rotationY = _extras ? _extras->rotationY : 0.0f;
+    if (rotationX == rotation.x && rotationY == rotation.y && _rotationZ_X == rotation.z) return;
     raiseTransformFlags();
-    _rotationX = rotation.x;
-    _rotationY = rotation.y;
+    // Turning about Z alone needs no Extras.
+    if (_extras || rotation.x != 0.0f || rotation.y != 0.0f) {
+        extras().rotationX = rotation.x;
+        _extras->rotationY = rotation.y;
+    }
     _rotationZ_X = _rotationZ_Y = rotation.z;
     updateRotationQuat();
 }
 
-Vec3 Node::getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+Vec3 Node::getRotation3D() const
+{
+    return Vec3(_extras ? _extras->rotationX : 0.0f, _extras ? _extras->rotationY : 0.0f, _rotationZ_X);
+}
 
 void Node::setRotationQuat(const Quaternion& quat)
 {
@@ -194,8 +202,8 @@ void Node::setRotationQuat(const Quaternion& quat)
 void Node::updateRotationQuat()
 {
     // The Z angle is clockwise, the quaternion's is counter-clockwise.
-    float halfRadx = degreesToRadians(_rotationX / 2.f);
-    float halfRady = degreesToRadians(_rotationY / 2.f);
+    float halfRadx = degreesToRadians((_extras ? _extras->rotationX : 0.0f) / 2.f);
+    float halfRady = degreesToRadians((_extras ? _extras->rotationY : 0.0f) / 2.f);
     float halfRadz = _rotationZ_X == _rotationZ_Y ? -degreesToRadians(_rotationZ_X / 2.f) : 0.0f;
     float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
     float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
@@ -209,20 +217,24 @@ void Node::updateRotationQuat()
 void Node::updateRotation3D()
 {
     float x = _rotationQuat.x, y = _rotationQuat.y, z = _rotationQuat.z, w = _rotationQuat.w;
-    _rotationX = std::atan2(2.f * (w * x + y * z), 1.f - 2.f * (x * x + y * y));
+    float rotationX = std::atan2(2.f * (w * x + y * z), 1.f - 2.f * (x * x + y * y));
     float sy = 2.f * (w * y - z * x);
     sy = std::clamp(sy, -1.0f, 1.0f);
-    _rotationY = std::asin(sy);
+    float rotationY = std::asin(sy);
     _rotationZ_X = std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (y * y + z * z));
 
-    _rotationX = radiansToDegrees(_rotationX);
-    _rotationY = radiansToDegrees(_rotationY);
+    rotationX = radiansToDegrees(rotationX);
+    rotationY = radiansToDegrees(rotationY);
+    if (_extras || rotationX != 0.0f || rotationY != 0.0f) {
+        extras().rotationX = rotationX;
+        _extras->rotationY = rotationY;
+    }
     _rotationZ_X = _rotationZ_Y = -radiansToDegrees(_rotationZ_X);
 }
 
 void Node::setNodeToParentTransform(const Mat4& transform)
 {
-    _transform = transform;
+    extras().transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
     _inverseDirty = true;
@@ -233,7 +245,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform)
 {
     if (additionalTransform == nullptr) {
         if (_hasAdditionalTransform) {
-            _transform = _extras->additionalTransform[1];
+            _extras->transform = _extras->additionalTransform[1];
             delete[] _extras->additionalTransform;
             _extras->additionalTransform = nullptr;
             _hasAdditionalTransform = false;
@@ -242,8 +254,8 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform)
         Extras& more = extras();
         if (!more.additionalTransform) {
             more.additionalTransform = new Mat4[2];
-            // The backup is the cached local matrix as it stands.
-            more.additionalTransform[1] = _transform;
+            // The backup is the local matrix as it stands.
+            more.additionalTransform[1] = Node::getNodeToParentTransform();
             _hasAdditionalTransform = true;
         }
         more.additionalTransform[0] = *additionalTransform;
@@ -312,9 +324,9 @@ bool hasIdentityBits(const Quaternion& q)
 }
 } // namespace
 
-const Mat4& Node::getNodeToParentTransform() const
+void Node::computeLocalTransform(Mat4& out) const
 {
-    if (_transformDirty) {
+    {
         // T(position [+ anchor when ignored]) x R x S x K x T(-anchor).
         float x = _position.x;
         float y = _position.y;
@@ -363,20 +375,26 @@ const Mat4& Node::getNodeToParentTransform() const
         Lanes t = position + (a * -px - b * py);
         t[3] = 1.0f;
 
-        std::memcpy(_transform.m, &a, sizeof(a));
-        std::memcpy(_transform.m + 4, &b, sizeof(b));
-        std::memcpy(_transform.m + 8, &c, sizeof(c));
-        std::memcpy(_transform.m + 12, &t, sizeof(t));
+        std::memcpy(out.m, &a, sizeof(a));
+        std::memcpy(out.m + 4, &b, sizeof(b));
+        std::memcpy(out.m + 8, &c, sizeof(c));
+        std::memcpy(out.m + 12, &t, sizeof(t));
     }
+}
 
+const Mat4& Node::getNodeToParentTransform() const
+{
+    Extras& more = extras();
+    Mat4& local = more.transform;
+    if (_transformDirty) computeLocalTransform(local);
     if (_hasAdditionalTransform) {
         // Re-derived from the backup each time, so a repeated extra matrix never accumulates.
-        Mat4* additional = _extras->additionalTransform;
-        if (_transformDirty) additional[1] = _transform;
-        if (_transformUpdated) _transform = additional[1] * additional[0];
+        Mat4* additional = more.additionalTransform;
+        if (_transformDirty) additional[1] = local;
+        if (_transformUpdated) local = additional[1] * additional[0];
     }
     _transformDirty = _additionalTransformDirty = false;
-    return _transform;
+    return local;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const
@@ -485,7 +503,10 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
     flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
 
-    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = this->transform(parentTransform);
+    if (flags & FLAGS_DIRTY_MASK) {
+        Mat4 scratch;
+        _modelViewTransform = parentTransform * localTransform(scratch);
+    }
 
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -499,7 +520,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     const bool visibleByCamera = isVisitableByVisitingCamera();
     uint32_t flags = processParentFlags(parentTransform, parentFlags, visibleByCamera);
 
-    Director* director = _director;
+    Director* director = _services->director;
     director->pushModelView(_modelViewTransform);
 
     if (!_children.empty()) {
@@ -548,8 +569,8 @@ void Node::prefetchChild(size_t index) const
 
 void Node::visit()
 {
-    auto* renderer = _director->getRenderer();
-    const Mat4& parentTransform = _director->getMatrix(Director::MatrixStackType::MODELVIEW);
+    auto* renderer = _services->director->getRenderer();
+    const Mat4& parentTransform = _services->director->getMatrix(Director::MatrixStackType::MODELVIEW);
     // The stack may grow during the visit: pass a copy.
     Mat4 copy(parentTransform);
     visit(renderer, copy, FLAGS_TRANSFORM_DIRTY);
@@ -557,7 +578,7 @@ void Node::visit()
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
 
-void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(_services->director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren)
 {

@@ -116,8 +116,8 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    _services->director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    _services->director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
@@ -142,7 +142,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     for (; i < _children.size(); ++i)
         visitChild(_children.at(i));
 
-    _director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    _services->director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::onEnter()

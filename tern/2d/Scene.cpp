@@ -26,8 +26,8 @@ Scene::Scene()
 
     // Through the node's own (retained) reference to the Director's dispatcher,
     // which stays valid even if the scene outlives the Director.
-    _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
-                                                      [this](EventCustom* event) { onProjectionChanged(event); });
+    _event = _services->eventDispatcher->addCustomEventListener(
+        Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
     safeRetain(_event);
 
     Camera::setVisitingCamera(nullptr);
@@ -36,7 +36,7 @@ Scene::Scene()
 Scene::~Scene()
 {
     if (_event) {
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
+        if (_services->eventDispatcher) _services->eventDispatcher->removeEventListener(_event);
         safeReleaseNull(_event);
     }
     safeReleaseNull(_navMesh);
@@ -45,7 +45,7 @@ Scene::~Scene()
 
 bool Scene::init()
 {
-    setContentSize(_director->getWinSize());
+    setContentSize(_services->director->getWinSize());
     return true;
 }
 
@@ -110,8 +110,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
                 Mat4 inverse = eyeTransforms[i].getInversed();
                 camera->setAdditionalTransform(&inverse);
             }
-            _director->pushProjectionMatrix(i);
-            _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+            _services->director->pushProjectionMatrix(i);
+            _services->director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
         }
 
         camera->apply();
@@ -124,7 +124,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->restore();
 
         for (unsigned int i = 0; i < viewCount; ++i)
-            _director->popProjectionMatrix(i);
+            _services->director->popProjectionMatrix(i);
 
         camera->release();
     }

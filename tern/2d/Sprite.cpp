@@ -89,7 +89,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
     return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite() { _trianglesCommand.setTriangles(PolygonInfo::quadTriangles(&_quad)); }
 
 Sprite::~Sprite()
 {
@@ -626,8 +626,9 @@ void Sprite::flipX()
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         const float width = getContentSize().width;
-        for (int i = 0; i < _triangles.vertCount; ++i)
-            _triangles.verts[i].vertices.x = width - _triangles.verts[i].vertices.x;
+        const TrianglesCommand::Triangles& triangles = _trianglesCommand.getTriangles();
+        for (int i = 0; i < triangles.vertCount; ++i)
+            triangles.verts[i].vertices.x = width - triangles.verts[i].vertices.x;
     } else {
         updatePoly();
     }
@@ -640,8 +641,9 @@ void Sprite::flipY()
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         const float height = getContentSize().height;
-        for (int i = 0; i < _triangles.vertCount; ++i)
-            _triangles.verts[i].vertices.y = height - _triangles.verts[i].vertices.y;
+        const TrianglesCommand::Triangles& triangles = _trianglesCommand.getTriangles();
+        for (int i = 0; i < triangles.vertCount; ++i)
+            triangles.verts[i].vertices.y = height - triangles.verts[i].vertices.y;
     } else {
         updatePoly();
     }
@@ -663,8 +665,9 @@ void Sprite::updateColor()
         color.g = static_cast<uint8_t>(static_cast<float>(color.g) * opacity / 255.0f);
         color.b = static_cast<uint8_t>(static_cast<float>(color.b) * opacity / 255.0f);
     }
-    for (int i = 0; i < _triangles.vertCount; ++i)
-        _triangles.verts[i].colors = color;
+    const TrianglesCommand::Triangles& triangles = _trianglesCommand.getTriangles();
+    for (int i = 0; i < triangles.vertCount; ++i)
+        triangles.verts[i].colors = color;
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
 
     if (_batchNode) {
@@ -932,7 +935,8 @@ void Sprite::updateBatchQuad()
         return;
     }
     _shouldBeHidden = false;
-    const Mat4* toBatch = &getNodeToParentTransform();
+    Mat4 local;
+    const Mat4* toBatch = &localTransform(local);
     Mat4 product;
     if (parentSprite) {
         product = parentSprite->transformToBatch() * *toBatch;
@@ -969,8 +973,9 @@ Mat4 Sprite::transformToBatch() const
 {
     if (_spriteExtras && _spriteExtras->hasTransformToBatch) return _spriteExtras->transformToBatch;
     auto* parentSprite = _parent != _batchNode ? dynamic_cast<const Sprite*>(_parent) : nullptr;
-    if (parentSprite) return parentSprite->transformToBatch() * getNodeToParentTransform();
-    return getNodeToParentTransform();
+    Mat4 local;
+    if (parentSprite) return parentSprite->transformToBatch() * localTransform(local);
+    return localTransform(local);
 }
 
 // --- Drawing ---
@@ -1001,11 +1006,13 @@ bool Sprite::prepareQuad(Renderer* renderer, const Mat4& transform, uint32_t fla
     if (!_insideBounds) return false;
     // The visit passes the sprite's own model-view, which stays as it is until
     // the frame is rendered: the command reads it there instead of copying it.
+    // The command keeps what is drawn (the quad or the polygon record's triangles).
+    const TrianglesCommand::Triangles& triangles = _trianglesCommand.getTriangles();
     if (&transform == &_modelViewTransform)
-        _trianglesCommand.initSharingModelView(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles,
+        _trianglesCommand.initSharingModelView(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles,
                                                transform, flags);
     else
-        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles, transform, flags);
+        _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles, transform, flags);
     return true;
 }
 

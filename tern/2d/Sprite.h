@@ -244,7 +244,7 @@ protected:
     // The sprite's extras, made now when it has none.
     SpriteExtras& spriteExtras() const;
     // The polygon record changed: draw what it holds.
-    void polygonChanged() { _triangles = _spriteExtras->polyInfo.triangles; }
+    void polygonChanged() { _trianglesCommand.setTriangles(_spriteExtras->polyInfo.triangles); }
     // The transform from this sprite to its batch node, as its last update
     // left it (worked out now for a sprite that keeps none).
     Mat4 transformToBatch() const;
@@ -259,14 +259,12 @@ protected:
     void freeSlice9Buffers();
     void resetQuadPositionsUnstretched();
 
-    // The node's fields end on a line with these (rarely read per frame).
-    Vec2 _offsetPosition;
-    ssize_t _atlasIndex = -1;
-    // What a frame's visit and render read or write for every sprite, in four
-    // lines: one of material and flags with the triangles drawn, then three of
-    // the command and the quad. A batch node's update reads the first, the
-    // quad, and the atlas and rect from the line between.
-    alignas(64) Texture2D* _texture = nullptr;
+    // What a frame's visit and render read or write for every sprite follows
+    // the node's: material and flags, then the command (which keeps what is
+    // drawn: the quad, or the polygon record's triangles) and the quad. A
+    // batch node's update reads the flags, the rect and offset, the atlas
+    // and the quad.
+    Texture2D* _texture = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
     BlendFunc _blendFunc;
     RenderMode _renderMode = RenderMode::QUAD;
@@ -280,11 +278,11 @@ protected:
     // A batched sprite's texture coordinates are to be worked out again at
     // its next update: its rect, flips, atlas or the atlas's texture changed.
     bool _texCoordsStale = true;
-    // What is drawn: the quad, or the polygon record's triangles.
-    TrianglesCommand::Triangles _triangles = PolygonInfo::quadTriangles(&_quad);
-    // Read when the picture changes, or by a batch node's update.
-    TextureAtlas* _textureAtlas = nullptr;
     Rect _rect;
+    Vec2 _offsetPosition;
+    TextureAtlas* _textureAtlas = nullptr;
+    ssize_t _atlasIndex = -1;
+    // Read when the picture changes.
     SpriteFrame* _spriteFrame = nullptr;
     Vec2 _strechFactor{1.0f, 1.0f};
     Size _originalContentSize;

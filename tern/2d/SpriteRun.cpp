@@ -96,11 +96,9 @@ void SpriteRun::prefetchSprite(const Sprite* sprite)
     const auto bytesBetween = [](const void* from, const void* to) {
         return static_cast<size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
     };
-    // The node's head up to its two cached matrices, as one span of lines;
-    // the sprite's material, flags and triangles; its command and quad.
-    prefetchBytes(&sprite->_position, bytesBetween(&sprite->_position, &sprite->_transform + 1));
-    prefetchBytes(&sprite->_texture, bytesBetween(&sprite->_texture, &sprite->_triangles + 1));
-    prefetchBytes(&sprite->_trianglesCommand, bytesBetween(&sprite->_trianglesCommand, &sprite->_quad + 1));
+    // The node's head up to its cached model-view, then the sprite's
+    // material and flags, its command and its quad, as one span of lines.
+    prefetchBytes(&sprite->_position, bytesBetween(&sprite->_position, &sprite->_quad + 1));
 }
 
 bool SpriteRun::isPlainSprite(const Node* child)

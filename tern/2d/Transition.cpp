@@ -26,7 +26,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
     _duration = duration;
     _inScene = scene;
     _inScene->retain();
-    _outScene = _director->getRunningScene();
+    _outScene = _services->director->getRunningScene();
     if (_outScene == nullptr) {
         // Nothing runs yet: leave an empty scene.
         _outScene = Scene::create();
@@ -66,8 +66,8 @@ void TransitionScene::finish()
 void TransitionScene::setNewScene(float)
 {
     unschedule(static_cast<ScheduleSelector>(&TransitionScene::setNewScene));
-    _isSendCleanupToScene = _director->isSendCleanupToScene();
-    _director->replaceScene(_inScene);
+    _isSendCleanupToScene = _services->director->isSendCleanupToScene();
+    _services->director->replaceScene(_inScene);
     _outScene->setVisible(true);
 }
 
@@ -80,7 +80,7 @@ void TransitionScene::hideOutShowIn()
 void TransitionScene::onEnter()
 {
     Scene::onEnter();
-    _eventDispatcher->setEnabled(false);
+    _services->eventDispatcher->setEnabled(false);
     _outScene->onExitTransitionDidStart();
     _inScene->onEnter();
 }
@@ -88,7 +88,7 @@ void TransitionScene::onEnter()
 void TransitionScene::onExit()
 {
     Scene::onExit();
-    _eventDispatcher->setEnabled(true);
+    _services->eventDispatcher->setEnabled(true);
     _outScene->onExit();
     _inScene->onEnterTransitionDidFinish();
 }

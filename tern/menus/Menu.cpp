@@ -72,7 +72,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items)
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    _services->eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

@@ -11,7 +11,10 @@ namespace tern {
 
 TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
 
-TrianglesCommand::~TrianglesCommand() = default;
+TrianglesCommand::~TrianglesCommand()
+{
+    if (_ownsModelView) delete _mv;
+}
 
 TrianglesCommand::TrianglesCommand(const TrianglesCommand& other) : RenderCommand(other) { *this = other; }
 
@@ -26,18 +29,30 @@ TrianglesCommand& TrianglesCommand::operator=(const TrianglesCommand& other)
     _triangles = other._triangles;
     _alphaTextureID = other._alphaTextureID;
     // A copied matrix is copied again; a shared one stays shared.
-    if (other._mv == other._ownModelView.get())
+    if (other._ownsModelView)
         copyModelView(*other._mv);
     else
-        _mv = other._mv;
+        shareModelView(*other._mv);
     return *this;
 }
 
 void TrianglesCommand::copyModelView(const Mat4& modelView)
 {
-    if (!_ownModelView) _ownModelView = std::make_unique<Mat4>();
-    *_ownModelView = modelView;
-    _mv = _ownModelView.get();
+    if (_ownsModelView) {
+        *const_cast<Mat4*>(_mv) = modelView;
+    } else {
+        _mv = new Mat4(modelView);
+        _ownsModelView = true;
+    }
+}
+
+void TrianglesCommand::shareModelView(const Mat4& modelView)
+{
+    // Asked to share its own copy, the command keeps it.
+    if (&modelView == _mv) return;
+    if (_ownsModelView) delete _mv;
+    _ownsModelView = false;
+    _mv = &modelView;
 }
 
 void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
@@ -52,7 +67,7 @@ void TrianglesCommand::initSharingModelView(float globalOrder, Texture2D* textur
                                             uint32_t flags)
 {
     setUp(globalOrder, texture->getName(), glProgramState, blendType, triangles, modelView, flags);
-    _mv = &modelView;
+    shareModelView(modelView);
     _alphaTextureID = texture->getAlphaTextureName();
 }
 

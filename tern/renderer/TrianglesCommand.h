@@ -12,7 +12,6 @@
 
 #include <GLES2/gl2.h>
 #include <cstdint>
-#include <memory>
 
 #include "tern/base/Types.h"
 #include "tern/math/Mat4.h"
@@ -78,6 +77,9 @@ public:
     BlendFunc getBlendType() const { return _blendType; }
     // The model-view matrix applied to the vertices on the CPU.
     const Mat4& getModelView() const { return *_mv; }
+    // Stores the geometry without filling the rest: a caller that draws the
+    // same geometry every frame may keep it here and pass getTriangles() to init.
+    void setTriangles(const Triangles& triangles) { _triangles = triangles; }
 
 protected:
     void generateMaterialID();
@@ -86,17 +88,19 @@ protected:
                const Triangles& triangles, const Mat4& modelView, uint32_t flags);
     // Copies the model-view into the command's own matrix (made at the first copy).
     void copyModelView(const Mat4& modelView);
+    // Reads the caller's matrix from now on (the command's own is freed).
+    void shareModelView(const Mat4& modelView);
 
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType = {GL_ONE, GL_ZERO};
     Triangles _triangles;
-    // The model-view: the command's own copy, or the caller's matrix.
+    // The model-view: the caller's matrix, or (while ownsModelView) the
+    // command's own copy, for callers whose matrix does not outlive the frame.
     const Mat4* _mv = &Mat4::IDENTITY;
     GLuint _alphaTextureID = 0;
-    // The copy, for callers whose matrix does not outlive the frame.
-    std::unique_ptr<Mat4> _ownModelView;
+    bool _ownsModelView = false;
 };
 
 } // namespace tern

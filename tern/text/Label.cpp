@@ -151,7 +151,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
             giveAtlasBack(false);
         }
     });
-    _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
+    _services->eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
 
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
         if (_fontAtlas && _currentLabelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
@@ -163,7 +163,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
                 getLetter(letter.first);
         }
     });
-    _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    _services->eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
 
     _customCommand.func = [this]() { onDraw(_drawTransform, (_drawFlags & FLAGS_TRANSFORM_DIRTY) != 0); };
 }
@@ -180,8 +180,8 @@ Label::~Label()
     } else if (_reusedLetter) {
         _reusedLetter->release();
     }
-    _eventDispatcher->removeEventListener(_purgeTextureListener);
-    _eventDispatcher->removeEventListener(_resetTextureListener);
+    _services->eventDispatcher->removeEventListener(_purgeTextureListener);
+    _services->eventDispatcher->removeEventListener(_resetTextureListener);
     if (_textSprite) _textSprite->release();
     if (_shadowNode) _shadowNode->release();
 }

@@ -138,8 +138,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !_textSprite && !visibleByCamera) return;
 
-    _director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    _services->director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    _services->director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
 
     if (!_children.empty()) {
         sortAllChildren();
@@ -156,7 +156,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         drawSelf(visibleByCamera, renderer, flags);
     }
 
-    _director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    _services->director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 void Label::drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags)

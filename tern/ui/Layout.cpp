@@ -251,8 +251,8 @@ void Layout::setStencilClippingSize()
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    _director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    _services->director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    _services->director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -292,7 +292,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    _director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    _services->director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -310,7 +310,7 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::onBeforeVisitScissor()
 {
-    GLView* view = _director->getOpenGLView();
+    GLView* view = _services->director->getOpenGLView();
     if (!view) return;
     _scissorOldState = view->isScissorEnabled();
     if (!_scissorOldState) glEnable(GL_SCISSOR_TEST);
@@ -322,7 +322,7 @@ void Layout::onBeforeVisitScissor()
 
 void Layout::onAfterVisitScissor()
 {
-    GLView* view = _director->getOpenGLView();
+    GLView* view = _services->director->getOpenGLView();
     if (!view) return;
     if (_scissorOldState) {
         if (!_clippingOldRect.equals(_clippingRect))

@@ -611,7 +611,7 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event)
 
 float ScrollView::convertDistanceFromPointToInch(const Vec2& distance) const
 {
-    GLView* view = _director->getOpenGLView();
+    GLView* view = _services->director->getOpenGLView();
     const float scaleX = view ? view->getScaleX() : 1.0f;
     const float scaleY = view ? view->getScaleY() : 1.0f;
     const float dpi = static_cast<float>(Device::getDPI());

@@ -40,7 +40,7 @@ Widget::~Widget() { cleanupWidget(); }
 void Widget::cleanupWidget()
 {
     if (_touchListener) {
-        _eventDispatcher->removeEventListener(_touchListener);
+        _services->eventDispatcher->removeEventListener(_touchListener);
         _touchListener->release();
         _touchListener = nullptr;
     }
@@ -321,9 +321,9 @@ void Widget::setTouchEnabled(bool enabled)
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        _services->eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
-        _eventDispatcher->removeEventListener(_touchListener);
+        _services->eventDispatcher->removeEventListener(_touchListener);
         _touchListener->release();
         _touchListener = nullptr;
     }
@@ -507,7 +507,7 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
     if (widgetLoseFocus && widgetLoseFocus->onFocusChanged)
         widgetLoseFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     EventFocus event(widgetLoseFocus, widgetGetFocus);
-    _director->getEventDispatcher()->dispatchEvent(&event);
+    _services->director->getEventDispatcher()->dispatchEvent(&event);
 }
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)

@@ -325,6 +325,34 @@ TEST_F(NodeTransformTest, VisitComposesModelViewsAndFollowsChanges)
     // The model-view stack is balanced after a visit.
     EXPECT_EQ(std::memcmp(director->getMatrix(Director::MatrixStackType::MODELVIEW).m, Mat4::IDENTITY.m, sizeof(Mat4)),
               0);
+
+    // Visited while it keeps no local matrix, then given a name (and so a
+    // place to keep one): the matrix it reports follows its last moves.
+    Probe* plain = Probe::make(nullptr, "plain");
+    plain->setPosition(30, 0);
+    plain->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(apply(plain->lastDrawTransform, 0, 0), Vec2(30, 0));
+    plain->setPosition(40, 0);
+    plain->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    plain->setName("named later");
+    EXPECT_EQ(apply(plain->getNodeToParentTransform(), 0, 0), Vec2(40, 0));
+    plain->setPosition(50, 0);
+    plain->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(apply(plain->lastDrawTransform, 0, 0), Vec2(50, 0));
+    EXPECT_EQ(apply(plain->getNodeToParentTransform(), 0, 0), Vec2(50, 0));
+
+    // A matrix given outright is what visits draw with, until a setter
+    // has the node work its own out again.
+    Probe* given = Probe::make(nullptr, "given");
+    given->setPosition(5, 5);
+    Mat4 custom;
+    Mat4::createTranslation(7, 8, 0, &custom);
+    given->setNodeToParentTransform(custom);
+    given->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(apply(given->lastDrawTransform, 0, 0), Vec2(7, 8));
+    given->setPosition(6, 6);
+    given->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(apply(given->lastDrawTransform, 0, 0), Vec2(6, 6));
 }
 
 TEST_F(NodeTransformTest, NormalizedPositionFollowsTheParentSize)

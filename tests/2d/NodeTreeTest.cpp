@@ -9,7 +9,9 @@
 
 #include "SceneTestSupport.h"
 #include "tern/actions/ActionInterval.h"
+#include "tern/actions/ActionManager.h"
 #include "tern/base/Component.h"
+#include "tern/base/EventDispatcher.h"
 #include "tern/base/Scheduler.h"
 
 namespace tern::test {
@@ -336,6 +338,47 @@ TEST_F(NodeTreeTest, ThingsStartedOffStageStartPausedUntilEnter)
     EXPECT_EQ(node->updates, 3);
     EXPECT_EQ(node->ticks, 2);
     scene->onExit();
+
+    // A node given managers of its own leaves the others with the Director's.
+    struct Updated : Node {
+        int updates = 0;
+        void update(float) override { ++updates; }
+    };
+    auto* mine = new Updated();
+    mine->autorelease();
+    auto* other = new Updated();
+    other->autorelease();
+    auto* own = new Scheduler();
+    auto* actions = new ActionManager();
+    auto* dispatcher = new EventDispatcher();
+
+    mine->setScheduler(own);
+    mine->setActionManager(actions);
+    mine->setEventDispatcher(dispatcher);
+    EXPECT_EQ(mine->getScheduler(), own);
+    EXPECT_EQ(mine->getActionManager(), actions);
+    EXPECT_EQ(mine->getEventDispatcher(), dispatcher);
+    EXPECT_EQ(other->getScheduler(), director->getScheduler());
+    EXPECT_EQ(other->getActionManager(), director->getActionManager());
+    EXPECT_EQ(other->getEventDispatcher(), director->getEventDispatcher());
+    // Nodes made afterwards get the Director's, too.
+    Node* later = Node::create();
+    EXPECT_EQ(later->getScheduler(), director->getScheduler());
+
+    // The node holds on to what it was given.
+    own->release();
+    actions->release();
+    dispatcher->release();
+    mine->scheduleUpdate();
+    other->scheduleUpdate();
+    mine->onEnter();
+    other->onEnter();
+    own->update(0.1f);
+    EXPECT_EQ(mine->updates, 1);
+    EXPECT_EQ(other->updates, 0);
+    mine->onExit();
+    other->onExit();
+    other->unscheduleUpdate();
 }
 
 TEST_F(NodeTreeTest, ComponentsFollowTheNode)
