@@ -8,7 +8,9 @@
 // with the pick-ups drawn four other ways, and the weakest of the runs counts;
 // with --robust the runs are the ones the level report and tests ask of a kept
 // plan instead (five draws, moved by -6 and +6 frames, 0.1 s late), and with
-// --every-draw as well the moved and late runs on every draw (20 runs).
+// --every-draw as well the moved and late runs on every draw (20 runs); --wide
+// adds a margin around them (moved by 3 and 9 frames, 0.05 s and 0.15 s late,
+// on every draw), and a trial stops as soon as too many runs failed to win.
 // The search first climbs from the kept plan (or full throttle) by random
 // changes near where the run went wrong (pedal windows, and for a plan that
 // holds speeds, held speeds raised or lowered, moved, or added for a stretch);
@@ -71,6 +73,8 @@ constexpr PlanVariant kVariants[] = {{0, 1}, {-kShift, 1}, {kShift, 1}, {0, 2}, 
 // The runs a trial must finish in this search: kVariants, or with --robust
 // the kept plans' own (the late and moved runs first: they fail soonest).
 std::vector<PlanVariant> gVariants(std::begin(kVariants), std::end(kVariants));
+// The first of gVariants that a plan must win; the rest (--wide) are a margin.
+int gCoreRuns = int(std::size(kVariants));
 constexpr int kStep = 15;       // frames per step of the plan
 constexpr int kLookAhead = 150; // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;  // steps the search may go back
@@ -224,31 +228,40 @@ public:
         std::mt19937 rng(unsigned(_level) * 7919u + _rngStart);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
         // When every run finishes, the slowest counts; otherwise how many
-        // finish, then how far the shortest of the others got (it guides the
-        // next change).
-        auto evaluate = [&](const Plan& plan, LevelRun* guide) {
+        // finish (a run of the margin counts for less than any of the others),
+        // then how far the shortest of the others got (it guides the next
+        // change). A trial stops at once when too many of its runs failed to
+        // beat toBeat.
+        const int margin = int(gVariants.size()) - gCoreRuns;
+        auto points = [&](int core, int wide) { return core * (margin + 1) + wide; };
+        auto evaluate = [&](const Plan& plan, LevelRun* guide, double toBeat) {
             double slowest = 1e18, shortest = 1e18;
-            int finished = 0;
-            for (const PlanVariant& variant : gVariants) {
+            int coreFailed = 0, wideFailed = 0;
+            const int needed = toBeat >= 5e8 ? points(gCoreRuns, margin) : int(toBeat / 1e5);
+            for (size_t i = 0; i < gVariants.size(); ++i) {
+                if (points(gCoreRuns - coreFailed, margin - wideFailed) < needed) return -1.0;
+                const PlanVariant& variant = gVariants[i];
                 _test->randomSeed = variant.seed;
                 const LevelRun r = _test->runLevel(_level, variant.shift ? shiftedPlan(plan, variant.shift) : plan,
                                                    _target + 1, nullptr, variant.delay);
                 _test->randomSeed = 1;
                 ++runs;
                 if (r.finished) {
-                    ++finished;
                     if (shortest == 1e18 && 1e9 - r.frames < slowest) *guide = r;
                     slowest = std::min(slowest, 1e9 - r.frames);
-                } else if (r.maxX < shortest) {
-                    shortest = r.maxX;
-                    *guide = r;
+                } else {
+                    ++(int(i) < gCoreRuns ? coreFailed : wideFailed);
+                    if (r.maxX < shortest) {
+                        shortest = r.maxX;
+                        *guide = r;
+                    }
                 }
             }
-            return shortest == 1e18 ? slowest : finished * 1e5 + shortest;
+            return shortest == 1e18 ? slowest : points(gCoreRuns - coreFailed, margin - wideFailed) * 1e5 + shortest;
         };
         if (best->empty()) *best = {{0, Pedal::ACCELERATE, gSpin}};
         LevelRun guide;
-        double bestValue = evaluate(*best, &guide);
+        double bestValue = evaluate(*best, &guide, -1.0);
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
             if (bestValue >= 1e9 - _target + 20) break;
             Plan candidate = *best;
@@ -316,7 +329,7 @@ public:
             candidate = tidy(candidate);
             if (gLeastStep > 0 && shortSteps(candidate) > shortSteps(*best)) continue;
             LevelRun g;
-            const double v = evaluate(candidate, &g);
+            const double v = evaluate(candidate, &g, bestValue);
             if (v > bestValue || (v == bestValue && candidate.size() < best->size())) {
                 *best = candidate;
                 bestValue = v;
@@ -324,7 +337,8 @@ public:
             }
         }
         *bestRun = _test->runLevel(_level, *best, _target + 1);
-        return bestValue >= 1e9 - _target;
+        // Found when it wins every run but those of the margin.
+        return bestValue >= 1e9 - _target || (bestValue < 1e8 && int(bestValue / 1e5) >= points(gCoreRuns, 0));
     }
 
     // Sorted, one step per frame, no repeats, full throttle from frame 0 on.
@@ -453,7 +467,7 @@ int searchCommand(int argc, char** argv)
     Options o;
     if (!o.parse(argc, argv, 2,
                  {"levels", "out", "seconds", "stars", "spin", "least-step", "rng", "wheels", "truck", "jobs"},
-                 {"robust", "every-draw"}))
+                 {"robust", "every-draw", "wide"}))
         return 2;
     if (!o.has("levels") || !o.has("out")) {
         std::fprintf(stderr, "search needs --levels (e.g. 2-10) and --out (e.g. game/levels/plans)\n");
@@ -471,6 +485,14 @@ int searchCommand(int argc, char** argv)
                     gVariants.push_back({v.shift, seed, v.delay});
         for (const PlanVariant& v : kPlanVariants)
             if (v.shift == 0 && v.delay == 0) gVariants.push_back(v);
+        gCoreRuns = int(gVariants.size());
+        // With --wide, a margin around those: moved by 3 and 9 frames, and
+        // 0.05 s and 0.15 s late, on every draw.
+        if (o.has("wide"))
+            for (const PlanVariant& v : {PlanVariant{-3, 0}, PlanVariant{3, 0}, PlanVariant{-9, 0}, PlanVariant{9, 0},
+                                         PlanVariant{0, 0, 3}, PlanVariant{0, 0, 9}})
+                for (unsigned seed = 1; seed <= unsigned(kDraws); ++seed)
+                    gVariants.push_back({v.shift, seed, v.delay});
     }
     const std::vector<int> levels = numberSpan(o.text("levels", ""));
     const std::string outDir = o.text("out", "");
@@ -510,14 +532,15 @@ int searchCommand(int argc, char** argv)
                           level, found ? "found" : "NOT FOUND", searcher.runs, run.frames, starFrames(level, stars),
                           run.timeValue, run.maxX, run.endFrame, run.failReason, run.damage);
             // How the plan does on each of its runs: the stars, or where it ended.
-            std::string each = "level " + std::to_string(level) + " runs (shift seed delay: stars or x):";
+            std::string each = "level " + std::to_string(level) + " runs (shift/seed/delay: stars*damage or x):";
             for (const PlanVariant& v : gVariants) {
                 runner.randomSeed = v.seed;
                 const LevelRun r = runner.runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan,
                                                    starFrames(level, 1) + 60, nullptr, v.delay);
                 char one[64];
                 if (r.finished)
-                    std::snprintf(one, sizeof one, " %d/%u/%d:%d*", v.shift, v.seed, v.delay, starsOf(r, level));
+                    std::snprintf(one, sizeof one, " %d/%u/%d:%d*%d", v.shift, v.seed, v.delay, starsOf(r, level),
+                                  r.damage);
                 else
                     std::snprintf(one, sizeof one, " %d/%u/%d:x%.0f", v.shift, v.seed, v.delay, double(r.maxX));
                 each += one;
@@ -533,7 +556,7 @@ int searchCommand(int argc, char** argv)
                         : robust
                         ? "on the five pick-up draws, with its changes moved by +-6 frames and given 0.1 s late"
                         : "with its changes moved by +-3 frames and with the pick-ups drawn four other ways")
-                << "\n";
+                << (o.has("wide") ? "; also moved by +-3 and +-9 frames and given 0.05 s and 0.15 s late" : "") << "\n";
             for (const PedalStep& s : plan) {
                 if (s.holdSpeed > 0.0f) {
                     char held[64];
