@@ -41,7 +41,7 @@ constexpr PedalStep kPlan9[] = {
 };
 constexpr PedalStep kPlan10[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {246, Pedal::ACCELERATE, Spin::AUTO, 7.9f}, {425, Pedal::ACCELERATE, Spin::AUTO, 11.6f}, {1322, Pedal::ACCELERATE, Spin::AUTO, 8.2f},
-    {1487, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1504, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan11[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {156, Pedal::ACCELERATE, Spin::AUTO, 8.5f}, {323, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -71,13 +71,14 @@ constexpr PedalStep kPlan17[] = {
     {396, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {640, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {820, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan18[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {73, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {256, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {856, Pedal::NONE, Spin::NONE},
-    {877, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {73, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {248, Pedal::BRAKE, Spin::AUTO}, {289, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {403, Pedal::NONE, Spin::AUTO}, {432, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {856, Pedal::NONE, Spin::NONE}, {877, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {995, Pedal::BRAKE, Spin::AUTO}, {1031, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan19[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {196, Pedal::ACCELERATE, Spin::AUTO, 7.4f}, {390, Pedal::ACCELERATE, Spin::AUTO, 12.7f}, {869, Pedal::ACCELERATE, Spin::AUTO, 11.0f},
-    {899, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {1056, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1196, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1250, Pedal::NONE, Spin::NONE},
-    {1312, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1373, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1444, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1629, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {899, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {1056, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1196, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1250, Pedal::NONE, Spin::NONE},
+    {1312, Pedal::ACCELERATE, Spin::AUTO, 7.5f}, {1373, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1444, Pedal::ACCELERATE, Spin::AUTO, 7.6f}, {1648, Pedal::ACCELERATE, Spin::AUTO, 10.5f},
 };
 constexpr PedalStep kPlan20[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {593, Pedal::ACCELERATE, Spin::AUTO, 7.3f}, {782, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -145,8 +146,9 @@ constexpr PedalStep kPlan38[] = {
     {711, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan39[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {501, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {643, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {806, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {933, Pedal::NONE, Spin::NONE}, {953, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1258, Pedal::NONE, Spin::NONE}, {1290, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {501, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {619, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {806, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {923, Pedal::NONE, Spin::AUTO}, {938, Pedal::NONE, Spin::NONE}, {953, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1050, Pedal::NONE, Spin::AUTO},
+    {1085, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1258, Pedal::NONE, Spin::NONE}, {1274, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan40[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 13.2f}, {483, Pedal::BRAKE, Spin::AUTO}, {543, Pedal::ACCELERATE, Spin::AUTO, 13.2f},
@@ -207,7 +209,7 @@ constexpr PedalStep kPlan57[] = {
 };
 constexpr PedalStep kPlan58[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {687, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {768, Pedal::ACCELERATE, Spin::AUTO, 6.7f}, {971, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1265, Pedal::BRAKE, Spin::NONE}, {1299, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1265, Pedal::NONE, Spin::NONE}, {1299, Pedal::ACCELERATE, Spin::AUTO, 11.6f},
 };
 constexpr PedalStep kPlan59[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -225,8 +227,9 @@ constexpr PedalStep kPlan61[] = {
     {736, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {830, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1233, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {1441, Pedal::ACCELERATE, Spin::AUTO, 12.9f},
 };
 constexpr PedalStep kPlan62[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {830, Pedal::ACCELERATE, Spin::AUTO, 6.8f}, {1030, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
-    {1104, Pedal::ACCELERATE, Spin::AUTO, 6.8f}, {1224, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {830, Pedal::ACCELERATE, Spin::AUTO, 6.8f}, {901, Pedal::NONE, Spin::AUTO}, {968, Pedal::ACCELERATE, Spin::AUTO, 6.8f},
+    {1030, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1104, Pedal::ACCELERATE, Spin::AUTO, 6.8f}, {1189, Pedal::ACCELERATE, Spin::AUTO, 3.0f}, {1224, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {1386, Pedal::NONE, Spin::AUTO}, {1419, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan63[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {761, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {1068, Pedal::ACCELERATE, Spin::AUTO, 7.0f},
