@@ -54,6 +54,9 @@ inline constexpr int kPlanShift = 6; // frames a player's inputs may be off
 inline constexpr int kPlanDelay = 6; // a reaction delay of 0.1 s
 inline constexpr PlanVariant kPlanVariants[] = {{0, 1}, {0, 2},           {0, 3},          {0, 4},
                                                 {0, 5}, {-kPlanShift, 1}, {kPlanShift, 1}, {0, 1, kPlanDelay}};
+// The pick-up draws: a draw changes the run a little everywhere (the bodies
+// are made in another order), so a plan moved or late is held on each one too.
+inline constexpr unsigned kPickUpDraws = 5;
 
 // A slip of the pedal: 0.3 s.
 inline constexpr int kSlipFrames = 18;

@@ -1,6 +1,6 @@
 // Every level played to the finish by the scripted driver with its kept plan,
 // through the level classes, headless at the fixed step: three stars on every
-// pick-up draw, and with the plan's inputs moved by 6 frames or given 0.1 s
+// pick-up draw, also with the plan's inputs moved by 6 frames or given 0.1 s
 // late (a player is never frame-exact); full throttle alone falls short; and a
 // sample of the player population finishes each chapter within its bounds
 // (the bounds: LevelBounds.h).
@@ -24,9 +24,9 @@ namespace {
 
 class AllLevelsTest : public LevelRunTest {};
 
-bool planMayLoseStarsWhenOff(int level)
+template <size_t N> bool listed(const std::array<int, N>& levels, int level)
 {
-    for (int l : kPlansNotYetRobust)
+    for (int l : levels)
         if (l == level) return true;
     return false;
 }
@@ -41,17 +41,21 @@ TEST_F(AllLevelsTest, EveryKeptPlanTakesThreeStarsOnEveryDrawAndWhenMovedOrLate)
         ASSERT_FALSE(plan.empty()) << "no kept plan";
         for (const PlanVariant& v : kPlanVariants) {
             const bool off = v.shift != 0 || v.delay != 0;
-            if (off && planMayLoseStarsWhenOff(level)) continue;
+            if (off && listed(kPlansNotYetRobust, level)) continue;
             if (v.shift && plan.size() == 1) continue; // only the changes after the first move: the same run again
-            randomSeed = v.seed;
-            const LevelRun run = runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan, starFrames(level, 3) + 1,
-                                          nullptr, v.delay);
-            ++runs;
-            EXPECT_TRUE(run.finished) << "seed " << v.seed << ", moved by " << v.shift << ", late by " << v.delay
-                                      << ": reason " << run.failReason << " at frame " << run.endFrame << ", x "
-                                      << run.maxX;
-            EXPECT_EQ(starsOf(run, level), 3) << "seed " << v.seed << ", moved by " << v.shift << ", late by "
-                                              << v.delay << ": time value " << run.timeValue;
+            // Moved or late on every draw, unless the level is listed.
+            const unsigned lastSeed = off && !listed(kPlansRobustOnTheFirstDrawOnly, level) ? kPickUpDraws : v.seed;
+            for (unsigned seed = v.seed; seed <= lastSeed; ++seed) {
+                randomSeed = seed;
+                const LevelRun run = runLevel(level, v.shift ? shiftedPlan(plan, v.shift) : plan,
+                                              starFrames(level, 3) + 1, nullptr, v.delay);
+                ++runs;
+                EXPECT_TRUE(run.finished)
+                    << "seed " << seed << ", moved by " << v.shift << ", late by " << v.delay << ": reason "
+                    << run.failReason << " at frame " << run.endFrame << ", x " << run.maxX;
+                EXPECT_EQ(starsOf(run, level), 3) << "seed " << seed << ", moved by " << v.shift << ", late by "
+                                                  << v.delay << ": time value " << run.timeValue;
+            }
         }
     }
     randomSeed = 1;
