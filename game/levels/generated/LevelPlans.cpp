@@ -8,8 +8,7 @@ namespace levels {
 namespace {
 
 constexpr PedalStep kPlan1[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {14, Pedal::NONE, Spin::AUTO}, {18, Pedal::ACCELERATE, Spin::AUTO}, {1171, Pedal::NONE, Spin::AUTO},
-    {1172, Pedal::ACCELERATE, Spin::AUTO},
+    {0, Pedal::ACCELERATE, Spin::AUTO}, {18, Pedal::BRAKE, Spin::AUTO}, {21, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan2[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 13.0f}, {1088, Pedal::NONE, Spin::AUTO}, {1094, Pedal::ACCELERATE, Spin::AUTO, 13.0f},

@@ -15,7 +15,7 @@ inline constexpr std::array<int, 0> kPlansNotYetRobust{};
 // Levels whose kept plans keep three stars moved or late on the first
 // pick-up draw but not yet on every one; every other level's plan keeps them
 // on all five draws.
-inline constexpr std::array kPlansRobustOnTheFirstDrawOnly{1, 47};
+inline constexpr std::array kPlansRobustOnTheFirstDrawOnly{47};
 
 // The population sample of a chapter: players (drawn from seed 1) on each of
 // its sample levels, and the share of those runs that must finish, at least
