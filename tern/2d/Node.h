@@ -643,7 +643,8 @@ protected:
     // What a frame reads or writes for every node comes first and close
     // together: with thousands of nodes a frame's cost is mostly cache lines
     // fetched. Setting a position touches the first line only; the
-    // transform reads the first two; a visit the first three and the model-view.
+    // transform reads the first two; a visit the first three and the model-view
+    // (a plain sprite's, run apart, the first two and the model-view).
     Vec2 _position;
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
@@ -666,24 +667,27 @@ protected:
     // Every transform setter of a sprite reads it, so it sits in the first
     // cache line with what the setters write.
     bool _recursiveDirty = false;
+    // The second line: the rest of what a plain sprite's frame reads (its
+    // transform, culling test and command).
     Vec2 _anchorPointInPoints;
     Size _contentSize;
     Quaternion _rotationQuat;
-    Vec2 _anchorPoint;
     float _globalZOrder = 0.0f;
-    int _localZOrder = 0;
-    unsigned int _orderOfArrival = 0;
     unsigned short _cameraMask = 1;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
-    Vector<Node*> _children;
-    Node* _parent = nullptr;
     GLProgramState* _glProgramState = nullptr;
     mutable Extras* _extras = nullptr;
+    int _localZOrder = 0;
+    bool _ignoreAnchorPointForPosition = false;
+    // The third: what a frame reads for nodes with children, or not at all.
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    Vec2 _anchorPoint;
+    unsigned int _orderOfArrival = 0;
     int _tag = INVALID_TAG;
     Color3B _displayedColor{255, 255, 255};
     Color3B _realColor{255, 255, 255};
-    bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _normalizedPositionDirty = false;
     bool _running = false;
