@@ -67,13 +67,14 @@ def score(level, res, widest=0.0):
     return s
 
 
-def population(build, texts, jobs):
+def population(build, texts, jobs, views=False):
     with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False) as f:
         f.write('\n'.join(texts) + '\n')
         path = f.name
     try:
         out = subprocess.run(['nice', os.path.join(build, 'tools', 'levels', 'tern_levels'), 'population',
-                              '--layouts', path, '--archetype', PLAYERS, '--json', '--jobs', str(jobs)],
+                              '--layouts', path, '--archetype', PLAYERS, '--json', '--jobs', str(jobs)] +
+                             (['--views'] if views else []),
                              capture_output=True, text=True, check=True).stdout
     finally:
         os.remove(path)
@@ -103,6 +104,12 @@ def main():
     ap.add_argument('--kept', help="the population's results (--json, the same players) on the levels as kept: a "
                                    "level keeps its layout unless a candidate scores MARGIN more")
     ap.add_argument('--sloped', action='store_true', help='lay the candidates out with sloped islands')
+    ap.add_argument('--need-best', action='store_true',
+                    help='only candidates on which the best players take three stars on every pick-up draw')
+    ap.add_argument('--need-views', action='store_true',
+                    help='only candidates whose every hazard is in view 1.5 s (the population plays them with '
+                         '--views); a kept level with a hazard in view less long gives way to one scoring at '
+                         'most MARGIN less')
     args = ap.parse_args()
     levels = span(args.levels)
     rules = road.SLOPED_LEVELS if args.sloped else road.NEW_LEVELS
@@ -135,7 +142,7 @@ def main():
     print('%d layouts to play' % len(texts), flush=True)
     # In batches, each kept in the cache as it ends.
     for start in range(0, len(texts), 120):
-        results.update(population(args.build, texts[start:start + 120], args.jobs))
+        results.update(population(args.build, texts[start:start + 120], args.jobs, args.need_views))
         print('%d of %d played' % (min(start + 120, len(texts)), len(texts)), flush=True)
         if args.cache:
             with open(args.cache, 'w') as f:
@@ -145,6 +152,10 @@ def main():
     results = {k: r for k, r in results.items() if k[0] in levels and k[1] in wanted}
     ranked = {}
     for (level, attempt), r in results.items():
+        if args.need_best and not r['best']['three_on_every_draw']:
+            continue
+        if args.need_views and (r.get('hazard_view') or {}).get('under_1_5', 1) != 0:
+            continue
         links = levelgen.layout_level(level, plans[level], attempt)
         widest = max((ln.gap for ln in links if ln.is_gap), default=0.0)
         ranked.setdefault(level, []).append((score(level, r, widest), attempt, r))
@@ -182,7 +193,10 @@ def main():
         if level not in steps:
             continue
         attempt, sc, st = steps[level]
-        if level in kept_scores and kept_scores[level][0] + MARGIN >= sc:
+        kept_short = args.need_views and (kept_scores.get(level, (0, {}))[1].get('hazard_view') or {}).get(
+            'under_1_5', 0) != 0
+        margin = -MARGIN if kept_short else MARGIN
+        if level in kept_scores and kept_scores[level][0] + margin >= sc:
             print('level %d keeps its layout (score %.2f, %s)' % (level, kept_scores[level][0],
                                                                   summary(kept_scores[level][1])))
             del steps[level]

@@ -63,7 +63,8 @@ constexpr PedalStep kPlan15[] = {
     {1263, Pedal::ACCELERATE, Spin::AUTO, 8.1f}, {1411, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan16[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {964, Pedal::ACCELERATE, Spin::AUTO, 7.7f}, {1148, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {93, Pedal::ACCELERATE, Spin::AUTO, 8.0f}, {257, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {349, Pedal::ACCELERATE, Spin::AUTO, 8.1f},
+    {520, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan17[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {211, Pedal::ACCELERATE, Spin::AUTO, 11.5f}, {346, Pedal::ACCELERATE, Spin::AUTO, 8.0f},
@@ -165,7 +166,8 @@ constexpr PedalStep kPlan44[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan45[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1070, Pedal::ACCELERATE, Spin::AUTO, 7.0f}, {1254, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1222, Pedal::ACCELERATE, Spin::AUTO, 7.2f}, {1421, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1612, Pedal::BRAKE, Spin::AUTO},
+    {1632, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan46[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {474, Pedal::ACCELERATE, Spin::AUTO, 11.0f}, {586, Pedal::ACCELERATE, Spin::AUTO, 7.2f},
@@ -178,7 +180,7 @@ constexpr PedalStep kPlan48[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {251, Pedal::ACCELERATE, Spin::AUTO, 6.6f}, {463, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan49[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {524, Pedal::NONE, Spin::AUTO}, {590, Pedal::ACCELERATE, Spin::AUTO, 11.5f},
 };
 constexpr PedalStep kPlan50[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
@@ -249,8 +251,7 @@ constexpr PedalStep kPlan66[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
 };
 constexpr PedalStep kPlan67[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1555, Pedal::ACCELERATE, Spin::AUTO, 11.6f}, {1569, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {1844, Pedal::NONE, Spin::AUTO},
-    {1849, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO, 12.1f},
 };
 constexpr PedalStep kPlan68[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {453, Pedal::ACCELERATE, Spin::AUTO, 12.0f}, {575, Pedal::ACCELERATE, Spin::AUTO, 6.8f},
