@@ -183,7 +183,7 @@ constexpr PedalStep kPlan49[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {524, Pedal::NONE, Spin::AUTO}, {590, Pedal::ACCELERATE, Spin::AUTO, 11.5f},
 };
 constexpr PedalStep kPlan50[] = {
-    {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
+    {0, Pedal::ACCELERATE, Spin::AUTO},
 };
 constexpr PedalStep kPlan51[] = {
     {0, Pedal::ACCELERATE, Spin::AUTO}, {0, Pedal::ACCELERATE, Spin::AUTO, 12.5f}, {244, Pedal::ACCELERATE, Spin::AUTO, 6.9f}, {446, Pedal::ACCELERATE, Spin::AUTO, 12.5f},
