@@ -208,7 +208,8 @@ def read_chosen():
 
 
 def write_chosen(chosen, notes=None):
-    """layouts.txt: a line a level, its attempt, 'new' for the later rules."""
+    """layouts.txt: a line a level, its attempt, 'new' for the later rules,
+    'sloped' for sloped islands."""
     with open(CHOSEN_PATH, 'w') as f:
         f.write('# level, layout attempt of tools/levelgen/levelgen.py, "new" for the later rules, "sloped" for '
                 'sloped islands (written by the pickers)\n')

@@ -511,11 +511,7 @@ def size_link(pieces, links, i, rng, k):
             island_w = FACE_W + win.island + KICK_UP / math.tan(math.radians(ln.theta))
             x_face = win.gap + island_w + ln.gap
             if k['new']:
-                # A fast truck cannot follow the bend where the road tips
-                # down to the lip: it flies on level from there.
-                x_fly = x_face + win.kick_run
-                fast = -win.kick_run * math.tan(math.radians(win.theta)) - \
-                    G * (x_fly / PX_PER_M) ** 2 * PX_PER_M / (2.0 * FASTEST * FASTEST)
+                fast = fast_path(win, x_face)
                 shelf = max(SHELF_UP, fast - win.dh + FACE_CLEAR)
             else:
                 t, v = math.radians(win.theta), 16.5

@@ -40,8 +40,6 @@ namespace levelrun {
 
 namespace {
 
-constexpr int kDraws = 5;
-
 std::string reportLevel(LevelRunner& runner, int level, bool slips, bool hazardLines)
 {
     const int limit = starFrames(level, 1) + 60;
@@ -63,7 +61,7 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips, bool hazardL
     const HazardViews view = measureHazardViews(runner, level);
     // Full throttle on every draw.
     int ftFinished = 0, ftThree = 0, ftBest = 99999;
-    for (unsigned seed = 1; seed <= kDraws; ++seed) {
+    for (unsigned seed = 1; seed <= kPickUpDraws; ++seed) {
         runner.randomSeed = seed;
         const LevelRun run = runner.runLevel(level, {{0, Pedal::ACCELERATE}}, limit);
         ftFinished += run.finished;
@@ -76,7 +74,7 @@ std::string reportLevel(LevelRunner& runner, int level, bool slips, bool hazardL
     int recklessThree = 0;
     PopulationSpec reckless;
     reckless.archetype = "reckless";
-    for (int p = 0; p < kDraws; ++p)
+    for (int p = 0; p < int(kPickUpDraws); ++p)
         recklessThree += runOnePlayer(runner, level, reckless, p).stars == 3;
     const SlipCount slipCount = slips ? runner.slipRuns(level, plan, keptFrames, limit) : SlipCount{};
     char line[400];

@@ -79,7 +79,6 @@ constexpr int kStep = 15;       // frames per step of the plan
 constexpr int kLookAhead = 150; // frames of full throttle after a trial step
 constexpr int kBackTrack = 12;  // steps the search may go back
 constexpr int kMargin = 30;     // frames a trial has to stay whole after its step
-constexpr int kDraws = 5;
 
 // The spin of the steps a search adds (--spin auto hands the air to the driver's own control).
 Spin gSpin = Spin::NONE;
@@ -481,7 +480,7 @@ int searchCommand(int argc, char** argv)
         gVariants.clear();
         for (const PlanVariant& v : kPlanVariants)
             if (v.shift != 0 || v.delay != 0)
-                for (unsigned seed = 1; seed <= (everyDraw ? unsigned(kDraws) : 1u); ++seed)
+                for (unsigned seed = 1; seed <= (everyDraw ? kPickUpDraws : 1u); ++seed)
                     gVariants.push_back({v.shift, seed, v.delay});
         for (const PlanVariant& v : kPlanVariants)
             if (v.shift == 0 && v.delay == 0) gVariants.push_back(v);
@@ -491,7 +490,7 @@ int searchCommand(int argc, char** argv)
         if (o.has("wide"))
             for (const PlanVariant& v : {PlanVariant{-3, 0}, PlanVariant{3, 0}, PlanVariant{-9, 0}, PlanVariant{9, 0},
                                          PlanVariant{0, 0, 3}, PlanVariant{0, 0, 9}})
-                for (unsigned seed = 1; seed <= unsigned(kDraws); ++seed)
+                for (unsigned seed = 1; seed <= kPickUpDraws; ++seed)
                     gVariants.push_back({v.shift, seed, v.delay});
     }
     const std::vector<int> levels = numberSpan(o.text("levels", ""));
@@ -614,7 +613,7 @@ int wheelsCommand(int argc, char** argv)
     };
     for (int i = 0; i < battery; ++i) {
         Plan plan = {{0, Pedal::ACCELERATE, Spin::AUTO}};
-        if (i >= kDraws) {
+        if (i >= int(kPickUpDraws)) {
             const bool brake = next(3) == 0;
             const int period = 60 + next(241);
             const int frames = brake ? 3 + next(16) : 3 + next(34);
@@ -634,7 +633,7 @@ int wheelsCommand(int argc, char** argv)
         int where[10] = {}; // failed runs by the tenth of the level they got to
         float radius = 0.0f, levelEnd = 1.0f;
         for (size_t i = 0; i < plans.size(); ++i) {
-            r.randomSeed = unsigned(i % kDraws) + 1;
+            r.randomSeed = unsigned(i % kPickUpDraws) + 1;
             const LevelRun run = r.runLevel(1, plans[i], limit, [&](int, mainSceneLayer* layer) {
                 b2Body* wheel = layer->getTruck()->rearWheelBody;
                 if (wheel && wheel->GetFixtureList()) radius = wheel->GetFixtureList()->GetShape()->m_radius;
